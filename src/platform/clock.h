@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QObject>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+namespace velantis {
+
+// A repeating timer handed out by Clock::every. Destroying the handle stops it.
+class PeriodicTimer {
+public:
+    virtual ~PeriodicTimer() = default;
+};
+
+// Every wait of the program goes through a Clock: polls, back-offs, countdowns, refresh timers.
+// The product uses SystemClock; tests install a virtual clock so that a 20-minute poll runs at once
+// and its schedule can be asserted. Used on the UI thread only.
+class Clock {
+public:
+    virtual ~Clock() = default;
+
+    virtual QDateTime now() const = 0;
+    qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
+
+    // Completes after `duration`. The awaiting coroutine must check its objects still live afterwards.
+    virtual QCoro::Task<void> delay(std::chrono::milliseconds duration) = 0;
+
+    // Calls `tick` every `interval` while the handle and `context` live.
+    virtual std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                                 std::function<void()> tick) = 0;
+
+    // The process-wide clock. setInstance(nullptr) restores the system clock; the caller keeps
+    // ownership of what it installs.
+    static Clock& instance();
+    static void setInstance(Clock* clock);
+};
+
+class SystemClock final : public Clock {
+public:
+    QDateTime now() const override;
+    QCoro::Task<void> delay(std::chrono::milliseconds duration) override;
+    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                         std::function<void()> tick) override;
+};
+
+}  // namespace velantis
