@@ -1,0 +1,134 @@
+#include "platform/local_http_server.h"
+
+#include <QAbstractHttpServer>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QMetaEnum>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velantis {
+
+QByteArray LocalHttpRequest::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+LocalHttpResponse LocalHttpResponse::json(int status, const QJsonDocument& document)
+{
+    LocalHttpResponse response;
+    response.status = status;
+    response.body = document.toJson(QJsonDocument::Compact);
+    return response;
+}
+
+LocalHttpResponse LocalHttpResponse::text(int status, const QByteArray& body, const QByteArray& contentType)
+{
+    LocalHttpResponse response;
+    response.status = status;
+    response.body = body;
+    response.contentType = contentType;
+    return response;
+}
+
+namespace {
+
+QByteArray methodName(QHttpServerRequest::Method method)
+{
+    const char* key = QMetaEnum::fromType<QHttpServerRequest::Method>().valueToKey(int(method));
+    return key ? QByteArray(key).toUpper() : QByteArray("UNKNOWN");
+}
+
+QCoro::Task<void> answer(LocalHttpServer::Handler handler, LocalHttpRequest request,
+                         std::shared_ptr<QHttpServerResponder> responder, QPointer<QTcpSocket> socket)
+{
+    LocalHttpResponse response;
+    try {
+        response = co_await handler(std::move(request));
+    } catch (const std::exception& error) {
+        response = LocalHttpResponse::text(500, QByteArray("internal error: ") + error.what());
+    }
+    if (!socket || socket->state() != QAbstractSocket::ConnectedState)
+        co_return;
+    responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
+    bool hasType = false;
+    for (const auto& [key, value] : response.headers) {
+        hasType = hasType || key.compare("Content-Type", Qt::CaseInsensitive) == 0;
+        responder->writeHeader(key, value);
+    }
+    if (!hasType && !response.contentType.isEmpty())
+        responder->writeHeader("Content-Type", response.contentType);
+    responder->writeHeader("Content-Length", QByteArray::number(response.body.size()));
+    responder->writeBody(response.body);
+}
+
+}  // namespace
+
+class LocalHttpServer::Impl final : public QAbstractHttpServer {
+public:
+    Handler handler;
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        LocalHttpRequest copy;
+        copy.method = methodName(request.method());
+        copy.url = request.url();
+        copy.path = request.url().path();
+        copy.query = request.query();
+        copy.headers = request.headers();
+        copy.body = request.body();
+        copy.remoteAddress = request.remoteAddress();
+        auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
+        if (!handler) {
+            responder->write(QHttpServerResponder::StatusCode::NotFound);
+            return true;
+        }
+        answer(handler, std::move(copy), responder, QPointer<QTcpSocket>(socket));
+        return true;
+    }
+
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override
+    {
+        makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+    }
+};
+
+LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+
+LocalHttpServer::~LocalHttpServer() = default;
+
+void LocalHttpServer::setHandler(Handler handler) { impl_->handler = std::move(handler); }
+
+bool LocalHttpServer::listen(quint16 port)
+{
+    if (isListening())
+        return true;
+    auto* server = new QTcpServer(impl_.get());
+    if (!server->listen(QHostAddress::LocalHost, port)) {
+        delete server;
+        return false;
+    }
+    impl_->bind(server);
+    port_ = server->serverPort();
+    return true;
+}
+
+QString LocalHttpServer::origin() const
+{
+    return QStringLiteral("http://127.0.0.1:%1").arg(port_);
+}
+
+void LocalHttpServer::close()
+{
+    for (auto* server : impl_->servers())
+        server->close();
+    port_ = 0;
+}
+
+}  // namespace velantis
