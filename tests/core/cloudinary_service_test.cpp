@@ -10,7 +10,8 @@
 #include "core/log_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
-#include "support/console_capture.h"
+#include "support/log_capture.h"
+#include "support/multipart_parser.h"
 #include "support/run_task.h"
 #include "support/scripted_server.h"
 
@@ -40,14 +41,20 @@ bool isJpeg(const QByteArray& bytes)
 }
 
 // Log lines without their "[HH:mm:ss] " time stamp.
-QStringList logMessages(const test::ConsoleCapture& console)
+QStringList logMessages(const test::LogCapture& log)
 {
     QStringList messages;
-    for (const QString& line : console.lines()) {
+    for (const QString& line : log.messages()) {
         if (line.startsWith(u'[') && line.indexOf(QStringLiteral("] ")) == 9)
             messages.append(line.mid(11));
     }
     return messages;
+}
+
+QList<test::MultipartPart> partsOf(const LocalHttpRequest& request)
+{
+    return test::parseMultipart(request.header("Content-Type"), request.body)
+        .value_or(QList<test::MultipartPart>());
 }
 
 TEST(CloudinaryCompression, SizeThresholdAndResizeRules)
@@ -133,16 +140,17 @@ TEST_F(CloudinaryUploadTest, OneUnsignedMultipartUploadWithPresetFolderAndFileIn
     EXPECT_EQ(request.path, QStringLiteral("/v1_1/demo-cloud/image/upload"));
     EXPECT_TRUE(request.query.isEmpty());
     EXPECT_TRUE(request.header("Authorization").isEmpty());
-    const QList<test::MultipartPart> parts = test::parseMultipart(request);
+    const QList<test::MultipartPart> parts = partsOf(request);
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts.at(0).name, "upload_preset");
     EXPECT_EQ(parts.at(0).data, "unsigned-preset");
-    EXPECT_TRUE(parts.at(0).fileName.isEmpty());
+    EXPECT_FALSE(parts.at(0).hasFileName);
+    EXPECT_FALSE(parts.at(1).hasFileName);
     EXPECT_EQ(parts.at(1).name, "folder");
     EXPECT_EQ(parts.at(1).data, "velantis-ref");
     EXPECT_EQ(parts.at(2).name, "file");
-    EXPECT_EQ(parts.at(2).fileName, QStringLiteral("image.jpg"));
-    EXPECT_EQ(parts.at(2).contentType, "application/octet-stream");
+    EXPECT_EQ(parts.at(2).fileName, "image.jpg");
+    EXPECT_EQ(parts.at(2).header("Content-Type"), "application/octet-stream");
     EXPECT_EQ(parts.at(2).data, bytes);
 }
 
@@ -152,7 +160,7 @@ TEST_F(CloudinaryUploadTest, LargePictureIsUploadedAsTheShrunkJpeg)
         test::runTask(CloudinaryService::uploadImage(paddedImage(3000, 2000, kLimit + 1), "velantis-video"));
     EXPECT_TRUE(address.has_value());
     ASSERT_EQ(server.requests().size(), 1);
-    const QList<test::MultipartPart> parts = test::parseMultipart(server.requests().first());
+    const QList<test::MultipartPart> parts = partsOf(server.requests().first());
     ASSERT_EQ(parts.size(), 3);
     EXPECT_TRUE(isJpeg(parts.at(2).data));
     EXPECT_EQ(QImage::fromData(parts.at(2).data).size(), QSize(1920, 1280));
@@ -178,7 +186,7 @@ TEST_F(CloudinaryUploadTest, AccountAndPresetFallBackToTheBuiltInNamesWhenAbsent
         configure(c.config);
         EXPECT_TRUE(test::runTask(CloudinaryService::uploadImage("abc", "f")).has_value());
         EXPECT_EQ(server.requests().last().path, c.path);
-        EXPECT_EQ(test::parseMultipart(server.requests().last()).value(0).data, c.preset);
+        EXPECT_EQ(partsOf(server.requests().last()).value(0).data, c.preset);
     }
 }
 
@@ -186,9 +194,9 @@ TEST_F(CloudinaryUploadTest, NotConfiguredLogsTheLineAndSendsNothing)
 {
     CloudinaryService::setBuiltInDefaultsForTesting(QString(), QStringLiteral("builtin-preset"));
     configure("CLOUDINARY_CLOUD_NAME=\n");
-    test::ConsoleCapture console;
+    test::LogCapture capture;
     EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "velantis-ref")), std::nullopt);
-    EXPECT_EQ(logMessages(console), QStringList{"Cloudinary: NOT configured! cloudName= preset=builtin-preset"});
+    EXPECT_EQ(logMessages(capture), QStringList{"Cloudinary: NOT configured! cloudName= preset=builtin-preset"});
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -210,18 +218,18 @@ TEST_F(CloudinaryUploadTest, FailuresGiveNothingAndOneLogLineEach)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         server.setReply([reply = c.reply](const LocalHttpRequest&) { return reply; });
-        test::ConsoleCapture console;
+        test::LogCapture capture;
         EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "f")), std::nullopt);
-        EXPECT_EQ(logMessages(console), c.log);
+        EXPECT_EQ(logMessages(capture), c.log);
     }
 }
 
 TEST_F(CloudinaryUploadTest, UnreachableHostGivesNothingAndAnErrorLine)
 {
     server.close();
-    test::ConsoleCapture console;
+    test::LogCapture capture;
     EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "f")), std::nullopt);
-    const QStringList log = logMessages(console);
+    const QStringList log = logMessages(capture);
     ASSERT_EQ(log.size(), 1);
     EXPECT_TRUE(log.first().startsWith(QStringLiteral("Cloudinary: ERROR Exception: "))) << log.first().toStdString();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -30,15 +29,5 @@ private:
     Reply reply_;
     QList<LocalHttpRequest> requests_;
 };
-
-struct MultipartPart {
-    QByteArray name;
-    QString fileName;        // empty for a plain field
-    QByteArray contentType;  // empty when the part declares none
-    QByteArray data;
-};
-
-// The parts of a multipart/form-data request in their order; empty when the body is not one.
-QList<MultipartPart> parseMultipart(const LocalHttpRequest& request);
 
 }  // namespace velantis::test
