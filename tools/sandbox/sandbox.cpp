@@ -9,8 +9,11 @@
 
 #include <chrono>
 
+#include "tools/sandbox/chat_completion_service.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
+#include "tools/sandbox/image_host_service.h"
+#include "tools/sandbox/stock_photo_service.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "velantis.sandbox")
 
@@ -55,6 +58,9 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     auto sandbox = std::make_unique<Sandbox>(parent);
     sandbox->addService(std::make_unique<IdentityService>());
     sandbox->addService(std::make_unique<DocumentService>());
+    sandbox->addService(std::make_unique<ChatCompletionService>());
+    sandbox->addService(std::make_unique<ImageHostService>());
+    sandbox->addService(std::make_unique<StockPhotoService>());
     return sandbox;
 }
 
