@@ -33,4 +33,4 @@ private:
     static QCoro::Task<QString> chatCompletion(QString prompt);
 };
 
-}  // namespace velantis
+} // namespace velantis

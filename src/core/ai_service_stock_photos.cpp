@@ -56,7 +56,7 @@ QVariant memberOr(const QJsonObject& object, const QString& key, const QVariant&
     return value.isUndefined() || value.isNull() ? fallback : value.toVariant();
 }
 
-}  // namespace
+} // namespace
 
 QString AiService::pexelsApiKey()
 {
@@ -65,14 +65,15 @@ QString AiService::pexelsApiKey()
 
 QString AiService::pexelsBaseUrl()
 {
-    return EnvLoader::instance()[QStringLiteral("PEXELS_BASE_URL")].value_or(QStringLiteral("https://api.pexels.com"));
+    return EnvLoader::instance()[QStringLiteral("PEXELS_BASE_URL")].value_or(
+        QStringLiteral("https://api.pexels.com"));
 }
 
 QCoro::Task<QVariantMap> AiService::searchGallery(int page, QString query)
 {
     QUrl url(pexelsBaseUrl() + QStringLiteral("/v1/search"));
-    url.setQuery(QStringLiteral("query=") + encoded(query) + QStringLiteral("&page=") + QString::number(page) +
-                 QStringLiteral("&per_page=30&orientation=portrait"));
+    url.setQuery(QStringLiteral("query=") + encoded(query) + QStringLiteral("&page=") +
+                 QString::number(page) + QStringLiteral("&per_page=30&orientation=portrait"));
     // The service takes the bare key, without a scheme word; an empty key is still sent.
     const HttpHeaders headers{{QByteArrayLiteral("Authorization"), pexelsApiKey().toUtf8()}};
 
@@ -100,10 +101,11 @@ QCoro::Task<QVariantMap> AiService::searchGallery(int page, QString query)
 
 QCoro::Task<QString> AiService::translateToEnglish(QString text)
 {
-    co_return co_await chatCompletion(QStringLiteral("Translate this Vietnamese search query to English for image "
-                                                     "search. Reply with ONLY the English translation, nothing "
-                                                     "else: '") +
-                                      text + QStringLiteral("'"));
+    co_return co_await chatCompletion(
+        QStringLiteral("Translate this Vietnamese search query to English for image "
+                       "search. Reply with ONLY the English translation, nothing "
+                       "else: '") +
+        text + QStringLiteral("'"));
 }
 
 QCoro::Task<QString> AiService::chatCompletion(QString prompt)
@@ -113,8 +115,7 @@ QCoro::Task<QString> AiService::chatCompletion(QString prompt)
 
 QCoro::Task<QByteArray> AiService::downloadImage(QString address)
 {
-    const HttpResponse response =
-        co_await HttpClient::instance().get(QUrl(address), {}, kDownloadTimeout);
+    const HttpResponse response = co_await HttpClient::instance().get(QUrl(address), {}, kDownloadTimeout);
     if (isTransportFailure(response))
         throw AppException(QStringLiteral("Download: ") + response.errorText);
     if (response.status != 200)
@@ -122,4 +123,4 @@ QCoro::Task<QByteArray> AiService::downloadImage(QString address)
     co_return response.body;
 }
 
-}  // namespace velantis
+} // namespace velantis

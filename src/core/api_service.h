@@ -25,4 +25,4 @@ public:
     static QVariantMap getModel(const QString& id);
 };
 
-}  // namespace velantis
+} // namespace velantis

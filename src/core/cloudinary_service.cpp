@@ -44,7 +44,7 @@ QString settingOrDefault(const QString& key, const QString& builtIn)
     return value.isEmpty() ? builtIn : value;
 }
 
-}  // namespace
+} // namespace
 
 QString CloudinaryService::cloudName()
 {
@@ -93,7 +93,8 @@ QByteArray CloudinaryService::compressIfNeeded(const QByteArray& bytes)
     buffer.open(QIODevice::WriteOnly);
     if (image.isNull() || !image.save(&buffer, "JPEG", kJpegQuality))
         throw AppException(QStringLiteral("JPEG encoding failed"));
-    qCDebug(lcCloudinary).noquote() << QStringLiteral("Cloudinary: compressed to %1KB").arg(encoded.size() / 1024);
+    qCDebug(lcCloudinary).noquote()
+        << QStringLiteral("Cloudinary: compressed to %1KB").arg(encoded.size() / 1024);
     return encoded;
 }
 
@@ -106,12 +107,14 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
     }
     try {
         const QByteArray upload = compressIfNeeded(bytes);
-        const QString path = QStringLiteral("/v1_1/") + QString::fromLatin1(QUrl::toPercentEncoding(cloudName())) +
+        const QString path = QStringLiteral("/v1_1/") +
+                             QString::fromLatin1(QUrl::toPercentEncoding(cloudName())) +
                              QStringLiteral("/image/upload");
         const QList<MultipartField> fields{
             {QByteArrayLiteral("upload_preset"), uploadPreset().toUtf8(), {}, {}},
             {QByteArrayLiteral("folder"), folder.toUtf8(), {}, {}},
-            {QByteArrayLiteral("file"), upload, QStringLiteral("image.jpg"), QByteArrayLiteral("application/octet-stream")},
+            {QByteArrayLiteral("file"), upload, QStringLiteral("image.jpg"),
+             QByteArrayLiteral("application/octet-stream")},
         };
         const HttpResponse response = co_await HttpClient::instance().postMultipart(
             QUrl(apiBaseUrl() + path), fields, {}, kUploadTimeout);
@@ -139,4 +142,4 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
     co_return std::nullopt;
 }
 
-}  // namespace velantis
+} // namespace velantis

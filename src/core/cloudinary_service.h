@@ -35,7 +35,8 @@ public:
     static QString apiBaseUrl();
 
     // Replaces the built-in account and preset names until the next call; nothing restores the shipped ones.
-    static void setBuiltInDefaultsForTesting(std::optional<QString> cloudName, std::optional<QString> uploadPreset);
+    static void setBuiltInDefaultsForTesting(std::optional<QString> cloudName,
+                                             std::optional<QString> uploadPreset);
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -26,7 +26,7 @@ struct KeyState {
     std::optional<QStringList> apiKeys;
     std::optional<QStringList> fallbackOverride;
     std::optional<QStringList> fallbackKeys;
-    qsizetype keyIndex = 0;  // kept below the key count
+    qsizetype keyIndex = 0; // kept below the key count
 };
 
 KeyState& keyState()
@@ -65,9 +65,10 @@ bool isTransportFailure(const HttpResponse& response)
 // choices[0].message.content of a 200 answer, trimmed.
 QString answerContent(const QByteArray& body)
 {
-    const QJsonArray choices = QJsonDocument::fromJson(body).object().value(QStringLiteral("choices")).toArray();
-    const QJsonValue content = choices.at(0).toObject().value(QStringLiteral("message")).toObject().value(
-        QStringLiteral("content"));
+    const QJsonArray choices =
+        QJsonDocument::fromJson(body).object().value(QStringLiteral("choices")).toArray();
+    const QJsonValue content =
+        choices.at(0).toObject().value(QStringLiteral("message")).toObject().value(QStringLiteral("content"));
     if (!content.isString())
         throw AppException(QStringLiteral("Groq: unexpected answer"));
     return content.toString().trimmed();
@@ -83,7 +84,7 @@ QUrl completionsUrl()
     return QUrl(GroqService::baseUrl() + QStringLiteral("/chat/completions"));
 }
 
-}  // namespace
+} // namespace
 
 QString GroqService::baseUrl()
 {
@@ -98,10 +99,12 @@ QString GroqService::defaultModel()
 QStringList GroqService::visionModels()
 {
     return {
-        setting(QStringLiteral("GROQ_VISION_MODEL_1"), QStringLiteral("meta-llama/llama-4-scout-17b-16e-instruct")),
+        setting(QStringLiteral("GROQ_VISION_MODEL_1"),
+                QStringLiteral("meta-llama/llama-4-scout-17b-16e-instruct")),
         setting(QStringLiteral("GROQ_VISION_MODEL_2"),
                 QStringLiteral("meta-llama/llama-4-maverick-17b-128e-instruct-fp8")),
-        setting(QStringLiteral("GROQ_VISION_MODEL_3"), QStringLiteral("meta-llama/llama-4-scout-17b-16e-instruct")),
+        setting(QStringLiteral("GROQ_VISION_MODEL_3"),
+                QStringLiteral("meta-llama/llama-4-scout-17b-16e-instruct")),
     };
 }
 
@@ -120,8 +123,9 @@ const QStringList& GroqService::keysInUse()
     if (!state.apiKeys->isEmpty())
         return *state.apiKeys;
     if (!state.fallbackKeys)
-        state.fallbackKeys = state.fallbackOverride ? *state.fallbackOverride
-                                                    : splitKeyList(QString::fromUtf8(build::kGroqFallbackKeys));
+        state.fallbackKeys = state.fallbackOverride
+                                 ? *state.fallbackOverride
+                                 : splitKeyList(QString::fromUtf8(build::kGroqFallbackKeys));
     return *state.fallbackKeys;
 }
 
@@ -152,8 +156,8 @@ QCoro::Task<QString> GroqService::chatCompletion(QString systemPrompt, QString u
     if (!systemPrompt.isEmpty())
         messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("system")},
                                     {QStringLiteral("content"), systemPrompt}});
-    messages.append(
-        QJsonObject{{QStringLiteral("role"), QStringLiteral("user")}, {QStringLiteral("content"), userPrompt}});
+    messages.append(QJsonObject{{QStringLiteral("role"), QStringLiteral("user")},
+                                {QStringLiteral("content"), userPrompt}});
     const QJsonObject body{
         {QStringLiteral("model"), defaultModel()},
         {QStringLiteral("messages"), messages},
@@ -161,23 +165,23 @@ QCoro::Task<QString> GroqService::chatCompletion(QString systemPrompt, QString u
         {QStringLiteral("max_tokens"), maxTokens},
     };
 
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(completionsUrl(), QJsonDocument(body), authHeaders(key), kChatTimeout);
+    const HttpResponse response = co_await HttpClient::instance().postJson(
+        completionsUrl(), QJsonDocument(body), authHeaders(key), kChatTimeout);
     if (isTransportFailure(response))
         throw AppException(QStringLiteral("Groq: ") + response.errorText);
     if (response.status != 200) {
-        qCDebug(lcGroq).noquote() << QStringLiteral("Groq error %1: %2")
-                                         .arg(response.status)
-                                         .arg(QString::fromUtf8(response.body));
+        qCDebug(lcGroq).noquote()
+            << QStringLiteral("Groq error %1: %2").arg(response.status).arg(QString::fromUtf8(response.body));
         throw AppException(QStringLiteral("Groq API error %1").arg(response.status));
     }
     co_return answerContent(response.body);
 }
 
-QCoro::Task<QString> GroqService::visionCompletion(QByteArray imageBytes, QString mimeType, QString instruction)
+QCoro::Task<QString> GroqService::visionCompletion(QByteArray imageBytes, QString mimeType,
+                                                   QString instruction)
 {
-    const QString imageUrl =
-        QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") + QString::fromLatin1(imageBytes.toBase64());
+    const QString imageUrl = QStringLiteral("data:") + mimeType + QStringLiteral(";base64,") +
+                             QString::fromLatin1(imageBytes.toBase64());
     const QStringList models = visionModels();
     const QStringList keys = keysInUse();
     const qsizetype n = keys.size();
@@ -196,7 +200,8 @@ QCoro::Task<QString> GroqService::visionCompletion(QByteArray imageBytes, QStrin
         const qsizetype position = (keyState().keyIndex + i) % n;
         const QString& key = keys.at(position);
         for (const QString& model : models) {
-            qCDebug(lcGroq).noquote() << QStringLiteral("Groq vision: key#%1 model=%2").arg(position).arg(model);
+            qCDebug(lcGroq).noquote()
+                << QStringLiteral("Groq vision: key#%1 model=%2").arg(position).arg(model);
             const QJsonObject body{
                 {QStringLiteral("model"), model},
                 {QStringLiteral("messages"), messages},
@@ -238,64 +243,69 @@ QCoro::Task<QString> GroqService::expandPrompt(QString text, QString type)
 
 const QString& GroqService::videoSystemPrompt()
 {
-    static const QString prompt = QStringList{
-        QStringLiteral("You are an expert AI video prompt engineer using the 5W1H framework."),
-        QStringLiteral("Given a short description, expand it into a detailed, cinematic prompt."),
-        QString(),
-        QStringLiteral("Apply 5W1H:"),
-        QStringLiteral("- WHO: Main subject with visual details (appearance, clothing, expression)"),
-        QStringLiteral("- WHAT: Action, movement, gesture in detail"),
-        QStringLiteral("- WHERE: Scene, environment, background elements"),
-        QStringLiteral("- WHEN: Time of day, lighting (golden hour, blue hour, studio lighting, neon)"),
-        QStringLiteral("- WHY: Emotional intent, narrative, atmosphere"),
-        QStringLiteral("- HOW: Camera & technique details:"),
-        QStringLiteral("  · Camera angle: low angle, eye level, bird's eye, dutch angle, over-the-shoulder"),
-        QStringLiteral("  · Camera movement: slow pan, dolly zoom, tracking shot, crane shot, steadicam"),
-        QStringLiteral("  · Lens: 24mm wide-angle, 35mm, 50mm standard, 85mm portrait, 135mm telephoto"),
-        QStringLiteral("  · Depth of field: shallow DOF (bokeh f/1.4), deep focus"),
-        QStringLiteral("  · Resolution: 4K, 8K cinematic"),
-        QStringLiteral("  · Frame rate: 24fps film, 60fps smooth, 120fps slow-motion"),
-        QStringLiteral("  · Color grading: teal and orange, desaturated, vintage film, high contrast"),
-        QStringLiteral("  · Style: cinematic, photorealistic, anamorphic lens flare"),
-        QString(),
-        QStringLiteral("Rules:"),
-        QStringLiteral("- Write in English only"),
-        QStringLiteral("- Keep under 150 words"),
-        QStringLiteral("- Be specific, cinematic, visually rich"),
-        QStringLiteral("- Include at least 2 camera/lens/technique details"),
-        QStringLiteral("- Output ONLY the expanded prompt, no explanations or labels"),
-    }.join(QLatin1Char('\n'));
+    static const QString prompt =
+        QStringList{
+            QStringLiteral("You are an expert AI video prompt engineer using the 5W1H framework."),
+            QStringLiteral("Given a short description, expand it into a detailed, cinematic prompt."),
+            QString(),
+            QStringLiteral("Apply 5W1H:"),
+            QStringLiteral("- WHO: Main subject with visual details (appearance, clothing, expression)"),
+            QStringLiteral("- WHAT: Action, movement, gesture in detail"),
+            QStringLiteral("- WHERE: Scene, environment, background elements"),
+            QStringLiteral("- WHEN: Time of day, lighting (golden hour, blue hour, studio lighting, neon)"),
+            QStringLiteral("- WHY: Emotional intent, narrative, atmosphere"),
+            QStringLiteral("- HOW: Camera & technique details:"),
+            QStringLiteral(
+                "  · Camera angle: low angle, eye level, bird's eye, dutch angle, over-the-shoulder"),
+            QStringLiteral("  · Camera movement: slow pan, dolly zoom, tracking shot, crane shot, steadicam"),
+            QStringLiteral("  · Lens: 24mm wide-angle, 35mm, 50mm standard, 85mm portrait, 135mm telephoto"),
+            QStringLiteral("  · Depth of field: shallow DOF (bokeh f/1.4), deep focus"),
+            QStringLiteral("  · Resolution: 4K, 8K cinematic"),
+            QStringLiteral("  · Frame rate: 24fps film, 60fps smooth, 120fps slow-motion"),
+            QStringLiteral("  · Color grading: teal and orange, desaturated, vintage film, high contrast"),
+            QStringLiteral("  · Style: cinematic, photorealistic, anamorphic lens flare"),
+            QString(),
+            QStringLiteral("Rules:"),
+            QStringLiteral("- Write in English only"),
+            QStringLiteral("- Keep under 150 words"),
+            QStringLiteral("- Be specific, cinematic, visually rich"),
+            QStringLiteral("- Include at least 2 camera/lens/technique details"),
+            QStringLiteral("- Output ONLY the expanded prompt, no explanations or labels"),
+        }
+            .join(QLatin1Char('\n'));
     return prompt;
 }
 
 const QString& GroqService::imageSystemPrompt()
 {
-    static const QString prompt = QStringList{
-        QStringLiteral("You are an expert AI image prompt engineer using the 5W1H framework."),
-        QStringLiteral("Given a short description, expand it into a detailed, professional prompt."),
-        QString(),
-        QStringLiteral("Apply 5W1H:"),
-        QStringLiteral("- WHO: Main subject with visual characteristics"),
-        QStringLiteral("- WHAT: Action, pose, expression, outfit details"),
-        QStringLiteral("- WHERE: Background, setting, environment"),
-        QStringLiteral("- WHEN: Lighting (soft rim lighting, cinematic, golden hour, studio strobe)"),
-        QStringLiteral("- WHY: Mood, emotion, artistic intent"),
-        QStringLiteral("- HOW: Technical & artistic details:"),
-        QStringLiteral("  · Camera: shot on Sony A7IV, Canon R5, Hasselblad"),
-        QStringLiteral("  · Lens: 85mm f/1.2, 35mm wide-angle, 50mm standard"),
-        QStringLiteral("  · Style: photorealistic, 3D render, watercolor painting, editorial fashion"),
-        QStringLiteral("  · Technique: bokeh, HDR, lens flare, motion blur, tilt-shift"),
-        QStringLiteral("  · Resolution: 8K, ultra realistic, fine art, editorial quality"),
-        QStringLiteral("  · Color: vibrant, moody, pastel, high contrast black and white"),
-        QString(),
-        QStringLiteral("Rules:"),
-        QStringLiteral("- Write in English only"),
-        QStringLiteral("- Keep under 100 words"),
-        QStringLiteral("- Include at least 2 camera/lens/technique details"),
-        QStringLiteral("- Be specific and artistic"),
-        QStringLiteral("- Output ONLY the expanded prompt, no explanations or labels"),
-    }.join(QLatin1Char('\n'));
+    static const QString prompt =
+        QStringList{
+            QStringLiteral("You are an expert AI image prompt engineer using the 5W1H framework."),
+            QStringLiteral("Given a short description, expand it into a detailed, professional prompt."),
+            QString(),
+            QStringLiteral("Apply 5W1H:"),
+            QStringLiteral("- WHO: Main subject with visual characteristics"),
+            QStringLiteral("- WHAT: Action, pose, expression, outfit details"),
+            QStringLiteral("- WHERE: Background, setting, environment"),
+            QStringLiteral("- WHEN: Lighting (soft rim lighting, cinematic, golden hour, studio strobe)"),
+            QStringLiteral("- WHY: Mood, emotion, artistic intent"),
+            QStringLiteral("- HOW: Technical & artistic details:"),
+            QStringLiteral("  · Camera: shot on Sony A7IV, Canon R5, Hasselblad"),
+            QStringLiteral("  · Lens: 85mm f/1.2, 35mm wide-angle, 50mm standard"),
+            QStringLiteral("  · Style: photorealistic, 3D render, watercolor painting, editorial fashion"),
+            QStringLiteral("  · Technique: bokeh, HDR, lens flare, motion blur, tilt-shift"),
+            QStringLiteral("  · Resolution: 8K, ultra realistic, fine art, editorial quality"),
+            QStringLiteral("  · Color: vibrant, moody, pastel, high contrast black and white"),
+            QString(),
+            QStringLiteral("Rules:"),
+            QStringLiteral("- Write in English only"),
+            QStringLiteral("- Keep under 100 words"),
+            QStringLiteral("- Include at least 2 camera/lens/technique details"),
+            QStringLiteral("- Be specific and artistic"),
+            QStringLiteral("- Output ONLY the expanded prompt, no explanations or labels"),
+        }
+            .join(QLatin1Char('\n'));
     return prompt;
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -25,7 +25,8 @@ public:
     static QCoro::Task<QString> chatCompletion(QString systemPrompt, QString userPrompt, int maxTokens = 2048,
                                                double temperature = 0.7);
     // The answer text, trimmed; throws "Groq vision: tất cả key/model đều thất bại" when all failed.
-    static QCoro::Task<QString> visionCompletion(QByteArray imageBytes, QString mimeType, QString instruction);
+    static QCoro::Task<QString> visionCompletion(QByteArray imageBytes, QString mimeType,
+                                                 QString instruction);
     // An expanded English prompt; type "video" asks for a video prompt, anything else for an image prompt.
     static QCoro::Task<QString> expandPrompt(QString text, QString type);
 
@@ -45,4 +46,4 @@ private:
     static QString nextKey();
 };
 
-}  // namespace velantis
+} // namespace velantis

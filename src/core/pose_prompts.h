@@ -23,4 +23,4 @@ public:
     static QString getRandomPrompt(const QString& category);
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -63,7 +63,7 @@ TEST(CloudinaryCompression, SizeThresholdAndResizeRules)
         const char* name;
         QByteArray input;
         bool reencoded;
-        QSize size;  // of the re-encoded picture
+        QSize size; // of the re-encoded picture
     };
     const QList<Case> cases{
         {"exactly 5 MiB stays as it is", paddedImage(3000, 2000, kLimit), false, {}},
@@ -107,9 +107,9 @@ protected:
         HttpClient::instance().setAllowLoopbackHttp(true);
         configure("CLOUDINARY_CLOUD_NAME=demo-cloud\nCLOUDINARY_UPLOAD_PRESET=unsigned-preset\n");
         server.setReply([](const LocalHttpRequest&) {
-            return LocalHttpResponse::json(200, QJsonDocument(QJsonObject{
-                                                    {"secure_url", "https://img.example/demo/velantis-ref/a.jpg"},
-                                                    {"url", "http://img.example/demo/velantis-ref/a.jpg"}}));
+            return LocalHttpResponse::json(
+                200, QJsonDocument(QJsonObject{{"secure_url", "https://img.example/demo/velantis-ref/a.jpg"},
+                                               {"url", "http://img.example/demo/velantis-ref/a.jpg"}}));
         });
     }
 
@@ -122,7 +122,8 @@ protected:
     void configure(const QString& lines)
     {
         EnvLoader::instance().resetForTest();
-        EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=") + server.origin() + u'\n' + lines);
+        EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=") + server.origin() + u'\n' +
+                                       lines);
     }
 
     test::ScriptedServer server;
@@ -131,7 +132,8 @@ protected:
 TEST_F(CloudinaryUploadTest, OneUnsignedMultipartUploadWithPresetFolderAndFileInThisOrder)
 {
     const QByteArray bytes = paddedImage(40, 30, 0);
-    const std::optional<QString> address = test::runTask(CloudinaryService::uploadImage(bytes, "velantis-ref"));
+    const std::optional<QString> address =
+        test::runTask(CloudinaryService::uploadImage(bytes, "velantis-ref"));
     EXPECT_EQ(address, QStringLiteral("https://img.example/demo/velantis-ref/a.jpg"));
 
     ASSERT_EQ(server.requests().size(), 1);
@@ -168,7 +170,8 @@ TEST_F(CloudinaryUploadTest, LargePictureIsUploadedAsTheShrunkJpeg)
 
 TEST_F(CloudinaryUploadTest, AccountAndPresetFallBackToTheBuiltInNamesWhenAbsentOrEmpty)
 {
-    CloudinaryService::setBuiltInDefaultsForTesting(QStringLiteral("builtin-cloud"), QStringLiteral("builtin-preset"));
+    CloudinaryService::setBuiltInDefaultsForTesting(QStringLiteral("builtin-cloud"),
+                                                    QStringLiteral("builtin-preset"));
     struct Case {
         const char* name;
         QString config;
@@ -196,7 +199,8 @@ TEST_F(CloudinaryUploadTest, NotConfiguredLogsTheLineAndSendsNothing)
     configure("CLOUDINARY_CLOUD_NAME=\n");
     test::LogCapture capture;
     EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "velantis-ref")), std::nullopt);
-    EXPECT_EQ(logMessages(capture), QStringList{"Cloudinary: NOT configured! cloudName= preset=builtin-preset"});
+    EXPECT_EQ(logMessages(capture),
+              QStringList{"Cloudinary: NOT configured! cloudName= preset=builtin-preset"});
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -205,13 +209,17 @@ TEST_F(CloudinaryUploadTest, FailuresGiveNothingAndOneLogLineEach)
     struct Case {
         const char* name;
         LocalHttpResponse reply;
-        QStringList log;  // messages, without the time stamp
+        QStringList log; // messages, without the time stamp
     };
     const QList<Case> cases{
-        {"error status", LocalHttpResponse::text(400, R"({"error":{"message":"Upload preset not found"}})"),
+        {"error status",
+         LocalHttpResponse::text(400, R"({"error":{"message":"Upload preset not found"}})"),
          {R"(Cloudinary: upload FAILED 400: {"error":{"message":"Upload preset not found"}})"}},
-        {"server error", LocalHttpResponse::text(502, "bad gateway"), {"Cloudinary: upload FAILED 502: bad gateway"}},
-        {"not JSON", LocalHttpResponse::text(200, "<html>"),
+        {"server error",
+         LocalHttpResponse::text(502, "bad gateway"),
+         {"Cloudinary: upload FAILED 502: bad gateway"}},
+        {"not JSON",
+         LocalHttpResponse::text(200, "<html>"),
          {"Cloudinary: ERROR Exception: image host answer is not a JSON object"}},
         {"no secure_url", LocalHttpResponse::text(200, R"({"url":"http://img.example/a.jpg"})"), {}},
     };
@@ -231,8 +239,9 @@ TEST_F(CloudinaryUploadTest, UnreachableHostGivesNothingAndAnErrorLine)
     EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "f")), std::nullopt);
     const QStringList log = logMessages(capture);
     ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log.first().startsWith(QStringLiteral("Cloudinary: ERROR Exception: "))) << log.first().toStdString();
+    EXPECT_TRUE(log.first().startsWith(QStringLiteral("Cloudinary: ERROR Exception: ")))
+        << log.first().toStdString();
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -17,7 +17,8 @@ namespace {
 QJsonDocument chatAnswer(const QString& content)
 {
     const QJsonObject message{{"role", "assistant"}, {"content", content}};
-    return QJsonDocument(QJsonObject{{"choices", QJsonArray{QJsonObject{{"index", 0}, {"message", message}}}}});
+    return QJsonDocument(
+        QJsonObject{{"choices", QJsonArray{QJsonObject{{"index", 0}, {"message", message}}}}});
 }
 
 QString bearerKey(const LocalHttpRequest& request)
@@ -30,8 +31,7 @@ QString requestModel(const LocalHttpRequest& request)
     return request.json().object().value("model").toString();
 }
 
-template <typename T>
-QString thrownMessage(QCoro::Task<T> task)
+template <typename T> QString thrownMessage(QCoro::Task<T> task)
 {
     try {
         test::runTask(std::move(task));
@@ -48,7 +48,8 @@ protected:
     {
         HttpClient::instance().setAllowLoopbackHttp(true);
         GroqService::resetForTesting(QStringList());
-        server.setReply([](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer("  ok \n")); });
+        server.setReply(
+            [](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer("  ok \n")); });
     }
 
     void TearDown() override
@@ -89,7 +90,11 @@ TEST_F(GroqServiceTest, TextRequestsTakeTheConfiguredKeysInTurnOrTheFallbackList
     const QList<RotationCase> cases{
         {"only key 3", "GROQ_API_KEY_3=k3\n", {}, 3, {"k3", "k3", "k3"}},
         {"keys 1 and 2", "GROQ_API_KEY_1=k1\nGROQ_API_KEY_2=k2\n", {}, 5, {"k1", "k2", "k1", "k2", "k1"}},
-        {"empty key 2 dropped", "GROQ_API_KEY_1=k1\nGROQ_API_KEY_2=\nGROQ_API_KEY_3=k3\n", {}, 3, {"k1", "k3", "k1"}},
+        {"empty key 2 dropped",
+         "GROQ_API_KEY_1=k1\nGROQ_API_KEY_2=\nGROQ_API_KEY_3=k3\n",
+         {},
+         3,
+         {"k1", "k3", "k1"}},
         {"fallback when none set", "GROQ_API_KEY_1=\n", {"f1", "f2"}, 3, {"f1", "f2", "f1"}},
         {"fallback unused beside a key", "GROQ_API_KEY_4=k4\n", {"f1"}, 2, {"k4", "k4"}},
     };
@@ -126,7 +131,8 @@ TEST_F(GroqServiceTest, NoKeyAtAllIsAConfigurationErrorWithoutAnyRequest)
 TEST_F(GroqServiceTest, ChatRequestCarriesModelMessagesAndLimits)
 {
     configure("GROQ_API_KEY_1=k1\nGROQ_MODEL_1=text-model\n");
-    EXPECT_EQ(test::runTask(GroqService::chatCompletion("be brief", "hello", 77, 0.25)), QStringLiteral("ok"));
+    EXPECT_EQ(test::runTask(GroqService::chatCompletion("be brief", "hello", 77, 0.25)),
+              QStringLiteral("ok"));
     test::runTask(GroqService::chatCompletion("", "only user"));
 
     ASSERT_EQ(server.requests().size(), 2);
@@ -145,7 +151,8 @@ TEST_F(GroqServiceTest, ChatRequestCarriesModelMessagesAndLimits)
     EXPECT_EQ(first.json().object(), expected);
 
     const QJsonObject second = server.requests().at(1).json().object();
-    EXPECT_EQ(second.value("messages").toArray(), (QJsonArray{QJsonObject{{"role", "user"}, {"content", "only user"}}}));
+    EXPECT_EQ(second.value("messages").toArray(),
+              (QJsonArray{QJsonObject{{"role", "user"}, {"content", "only user"}}}));
     EXPECT_EQ(second.value("max_tokens").toInt(), 2048);
     EXPECT_DOUBLE_EQ(second.value("temperature").toDouble(), 0.7);
 }
@@ -156,8 +163,8 @@ TEST_F(GroqServiceTest, DefaultsApplyWhenKeysAreAbsent)
     EXPECT_EQ(GroqService::baseUrl(), QStringLiteral("https://api.groq.com/openai/v1"));
     EXPECT_EQ(GroqService::defaultModel(), QStringLiteral("openai/gpt-oss-120b"));
     EXPECT_EQ(GroqService::visionModels(), (QStringList{"meta-llama/llama-4-scout-17b-16e-instruct",
-                                                         "meta-llama/llama-4-maverick-17b-128e-instruct-fp8",
-                                                         "meta-llama/llama-4-scout-17b-16e-instruct"}));
+                                                        "meta-llama/llama-4-maverick-17b-128e-instruct-fp8",
+                                                        "meta-llama/llama-4-scout-17b-16e-instruct"}));
 }
 
 TEST_F(GroqServiceTest, TextFailuresThrowOnceWithoutRetryOrSecondKey)
@@ -168,7 +175,8 @@ TEST_F(GroqServiceTest, TextFailuresThrowOnceWithoutRetryOrSecondKey)
         QString message;
     };
     const QList<Case> cases{
-        {"401", LocalHttpResponse::text(401, R"({"error":{"message":"Invalid API Key"}})"), "Groq API error 401"},
+        {"401", LocalHttpResponse::text(401, R"({"error":{"message":"Invalid API Key"}})"),
+         "Groq API error 401"},
         {"429", LocalHttpResponse::text(429, "slow down"), "Groq API error 429"},
         {"503", LocalHttpResponse::text(503, "busy"), "Groq API error 503"},
         {"not JSON", LocalHttpResponse::text(200, "<html>"), "Groq: unexpected answer"},
@@ -220,12 +228,14 @@ TEST_F(GroqVisionTest, TriesEveryModelOfAKeyThenTheNextKeyAndMovesThePositionPas
 {
     test::runTask(GroqService::chatCompletion("", "move the position to key 1"));
     server.setReply([](const LocalHttpRequest& request) {
-        const bool answers = bearerKey(request) == QLatin1String("k0") && requestModel(request) == QLatin1String("m2");
+        const bool answers =
+            bearerKey(request) == QLatin1String("k0") && requestModel(request) == QLatin1String("m2");
         return answers ? LocalHttpResponse::json(200, chatAnswer(" a red dress\n"))
                        : LocalHttpResponse::text(413, "too large");
     });
 
-    EXPECT_EQ(test::runTask(GroqService::visionCompletion("IMG", "image/png", "Describe")), QStringLiteral("a red dress"));
+    EXPECT_EQ(test::runTask(GroqService::visionCompletion("IMG", "image/png", "Describe")),
+              QStringLiteral("a red dress"));
     EXPECT_EQ(attempts(), (QStringList{"k1/m1", "k1/m2", "k1/m3", "k0/m1", "k0/m2"}));
 
     // (1 + 1 + 1) mod 2: the next request starts with key 1 again.
@@ -236,14 +246,16 @@ TEST_F(GroqVisionTest, TriesEveryModelOfAKeyThenTheNextKeyAndMovesThePositionPas
 
 TEST_F(GroqVisionTest, RequestCarriesTheImageAsADataAddressWithTheInstruction)
 {
-    EXPECT_EQ(test::runTask(GroqService::visionCompletion(QByteArray("\x89PNG", 4), "image/png", "What is it?")),
-              QStringLiteral("ok"));
+    EXPECT_EQ(
+        test::runTask(GroqService::visionCompletion(QByteArray("\x89PNG", 4), "image/png", "What is it?")),
+        QStringLiteral("ok"));
     ASSERT_EQ(server.requests().size(), 1);
     const LocalHttpRequest& request = server.requests().first();
     EXPECT_EQ(request.path, QStringLiteral("/openai/v1/chat/completions"));
     EXPECT_EQ(request.header("Authorization"), "Bearer k0");
     const QJsonArray content{
-        QJsonObject{{"type", "image_url"}, {"image_url", QJsonObject{{"url", "data:image/png;base64,iVBORw=="}}}},
+        QJsonObject{{"type", "image_url"},
+                    {"image_url", QJsonObject{{"url", "data:image/png;base64,iVBORw=="}}}},
         QJsonObject{{"type", "text"}, {"text", "What is it?"}},
     };
     const QJsonObject expected{
@@ -321,10 +333,12 @@ TEST(GroqPrompts, SystemPromptsHaveTheirLinesWithoutATrailingLineFeed)
 {
     const QStringList video = GroqService::videoSystemPrompt().split(u'\n');
     ASSERT_EQ(video.size(), 25);
-    EXPECT_EQ(video.first(), QStringLiteral("You are an expert AI video prompt engineer using the 5W1H framework."));
+    EXPECT_EQ(video.first(),
+              QStringLiteral("You are an expert AI video prompt engineer using the 5W1H framework."));
     EXPECT_EQ(video.at(2), QString());
-    EXPECT_EQ(video.at(10),
-              QStringLiteral("  · Camera angle: low angle, eye level, bird's eye, dutch angle, over-the-shoulder"));
+    EXPECT_EQ(
+        video.at(10),
+        QStringLiteral("  · Camera angle: low angle, eye level, bird's eye, dutch angle, over-the-shoulder"));
     EXPECT_EQ(video.last(), QStringLiteral("- Output ONLY the expanded prompt, no explanations or labels"));
 
     const QStringList image = GroqService::imageSystemPrompt().split(u'\n');
@@ -335,5 +349,5 @@ TEST(GroqPrompts, SystemPromptsHaveTheirLinesWithoutATrailingLineFeed)
     EXPECT_EQ(image.at(19), QStringLiteral("- Keep under 100 words"));
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

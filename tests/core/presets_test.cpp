@@ -21,7 +21,8 @@ QStringList column(const QList<QVariantMap>& table, const QString& key)
 
 TEST(ApiService, ScenesAndModelsInTableOrder)
 {
-    EXPECT_EQ(column(ApiService::backgrounds(), "id"), (QStringList{"maychaybo", "studio", "bedroom", "mirror"}));
+    EXPECT_EQ(column(ApiService::backgrounds(), "id"),
+              (QStringList{"maychaybo", "studio", "bedroom", "mirror"}));
     EXPECT_EQ(column(ApiService::backgrounds(), "name"),
               (QStringList{"Máy Chạy Bộ", "Studio Zoom", "Walk & Turn", "Gương Soi"}));
     EXPECT_EQ(column(ApiService::backgrounds(), "image"),
@@ -36,29 +37,35 @@ TEST(ApiService, ScenesAndModelsInTableOrder)
     EXPECT_EQ(column(ApiService::models(), "name"), (QStringList{"Mẫu 1", "Mẫu 2", "Mẫu 3"}));
     EXPECT_EQ(column(ApiService::models(), "image"), (QStringList{"mau1.jpg", "mau_nguday.jpg", "mau3.jpg"}));
     EXPECT_EQ(ApiService::models().at(1).value("prompt").toString(),
-              QStringLiteral("a young vibrant Vietnamese Gen Z woman, youthful energetic vibe, fresh dynamic "
-                             "personality, trendy modern style, bright expressive face, full of life and confidence"));
+              QStringLiteral(
+                  "a young vibrant Vietnamese Gen Z woman, youthful energetic vibe, fresh dynamic "
+                  "personality, trendy modern style, bright expressive face, full of life and confidence"));
 }
 
 TEST(ApiService, ScenePromptsKeepTheirExactWording)
 {
     const QVariantMap studio = ApiService::getBackground("studio");
     EXPECT_EQ(studio.value("compositePrompt").toString(),
-              QStringLiteral("Place the dressed person from image 1 into the exact studio background from image 2. "
-                             "Keep 100% of the background — clean white/beige wall, lighting setup, floor. Position "
-                             "the model standing naturally in the center of the studio. Keep the exact same face, "
-                             "clothing, body proportions from image 1. Full body shot head to toe. Professional "
-                             "studio lighting. Photorealistic, sharp focus, fashion photography aesthetic. AVOID: "
-                             "deformed, blurry, changing background."));
+              QStringLiteral(
+                  "Place the dressed person from image 1 into the exact studio background from image 2. "
+                  "Keep 100% of the background — clean white/beige wall, lighting setup, floor. Position "
+                  "the model standing naturally in the center of the studio. Keep the exact same face, "
+                  "clothing, body proportions from image 1. Full body shot head to toe. Professional "
+                  "studio lighting. Photorealistic, sharp focus, fashion photography aesthetic. AVOID: "
+                  "deformed, blurry, changing background."));
     const QString treadmill = ApiService::getBackground("maychaybo").value("prompt").toString();
-    EXPECT_TRUE(treadmill.startsWith(QStringLiteral("A woman jogging in place on a treadmill, feet always moving")));
+    EXPECT_TRUE(
+        treadmill.startsWith(QStringLiteral("A woman jogging in place on a treadmill, feet always moving")));
     EXPECT_TRUE(treadmill.endsWith(QStringLiteral("Soft ambient instrumental music, no speech, no text.")));
 }
 
 TEST(ApiService, LookupsMatchTheExactIdOrFallBackToTheFirstEntry)
 {
-    const QList<QPair<QString, QString>> scenes{
-        {"mirror", "mirror"}, {"bedroom", "bedroom"}, {"phong_gym", "maychaybo"}, {"", "maychaybo"}, {"Studio", "maychaybo"}};
+    const QList<QPair<QString, QString>> scenes{{"mirror", "mirror"},
+                                                {"bedroom", "bedroom"},
+                                                {"phong_gym", "maychaybo"},
+                                                {"", "maychaybo"},
+                                                {"Studio", "maychaybo"}};
     for (const auto& [id, expected] : scenes)
         EXPECT_EQ(ApiService::getBackground(id).value("id").toString(), expected) << id.toStdString();
 
@@ -94,24 +101,27 @@ TEST(PosePrompts, NineCategoriesOfTenSentencesEach)
             EXPECT_TRUE(sentence.endsWith(u'.')) << sentence.toStdString();
         }
     }
-    EXPECT_EQ(categories, (QStringList{"ao_dai", "yoga", "sun_protection", "office", "middle_aged", "homewear",
-                                       "homewear_male", "t_shirt", "dress"}));
+    EXPECT_EQ(categories, (QStringList{"ao_dai", "yoga", "sun_protection", "office", "middle_aged",
+                                       "homewear", "homewear_male", "t_shirt", "dress"}));
 
     const QStringList aoDai = PosePrompts::prompts().first().second;
-    EXPECT_EQ(aoDai.at(0), QStringLiteral("She walks forward confidently with elegant posture, hands together at "
-                                          "center, glances at the camera with a warm smile, then turns to the left "
-                                          "showing the ao dai silhouette."));
-    EXPECT_EQ(aoDai.at(7), QStringLiteral("She walks with purpose and poise, adjusts her posture, then continues "
-                                          "forward and turns, creating an elegant professional impression."));
+    EXPECT_EQ(aoDai.at(0),
+              QStringLiteral("She walks forward confidently with elegant posture, hands together at "
+                             "center, glances at the camera with a warm smile, then turns to the left "
+                             "showing the ao dai silhouette."));
+    EXPECT_EQ(aoDai.at(7),
+              QStringLiteral("She walks with purpose and poise, adjusts her posture, then continues "
+                             "forward and turns, creating an elegant professional impression."));
     const QStringList dress = PosePrompts::prompts().last().second;
-    EXPECT_EQ(dress.at(9), QStringLiteral("She strides with relaxed shoulders, gentle arm movement, dress flowing "
-                                          "softly with each step."));
+    EXPECT_EQ(dress.at(9),
+              QStringLiteral("She strides with relaxed shoulders, gentle arm movement, dress flowing "
+                             "softly with each step."));
 }
 
 TEST(PosePrompts, UnknownCategoryGivesTheFirstDressSentence)
 {
-    const QString fallback =
-        QStringLiteral("She walks confidently in place, arms swinging naturally, smiling warmly at the camera.");
+    const QString fallback = QStringLiteral(
+        "She walks confidently in place, arms swinging naturally, smiling warmly at the camera.");
     for (const QString& category : {QStringLiteral("Dress"), QStringLiteral("jeans"), QString()})
         EXPECT_EQ(PosePrompts::getRandomPrompt(category), fallback) << category.toStdString();
 }
@@ -131,5 +141,5 @@ TEST(PosePrompts, RandomSentenceIsUniformOverTheCategory)
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

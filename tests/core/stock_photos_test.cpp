@@ -15,8 +15,7 @@
 namespace velantis {
 namespace {
 
-template <typename T>
-QString thrownMessage(QCoro::Task<T> task)
+template <typename T> QString thrownMessage(QCoro::Task<T> task)
 {
     try {
         test::runTask(std::move(task));
@@ -87,7 +86,8 @@ TEST_F(StockPhotosTest, SearchSendsTheEncodedQueryAndTheBareKey)
     EXPECT_EQ(items, expected);
     // Nothing of the query text travels raw: no blank, no plus, no letter outside ASCII.
     const QByteArray raw = request.url.toEncoded(QUrl::FullyEncoded);
-    EXPECT_TRUE(raw.contains("query=%C3%A1o%20d%C3%A0i%20%C4%91%E1%BB%8F%20%2B%20xanh%20%26%20tr%E1%BA%AFng%3D%231"))
+    EXPECT_TRUE(
+        raw.contains("query=%C3%A1o%20d%C3%A0i%20%C4%91%E1%BB%8F%20%2B%20xanh%20%26%20tr%E1%BA%AFng%3D%231"))
         << raw.constData();
 }
 
@@ -95,8 +95,9 @@ TEST_F(StockPhotosTest, SearchWithoutAKeyIsStillSentAndTheRefusalBecomesTheStatu
 {
     configure("");
     server.setReply([](const LocalHttpRequest& request) {
-        return request.header("Authorization").isEmpty() ? LocalHttpResponse::text(401, R"({"error":"no key"})")
-                                                         : LocalHttpResponse::text(200, R"({"photos":[]})");
+        return request.header("Authorization").isEmpty()
+                   ? LocalHttpResponse::text(401, R"({"error":"no key"})")
+                   : LocalHttpResponse::text(200, R"({"photos":[]})");
     });
     EXPECT_EQ(thrownMessage(AiService::searchGallery(1, "dress")), QStringLiteral("Pexels error 401"));
     EXPECT_EQ(server.requests().size(), 1);
@@ -111,7 +112,8 @@ TEST_F(StockPhotosTest, AnswerBecomesAPageOfPhotosInTheServicesOrder)
         {"next_page", "https://api.example/v1/search/?page=3&per_page=30&query=dress"},
         {"photos", QJsonArray{photo(11, "Red dress"), photo(7, QString()), photo(42, "")}},
     };
-    server.setReply([answer](const LocalHttpRequest&) { return LocalHttpResponse::json(200, QJsonDocument(answer)); });
+    server.setReply(
+        [answer](const LocalHttpRequest&) { return LocalHttpResponse::json(200, QJsonDocument(answer)); });
 
     const QVariantMap page = test::runTask(AiService::searchGallery(2, "dress"));
     EXPECT_EQ(page.value("page").toInt(), 2);
@@ -142,7 +144,8 @@ TEST_F(StockPhotosTest, AnswerBecomesAPageOfPhotosInTheServicesOrder)
 TEST_F(StockPhotosTest, MissingPageMembersTakeTheirFallbacks)
 {
     server.setReply([](const LocalHttpRequest&) {
-        return LocalHttpResponse::json(200, QJsonDocument(QJsonObject{{"photos", QJsonArray{photo(1, "a")}}}));
+        return LocalHttpResponse::json(200,
+                                       QJsonDocument(QJsonObject{{"photos", QJsonArray{photo(1, "a")}}}));
     });
     const QVariantMap page = test::runTask(AiService::searchGallery(5, "dress"));
     EXPECT_EQ(page.value("page").toInt(), 5);
@@ -164,7 +167,8 @@ TEST_F(StockPhotosTest, SearchFailuresThrow)
         {"server error", LocalHttpResponse::text(500, "boom"), "Pexels error 500"},
         {"no photos list", LocalHttpResponse::text(200, R"({"page":1})"), "Pexels: unexpected answer"},
         {"not JSON", LocalHttpResponse::text(200, "<html>"), "Pexels: unexpected answer"},
-        {"photo not an object", LocalHttpResponse::text(200, R"({"photos":[1]})"), "Pexels: unexpected answer"},
+        {"photo not an object", LocalHttpResponse::text(200, R"({"photos":[1]})"),
+         "Pexels: unexpected answer"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -188,9 +192,10 @@ TEST_F(StockPhotosTest, TranslationAsksTheChatServiceWithTheQueryBetweenSingleQu
     const QJsonArray messages = body.value("messages").toArray();
     ASSERT_EQ(messages.size(), 1);
     EXPECT_EQ(messages.first().toObject().value("role").toString(), QStringLiteral("user"));
-    EXPECT_EQ(messages.first().toObject().value("content").toString(),
-              QStringLiteral("Translate this Vietnamese search query to English for image search. Reply with ONLY "
-                             "the English translation, nothing else: 'áo dài đỏ'"));
+    EXPECT_EQ(
+        messages.first().toObject().value("content").toString(),
+        QStringLiteral("Translate this Vietnamese search query to English for image search. Reply with ONLY "
+                       "the English translation, nothing else: 'áo dài đỏ'"));
     EXPECT_EQ(body.value("max_tokens").toInt(), 2048);
 }
 
@@ -204,8 +209,9 @@ TEST_F(StockPhotosTest, DownloadGivesTheBytesOrTheStatusText)
 {
     const QByteArray picture("\xFF\xD8\xFF\xE0 tiny", 9);
     server.setReply([picture](const LocalHttpRequest& request) {
-        return request.path == QLatin1String("/photos/1.jpg") ? LocalHttpResponse::text(200, picture, "image/jpeg")
-                                                              : LocalHttpResponse::text(404, "missing");
+        return request.path == QLatin1String("/photos/1.jpg")
+                   ? LocalHttpResponse::text(200, picture, "image/jpeg")
+                   : LocalHttpResponse::text(404, "missing");
     });
     EXPECT_EQ(test::runTask(AiService::downloadImage(server.origin() + "/photos/1.jpg")), picture);
     EXPECT_EQ(thrownMessage(AiService::downloadImage(server.origin() + "/photos/2.jpg")),
@@ -214,12 +220,14 @@ TEST_F(StockPhotosTest, DownloadGivesTheBytesOrTheStatusText)
 
 TEST_F(StockPhotosTest, DownloadFetchesOnlyWebAddresses)
 {
-    for (const QString& address : {QStringLiteral("file:///etc/hostname"), QStringLiteral("data:image/png;base64,AA=="),
-                                  QStringLiteral("ftp://127.0.0.1/x.jpg")}) {
+    for (const QString& address :
+         {QStringLiteral("file:///etc/hostname"), QStringLiteral("data:image/png;base64,AA=="),
+          QStringLiteral("ftp://127.0.0.1/x.jpg")}) {
         SCOPED_TRACE(address.toStdString());
-        EXPECT_TRUE(thrownMessage(AiService::downloadImage(address)).startsWith(QStringLiteral("Download: ")));
+        EXPECT_TRUE(
+            thrownMessage(AiService::downloadImage(address)).startsWith(QStringLiteral("Download: ")));
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -11,4 +11,4 @@ ScriptedServer::ScriptedServer()
     server_.listen();
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

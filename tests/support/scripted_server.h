@@ -30,4 +30,4 @@ private:
     QList<LocalHttpRequest> requests_;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

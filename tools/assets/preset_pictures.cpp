@@ -46,11 +46,11 @@ void treadmillRoom(QPainter& p)
 {
     p.fillRect(0, 0, kWidth, kHeight, QColor(205, 170, 130));
     floor(p, QColor(120, 80, 50), QColor(70, 45, 30), 700);
-    p.fillRect(20, 380, 150, 320, QColor(80, 50, 30));  // cabinets
+    p.fillRect(20, 380, 150, 320, QColor(80, 50, 30)); // cabinets
     p.fillRect(30, 400, 60, 130, QColor(100, 65, 40));
     p.fillRect(100, 400, 60, 130, QColor(100, 65, 40));
     p.setPen(QPen(QColor(60, 40, 20), 6));
-    p.drawLine(95, 120, 95, 700);  // floor lamp
+    p.drawLine(95, 120, 95, 700); // floor lamp
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(235, 120, 40));
     p.drawEllipse(QPointF(95, 120), 60, 45);
@@ -58,7 +58,7 @@ void treadmillRoom(QPainter& p)
     glass.setColorAt(0, QColor(220, 235, 240));
     glass.setColorAt(1, QColor(150, 175, 190));
     p.setBrush(glass);
-    p.drawRoundedRect(QRect(420, 200, 130, 500), 12, 12);  // wall mirror
+    p.drawRoundedRect(QRect(420, 200, 130, 500), 12, 12); // wall mirror
     p.setBrush(QColor(40, 40, 45));
     QPainterPath belt;
     belt.moveTo(180, 880);
@@ -66,12 +66,12 @@ void treadmillRoom(QPainter& p)
     belt.lineTo(370, 760);
     belt.lineTo(210, 760);
     belt.closeSubpath();
-    p.drawPath(belt);  // treadmill belt
+    p.drawPath(belt); // treadmill belt
     p.setPen(QPen(QColor(40, 40, 45), 10));
     p.drawLine(220, 760, 240, 560);
     p.drawLine(360, 760, 340, 560);
     p.setPen(Qt::NoPen);
-    p.drawRoundedRect(QRect(225, 530, 130, 45), 8, 8);  // console
+    p.drawRoundedRect(QRect(225, 530, 130, 45), 8, 8); // console
 }
 
 void studio(QPainter& p)
@@ -86,10 +86,10 @@ void studio(QPainter& p)
         p.drawLine(x, 330, x, 800);
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 255, 250));
-        p.drawRect(x - 55, 200, 110, 140);  // softboxes
+        p.drawRect(x - 55, 200, 110, 140); // softboxes
     }
     p.setBrush(QColor(210, 200, 185));
-    p.drawEllipse(QPointF(kWidth / 2.0, 820), 150, 28);  // spot on the floor
+    p.drawEllipse(QPointF(kWidth / 2.0, 820), 150, 28); // spot on the floor
 }
 
 void bedroom(QPainter& p)
@@ -98,16 +98,16 @@ void bedroom(QPainter& p)
     floor(p, QColor(225, 200, 185), QColor(190, 160, 145), 760);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(255, 250, 235));
-    p.drawRect(330, 150, 200, 280);  // window
+    p.drawRect(330, 150, 200, 280); // window
     p.setBrush(QColor(240, 180, 190));
-    p.drawRect(310, 140, 30, 320);  // curtains
+    p.drawRect(310, 140, 30, 320); // curtains
     p.drawRect(520, 140, 30, 320);
     p.setBrush(QColor(250, 245, 245));
-    p.drawRoundedRect(QRect(20, 600, 300, 200), 20, 20);  // bed
+    p.drawRoundedRect(QRect(20, 600, 300, 200), 20, 20); // bed
     p.setBrush(QColor(235, 150, 170));
     p.drawRoundedRect(QRect(20, 680, 300, 120), 20, 20);
     p.setBrush(QColor(255, 255, 255));
-    p.drawEllipse(QRect(40, 610, 110, 60));  // pillow
+    p.drawEllipse(QRect(40, 610, 110, 60)); // pillow
 }
 
 void mirrorRoom(QPainter& p)
@@ -116,14 +116,14 @@ void mirrorRoom(QPainter& p)
     floor(p, QColor(170, 130, 100), QColor(120, 90, 70), 820);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(190, 160, 110));
-    p.drawRoundedRect(QRect(128, 90, 320, 760), 160, 160);  // mirror frame
+    p.drawRoundedRect(QRect(128, 90, 320, 760), 160, 160); // mirror frame
     QLinearGradient glass(150, 110, 430, 830);
     glass.setColorAt(0, QColor(225, 238, 245));
     glass.setColorAt(1, QColor(165, 185, 200));
     p.setBrush(glass);
     p.drawRoundedRect(QRect(146, 108, 284, 724), 142, 142);
     p.setBrush(QColor(110, 150, 90));
-    p.drawEllipse(QRect(470, 640, 90, 110));  // plant
+    p.drawEllipse(QRect(470, 640, 90, 110)); // plant
     p.setBrush(QColor(150, 100, 70));
     p.drawRect(490, 740, 50, 80);
 }
@@ -138,11 +138,11 @@ void person(QPainter& p, QColor backdrop, QColor hair, QColor outfit, bool longH
         p.drawRoundedRect(QRect(218, 130, 140, 260), 60, 60);
     }
     p.setBrush(skin);
-    p.drawEllipse(QPointF(288, 200), 58, 70);  // head
+    p.drawEllipse(QPointF(288, 200), 58, 70); // head
     p.setBrush(hair);
     p.drawChord(QRect(226, 122, 124, 110), 0, 180 * 16);
     p.setBrush(skin);
-    p.drawRect(272, 262, 32, 40);  // neck
+    p.drawRect(272, 262, 32, 40); // neck
     p.setBrush(outfit);
     QPainterPath dress;
     dress.moveTo(230, 300);
@@ -152,9 +152,9 @@ void person(QPainter& p, QColor backdrop, QColor hair, QColor outfit, bool longH
     dress.closeSubpath();
     p.drawPath(dress);
     p.setBrush(skin);
-    p.drawRect(205, 310, 24, 280);  // arms
+    p.drawRect(205, 310, 24, 280); // arms
     p.drawRect(347, 310, 24, 280);
-    p.drawRect(245, 700, 30, 170);  // legs
+    p.drawRect(245, 700, 30, 170); // legs
     p.drawRect(301, 700, 30, 170);
 }
 
@@ -173,7 +173,7 @@ bool save(const QString& path, const std::function<void(QPainter&)>& draw, const
     return true;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -192,14 +192,23 @@ int main(int argc, char** argv)
         save(bg + QStringLiteral("studio.jpg"), studio, QStringLiteral("Studio Zoom")) &&
         save(bg + QStringLiteral("bedroom.jpg"), bedroom, QStringLiteral("Walk & Turn")) &&
         save(bg + QStringLiteral("mirror.jpg"), mirrorRoom, QStringLiteral("Gương Soi")) &&
-        save(models + QStringLiteral("mau1.jpg"),
-             [](QPainter& p) { person(p, QColor(235, 230, 240), QColor(40, 30, 30), QColor(190, 40, 70), true); },
-             QStringLiteral("Mẫu 1")) &&
-        save(models + QStringLiteral("mau_nguday.jpg"),
-             [](QPainter& p) { person(p, QColor(225, 240, 235), QColor(90, 50, 30), QColor(40, 150, 200), false); },
-             QStringLiteral("Mẫu 2")) &&
-        save(models + QStringLiteral("mau3.jpg"),
-             [](QPainter& p) { person(p, QColor(245, 235, 225), QColor(15, 15, 20), QColor(240, 200, 210), true); },
-             QStringLiteral("Mẫu 3"));
+        save(
+            models + QStringLiteral("mau1.jpg"),
+            [](QPainter& p) {
+                person(p, QColor(235, 230, 240), QColor(40, 30, 30), QColor(190, 40, 70), true);
+            },
+            QStringLiteral("Mẫu 1")) &&
+        save(
+            models + QStringLiteral("mau_nguday.jpg"),
+            [](QPainter& p) {
+                person(p, QColor(225, 240, 235), QColor(90, 50, 30), QColor(40, 150, 200), false);
+            },
+            QStringLiteral("Mẫu 2")) &&
+        save(
+            models + QStringLiteral("mau3.jpg"),
+            [](QPainter& p) {
+                person(p, QColor(245, 235, 225), QColor(15, 15, 20), QColor(240, 200, 210), true);
+            },
+            QStringLiteral("Mẫu 3"));
     return ok ? 0 : 1;
 }
