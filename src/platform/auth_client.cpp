@@ -349,7 +349,7 @@ QCoro::Task<QString> AuthClient::refreshShared()
         co_await qCoro(outcome.get(), &AuthRefreshOutcome::finished);
         if (outcome->error)
             std::rethrow_exception(outcome->error);
-        co_return outcome->idToken;
+        co_return QString(outcome->idToken); // a copy: QCoro 0.8 moves from what co_return names
     }
     const auto outcome = std::make_shared<AuthRefreshOutcome>();
     refresh_ = outcome;
@@ -381,7 +381,7 @@ QCoro::Task<QString> AuthClient::refreshShared()
         co_await persistRefreshToken();
     if (outcome->error)
         std::rethrow_exception(outcome->error);
-    co_return outcome->idToken;
+    co_return QString(outcome->idToken);
 }
 
 QCoro::Task<QString> AuthClient::freshIdToken()
@@ -390,7 +390,7 @@ QCoro::Task<QString> AuthClient::freshIdToken()
         throw noCurrentUser();
     const QDateTime now = Clock::instance().now();
     if (now.msecsTo(session_->idTokenExpiry) > std::chrono::milliseconds(kRefreshMargin).count())
-        co_return session_->idToken;
+        co_return QString(session_->idToken); // a copy, as above
     co_return co_await refreshShared();
 }
 
@@ -601,7 +601,7 @@ QCoro::Task<void> AuthClient::restoreSession()
         emit authStateChanged();
         co_return;
     }
-    std::optional<QString> failedCode;
+    QString failedCode;
     try {
         const Tokens tokens = co_await requestRefresh(*stored);
         const AuthUser user = co_await lookup(tokens.idToken);
@@ -616,18 +616,20 @@ QCoro::Task<void> AuthClient::restoreSession()
     } catch (const AuthException& error) {
         failedCode = error.code();
     }
-    if (!self || epoch != epoch_)
+    if (!self)
         co_return;
-    if (!failedCode) {
+    if (failedCode.isEmpty()) {
         qCInfo(lcAuth) << "stored session restored";
         emit authStateChanged();
-        if (session_->refreshToken != *stored)
+        if (self && session_ && session_->refreshToken != *stored)
             co_await persistRefreshToken();
         co_return;
     }
-    qCInfo(lcAuth) << "stored session not restored:" << *failedCode;
+    if (epoch != epoch_)
+        co_return;
+    qCInfo(lcAuth) << "stored session not restored:" << failedCode;
     emit authStateChanged();
-    if (endsSession(*failedCode))
+    if (endsSession(failedCode))
         co_await persistRefreshToken(); // signed out: removes the refused session
 }
 
