@@ -16,8 +16,6 @@
 #include "platform/secret_store.h"
 #include "velantis/build_settings.h"
 
-Q_LOGGING_CATEGORY(lcAuth, "velantis.auth")
-
 namespace velantis {
 
 // Callers that ask for the ID token while a refresh runs wait here for its outcome.
@@ -32,6 +30,9 @@ signals:
 };
 
 namespace {
+
+// File-local: another file may declare the same category.
+Q_LOGGING_CATEGORY(lcAuth, "velantis.auth")
 
 constexpr auto kRefreshMargin = std::chrono::minutes(5);
 constexpr qint64 kDefaultExpirySeconds = 3600;
