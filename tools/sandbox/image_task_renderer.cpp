@@ -2,7 +2,9 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QCoreApplication>
 #include <QFont>
+#include <QGuiApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QRegularExpression>
@@ -87,13 +89,16 @@ QImage ImageTaskRenderer::render(const QList<QImage>& references, const QString&
 
     const QRect captionBox(0, size.height() - captionHeight, size.width(), captionHeight);
     painter.fillRect(captionBox, QColor(0, 0, 0, 150));
-    QFont font = painter.font();
-    font.setPixelSize(std::max(10, size.width() / 18));
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(captionBox.adjusted(margin, margin / 2, -margin, -margin / 2),
-                     Qt::AlignCenter | Qt::TextWordWrap, caption(prompt));
+    // Fonts need a QGuiApplication; without one the caption band stays empty.
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+        QFont font = painter.font();
+        font.setPixelSize(std::max(10, size.width() / 18));
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(captionBox.adjusted(margin, margin / 2, -margin, -margin / 2),
+                         Qt::AlignCenter | Qt::TextWordWrap, caption(prompt));
+    }
     painter.end();
     return canvas;
 }

@@ -11,7 +11,8 @@ namespace velantis::sandbox {
 // The sandbox's stand-in for a generated image: the reference images side by side over a gradient
 // and the first words of the prompt written underneath, so that a person (or a test) can see which
 // inputs went into a task. A null reference (not fetched or not decodable) is drawn as an empty
-// frame. Needs a QGuiApplication for its text. Pure function of its inputs.
+// frame. The caption needs a QGuiApplication (without one it is left out). Pure function of its
+// inputs.
 class ImageTaskRenderer final {
 public:
     static constexpr int kPromptWords = 8;
