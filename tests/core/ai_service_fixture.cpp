@@ -123,7 +123,7 @@ bool AiServiceFixture::logged(const QString& line) const
     });
 }
 
-QJsonObject AiServiceFixture::bodyOf(const ScriptedServer::Received& received)
+QJsonObject AiServiceFixture::bodyOf(const RoutedTestServer::Received& received)
 {
     return QJsonDocument::fromJson(received.request.body).object();
 }

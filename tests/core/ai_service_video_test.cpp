@@ -30,8 +30,8 @@ protected:
                      [json](const LocalHttpRequest&) { return jsonReply(200, json); });
     }
 
-    std::vector<ScriptedServer::Received> creates() const { return server.receivedAt("/gw/video/generate"); }
-    std::vector<ScriptedServer::Received> polls() const { return server.receivedAt("/gw/jobs/"); }
+    std::vector<RoutedTestServer::Received> creates() const { return server.receivedAt("/gw/video/generate"); }
+    std::vector<RoutedTestServer::Received> polls() const { return server.receivedAt("/gw/jobs/"); }
 };
 
 TEST_F(VideoJobTest, JobRequestCarriesTheClampedDurationAndTheGatewayKey)

@@ -15,7 +15,7 @@ namespace velantis::test {
 // with Clock::instance().now() at its arrival. A route is a method and a path prefix; the longest
 // matching prefix wins, and among equal ones the latest added, so a test can override a default.
 // Unrouted requests get 404. UI thread only.
-class ScriptedServer {
+class RoutedTestServer {
 public:
     using Route = std::function<LocalHttpResponse(const LocalHttpRequest&)>;
 
@@ -24,7 +24,7 @@ public:
         QDateTime at;
     };
 
-    ScriptedServer();
+    RoutedTestServer();
 
     QString origin() const { return server_.origin(); }
 

@@ -1,4 +1,4 @@
-#include "scripted_server.h"
+#include "routed_test_server.h"
 
 #include <memory>
 
@@ -6,7 +6,7 @@
 
 namespace velantis::test {
 
-ScriptedServer::ScriptedServer()
+RoutedTestServer::RoutedTestServer()
 {
     server_.setHandler([this](LocalHttpRequest request) -> QCoro::Task<LocalHttpResponse> {
         co_return answer(request);
@@ -14,12 +14,12 @@ ScriptedServer::ScriptedServer()
     server_.listen();
 }
 
-void ScriptedServer::route(const QByteArray& method, const QString& pathPrefix, Route handler)
+void RoutedTestServer::route(const QByteArray& method, const QString& pathPrefix, Route handler)
 {
     routes_.push_back({method, pathPrefix, std::move(handler)});
 }
 
-void ScriptedServer::script(const QByteArray& method, const QString& pathPrefix,
+void RoutedTestServer::script(const QByteArray& method, const QString& pathPrefix,
                             QList<LocalHttpResponse> replies)
 {
     auto queue = std::make_shared<QList<LocalHttpResponse>>(std::move(replies));
@@ -28,7 +28,7 @@ void ScriptedServer::script(const QByteArray& method, const QString& pathPrefix,
     });
 }
 
-std::vector<ScriptedServer::Received> ScriptedServer::receivedAt(const QString& pathPrefix) const
+std::vector<RoutedTestServer::Received> RoutedTestServer::receivedAt(const QString& pathPrefix) const
 {
     std::vector<Received> matching;
     for (const Received& entry : received_) {
@@ -38,7 +38,7 @@ std::vector<ScriptedServer::Received> ScriptedServer::receivedAt(const QString& 
     return matching;
 }
 
-LocalHttpResponse ScriptedServer::answer(const LocalHttpRequest& request)
+LocalHttpResponse RoutedTestServer::answer(const LocalHttpRequest& request)
 {
     received_.push_back({request, Clock::instance().now()});
     const Entry* best = nullptr;
