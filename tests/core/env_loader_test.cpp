@@ -1,6 +1,6 @@
 #include "core/env_loader.h"
 
-#include "support/console_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_root.h"
 
 #include <QCoroTask>
@@ -77,7 +77,7 @@ protected:
     void load() { QCoro::waitFor(loader().load()); }
 
     test::TempRoot root_;
-    test::ConsoleCapture console_;
+    test::LogCapture console_;
 };
 
 // --- .env parsing ---------------------------------------------------------------------------
@@ -141,7 +141,7 @@ TEST_F(EnvLoaderTest, LoadsPlainAssetWithoutPrintingValues)
     writeAsset(".env", kPlainEnv);
     load();
     EXPECT_EQ(loader().values(), kPlainEnvValues);
-    EXPECT_EQ(console_.lines(), QStringList{kLoadedPlain});
+    EXPECT_EQ(console_.messages(), QStringList{kLoadedPlain});
 }
 
 TEST_F(EnvLoaderTest, EmptyPlainAssetWinsOverValidEncryptedAsset)
@@ -150,14 +150,14 @@ TEST_F(EnvLoaderTest, EmptyPlainAssetWinsOverValidEncryptedAsset)
     writeAsset(".env.enc", encAsset(kIv, aes256CbcEncrypt(kKey, kIv, kPlainEnv)));
     load();
     EXPECT_TRUE(loader().values().isEmpty());
-    EXPECT_EQ(console_.lines(), QStringList{kLoadedPlain});
+    EXPECT_EQ(console_.messages(), QStringList{kLoadedPlain});
 }
 
 TEST_F(EnvLoaderTest, NoAssetLeavesEveryKeyAbsent)
 {
     load();
     EXPECT_TRUE(loader().values().isEmpty());
-    EXPECT_EQ(console_.lines(), QStringList{kNoEnv});
+    EXPECT_EQ(console_.messages(), QStringList{kNoEnv});
 }
 
 TEST_F(EnvLoaderTest, PlainAssetThatIsNotUtf8FallsBackToEncryptedAsset)
@@ -166,7 +166,7 @@ TEST_F(EnvLoaderTest, PlainAssetThatIsNotUtf8FallsBackToEncryptedAsset)
     writeAsset(".env.enc", encAsset(kIv, aes256CbcEncrypt(kKey, kIv, kPlainEnv)));
     load();
     EXPECT_EQ(loader().values(), kPlainEnvValues);
-    EXPECT_EQ(console_.lines(), QStringList{kLoadedEncrypted});
+    EXPECT_EQ(console_.messages(), QStringList{kLoadedEncrypted});
 }
 
 // --- load: encrypted asset ------------------------------------------------------------------
@@ -187,7 +187,7 @@ TEST_P(EnvKeyTest, DecryptsWithPaddedOrCutPassphrase)
     writeAsset(".env.enc", encAsset(kIv, aes256CbcEncrypt(GetParam().key, kIv, kPlainEnv)));
     load();
     EXPECT_EQ(loader().values(), kPlainEnvValues);
-    EXPECT_EQ(console_.lines(), QStringList{kLoadedEncrypted});
+    EXPECT_EQ(console_.messages(), QStringList{kLoadedEncrypted});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -218,7 +218,7 @@ TEST_F(EnvLoaderTest, EncryptedAssetLayoutsThatDecrypt)
         writeAsset(".env.enc", layout);
         load();
         EXPECT_EQ(loader().values(), kPlainEnvValues);
-        EXPECT_EQ(console_.lines(), QStringList{kLoadedEncrypted});
+        EXPECT_EQ(console_.messages(), QStringList{kLoadedEncrypted});
     }
 }
 
@@ -238,7 +238,7 @@ TEST_P(EnvBrokenAssetTest, LeavesNoKeysAndSaysDefaults)
     writeAsset(".env.enc", GetParam().asset);
     load();
     EXPECT_TRUE(loader().values().isEmpty());
-    EXPECT_EQ(console_.lines(), QStringList{kNoEnv});
+    EXPECT_EQ(console_.messages(), QStringList{kNoEnv});
 }
 
 const QByteArray kGoodCiphertext = aes256CbcEncrypt(kKey, kIv, kPlainEnv);

@@ -1,7 +1,7 @@
 #include "core/log_service.h"
 
 #include "platform/clock.h"
-#include "support/console_capture.h"
+#include "support/log_capture.h"
 #include "support/temp_root.h"
 
 #include <QCoroTask>
@@ -70,7 +70,7 @@ protected:
     static void init() { QCoro::waitFor(LogService::init()); }
 
     test::TempRoot root_;
-    test::ConsoleCapture console_;
+    test::LogCapture console_;
     FixedClock clock_;
 
 private:
@@ -89,7 +89,7 @@ TEST_F(LogServiceTest, InitRecreatesFileAndWritesFirstLine)
 
     const QString first = "[21:05:07] LogService initialized: " + logPath();
     EXPECT_EQ(readLog(), (first + "\n").toUtf8());
-    EXPECT_EQ(console_.lines(), QStringList{first});
+    EXPECT_EQ(console_.messages(), QStringList{first});
     EXPECT_EQ(LogService::logFile(), logPath());
     EXPECT_TRUE(LogService::fileOutput());
 }
@@ -129,13 +129,13 @@ TEST_F(LogServiceTest, TimeIsLocal24HourClockWithoutDate)
     QStringList expected;
     for (const Case& c : cases)
         expected << c.expected;
-    EXPECT_EQ(console_.lines(), expected);
+    EXPECT_EQ(console_.messages(), expected);
 }
 
 TEST_F(LogServiceTest, LogBeforeInitReachesConsoleOnly)
 {
     LogService::log("early");
-    EXPECT_EQ(console_.lines(), QStringList{"[21:05:07] early"});
+    EXPECT_EQ(console_.messages(), QStringList{"[21:05:07] early"});
     EXPECT_FALSE(QFile::exists(logPath()));
     EXPECT_TRUE(LogService::logFile().isEmpty());
     EXPECT_FALSE(LogService::fileOutput());
@@ -147,14 +147,14 @@ TEST_F(LogServiceTest, FailedInitLeavesFileOutputOff)
     ASSERT_TRUE(QDir().mkpath(logPath() + "/inner"));
     init();
 
-    ASSERT_EQ(console_.lines().size(), 1);
-    EXPECT_TRUE(console_.lines()[0].startsWith("LogService init failed: Exception: "))
-        << console_.lines()[0].toStdString();
+    ASSERT_EQ(console_.messages().size(), 1);
+    EXPECT_TRUE(console_.messages()[0].startsWith("LogService init failed: Exception: "))
+        << console_.messages()[0].toStdString();
     EXPECT_FALSE(LogService::fileOutput());
 
     console_.clear();
     LogService::log("after");
-    EXPECT_EQ(console_.lines(), QStringList{"[21:05:07] after"});
+    EXPECT_EQ(console_.messages(), QStringList{"[21:05:07] after"});
     EXPECT_TRUE(QFileInfo(logPath()).isDir());
 }
 
@@ -171,7 +171,7 @@ TEST_F(LogServiceTest, UnwritableLogFileDropsLinesSilently)
     init();
     LogService::log("dropped from the file");
 
-    EXPECT_EQ(console_.lines(), (QStringList{"[21:05:07] LogService initialized: " + notAFolder +
+    EXPECT_EQ(console_.messages(), (QStringList{"[21:05:07] LogService initialized: " + notAFolder +
                                                  "/velantis_log.txt",
                                              "[21:05:07] dropped from the file"}));
     EXPECT_EQ(QFileInfo(notAFolder).size(), 0);

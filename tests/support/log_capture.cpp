@@ -32,12 +32,26 @@ void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const
     QMutexLocker lock(&active->mutex_);
     active->lines_.append(QString::fromLatin1(context.category ? context.category : "") +
                           QStringLiteral(": ") + message);
+    active->messages_.append(message);
 }
 
 QStringList LogCapture::lines() const
 {
     QMutexLocker lock(&mutex_);
     return lines_;
+}
+
+QStringList LogCapture::messages() const
+{
+    QMutexLocker lock(&mutex_);
+    return messages_;
+}
+
+void LogCapture::clear()
+{
+    QMutexLocker lock(&mutex_);
+    lines_.clear();
+    messages_.clear();
 }
 
 QString LogCapture::lineContaining(const QString& text) const

@@ -17,7 +17,11 @@ public:
     LogCapture(const LogCapture&) = delete;
     LogCapture& operator=(const LogCapture&) = delete;
 
+    // Each message as "category: text".
     QStringList lines() const;
+    // Each message's text alone, as the debug console shows it.
+    QStringList messages() const;
+    void clear();
     // The first captured line containing `text`, or an empty string.
     QString lineContaining(const QString& text) const;
 
@@ -26,6 +30,7 @@ private:
 
     mutable QMutex mutex_;
     QStringList lines_;
+    QStringList messages_;
     QtMessageHandler previous_ = nullptr;
 };
 
