@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "core/ai_service.h"
+#include "sandbox_http.h"
 #include "core/env_loader.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
@@ -295,6 +296,31 @@ TEST_F(AiServiceSandboxTest, DanceJobStillRunningAfterFifteenMinutesIsAbandoned)
     EXPECT_EQ(failureOf(AiService::generateDanceVideo(png(Qt::yellow, {8, 8}), "clip", "720p", 5, {})),
               "Tạo video nhảy thất bại hoặc timeout");
     EXPECT_EQ(waitSeconds(), std::vector<long long>(1 + 11, 5));
+}
+
+TEST_F(AiServiceSandboxTest, AdminEndpointsSetFailuresAndRunningPolls)
+{
+    test::SandboxHttp http(sandbox.origin());
+    EXPECT_EQ(http.admin("imagetasks/failNext", {{"status", "error"}}).status, 200);
+    EXPECT_EQ(http.admin("imagetasks/failNext", {{"status", "done"}}).status, 400);
+    EXPECT_EQ(http.admin("imagetasks/config", {{"runningPolls", 3}}).status, 200);
+    EXPECT_EQ(http.admin("imagetasks/config", {{"runningPolls", -1}}).status, 400);
+    EXPECT_EQ(http.admin("mediagateway/failNext", {{"status", "failed"}, {"error", "quota"}}).status, 200);
+    EXPECT_EQ(http.admin("mediagateway/config", {{"runningPolls", 0}}).status, 200);
+
+    EXPECT_FALSE(runTask(AiService::kestrovaGenerateImage("1:1", "a hat")));
+    EXPECT_EQ(waitSeconds(), std::vector<long long>(4, 5));
+    EXPECT_EQ(tasks->tasks().front().failure, "error");
+    EXPECT_FALSE(runTask(AiService::pollJobStatus("unknown", 1)));
+    EXPECT_EQ(gateway->runningPolls(), 0);
+    EXPECT_EQ(gateway->jobs().size(), 0);
+}
+
+TEST(SandboxDefaults, RegisterTheImageTaskServiceAndTheMediaGateway)
+{
+    const std::unique_ptr<Sandbox> sandbox = Sandbox::createDefault();
+    EXPECT_TRUE(sandbox->service<ImageTaskService>());
+    EXPECT_TRUE(sandbox->service<MediaGatewayService>());
 }
 
 TEST(SandboxMedia, ResultVideoIsASmallMp4)

@@ -11,6 +11,8 @@
 
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
+#include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/media_gateway_service.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "velantis.sandbox")
 
@@ -55,6 +57,8 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     auto sandbox = std::make_unique<Sandbox>(parent);
     sandbox->addService(std::make_unique<IdentityService>());
     sandbox->addService(std::make_unique<DocumentService>());
+    sandbox->addService(std::make_unique<ImageTaskService>());
+    sandbox->addService(std::make_unique<MediaGatewayService>());
     return sandbox;
 }
 
