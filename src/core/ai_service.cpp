@@ -22,8 +22,8 @@ std::optional<QUrl> AiService::idUrl(const QString& base, const QString& prefix,
 bool AiService::isFetchable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
 QString AiService::decodeBody(const HttpResponse& response)
@@ -43,7 +43,7 @@ QString AiService::decodeBody(const HttpResponse& response)
     text.reserve(response.body.size());
     for (const char byte : response.body)
         text.append(static_cast<unsigned char>(byte) < 0x80 ? QChar::fromLatin1(byte)
-                                                              : QChar(QChar::ReplacementCharacter));
+                                                            : QChar(QChar::ReplacementCharacter));
     return text;
 }
 
@@ -71,4 +71,4 @@ void AiService::debug(const QString& line)
     qDebug().noquote() << line;
 }
 
-}  // namespace velantis
+} // namespace velantis

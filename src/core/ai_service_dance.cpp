@@ -30,11 +30,11 @@ void report(const std::function<void(QString)>& progress, const QString& text)
         progress(text);
 }
 
-}  // namespace
+} // namespace
 
-QCoro::Task<QByteArray> AiService::generateDanceVideo(
-    QByteArray personImage, QByteArray motionVideo, QString resolution, int durationSeconds,
-    std::function<void(QString)> progress)
+QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
+                                                      QString resolution, int durationSeconds,
+                                                      std::function<void(QString)> progress)
 {
     report(progress, QStringLiteral("Đang tải ảnh nhân vật..."));
     const std::optional<QString> characterUrl = co_await uploadToKestrova(personImage);
@@ -68,8 +68,8 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(
 
     const QString text = decodeBody(created);
     if (created.status != 200 && created.status != 201)
-        throw AppException(QStringLiteral("motion/generate error ") + QString::number(created.status)
-                           + QStringLiteral(": ") + text);
+        throw AppException(QStringLiteral("motion/generate error ") + QString::number(created.status) +
+                           QStringLiteral(": ") + text);
     const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
     QJsonValue jobId = answer.value(QStringLiteral("job_id"));
     if (jobId.isUndefined() || jobId.isNull())
@@ -102,8 +102,7 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(
 
 QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray imageBytes)
 {
-    const std::optional<QString> hosted = co_await CloudinaryService::uploadImage(imageBytes,
-                                                                                  kPersonFolder);
+    const std::optional<QString> hosted = co_await CloudinaryService::uploadImage(imageBytes, kPersonFolder);
     if (hosted && !hosted->isEmpty())
         co_return hosted;
 
@@ -128,9 +127,9 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
     if (!document.isObject()) {
-        debug(QStringLiteral("upload to kestrova error: ")
-              + (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                              : QStringLiteral("not an object")));
+        debug(QStringLiteral("upload to kestrova error: ") + (parseError.error != QJsonParseError::NoError
+                                                                  ? parseError.errorString()
+                                                                  : QStringLiteral("not an object")));
         co_return std::nullopt;
     }
     const QJsonValue url = document.object().value(QStringLiteral("url"));
@@ -141,33 +140,32 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
 
 QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
 {
-    debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size())
-          + QStringLiteral(" bytes"));
+    debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size()) +
+          QStringLiteral(" bytes"));
 
     MultipartField file;
     file.name = "file";
     file.data = videoBytes;
-    file.fileName = QStringLiteral("motion_") + QString::number(Clock::instance().nowMs())
-                    + QStringLiteral(".mp4");
+    file.fileName =
+        QStringLiteral("motion_") + QString::number(Clock::instance().nowMs()) + QStringLiteral(".mp4");
     file.mimeType = "application/octet-stream";
     QList<MultipartField> fields{file};
     const HttpHeaders authorization{{"Authorization", "Bearer " + apiKey().toUtf8()}};
     const HttpResponse response = co_await HttpClient::instance().postMultipart(
-        QUrl(baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization,
-        kVideoUploadTimeout);
+        QUrl(baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization, kVideoUploadTimeout);
     if (response.error != HttpError::None)
         throwTransportFailure(response);
 
     const QString text = decodeBody(response);
     if (response.status != 200)
-        throw AppException(QStringLiteral("Video upload failed ") + QString::number(response.status)
-                           + QStringLiteral(": ") + text);
-    const QString url = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url"))
-                            .toString();
+        throw AppException(QStringLiteral("Video upload failed ") + QString::number(response.status) +
+                           QStringLiteral(": ") + text);
+    const QString url =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url")).toString();
     if (url.isEmpty())
         throw AppException(QStringLiteral("Video upload: no URL in response: ") + text);
     debug(QStringLiteral("kestrova video uploaded → ") + url);
     co_return url;
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -37,7 +37,7 @@ QString setting(const QString& key, const QString& fallback)
     return value ? *value : fallback;
 }
 
-}  // namespace
+} // namespace
 
 QString AiService::zarvoImageModel()
 {
@@ -59,19 +59,20 @@ HttpHeaders AiService::zarvoHeaders()
     return {{"Content-Type", "application/json"}, {"X-API-Key", zarvoApiKey().toUtf8()}};
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageCompletion(
-    QList<QByteArray> images, QString prompt, QString aspectRatio,
-    std::optional<QString> modelOverride, QString resolution)
+QCoro::Task<std::optional<QByteArray>> AiService::imageCompletion(QList<QByteArray> images, QString prompt,
+                                                                  QString aspectRatio,
+                                                                  std::optional<QString> modelOverride,
+                                                                  QString resolution)
 {
     if (!images.isEmpty())
         co_return co_await img2imgKestrova(prompt, images, aspectRatio, modelOverride, resolution);
-    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, resolution,
-                                             modelOverride);
+    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, resolution, modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(
-    QString prompt, QList<QByteArray> images, QString aspectRatio,
-    std::optional<QString> modelOverride, QString resolution)
+QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt, QList<QByteArray> images,
+                                                                  QString aspectRatio,
+                                                                  std::optional<QString> modelOverride,
+                                                                  QString resolution)
 {
     debug(QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
 
@@ -94,9 +95,10 @@ QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, urls, resolution, modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::kestrovaGenerateImage(
-    QString aspectRatio, QString prompt, std::optional<QStringList> referenceUrls,
-    QString resolution, std::optional<QString> modelOverride)
+QCoro::Task<std::optional<QByteArray>>
+AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
+                                 std::optional<QStringList> referenceUrls, QString resolution,
+                                 std::optional<QString> modelOverride)
 {
     const QString model = modelOverride ? *modelOverride : zarvoImageModel();
     QJsonObject body{
@@ -108,8 +110,8 @@ QCoro::Task<std::optional<QByteArray>> AiService::kestrovaGenerateImage(
     const qsizetype referenceCount = referenceUrls ? referenceUrls->size() : 0;
     if (referenceCount > 0)
         body.insert(QStringLiteral("references_urls"), QJsonArray::fromStringList(*referenceUrls));
-    debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=")
-          + QString::number(referenceCount));
+    debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
+          QString::number(referenceCount));
 
     HttpRequest request;
     request.method = "POST";
@@ -125,14 +127,15 @@ QCoro::Task<std::optional<QByteArray>> AiService::kestrovaGenerateImage(
             throwTransportFailure(response);
         if (response.status == 429) {
             debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
-                      .arg(15 * attempt).arg(attempt).arg(kCreateAttempts));
+                      .arg(15 * attempt)
+                      .arg(attempt)
+                      .arg(kCreateAttempts));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(std::chrono::seconds(15 * attempt));
                 continue;
             }
         } else if (response.status == 502 || response.status == 503) {
-            debug(QStringLiteral("zarvo image %1 attempt %2, retrying...")
-                      .arg(response.status).arg(attempt));
+            debug(QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(5s);
                 continue;
@@ -143,11 +146,11 @@ QCoro::Task<std::optional<QByteArray>> AiService::kestrovaGenerateImage(
 
     const QString text = decodeBody(response);
     if (response.status != 200)
-        throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status)
-                           + QStringLiteral(": ") + text.left(200));
+        throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status) +
+                           QStringLiteral(": ") + text.left(200));
 
-    const QJsonValue taskId = QJsonDocument::fromJson(text.toUtf8()).object().value(
-        QStringLiteral("task_id"));
+    const QJsonValue taskId =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));
     const QString id = taskId.toString();
     if (!taskId.isString() || !idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
         throw AppException(QStringLiteral("zarvo image: no task_id. body=") + text);
@@ -163,8 +166,8 @@ QCoro::Task<std::optional<QByteArray>> AiService::kestrovaGenerateImage(
 QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
 {
     Clock& clock = Clock::instance();
-    const QDateTime deadline = clock.now().addMSecs(
-        std::chrono::duration_cast<std::chrono::milliseconds>(kPollDuration).count());
+    const QDateTime deadline =
+        clock.now().addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kPollDuration).count());
 
     while (clock.now() < deadline) {
         co_await clock.delay(kPollInterval);
@@ -174,8 +177,7 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
             debug(QStringLiteral("zarvo poll error: invalid task id"));
             co_return std::nullopt;
         }
-        const HttpResponse response =
-            co_await HttpClient::instance().get(*url, zarvoHeaders(), kPollTimeout);
+        const HttpResponse response = co_await HttpClient::instance().get(*url, zarvoHeaders(), kPollTimeout);
         if (response.error != HttpError::None) {
             debug(QStringLiteral("zarvo poll error: ") + response.errorText);
             continue;
@@ -187,9 +189,9 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
         if (!document.isObject()) {
-            debug(QStringLiteral("zarvo poll error: ")
-                  + (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : QStringLiteral("not an object")));
+            debug(QStringLiteral("zarvo poll error: ") + (parseError.error != QJsonParseError::NoError
+                                                              ? parseError.errorString()
+                                                              : QStringLiteral("not an object")));
             continue;
         }
         const QJsonObject answer = document.object();
@@ -222,27 +224,26 @@ QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString ad
     const HttpResponse response = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
     if (response.error == HttpError::Network || response.error == HttpError::Timeout)
         throwTransportFailure(response);
-    if (response.error != HttpError::None || response.status != 200
-        || response.body.size() <= kMinimumImageBytes)
+    if (response.error != HttpError::None || response.status != 200 ||
+        response.body.size() <= kMinimumImageBytes)
         co_return std::nullopt;
 
     debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
     co_return response.body;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::generateImagePublic(
-    QString aspectRatio, std::optional<QString> modelOverride, QString prompt)
+QCoro::Task<std::optional<QByteArray>>
+AiService::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride, QString prompt)
 {
-    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt,
-                                             QStringLiteral("1k"), modelOverride);
+    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, QStringLiteral("1k"),
+                                             modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(
-    QList<QByteArray> images, QString prompt, QString aspectRatio,
-    std::optional<QString> modelOverride)
+QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(QList<QByteArray> images, QString prompt,
+                                                                     QString aspectRatio,
+                                                                     std::optional<QString> modelOverride)
 {
-    co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride,
-                                       QStringLiteral("1k"));
+    co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride, QStringLiteral("1k"));
 }
 
-}  // namespace velantis
+} // namespace velantis

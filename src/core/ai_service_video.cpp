@@ -56,7 +56,7 @@ QString progressText(const QJsonValue& progress)
     return QStringLiteral("null");
 }
 
-}  // namespace
+} // namespace
 
 QString AiService::baseUrl()
 {
@@ -83,9 +83,9 @@ HttpHeaders AiService::headers()
     return {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey().toUtf8()}};
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoWithDownload(
-    int durationSeconds, bool generateAudio, QString prompt, QByteArray referenceImageBytes,
-    QString resolution, QString aspectRatio)
+QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds, bool generateAudio,
+                                                             QString prompt, QByteArray referenceImageBytes,
+                                                             QString resolution, QString aspectRatio)
 {
     const int duration = std::clamp(durationSeconds, 3, 15);
     // The start frame an attempt settled on is kept for the retries: the first attempt empties the
@@ -96,13 +96,13 @@ QCoro::Task<QByteArray> AiService::generateVideoWithDownload(
         try {
             if (!startFrame)
                 startFrame = co_await videoStartFrame(aspectRatio, prompt, referenceImageBytes);
-            co_return co_await generateVideoFrom(*startFrame, aspectRatio, duration, generateAudio,
-                                                 prompt, resolution);
+            co_return co_await generateVideoFrom(*startFrame, aspectRatio, duration, generateAudio, prompt,
+                                                 resolution);
         } catch (...) {
             failure = std::current_exception();
         }
-        debug(QStringLiteral("video attempt ") + QString::number(attempt) + QLatin1Char('/')
-              + QString::number(kVideoAttempts) + QStringLiteral(" failed: ") + describe(failure));
+        debug(QStringLiteral("video attempt ") + QString::number(attempt) + QLatin1Char('/') +
+              QString::number(kVideoAttempts) + QStringLiteral(" failed: ") + describe(failure));
         if (attempt >= kVideoAttempts)
             std::rethrow_exception(failure);
         debug(QStringLiteral("Retrying in 30s..."));
@@ -110,22 +110,22 @@ QCoro::Task<QByteArray> AiService::generateVideoWithDownload(
     }
 }
 
-QCoro::Task<QByteArray> AiService::generateVideo(
-    QString aspectRatio, int durationSeconds, bool generateAudio, QString prompt,
-    QByteArray referenceImageBytes, QString resolution)
+QCoro::Task<QByteArray> AiService::generateVideo(QString aspectRatio, int durationSeconds, bool generateAudio,
+                                                 QString prompt, QByteArray referenceImageBytes,
+                                                 QString resolution)
 {
     const QString startFrame = co_await videoStartFrame(aspectRatio, prompt, referenceImageBytes);
-    co_return co_await generateVideoFrom(startFrame, aspectRatio, durationSeconds, generateAudio,
-                                         prompt, resolution);
+    co_return co_await generateVideoFrom(startFrame, aspectRatio, durationSeconds, generateAudio, prompt,
+                                         resolution);
 }
 
-QCoro::Task<QString> AiService::videoStartFrame(
-    QString aspectRatio, QString prompt, QByteArray referenceImageBytes)
+QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString prompt,
+                                                QByteArray referenceImageBytes)
 {
     std::optional<QString> address = std::exchange(lastCompositeUrl, std::nullopt);
     if (address && !address->isEmpty()) {
-        debug(QStringLiteral("video: dùng composite URL làm start frame: ")
-              + HttpClient::redact(QUrl(*address)));
+        debug(QStringLiteral("video: dùng composite URL làm start frame: ") +
+              HttpClient::redact(QUrl(*address)));
         co_return *address;
     }
     address.reset();
@@ -134,8 +134,8 @@ QCoro::Task<QString> AiService::videoStartFrame(
     const std::optional<QByteArray> frame = co_await kestrovaGenerateImage(aspectRatio, prompt);
     if (frame) {
         address = co_await CloudinaryService::uploadImage(*frame, kStartFrameFolder);
-        debug(QStringLiteral("video: start frame uploaded: ")
-              + (address ? HttpClient::redact(QUrl(*address)) : QStringLiteral("null")));
+        debug(QStringLiteral("video: start frame uploaded: ") +
+              (address ? HttpClient::redact(QUrl(*address)) : QStringLiteral("null")));
     }
 
     if ((!address || address->isEmpty()) && !referenceImageBytes.isEmpty()) {
@@ -148,9 +148,9 @@ QCoro::Task<QString> AiService::videoStartFrame(
     co_return *address;
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoFrom(
-    QString startFrameUrl, QString aspectRatio, int durationSeconds, bool generateAudio,
-    QString prompt, QString resolution)
+QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QString aspectRatio,
+                                                     int durationSeconds, bool generateAudio, QString prompt,
+                                                     QString resolution)
 {
     const QString model = videoModel();
     const QJsonObject body{
@@ -165,9 +165,9 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(
         {QStringLiteral("speed"), QStringLiteral("fast")},
         {QStringLiteral("server_id"), QStringLiteral("vip1")},
     };
-    debug(QStringLiteral("kestrova video: i2v, model=") + model + QStringLiteral(", img=")
-          + HttpClient::redact(QUrl(startFrameUrl)) + QStringLiteral(", dur=")
-          + QString::number(durationSeconds) + QLatin1Char('s'));
+    debug(QStringLiteral("kestrova video: i2v, model=") + model + QStringLiteral(", img=") +
+          HttpClient::redact(QUrl(startFrameUrl)) + QStringLiteral(", dur=") +
+          QString::number(durationSeconds) + QLatin1Char('s'));
 
     HttpRequest request;
     request.method = "POST";
@@ -181,12 +181,11 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(
 
     const QString text = decodeBody(created);
     if (created.status != 200) {
-        debug(QStringLiteral("video create error: ") + QString::number(created.status)
-              + QStringLiteral(": ") + text.left(500));
+        debug(QStringLiteral("video create error: ") + QString::number(created.status) +
+              QStringLiteral(": ") + text.left(500));
         throw AppException(QStringLiteral("video error ") + QString::number(created.status));
     }
-    const QJsonValue jobId = QJsonDocument::fromJson(text.toUtf8()).object().value(
-        QStringLiteral("job_id"));
+    const QJsonValue jobId = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("job_id"));
     const QString id = jobId.toString();
     if (!jobId.isString() || !idUrl(baseUrl(), QStringLiteral("jobs"), id))
         throw AppException(QStringLiteral("video: no job_id. body=") + text);
@@ -203,8 +202,7 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(
         const HttpResponse video = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
         if (video.error == HttpError::Network || video.error == HttpError::Timeout)
             throwTransportFailure(video);
-        if (video.error == HttpError::None && video.status == 200
-            && video.body.size() > kMinimumVideoBytes)
+        if (video.error == HttpError::None && video.status == 200 && video.body.size() > kMinimumVideoBytes)
             co_return video.body;
         status = video.status;
     }
@@ -225,8 +223,7 @@ QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int 
     while (clock.now() < deadline) {
         co_await clock.delay(kPollInterval);
 
-        const HttpResponse response =
-            co_await HttpClient::instance().get(*url, requestHeaders, kPollTimeout);
+        const HttpResponse response = co_await HttpClient::instance().get(*url, requestHeaders, kPollTimeout);
         if (response.error != HttpError::None) {
             debug(QStringLiteral("job poll error: ") + response.errorText);
             continue;
@@ -235,19 +232,18 @@ QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int 
             continue;
 
         QJsonParseError parseError;
-        const QJsonDocument document =
-            QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
+        const QJsonDocument document = QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
         if (!document.isObject()) {
-            debug(QStringLiteral("job poll error: ")
-                  + (parseError.error != QJsonParseError::NoError ? parseError.errorString()
-                                                                  : QStringLiteral("not an object")));
+            debug(QStringLiteral("job poll error: ") + (parseError.error != QJsonParseError::NoError
+                                                            ? parseError.errorString()
+                                                            : QStringLiteral("not an object")));
             continue;
         }
         const QJsonObject answer = document.object();
         const QString status = answer.value(QStringLiteral("status")).toString();
-        debug(QStringLiteral("job poll ") + jobId + QStringLiteral(": ") + status
-              + QStringLiteral(" (progress: ") + progressText(answer.value(QStringLiteral("progress")))
-              + QLatin1Char(')'));
+        debug(QStringLiteral("job poll ") + jobId + QStringLiteral(": ") + status +
+              QStringLiteral(" (progress: ") + progressText(answer.value(QStringLiteral("progress"))) +
+              QLatin1Char(')'));
 
         if (status == QLatin1String("completed")) {
             const QJsonValue result = answer.value(QStringLiteral("result"));
@@ -290,12 +286,12 @@ QString AiService::buildVideoPrompt(QString scene, QString clothing, QStringList
                "Use the provided reference image as the FIRST AND BASE FRAME. Strictly maintain the "
                "exact facial features, identity, hairstyle, and specific fashion clothing details "
                "from the reference image throughout the entire video. Zero facial morphing. Zero "
-               "changing of clothes. ")
-           + scene + QStringLiteral(" The model is ") + wearing + QStringLiteral(". ") + motion
-           + QStringLiteral(
+               "changing of clothes. ") +
+           scene + QStringLiteral(" The model is ") + wearing + QStringLiteral(". ") + motion +
+           QStringLiteral(
                ". No speech, no dialogue, no text, treadmill not moving across the floor, model not "
                "walking off the treadmill, no facial distortion, no mutation, no clothing changes, "
                "no loss of likeness from the reference image.");
 }
 
-}  // namespace velantis
+} // namespace velantis

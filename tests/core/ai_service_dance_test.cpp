@@ -103,9 +103,10 @@ TEST_F(DanceTest, VideoUploadFailuresCarryTheGatewayAnswer)
         LocalHttpResponse reply;
         QString error;
     };
-    for (const Case& c : {Case{LocalHttpResponse::text(413, "too big"), "Video upload failed 413: too big"},
-                          Case{jsonReply(200, R"({"id":"v"})"), R"(Video upload: no URL in response: {"id":"v"})"},
-                          Case{jsonReply(200, R"({"url":""})"), R"(Video upload: no URL in response: {"url":""})"}}) {
+    for (const Case& c :
+         {Case{LocalHttpResponse::text(413, "too big"), "Video upload failed 413: too big"},
+          Case{jsonReply(200, R"({"id":"v"})"), R"(Video upload: no URL in response: {"id":"v"})"},
+          Case{jsonReply(200, R"({"url":""})"), R"(Video upload: no URL in response: {"url":""})"}}) {
         server.script("POST", QStringLiteral("/gw/files/upload/video"), {c.reply});
         EXPECT_EQ(failureOf(dance()), c.error);
     }
@@ -116,15 +117,16 @@ TEST_F(DanceTest, JobCreationAnswers)
 {
     struct Case {
         LocalHttpResponse reply;
-        QString error;     // empty: accepted
-        QString pollPath;  // for an accepted job
+        QString error;    // empty: accepted
+        QString pollPath; // for an accepted job
     };
     const QList<Case> cases{
         {jsonReply(201, R"({"task_id":"t-9"})"), {}, "/gw/jobs/t-9"},
         {jsonReply(200, R"({"job_id":"j 1/2"})"), {}, "/gw/jobs/j%201%2F2"},
         {jsonReply(200, R"({"job_id":""})"), R"(motion/generate: no job_id in response: {"job_id":""})", {}},
         {jsonReply(200, R"({"job_id":"..","task_id":"t"})"),
-         R"(motion/generate: no job_id in response: {"job_id":"..","task_id":"t"})", {}},
+         R"(motion/generate: no job_id in response: {"job_id":"..","task_id":"t"})",
+         {}},
         {LocalHttpResponse::text(402, "no credit"), "motion/generate error 402: no credit", {}},
     };
     for (const Case& c : cases) {
@@ -184,8 +186,10 @@ TEST_F(DanceTest, DownloadFailuresIncludingAnEmptyBody)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address.toStdString() + " " + std::to_string(c.status));
-        const QByteArray job = QJsonDocument(QJsonObject{{"status", "completed"}, {"result", c.address}}).toJson();
-        server.route("GET", QStringLiteral("/gw/jobs/"), [job](const LocalHttpRequest&) { return jsonReply(200, job); });
+        const QByteArray job =
+            QJsonDocument(QJsonObject{{"status", "completed"}, {"result", c.address}}).toJson();
+        server.route("GET", QStringLiteral("/gw/jobs/"),
+                     [job](const LocalHttpRequest&) { return jsonReply(200, job); });
         server.route("GET", QStringLiteral("/files/video.mp4"), [c](const LocalHttpRequest&) {
             return LocalHttpResponse::text(c.status, c.body, "video/mp4");
         });
@@ -193,5 +197,5 @@ TEST_F(DanceTest, DownloadFailuresIncludingAnEmptyBody)
     }
 }
 
-}  // namespace
-}  // namespace velantis::test
+} // namespace
+} // namespace velantis::test

@@ -28,47 +28,45 @@ void AiServiceFixture::SetUp()
                                 "CLOUDINARY_UPLOAD_PRESET=unsigned\n")
                      .arg(server.origin()));
 
-    server.route("POST", QStringLiteral("/host/v1_1/demo/image/upload"), [this](const LocalHttpRequest& request) {
-        const auto parts = parseMultipart(request.header("Content-Type"), request.body);
-        QByteArray folder;
-        QByteArray file;
-        for (const MultipartPart& part : parts.value_or(QList<MultipartPart>{})) {
-            if (part.name == "folder")
-                folder = part.data;
-            else if (part.name == "file")
-                file = part.data;
-        }
-        uploadFolders.append(QString::fromUtf8(folder));
-        if (file.startsWith("FAIL"))
-            return jsonReply(500, R"({"error":{"message":"refused"}})");
-        const QString path = QStringLiteral("/hosted/%1.png").arg(hosted.size() + 1);
-        hosted.insert(path, file);
-        return jsonReply(200, QJsonDocument(QJsonObject{{"secure_url", url(path)}}).toJson());
-    });
+    server.route("POST", QStringLiteral("/host/v1_1/demo/image/upload"),
+                 [this](const LocalHttpRequest& request) {
+                     const auto parts = parseMultipart(request.header("Content-Type"), request.body);
+                     QByteArray folder;
+                     QByteArray file;
+                     for (const MultipartPart& part : parts.value_or(QList<MultipartPart>{})) {
+                         if (part.name == "folder")
+                             folder = part.data;
+                         else if (part.name == "file")
+                             file = part.data;
+                     }
+                     uploadFolders.append(QString::fromUtf8(folder));
+                     if (file.startsWith("FAIL"))
+                         return jsonReply(500, R"({"error":{"message":"refused"}})");
+                     const QString path = QStringLiteral("/hosted/%1.png").arg(hosted.size() + 1);
+                     hosted.insert(path, file);
+                     return jsonReply(200, QJsonDocument(QJsonObject{{"secure_url", url(path)}}).toJson());
+                 });
     server.route("GET", QStringLiteral("/hosted/"), [this](const LocalHttpRequest& request) {
         const QByteArray bytes = hosted.value(request.path);
         return bytes.isEmpty() ? LocalHttpResponse::text(404, "gone")
                                : LocalHttpResponse::text(200, bytes, "image/png");
     });
 
-    server.route("POST", QStringLiteral("/zarvo/generate/image"), [](const LocalHttpRequest&) {
-        return jsonReply(200, R"({"task_id":"task-1"})");
-    });
+    server.route("POST", QStringLiteral("/zarvo/generate/image"),
+                 [](const LocalHttpRequest&) { return jsonReply(200, R"({"task_id":"task-1"})"); });
     server.route("GET", QStringLiteral("/zarvo/status/"), [this](const LocalHttpRequest&) {
-        return jsonReply(200, QJsonDocument(QJsonObject{{"status", "completed"},
-                                                        {"result_url", url("/files/result.png")}})
-                                  .toJson());
+        return jsonReply(
+            200, QJsonDocument(QJsonObject{{"status", "completed"}, {"result_url", url("/files/result.png")}})
+                     .toJson());
     });
     server.route("GET", QStringLiteral("/files/result.png"), [](const LocalHttpRequest&) {
         return LocalHttpResponse::text(200, QByteArray(kResultImageBytes, 'P'), "image/png");
     });
 
-    server.route("POST", QStringLiteral("/gw/video/generate"), [](const LocalHttpRequest&) {
-        return jsonReply(200, R"({"job_id":"job-1"})");
-    });
-    server.route("POST", QStringLiteral("/gw/motion/generate"), [](const LocalHttpRequest&) {
-        return jsonReply(200, R"({"job_id":"dance-1"})");
-    });
+    server.route("POST", QStringLiteral("/gw/video/generate"),
+                 [](const LocalHttpRequest&) { return jsonReply(200, R"({"job_id":"job-1"})"); });
+    server.route("POST", QStringLiteral("/gw/motion/generate"),
+                 [](const LocalHttpRequest&) { return jsonReply(200, R"({"job_id":"dance-1"})"); });
     server.route("GET", QStringLiteral("/gw/jobs/"), [this](const LocalHttpRequest&) {
         return jsonReply(200, QJsonDocument(QJsonObject{{"status", "completed"},
                                                         {"progress", 100},
@@ -128,4 +126,4 @@ QJsonObject AiServiceFixture::bodyOf(const RoutedTestServer::Received& received)
     return QJsonDocument::fromJson(received.request.body).object();
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

@@ -54,4 +54,4 @@ protected:
     QMap<QString, QByteArray> hosted;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

@@ -38,7 +38,7 @@ struct CreateCase {
     const char* name;
     QList<int> statuses;
     std::vector<long long> retryWaits;
-    QString error;  // empty: the task goes on to polling and succeeds
+    QString error; // empty: the task goes on to polling and succeeds
 };
 
 class TaskCreationSchedule : public ImageTaskTest, public ::testing::WithParamInterface<CreateCase> {};
@@ -67,17 +67,21 @@ const QString kCut = QString(200, 'e');
 
 INSTANTIATE_TEST_SUITE_P(
     Statuses, TaskCreationSchedule,
-    ::testing::Values(
-        CreateCase{"RateLimitedFourTimes", {429, 429, 429, 429, 200}, {15, 30, 45, 60}, {}},
-        CreateCase{"RateLimitedFiveTimes", {429, 429, 429, 429, 429}, {15, 30, 45, 60},
-                   "zarvo image error 429: " + kCut},
-        CreateCase{"GatewayErrorsTwice", {503, 502, 200}, {5, 5}, {}},
-        CreateCase{"GatewayErrorsFiveTimes", {502, 503, 502, 503, 502}, {5, 5, 5, 5},
-                   "zarvo image error 502: " + kCut},
-        CreateCase{"RateLimitThenGatewayError", {429, 503, 200}, {15, 5}, {}},
-        CreateCase{"BadRequestEndsAtOnce", {400}, {}, "zarvo image error 400: " + kCut},
-        CreateCase{"ServerErrorEndsAtOnce", {500}, {}, "zarvo image error 500: " + kCut},
-        CreateCase{"RateLimitThenUnauthorized", {429, 401}, {15}, "zarvo image error 401: " + kCut}),
+    ::testing::Values(CreateCase{"RateLimitedFourTimes", {429, 429, 429, 429, 200}, {15, 30, 45, 60}, {}},
+                      CreateCase{"RateLimitedFiveTimes",
+                                 {429, 429, 429, 429, 429},
+                                 {15, 30, 45, 60},
+                                 "zarvo image error 429: " + kCut},
+                      CreateCase{"GatewayErrorsTwice", {503, 502, 200}, {5, 5}, {}},
+                      CreateCase{"GatewayErrorsFiveTimes",
+                                 {502, 503, 502, 503, 502},
+                                 {5, 5, 5, 5},
+                                 "zarvo image error 502: " + kCut},
+                      CreateCase{"RateLimitThenGatewayError", {429, 503, 200}, {15, 5}, {}},
+                      CreateCase{"BadRequestEndsAtOnce", {400}, {}, "zarvo image error 400: " + kCut},
+                      CreateCase{"ServerErrorEndsAtOnce", {500}, {}, "zarvo image error 500: " + kCut},
+                      CreateCase{
+                          "RateLimitThenUnauthorized", {429, 401}, {15}, "zarvo image error 401: " + kCut}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ImageTaskTest, TextToImageSendsTheTaskWithoutReferencesAndTheServiceKey)
@@ -149,9 +153,9 @@ TEST_F(ImageTaskTest, NoUploadedReferenceFailsWithoutCreatingATask)
 
 TEST_F(ImageTaskTest, CreationAnswersWithoutAUsableTaskIdFailWithTheBody)
 {
-    for (const QByteArray& body : {QByteArray(R"({"id":"x"})"), QByteArray(R"({"task_id":""})"),
-                                  QByteArray(R"({"task_id":".."})"), QByteArray(R"({"task_id":7})"),
-                                  QByteArray("not json")}) {
+    for (const QByteArray& body :
+         {QByteArray(R"({"id":"x"})"), QByteArray(R"({"task_id":""})"), QByteArray(R"({"task_id":".."})"),
+          QByteArray(R"({"task_id":7})"), QByteArray("not json")}) {
         SCOPED_TRACE(body.toStdString());
         server.script("POST", QStringLiteral("/zarvo/generate/image"), {jsonReply(200, body)});
         EXPECT_EQ(failureOf(AiService::kestrovaGenerateImage("9:16", "p")),
@@ -211,9 +215,9 @@ TEST_F(ImageTaskTest, TwentyMinutePollEndsWithNoneAfterTheLastPoll)
 
 TEST_F(ImageTaskTest, FailedErroredOrAddresslessTasksGiveNoneAndKeepTheSlot)
 {
-    for (const QByteArray& answer : {QByteArray(R"({"status":"failed","error":"nsfw"})"),
-                                    QByteArray(R"({"status":"error"})"),
-                                    QByteArray(R"({"status":"completed"})")}) {
+    for (const QByteArray& answer :
+         {QByteArray(R"({"status":"failed","error":"nsfw"})"), QByteArray(R"({"status":"error"})"),
+          QByteArray(R"({"status":"completed"})")}) {
         SCOPED_TRACE(answer.toStdString());
         AiService::lastCompositeUrl = QStringLiteral("https://images.example/earlier.png");
         statusAlways(answer);
@@ -232,8 +236,8 @@ TEST_F(ImageTaskTest, DownloadNeedsStatus200AndMoreThan1000Bytes)
         qsizetype bytes;
         bool expected;
     };
-    for (const Case& c : {Case{200, 1000, false}, Case{200, 1001, true}, Case{200, 0, false},
-                          Case{404, 5000, false}}) {
+    for (const Case& c :
+         {Case{200, 1000, false}, Case{200, 1001, true}, Case{200, 0, false}, Case{404, 5000, false}}) {
         SCOPED_TRACE(c.bytes);
         AiService::lastCompositeUrl.reset();
         server.route("GET", QStringLiteral("/files/result.png"), [c](const LocalHttpRequest&) {
@@ -250,9 +254,9 @@ TEST_F(ImageTaskTest, DownloadNeedsStatus200AndMoreThan1000Bytes)
 
 TEST_F(ImageTaskTest, ResultAddressesOtherThanHttpAreCountedAsFailedDownloads)
 {
-    for (const QString& address : {QStringLiteral("file:///etc/passwd"), QStringLiteral("qrc:/x.png"),
-                                  QStringLiteral("data:image/png;base64,AAAA"),
-                                  QStringLiteral("ftp://127.0.0.1/x.png")}) {
+    for (const QString& address :
+         {QStringLiteral("file:///etc/passwd"), QStringLiteral("qrc:/x.png"),
+          QStringLiteral("data:image/png;base64,AAAA"), QStringLiteral("ftp://127.0.0.1/x.png")}) {
         SCOPED_TRACE(address.toStdString());
         statusAlways(QJsonDocument(QJsonObject{{"status", "completed"}, {"result_url", address}}).toJson());
 
@@ -269,5 +273,5 @@ TEST_F(ImageTaskTest, DownloadThatCannotConnectReachesTheCaller)
     EXPECT_FALSE(failureOf(AiService::kestrovaGenerateImage("9:16", "p")).isEmpty());
 }
 
-}  // namespace
-}  // namespace velantis::test
+} // namespace
+} // namespace velantis::test

@@ -30,7 +30,10 @@ protected:
                      [json](const LocalHttpRequest&) { return jsonReply(200, json); });
     }
 
-    std::vector<RoutedTestServer::Received> creates() const { return server.receivedAt("/gw/video/generate"); }
+    std::vector<RoutedTestServer::Received> creates() const
+    {
+        return server.receivedAt("/gw/video/generate");
+    }
     std::vector<RoutedTestServer::Received> polls() const { return server.receivedAt("/gw/jobs/"); }
 };
 
@@ -174,8 +177,7 @@ TEST_F(VideoJobTest, AnAttemptThatFoundNoStartFrameLeavesTheChoiceToTheNext)
 
     ASSERT_EQ(creates().size(), 1u);
     EXPECT_EQ(bodyOf(creates()[0])["img_url"], kComposite);
-    EXPECT_TRUE(logged(
-        "video attempt 1/3 failed: Exception: video: no start image URL available"));
+    EXPECT_TRUE(logged("video attempt 1/3 failed: Exception: video: no start image URL available"));
     EXPECT_EQ(waitSeconds(), (std::vector<long long>{5, 30, 5}));
 }
 
@@ -303,8 +305,8 @@ TEST_F(VideoJobTest, JobIdIsOneEncodedSegmentAndMustBePresent)
 
 TEST(VideoPrompt, FramesSceneClothingAndMotions)
 {
-    const QString prompt = AiService::buildVideoPrompt("Studio scene.", "a linen shirt",
-                                                       {"turning left", "waving"});
+    const QString prompt =
+        AiService::buildVideoPrompt("Studio scene.", "a linen shirt", {"turning left", "waving"});
     EXPECT_EQ(prompt,
               "Use the provided reference image as the FIRST AND BASE FRAME. Strictly maintain the exact "
               "facial features, identity, hairstyle, and specific fashion clothing details from the "
@@ -315,13 +317,13 @@ TEST(VideoPrompt, FramesSceneClothingAndMotions)
               "from the reference image.");
 
     const QString defaults = AiService::buildVideoPrompt("S.", "", {});
-    EXPECT_TRUE(defaults.contains(
-        "The model is wearing the outfit shown in the reference image. walking gracefully on the treadmill."));
+    EXPECT_TRUE(defaults.contains("The model is wearing the outfit shown in the reference image. walking "
+                                  "gracefully on the treadmill."));
 
     const QString longClothing = QString(120, 'a') + QString(10, 'b');
     const QString cut = AiService::buildVideoPrompt("S.", longClothing, {"m"});
     EXPECT_TRUE(cut.contains("wearing " + QString(120, 'a') + ". m."));
 }
 
-}  // namespace
-}  // namespace velantis::test
+} // namespace
+} // namespace velantis::test

@@ -8,9 +8,8 @@ namespace velantis::test {
 
 RoutedTestServer::RoutedTestServer()
 {
-    server_.setHandler([this](LocalHttpRequest request) -> QCoro::Task<LocalHttpResponse> {
-        co_return answer(request);
-    });
+    server_.setHandler(
+        [this](LocalHttpRequest request) -> QCoro::Task<LocalHttpResponse> { co_return answer(request); });
     server_.listen();
 }
 
@@ -20,7 +19,7 @@ void RoutedTestServer::route(const QByteArray& method, const QString& pathPrefix
 }
 
 void RoutedTestServer::script(const QByteArray& method, const QString& pathPrefix,
-                            QList<LocalHttpResponse> replies)
+                              QList<LocalHttpResponse> replies)
 {
     auto queue = std::make_shared<QList<LocalHttpResponse>>(std::move(replies));
     route(method, pathPrefix, [queue](const LocalHttpRequest&) {
@@ -43,8 +42,8 @@ LocalHttpResponse RoutedTestServer::answer(const LocalHttpRequest& request)
     received_.push_back({request, Clock::instance().now()});
     const Entry* best = nullptr;
     for (const Entry& entry : routes_) {
-        if (entry.method == request.method && request.path.startsWith(entry.prefix)
-            && (!best || entry.prefix.size() >= best->prefix.size()))
+        if (entry.method == request.method && request.path.startsWith(entry.prefix) &&
+            (!best || entry.prefix.size() >= best->prefix.size()))
             best = &entry;
     }
     if (!best)
@@ -60,4 +59,4 @@ LocalHttpResponse jsonReply(int status, const QByteArray& json)
     return response;
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

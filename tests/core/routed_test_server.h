@@ -52,4 +52,4 @@ private:
 
 LocalHttpResponse jsonReply(int status, const QByteArray& json);
 
-}  // namespace velantis::test
+} // namespace velantis::test

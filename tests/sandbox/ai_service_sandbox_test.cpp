@@ -11,10 +11,10 @@
 #include <memory>
 
 #include "core/ai_service.h"
-#include "sandbox_http.h"
 #include "core/env_loader.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
+#include "sandbox_http.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/virtual_clock.h"
@@ -65,7 +65,9 @@ private:
 class SkippingClock final : public Clock {
 public:
     SkippingClock(VirtualClock& base, int afterWaits, std::chrono::seconds skip)
-        : base_(base), afterWaits_(afterWaits), skip_(skip) {}
+        : base_(base), afterWaits_(afterWaits), skip_(skip)
+    {
+    }
     QDateTime now() const override { return base_.now(); }
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override
     {
@@ -134,8 +136,7 @@ protected:
         return seconds;
     }
 
-    template <class T>
-    static QString failureOf(QCoro::Task<T> task)
+    template <class T> static QString failureOf(QCoro::Task<T> task)
     {
         try {
             runTask(std::move(task));
@@ -241,7 +242,7 @@ TEST_F(AiServiceSandboxTest, VideoRetryReusesTheCompositeOfTheLastImageTask)
     ASSERT_EQ(gateway->jobs().size(), 1);
     EXPECT_EQ(gateway->jobs().front().request.value("img_url").toString(), composite);
     EXPECT_EQ(gateway->jobs().front().request.value("duration").toString(), "8s");
-    EXPECT_EQ(tasks->tasks().size(), 1);  // no start frame bought from the prompt
+    EXPECT_EQ(tasks->tasks().size(), 1); // no start frame bought from the prompt
     EXPECT_EQ(waitSeconds(), (std::vector<long long>{30, 5, 5}));
 }
 
@@ -268,7 +269,8 @@ TEST_F(AiServiceSandboxTest, DanceVideoTravelsThroughBothUploadsAndTheMotionJob)
     ASSERT_EQ(gateway->jobs().size(), 1);
     const QJsonObject job = gateway->jobs().front().request;
     EXPECT_EQ(job.value("duration"), "6s");
-    EXPECT_TRUE(job.value("character_image_url").toString().startsWith(sandbox.origin() + "/test-image-host/"));
+    EXPECT_TRUE(
+        job.value("character_image_url").toString().startsWith(sandbox.origin() + "/test-image-host/"));
     const QString motionName = QUrl(job.value("motion_video_url").toString()).fileName();
     EXPECT_EQ(gateway->file(motionName), motion);
 }
@@ -340,15 +342,15 @@ TEST(SandboxMedia, RendererCanvasAndCaption)
         const char* resolution;
         QSize size;
     };
-    for (const Case& c : {Case{"9:16", "1k", {576, 1024}}, Case{"16:9", "1k", {1024, 576}},
-                          Case{"1:1", "4k", {1536, 1536}}, Case{"3:4", "1k", {768, 1024}},
-                          Case{"nonsense", "1k", {1024, 1024}}, Case{"1:0", "1k", {1024, 1024}},
-                          Case{"1:1000", "1k", {1024, 1024}}}) {
+    for (const Case& c :
+         {Case{"9:16", "1k", {576, 1024}}, Case{"16:9", "1k", {1024, 576}}, Case{"1:1", "4k", {1536, 1536}},
+          Case{"3:4", "1k", {768, 1024}}, Case{"nonsense", "1k", {1024, 1024}},
+          Case{"1:0", "1k", {1024, 1024}}, Case{"1:1000", "1k", {1024, 1024}}}) {
         EXPECT_EQ(ImageTaskRenderer::canvasSize(c.ratio, c.resolution), c.size) << c.ratio;
     }
     EXPECT_EQ(ImageTaskRenderer::caption("  one two\nthree  "), "one two three");
     EXPECT_EQ(ImageTaskRenderer::caption("a b c d e f g h i j"), "a b c d e f g h …");
 }
 
-}  // namespace
-}  // namespace velantis::sandbox
+} // namespace
+} // namespace velantis::sandbox

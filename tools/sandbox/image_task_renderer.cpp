@@ -1,8 +1,8 @@
 #include "tools/sandbox/image_task_renderer.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLinearGradient>
@@ -61,8 +61,8 @@ QImage ImageTaskRenderer::render(const QList<QImage>& references, const QString&
         const int diameter = std::min(band.width(), band.height()) * 2 / 3;
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 170));
-        painter.drawEllipse(QRect(band.center().x() - diameter / 2, band.center().y() - diameter / 2,
-                                  diameter, diameter));
+        painter.drawEllipse(
+            QRect(band.center().x() - diameter / 2, band.center().y() - diameter / 2, diameter, diameter));
     } else {
         const int count = int(references.size());
         const int gap = margin / 2;
@@ -103,7 +103,8 @@ QImage ImageTaskRenderer::render(const QList<QImage>& references, const QString&
     return canvas;
 }
 
-QByteArray ImageTaskRenderer::renderPng(const QList<QImage>& references, const QString& prompt, const QSize& size)
+QByteArray ImageTaskRenderer::renderPng(const QList<QImage>& references, const QString& prompt,
+                                        const QSize& size)
 {
     QByteArray png;
     QBuffer buffer(&png);
@@ -112,4 +113,4 @@ QByteArray ImageTaskRenderer::renderPng(const QList<QImage>& references, const Q
     return png;
 }
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

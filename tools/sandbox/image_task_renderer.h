@@ -28,4 +28,4 @@ public:
     static QByteArray renderPng(const QList<QImage>& references, const QString& prompt, const QSize& size);
 };
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

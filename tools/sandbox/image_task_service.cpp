@@ -45,12 +45,12 @@ bool isFailureStatus(const QString& status)
     return status == QLatin1String("failed") || status == QLatin1String("error");
 }
 
-}  // namespace
+} // namespace
 
 bool ImageTaskService::matches(const LocalHttpRequest& request) const
 {
-    return request.path.startsWith(QLatin1String(kBasePath) + QLatin1Char('/'))
-           || request.path.startsWith(kAdminPrefix);
+    return request.path.startsWith(QLatin1String(kBasePath) + QLatin1Char('/')) ||
+           request.path.startsWith(kAdminPrefix);
 }
 
 QCoro::Task<LocalHttpResponse> ImageTaskService::handle(LocalHttpRequest request)
@@ -63,8 +63,8 @@ QCoro::Task<LocalHttpResponse> ImageTaskService::handle(LocalHttpRequest request
         co_return create(request);
     if (request.method == "GET" && path.startsWith(QLatin1String("/status/")))
         co_return status(path.mid(8));
-    if (request.method == "GET" && path.startsWith(QLatin1String("/results/"))
-        && path.endsWith(QLatin1String(".png")))
+    if (request.method == "GET" && path.startsWith(QLatin1String("/results/")) &&
+        path.endsWith(QLatin1String(".png")))
         co_return co_await result(path.mid(9).chopped(4));
     co_return error(404, QStringLiteral("not found"));
 }
@@ -119,8 +119,8 @@ LocalHttpResponse ImageTaskService::status(const QString& id)
         return LocalHttpResponse::json(
             200, QJsonDocument(QJsonObject{{"status", task.failure},
                                            {"error", QStringLiteral("sandbox: the task was told to fail")}}));
-    const QString resultUrl = sandbox->origin() + QLatin1String(kBasePath) + QStringLiteral("/results/")
-                              + task.id + QStringLiteral(".png");
+    const QString resultUrl = sandbox->origin() + QLatin1String(kBasePath) + QStringLiteral("/results/") +
+                              task.id + QStringLiteral(".png");
     return LocalHttpResponse::json(
         200, QJsonDocument(QJsonObject{{"status", "completed"}, {"result_url", resultUrl}}));
 }
@@ -217,4 +217,4 @@ QList<ImageTaskService::Task> ImageTaskService::tasks() const
     return list;
 }
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

@@ -35,8 +35,8 @@ public:
         QString aspectRatio;
         QStringList references;
         int pollsLeft = 0;
-        QString failure;  // "failed" or "error" for a task that fails, else empty
-        QByteArray png;   // rendered at the first download
+        QString failure; // "failed" or "error" for a task that fails, else empty
+        QByteArray png;  // rendered at the first download
     };
 
     QString name() const override { return QStringLiteral("imagetasks"); }
@@ -67,4 +67,4 @@ private:
     QString failNext_;
 };
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

@@ -38,12 +38,12 @@ bool isFailureStatus(const QString& status)
     return status == QLatin1String("failed") || status == QLatin1String("error");
 }
 
-}  // namespace
+} // namespace
 
 bool MediaGatewayService::matches(const LocalHttpRequest& request) const
 {
-    return request.path.startsWith(QLatin1String(kBasePath) + QLatin1Char('/'))
-           || request.path.startsWith(kAdminPrefix);
+    return request.path.startsWith(QLatin1String(kBasePath) + QLatin1Char('/')) ||
+           request.path.startsWith(kAdminPrefix);
 }
 
 QCoro::Task<LocalHttpResponse> MediaGatewayService::handle(LocalHttpRequest request)
@@ -58,8 +58,8 @@ QCoro::Task<LocalHttpResponse> MediaGatewayService::handle(LocalHttpRequest requ
             co_return error(404, QStringLiteral("file not found"));
         co_return LocalHttpResponse::text(200, found->bytes, found->contentType);
     }
-    if (request.method == "GET" && path.startsWith(QLatin1String("/results/"))
-        && path.endsWith(QLatin1String(".mp4"))) {
+    if (request.method == "GET" && path.startsWith(QLatin1String("/results/")) &&
+        path.endsWith(QLatin1String(".mp4"))) {
         const auto found = jobs_.constFind(path.mid(9).chopped(4));
         if (found == jobs_.cend() || found->pollsLeft > 0 || !found->failure.isEmpty())
             co_return error(404, QStringLiteral("no result for this job"));
@@ -98,8 +98,8 @@ LocalHttpResponse MediaGatewayService::createJob(const LocalHttpRequest& request
     }
 
     Job job;
-    job.id = (kind == QLatin1String("video") ? QStringLiteral("vid_") : QStringLiteral("mot_"))
-             + RandomText::alphanumeric(16);
+    job.id = (kind == QLatin1String("video") ? QStringLiteral("vid_") : QStringLiteral("mot_")) +
+             RandomText::alphanumeric(16);
     job.kind = kind;
     job.request = body;
     job.pollsLeft = job.pollsTotal = runningPolls_;
@@ -126,8 +126,9 @@ LocalHttpResponse MediaGatewayService::jobStatus(const QString& id)
     if (!job.failure.isEmpty())
         return ok({{"status", job.failure}, {"error", job.failureMessage}});
     const QString video = address(QStringLiteral("/results/") + job.id + QStringLiteral(".mp4"));
-    const QJsonValue result = job.kind == QLatin1String("video") ? QJsonValue(QJsonObject{{"video_url", video}})
-                                                                 : QJsonValue(video);
+    const QJsonValue result = job.kind == QLatin1String("video")
+                                  ? QJsonValue(QJsonObject{{"video_url", video}})
+                                  : QJsonValue(video);
     return ok({{"status", "completed"}, {"progress", 100}, {"result", result}});
 }
 
@@ -148,15 +149,17 @@ LocalHttpResponse MediaGatewayService::uploadImage(const LocalHttpRequest& reque
 
 LocalHttpResponse MediaGatewayService::uploadVideo(const LocalHttpRequest& request)
 {
-    const std::optional<MultipartForm> form = MultipartForm::parse(request.header("Content-Type"), request.body);
+    const std::optional<MultipartForm> form =
+        MultipartForm::parse(request.header("Content-Type"), request.body);
     const std::optional<MultipartForm::Part> file = form ? form->part("file") : std::nullopt;
     if (!file || file->data.isEmpty())
         return error(400, QStringLiteral("a non-empty file part named \"file\" is required"));
-    return storeFile(QStringLiteral("vid_") + RandomText::alphanumeric(16) + QStringLiteral(".mp4"), file->data,
-                     "video/mp4");
+    return storeFile(QStringLiteral("vid_") + RandomText::alphanumeric(16) + QStringLiteral(".mp4"),
+                     file->data, "video/mp4");
 }
 
-LocalHttpResponse MediaGatewayService::storeFile(const QString& name, QByteArray bytes, QByteArray contentType)
+LocalHttpResponse MediaGatewayService::storeFile(const QString& name, QByteArray bytes,
+                                                 QByteArray contentType)
 {
     files_.insert(name, {std::move(bytes), std::move(contentType)});
     fileOrder_.append(name);
@@ -172,7 +175,8 @@ LocalHttpResponse MediaGatewayService::admin(const LocalHttpRequest& request)
     const QJsonObject body = request.json().object();
     const QString action = request.path.mid(kAdminPrefix.size());
     if (action == QLatin1String("failNext")) {
-        const QString message = body.value("error").toString(QStringLiteral("sandbox: the job was told to fail"));
+        const QString message =
+            body.value("error").toString(QStringLiteral("sandbox: the job was told to fail"));
         if (!failNextJob(body.value("status").toString(QStringLiteral("failed")), message))
             return error(400, QStringLiteral("status must be \"failed\" or \"error\""));
         return ok({});
@@ -252,4 +256,4 @@ QByteArray MediaGatewayService::resultVideo()
     return video;
 }
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

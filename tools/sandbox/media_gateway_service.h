@@ -37,11 +37,11 @@ public:
 
     struct Job {
         QString id;
-        QString kind;  // "video" or "motion"
+        QString kind; // "video" or "motion"
         QJsonObject request;
         int pollsLeft = 0;
         int pollsTotal = 0;
-        QString failure;  // "failed" or "error" for a job that fails, else empty
+        QString failure; // "failed" or "error" for a job that fails, else empty
         QString failureMessage;
     };
 
@@ -87,4 +87,4 @@ private:
     QString failNextMessage_;
 };
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

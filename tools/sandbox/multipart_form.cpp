@@ -21,7 +21,7 @@ QByteArray headerParameter(const QByteArray& header, const QByteArray& parameter
     return {};
 }
 
-}  // namespace
+} // namespace
 
 std::optional<MultipartForm> MultipartForm::parse(const QByteArray& contentType, const QByteArray& body)
 {
@@ -82,4 +82,4 @@ std::optional<MultipartForm::Part> MultipartForm::part(const QByteArray& name) c
     return std::nullopt;
 }
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox

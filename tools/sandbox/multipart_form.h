@@ -13,7 +13,7 @@ class MultipartForm final {
 public:
     struct Part {
         QByteArray name;
-        QByteArray fileName;  // empty when the part carries no file name
+        QByteArray fileName; // empty when the part carries no file name
         QByteArray contentType;
         QByteArray data;
     };
@@ -29,4 +29,4 @@ private:
     QList<Part> parts_;
 };
 
-}  // namespace velantis::sandbox
+} // namespace velantis::sandbox
