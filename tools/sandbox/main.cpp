@@ -1,10 +1,11 @@
 // velantis-sandbox --port PORT [--state FILE]: the local stand-in back end on 127.0.0.1.
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QFileInfo>
+#include <QGuiApplication>
 
 #include <cstdio>
 
+#include "platform/http_client.h"
 #include "tools/sandbox/sandbox.h"
 #include "tools/sandbox/signal_watcher.h"
 
@@ -13,8 +14,13 @@ using velantis::sandbox::SignalWatcher;
 
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
+    // No window is ever shown, but the generated pictures need fonts, and so a GUI application.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velantis-sandbox"));
+    // Image tasks fetch their reference images from loopback addresses, the sandbox's own included.
+    velantis::HttpClient::instance().setAllowLoopbackHttp(true);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(

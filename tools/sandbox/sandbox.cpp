@@ -14,6 +14,8 @@
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/stock_photo_service.h"
+#include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/media_gateway_service.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "velantis.sandbox")
 
@@ -61,6 +63,8 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     sandbox->addService(std::make_unique<ChatCompletionService>());
     sandbox->addService(std::make_unique<ImageHostService>());
     sandbox->addService(std::make_unique<StockPhotoService>());
+    sandbox->addService(std::make_unique<ImageTaskService>());
+    sandbox->addService(std::make_unique<MediaGatewayService>());
     return sandbox;
 }
 
