@@ -48,7 +48,9 @@ FirestoreEndpoint FirestoreEndpoint::fromEnvironment()
         const QString origin = emulatorOrigin(emulatorHost);
         if (!origin.isEmpty())
             return forOrigin(origin, projectId);
-        qCWarning(lcFirestore) << "FIRESTORE_EMULATOR_HOST is not a loopback host:port; ignored";
+        qCWarning(lcFirestore) << "FIRESTORE_EMULATOR_HOST is not a loopback host:port;"
+                                  " every document request is refused";
+        return FirestoreEndpoint(QString());
     }
     return forOrigin(kHostedOrigin, projectId);
 }
@@ -83,6 +85,8 @@ QString FirestoreEndpoint::emulatorOrigin(const QString& emulatorHost)
 
 QUrl FirestoreEndpoint::documentUrl(const DocumentPath& path, const QueryItems& query) const
 {
+    if (isRefused())
+        return {};
     QString text = baseUrl_ + QLatin1Char('/') + path.encoded();
     if (!query.isEmpty())
         text += QLatin1Char('?') + encodeQuery(query);
@@ -91,6 +95,8 @@ QUrl FirestoreEndpoint::documentUrl(const DocumentPath& path, const QueryItems& 
 
 QUrl FirestoreEndpoint::methodUrl(const DocumentPath& parent, const QString& method) const
 {
+    if (isRefused())
+        return {};
     QString text = baseUrl_;
     if (!parent.segments().isEmpty())
         text += QLatin1Char('/') + parent.encoded();

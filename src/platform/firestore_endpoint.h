@@ -12,9 +12,10 @@ namespace velantis {
 // Where the document database answers, and how its URLs and resource names are spelled.
 //
 // The hosted service: https://firestore.googleapis.com/v1/projects/<project>/databases/(default)/documents.
-// With FIRESTORE_EMULATOR_HOST set to a loopback "host:port", the same path under http://host:port;
-// a value that is not a loopback address is ignored with a warning, so tokens never travel in
-// clear text to another machine. Value type; any thread.
+// With FIRESTORE_EMULATOR_HOST set to a loopback "host:port", the same path under http://host:port.
+// Any other value refuses every request (its URLs are empty, which the HTTP client rejects): tokens
+// never travel in clear text to another machine, and a test set-up never reaches the hosted data
+// by mistake. Value type; any thread.
 class FirestoreEndpoint final {
 public:
     using QueryItems = QList<QPair<QString, QString>>;
@@ -31,6 +32,7 @@ public:
 
     const QString& baseUrl() const { return baseUrl_; }
     bool isPlainHttp() const { return baseUrl_.startsWith(QLatin1String("http://")); }
+    bool isRefused() const { return baseUrl_.isEmpty(); }
 
     // base + "/" + encoded path, with the query items percent-encoded (names and values).
     QUrl documentUrl(const DocumentPath& path, const QueryItems& query = {}) const;

@@ -147,7 +147,10 @@ TEST(FirestoreEndpoint, EnvironmentChoosesEmulatorOrHostedService)
         "https://firestore.googleapis.com/v1/projects/" + project + "/databases/(default)/documents";
     {
         ScopedEnv env("FIRESTORE_EMULATOR_HOST", "db.example.org:8181");
-        EXPECT_EQ(FirestoreEndpoint::fromEnvironment().baseUrl(), hosted);
+        const FirestoreEndpoint endpoint = FirestoreEndpoint::fromEnvironment();
+        EXPECT_TRUE(endpoint.isRefused());
+        EXPECT_TRUE(endpoint.documentUrl("users/u1").isEmpty());
+        EXPECT_TRUE(endpoint.methodUrl("users/u1", "runQuery").isEmpty());
     }
     {
         ScopedEnv env("FIRESTORE_EMULATOR_HOST", "");
