@@ -181,8 +181,9 @@ QCoro::Task<std::optional<QVariantMap>> FirestoreService::getDocument(DocumentPa
         printLine(prefix + error);
         co_return std::nullopt;
     }
-    const QJsonValue fields = document->object().value(QLatin1String("fields"));
-    if (!document->isObject() || !(fields.isUndefined() || fields.isObject())) {
+    const QJsonValue fields = document->isObject() ? document->object().value(QLatin1String("fields"))
+                                                   : QJsonValue(QJsonValue::Null);
+    if (!(fields.isUndefined() || fields.isObject())) {
         printLine(prefix + wrongShape());
         co_return std::nullopt;
     }
@@ -199,10 +200,7 @@ QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap f
         printLine(prefix + invalidPath(path));
         co_return false;
     }
-    FirestoreEndpoint::QueryItems mask;
-    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-        mask.append({QStringLiteral("updateMask.fieldPaths"), FirestoreEndpoint::fieldPath(it.key())});
-    const QUrl url = endpoint_.documentUrl(path, mask);
+    const QUrl url = endpoint_.documentUrl(path, FirestoreEndpoint::updateMask(fields));
     const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
     const HttpResponse response =
         co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);

@@ -163,11 +163,8 @@ QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVari
     const std::optional<QString> token = co_await getToken();
     if (!path.isDocument())
         co_return failure(invalidPath(path));
-    FirestoreEndpoint::QueryItems mask;
-    if (merge) {
-        for (auto it = fields.cbegin(); it != fields.cend(); ++it)
-            mask.append({QStringLiteral("updateMask.fieldPaths"), FirestoreEndpoint::fieldPath(it.key())});
-    }
+    const FirestoreEndpoint::QueryItems mask =
+        merge ? FirestoreEndpoint::updateMask(fields) : FirestoreEndpoint::QueryItems{};
     const QJsonObject body{{QStringLiteral("fields"), TypedValueCodec::encodeFields(fields)}};
     const Call result = co_await call("PATCH", endpoint_.documentUrl(path, mask), body, token);
     co_return result.ok ? DocumentResult{true, {}} : failure(result.error);

@@ -109,6 +109,17 @@ QString FirestoreEndpoint::resourceName(const DocumentPath& path) const
     return rootName_ + QLatin1Char('/') + path.toString();
 }
 
+FirestoreEndpoint::QueryItems FirestoreEndpoint::updateMask(const QVariantMap& fields)
+{
+    const QString name = QStringLiteral("updateMask.fieldPaths");
+    QueryItems items;
+    for (auto it = fields.cbegin(); it != fields.cend(); ++it)
+        items.append({name, fieldPath(it.key())});
+    if (items.isEmpty())
+        items.append({name, QString()});
+    return items;
+}
+
 QString FirestoreEndpoint::fieldPath(const QString& fieldName)
 {
     static const QRegularExpression plain(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QUrl>
+#include <QVariantMap>
 
 #include "platform/document_path.h"
 
@@ -42,6 +43,10 @@ public:
     // "projects/<p>/databases/(default)/documents/<path>", the name a write in a commit carries.
     QString resourceName(const DocumentPath& path) const;
 
+    // The query of a merge write: one updateMask.fieldPaths item per top-level field. An empty map
+    // gives one empty item, which the database refuses, because no mask at all would replace the
+    // whole document.
+    static QueryItems updateMask(const QVariantMap& fields);
     // A top-level field name as a field path: backtick-quoted unless it is a plain identifier.
     static QString fieldPath(const QString& fieldName);
 

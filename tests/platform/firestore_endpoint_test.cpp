@@ -78,13 +78,14 @@ TEST(FirestoreEndpoint, SegmentsWithUrlCharactersStayOneSegment)
 TEST(FirestoreEndpoint, QueryItemsAreEncoded)
 {
     const FirestoreEndpoint endpoint = FirestoreEndpoint::fromBaseUrl(kBase + QLatin1Char('/'));
-    const QUrl url =
-        endpoint.documentUrl("users/u1", {{"updateMask.fieldPaths", FirestoreEndpoint::fieldPath("credits")},
-                                          {"updateMask.fieldPaths", FirestoreEndpoint::fieldPath("due-date")},
-                                          {"transaction", "ab+/c=="}});
-    EXPECT_EQ(url.toEncoded(), kBase.toLatin1() +
-                                   "/users/u1?updateMask.fieldPaths=credits"
-                                   "&updateMask.fieldPaths=%60due-date%60&transaction=ab%2B%2Fc%3D%3D");
+    FirestoreEndpoint::QueryItems query = FirestoreEndpoint::updateMask({{"credits", 1}, {"due-date", 2}});
+    query.append(qMakePair(QStringLiteral("transaction"), QStringLiteral("ab+/c==")));
+    EXPECT_EQ(endpoint.documentUrl("users/u1", query).toEncoded(),
+              kBase.toLatin1() + "/users/u1?updateMask.fieldPaths=credits"
+                                 "&updateMask.fieldPaths=%60due-date%60&transaction=ab%2B%2Fc%3D%3D");
+    // No mask would replace the whole document; an empty one is refused by the database instead.
+    EXPECT_EQ(endpoint.documentUrl("users/u1", FirestoreEndpoint::updateMask({})).toEncoded(),
+              kBase.toLatin1() + "/users/u1?updateMask.fieldPaths=");
 }
 
 TEST(FirestoreEndpoint, MethodUrlsAtTheRootAndUnderADocument)
