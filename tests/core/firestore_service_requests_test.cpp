@@ -8,14 +8,14 @@
 #include "core/firestore_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
-#include "support/await_task.h"
-#include "support/debug_capture.h"
+#include "support/run_task.h"
+#include "support/debug_console.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
 
-using test::awaitTask;
+using test::runTask;
 
 const QString kRoot = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
 
@@ -47,15 +47,15 @@ bool failed(Op op)
     const QVariantMap fields{{"credits", 5}};
     switch (op) {
     case Op::Get:
-        return !awaitTask(service.getDocument("users/u1")).has_value();
+        return !runTask(service.getDocument("users/u1")).has_value();
     case Op::Set:
-        return !awaitTask(service.setDocument("users/u1", fields));
+        return !runTask(service.setDocument("users/u1", fields));
     case Op::Add:
-        return !awaitTask(service.addDocument("users/u1/transactions", fields));
+        return !runTask(service.addDocument("users/u1/transactions", fields));
     case Op::List:
-        return awaitTask(service.listDocuments("users/u1/transactions", 20)).isEmpty();
+        return runTask(service.listDocuments("users/u1/transactions", 20)).isEmpty();
     case Op::Query:
-        return awaitTask(service.queryByField("SALE10")).isEmpty();
+        return runTask(service.queryByField("SALE10")).isEmpty();
     }
     return false;
 }
@@ -82,7 +82,7 @@ protected:
     }
 
     test::ScriptedHttpServer server;
-    test::DebugCapture console;
+    test::DebugConsole console;
 };
 
 TEST_F(FirestoreServiceRequests, SignedOutSendsNothingAndPrintsNothing)
@@ -108,15 +108,17 @@ TEST_F(FirestoreServiceRequests, TokenFailureReachesTheCallerWithoutARequest)
 
 TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
 {
-    server.setReply([](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "[]"); });
+    server.setReply([](const LocalHttpRequest& request) {
+        return LocalHttpResponse::text(200, request.method == "GET" ? "{}" : "[]");
+    });
     FirestoreService& service = FirestoreService::instance();
-    awaitTask(service.getDocument("config/app_version"));
+    runTask(service.getDocument("config/app_version"));
     const QVariantMap fields{{"notifLastRead", QStringLiteral("2026-03-04T17:02:11.006Z")}, {"credits", 5}};
-    awaitTask(service.setDocument("users/u1", fields));
-    awaitTask(service.addDocument("users/u1/transactions", QVariantMap{{"amount", -30}}));
-    awaitTask(service.listDocuments("users/u1/transactions", 20));
-    awaitTask(service.listDocuments("notifications", 30));
-    awaitTask(service.queryByField(QStringLiteral("SALE 10")));
+    runTask(service.setDocument("users/u1", fields));
+    runTask(service.addDocument("users/u1/transactions", QVariantMap{{"amount", -30}}));
+    runTask(service.listDocuments("users/u1/transactions", 20));
+    runTask(service.listDocuments("notifications", 30));
+    runTask(service.queryByField(QStringLiteral("SALE 10")));
 
     struct Expected {
         QByteArray method;
@@ -164,7 +166,7 @@ TEST_F(FirestoreServiceRequests, OutsideIdsCannotChangeThePath)
 {
     server.setReply([](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "{}"); });
     FirestoreService& service = FirestoreService::instance();
-    EXPECT_TRUE(awaitTask(service.getDocument(DocumentPath("users").child("a?b#c"))).has_value());
+    EXPECT_TRUE(runTask(service.getDocument(DocumentPath("users").child("a?b#c"))).has_value());
     ASSERT_EQ(server.requests().size(), 1);
     EXPECT_EQ(server.requests()[0].path, kRoot + "/users/a?b#c");
     EXPECT_FALSE(server.requests()[0].url.hasQuery());
@@ -174,9 +176,9 @@ TEST_F(FirestoreServiceRequests, OutsideIdsCannotChangeThePath)
                                     DocumentPath("users").child("u1/config"), "users/../config/app_version",
                                     "users/u1/transactions"};
     for (const DocumentPath& path : refused)
-        EXPECT_FALSE(awaitTask(service.getDocument(path)).has_value()) << path.toString().toStdString();
-    EXPECT_FALSE(awaitTask(service.setDocument("users", {{"a", 1}})));
-    EXPECT_TRUE(awaitTask(service.listDocuments("users/u1", 5)).isEmpty());
+        EXPECT_FALSE(runTask(service.getDocument(path)).has_value()) << path.toString().toStdString();
+    EXPECT_FALSE(runTask(service.setDocument("users", {{"a", 1}})));
+    EXPECT_TRUE(runTask(service.listDocuments("users/u1", 5)).isEmpty());
     EXPECT_EQ(server.requests().size(), 1);
     ASSERT_EQ(console.lines().size(), 6);
     EXPECT_TRUE(console.lines()[0].startsWith("Firestore GET error: ")) << console.lines()[0].toStdString();
@@ -206,7 +208,7 @@ TEST_P(FirestoreServiceFailures, FailureValueAndOneLine)
         server.hold();
     server.setReply(
         [c](const LocalHttpRequest&) { return LocalHttpResponse::text(c.status, c.body, c.contentType); });
-    const bool malformed = c.status == 200;
+    const bool malformed = c.status == 200 && !c.hang;
     for (Op op : kAllOps) {
         SCOPED_TRACE(name(op));
         console.clear();
@@ -268,16 +270,16 @@ TEST_F(FirestoreServiceRequests, AnswersAreDecodedAsDocumented)
     });
     FirestoreService& service = FirestoreService::instance();
     // A document without fields reads as an empty map, not as none.
-    const std::optional<QVariantMap> document = awaitTask(service.getDocument("users/u1"));
+    const std::optional<QVariantMap> document = runTask(service.getDocument("users/u1"));
     ASSERT_TRUE(document.has_value());
     EXPECT_TRUE(document->isEmpty());
 
-    const QList<QVariantMap> listed = awaitTask(service.listDocuments("notifications", 30));
+    const QList<QVariantMap> listed = runTask(service.listDocuments("notifications", 30));
     ASSERT_EQ(listed.size(), 2);
     EXPECT_EQ(listed[0], (QVariantMap{{"title", QStringLiteral("newest")}}));
     EXPECT_EQ(listed[1], (QVariantMap{{"title", QStringLiteral("older")}}));
 
-    const QList<QVariantMap> vouchers = awaitTask(service.queryByField(QStringLiteral("SALE10")));
+    const QList<QVariantMap> vouchers = runTask(service.queryByField(QStringLiteral("SALE10")));
     ASSERT_EQ(vouchers.size(), 2);
     EXPECT_EQ(vouchers[0], (QVariantMap{{"id", QStringLiteral("v1")}}));
     EXPECT_EQ(vouchers[1],

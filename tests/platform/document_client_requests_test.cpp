@@ -8,13 +8,13 @@
 #include "platform/app_exception.h"
 #include "platform/document_client.h"
 #include "platform/http_client.h"
-#include "support/await_task.h"
+#include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
 
-using test::awaitTask;
+using test::runTask;
 
 const QString kRoot = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
 const QString kRootName = QStringLiteral("projects/demo-velantis/databases/(default)/documents");
@@ -61,10 +61,10 @@ TEST_F(DocumentClientRequests, SetDocumentMergesOrReplaces)
     server.setReply([](const LocalHttpRequest&) { return json(200, "{}"); });
     DocumentClient& client = DocumentClient::instance();
     const QVariantMap fields{{"initialized", true}, {"credits", 50}};
-    EXPECT_TRUE(awaitTask(client.setDocument("users/u1", fields, true)).ok);
-    EXPECT_TRUE(awaitTask(client.setDocument("users/u1", fields, false)).ok);
+    EXPECT_TRUE(runTask(client.setDocument("users/u1", fields, true)).ok);
+    EXPECT_TRUE(runTask(client.setDocument("users/u1", fields, false)).ok);
     setToken(std::nullopt);
-    EXPECT_TRUE(awaitTask(client.setDocument("config/plans", {{"plans", QVariantList{}}}, false)).ok);
+    EXPECT_TRUE(runTask(client.setDocument("config/plans", {{"plans", QVariantList{}}}, false)).ok);
 
     const QList<LocalHttpRequest>& requests = server.requests();
     ASSERT_EQ(requests.size(), 3);
@@ -89,7 +89,7 @@ TEST_F(DocumentClientRequests, SetDocumentReportsTheDatabaseStatus)
                              "status":"PERMISSION_DENIED"}})");
     });
     const DocumentResult result =
-        awaitTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true));
+        runTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "PERMISSION_DENIED: Missing or insufficient permissions.");
 
@@ -98,7 +98,7 @@ TEST_F(DocumentClientRequests, SetDocumentReportsTheDatabaseStatus)
         co_return std::nullopt;
     });
     server.clearRequests();
-    EXPECT_THROW(awaitTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true)),
+    EXPECT_THROW(runTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true)),
                  AppException);
     EXPECT_TRUE(server.requests().isEmpty());
 }
@@ -127,7 +127,7 @@ TEST_F(DocumentClientRequests, TransactionRunsAgainWithFreshReadsAfterAConflict)
 
     int runs = 0;
     qlonglong seen = -1;
-    const DocumentResult result = awaitTask(
+    const DocumentResult result = runTask(
         DocumentClient::instance().runTransaction([&](DocumentTransaction& transaction) -> QCoro::Task<void> {
             ++runs;
             const DocumentSnapshot account = co_await transaction.get("users/u1");
@@ -174,7 +174,7 @@ TEST_F(DocumentClientRequests, TransactionOnAMissingDocumentRequiresItToStayMiss
         return json(200, "{}");
     });
     bool existed = true;
-    const DocumentResult result = awaitTask(
+    const DocumentResult result = runTask(
         DocumentClient::instance().runTransaction([&](DocumentTransaction& transaction) -> QCoro::Task<void> {
             existed = (co_await transaction.get("users/u9")).exists;
             transaction.set("users/u9", {{"initialized", true}}, true);
@@ -203,7 +203,7 @@ TEST_F(DocumentClientRequests, TransactionBodyFailureRollsBackAndReachesTheCalle
             return json(200, R"({"name":"n","fields":{"credits":{"stringValue":"lots"}},"updateTime":"v"})");
         return json(200, "{}");
     });
-    EXPECT_THROW(awaitTask(DocumentClient::instance().runTransaction(
+    EXPECT_THROW(runTask(DocumentClient::instance().runTransaction(
                      [](DocumentTransaction& transaction) -> QCoro::Task<void> {
                          const DocumentSnapshot account = co_await transaction.get("users/u1");
                          if (account.fields.value("credits").metaType().id() != QMetaType::LongLong)
@@ -225,7 +225,7 @@ TEST_F(DocumentClientRequests, TransactionDoesNotRetryAPermanentFailure)
             return json(403, R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})");
         return json(404, R"({"error":{"code":404,"message":"no","status":"NOT_FOUND"}})");
     });
-    const DocumentResult result = awaitTask(
+    const DocumentResult result = runTask(
         DocumentClient::instance().runTransaction([](DocumentTransaction& transaction) -> QCoro::Task<void> {
             co_await transaction.get("users/u1");
             transaction.set("users/u1", {{"credits", 1}}, true);
@@ -243,7 +243,7 @@ TEST_F(DocumentClientRequests, TransactionReadsComeBeforeWrites)
             return json(200, R"({"transaction":"t-1"})");
         return json(404, R"({"error":{"code":404,"message":"no","status":"NOT_FOUND"}})");
     });
-    EXPECT_THROW(awaitTask(DocumentClient::instance().runTransaction(
+    EXPECT_THROW(runTask(DocumentClient::instance().runTransaction(
                      [](DocumentTransaction& transaction) -> QCoro::Task<void> {
                          transaction.set("users/u1", {{"credits", 1}}, true);
                          co_await transaction.get("users/u1");

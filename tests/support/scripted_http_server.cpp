@@ -1,5 +1,6 @@
 #include "support/scripted_http_server.h"
 
+#include <QCoreApplication>
 #include <QCoroSignal>
 
 namespace velantis::test {
@@ -12,8 +13,9 @@ ScriptedHttpServer::ScriptedHttpServer()
 
 ScriptedHttpServer::~ScriptedHttpServer()
 {
-    // Held answers resume inside this emission and finish before the members go.
+    // The awaiting answers are resumed by queued calls; deliver them now, while the members live.
     release();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void ScriptedHttpServer::release()
