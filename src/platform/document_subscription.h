@@ -42,6 +42,8 @@ public:
     const DocumentPath& path() const { return path_; }
     // The last snapshot emitted, if any.
     const std::optional<DocumentSnapshot>& lastSnapshot() const { return last_; }
+    // A read is on its way; a poll that falls due meanwhile is skipped.
+    bool isReading() const { return polling_; }
 
 signals:
     void snapshot(const velantis::DocumentSnapshot& snapshot);
