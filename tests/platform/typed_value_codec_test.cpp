@@ -8,50 +8,17 @@
 #include <limits>
 
 #include "platform/typed_value_codec.h"
+#include "support/variant_match.h"
 
 namespace velantis {
 namespace {
 
+using test::printed;
+using test::sameVariant;
+
 QJsonObject json(const char* text)
 {
     return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-std::string show(const QVariant& value)
-{
-    QString text;
-    QDebug(&text) << value;
-    return text.toStdString();
-}
-
-// Same type and same value: a qlonglong 5 is not a double 5.0, and none is not an absent value.
-bool sameVariant(const QVariant& a, const QVariant& b)
-{
-    if (a.metaType() != b.metaType())
-        return false;
-    if (a.metaType().id() == QMetaType::QVariantList) {
-        const QVariantList la = a.toList(), lb = b.toList();
-        if (la.size() != lb.size())
-            return false;
-        for (qsizetype i = 0; i < la.size(); ++i) {
-            if (!sameVariant(la[i], lb[i]))
-                return false;
-        }
-        return true;
-    }
-    if (a.metaType().id() == QMetaType::QVariantMap) {
-        const QVariantMap ma = a.toMap(), mb = b.toMap();
-        if (ma.keys() != mb.keys())
-            return false;
-        for (auto it = ma.begin(); it != ma.end(); ++it) {
-            if (!sameVariant(it.value(), mb.value(it.key())))
-                return false;
-        }
-        return true;
-    }
-    if (a.metaType().id() == QMetaType::QDateTime)
-        return a.toDateTime() == b.toDateTime() && a.toDateTime().timeSpec() == b.toDateTime().timeSpec();
-    return a == b;
 }
 
 QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms)
@@ -150,7 +117,7 @@ TEST(TypedValueCodec, DecodesEachKeyWithTheFirstPresentKeyDeciding)
     for (const auto& c : cases) {
         const QVariant decoded = TypedValueCodec::decodeValue(json(c.typed));
         EXPECT_TRUE(sameVariant(decoded, c.expected))
-            << c.name << ": got " << show(decoded) << ", want " << show(c.expected);
+            << c.name << ": got " << printed(decoded) << ", want " << printed(c.expected);
     }
     EXPECT_TRUE(TypedValueCodec::isNone(TypedValueCodec::decodeValue(QJsonValue(5))));
 }
@@ -168,7 +135,7 @@ TEST(TypedValueCodec, DocumentFieldsRoundTripWithTheirKinds)
                       QVariantList{QVariantList{}, TypedValueCodec::none()}}},
     };
     const QVariantMap back = TypedValueCodec::decodeFields(TypedValueCodec::encodeFields(fields));
-    EXPECT_TRUE(sameVariant(back, fields)) << show(back);
+    EXPECT_TRUE(sameVariant(back, fields)) << printed(back);
     // A stored null is a present key, unlike an absent one.
     EXPECT_TRUE(back.contains(QStringLiteral("membershipPlan")));
     EXPECT_TRUE(TypedValueCodec::isNone(back.value(QStringLiteral("membershipPlan"))));
