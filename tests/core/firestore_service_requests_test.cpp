@@ -8,8 +8,8 @@
 #include "core/firestore_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
-#include "support/run_task.h"
 #include "support/debug_console.h"
+#include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
@@ -141,7 +141,8 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
              "orderBy":[{"field":{"fieldPath":"createdAt"},"direction":"DESCENDING"}],"limit":30}})"},
         {"POST", kRoot + ":runQuery", "",
          R"({"structuredQuery":{"from":[{"collectionId":"vouchers"}],
-             "where":{"fieldFilter":{"field":{"fieldPath":"code"},"op":"EQUAL","value":{"stringValue":"SALE 10"}}},
+             "where":{"fieldFilter":{"field":{"fieldPath":"code"},"op":"EQUAL",
+                                     "value":{"stringValue":"SALE 10"}}},
              "limit":1}})"},
     };
     const QList<LocalHttpRequest>& requests = server.requests();
@@ -235,18 +236,17 @@ TEST_P(FirestoreServiceFailures, FailureValueAndOneLine)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FirestoreServiceFailures,
-    ::testing::Values(
-        FailureCase{"not_found", 404,
-                    R"({"error":{"code":404,"message":"No document","status":"NOT_FOUND"}})",
-                    "application/json; charset=UTF-8", false},
-        FailureCase{
-            "denied", 403,
-            R"({"error":{"code":403,"message":"Missing or insufficient permissions.","status":"PERMISSION_DENIED"}})",
-            "application/json", false},
-        FailureCase{"server_error", 500, "Lỗi máy chủ", "text/plain; charset=utf-8", false},
-        FailureCase{"latin1_body", 503, "caf\xe9", "text/plain; charset=ISO-8859-1", false},
-        FailureCase{"malformed_ok", 200, "{not json", "application/json", false},
-        FailureCase{"time_out", 200, "{}", "application/json", true}),
+    ::testing::Values(FailureCase{"not_found", 404,
+                                  R"({"error":{"code":404,"message":"No document","status":"NOT_FOUND"}})",
+                                  "application/json; charset=UTF-8", false},
+                      FailureCase{"denied", 403,
+                                  R"({"error":{"code":403,"message":"Missing or insufficient permissions.",)"
+                                  R"("status":"PERMISSION_DENIED"}})",
+                                  "application/json", false},
+                      FailureCase{"server_error", 500, "Lỗi máy chủ", "text/plain; charset=utf-8", false},
+                      FailureCase{"latin1_body", 503, "caf\xe9", "text/plain; charset=ISO-8859-1", false},
+                      FailureCase{"malformed_ok", 200, "{not json", "application/json", false},
+                      FailureCase{"time_out", 200, "{}", "application/json", true}),
     [](const ::testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST_F(FirestoreServiceRequests, AnswersAreDecodedAsDocumented)

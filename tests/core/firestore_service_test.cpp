@@ -140,7 +140,8 @@ TEST_F(FirestoreServiceSandbox, StoredWireFormsDecodeAsDocumented)
 TEST_F(FirestoreServiceSandbox, MergeWriteChangesOnlyTheNamedFields)
 {
     put(userDoc(), R"({"credits":{"integerValue":"10"},"initialized":{"booleanValue":true},
-                       "profile":{"mapValue":{"fields":{"x":{"integerValue":"1"},"y":{"integerValue":"2"}}}}})");
+                       "profile":{"mapValue":{"fields":{"x":{"integerValue":"1"},
+                                                        "y":{"integerValue":"2"}}}}})");
     ASSERT_TRUE(
         runTask(service().setDocument(userDoc(), {{"credits", 7}, {"profile", QVariantMap{{"x", 9}}}})));
     const std::optional<QVariantMap> read = runTask(service().getDocument(userDoc()));

@@ -25,7 +25,8 @@ LocalHttpResponse json(int status, const QByteArray& text)
 }
 
 const QByteArray kAborted =
-    R"({"error":{"code":409,"message":"Too much contention on these datastore entities.","status":"ABORTED"}})";
+    R"({"error":{"code":409,"message":"Too much contention on these datastore entities.",)"
+    R"("status":"ABORTED"}})";
 
 class DocumentClientRequests : public ::testing::Test {
 protected:
@@ -98,8 +99,7 @@ TEST_F(DocumentClientRequests, SetDocumentReportsTheDatabaseStatus)
         co_return std::nullopt;
     });
     server.clearRequests();
-    EXPECT_THROW(runTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true)),
-                 AppException);
+    EXPECT_THROW(runTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true)), AppException);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 

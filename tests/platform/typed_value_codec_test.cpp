@@ -105,7 +105,8 @@ TEST(TypedValueCodec, DecodesEachKeyWithTheFirstPresentKeyDeciding)
          utc(2026, 3, 4, 17, 2, 11, 500)},
         {"timestamp unparsable", R"({"timestampValue":"next tuesday"})", TypedValueCodec::none()},
         {"array",
-         R"({"arrayValue":{"values":[{"integerValue":"1"},{"mapValue":{"fields":{"x":{"nullValue":null}}}}]}})",
+         R"({"arrayValue":{"values":[{"integerValue":"1"},)"
+         R"({"mapValue":{"fields":{"x":{"nullValue":null}}}}]}})",
          QVariantList{qlonglong(1), QVariantMap{{"x", TypedValueCodec::none()}}}},
         {"array without values", R"({"arrayValue":{}})", QVariantList{}},
         {"map without fields", R"({"mapValue":{}})", QVariantMap{}},

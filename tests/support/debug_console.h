@@ -26,4 +26,4 @@ private:
     LogCapture capture_;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

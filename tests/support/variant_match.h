@@ -52,4 +52,4 @@ inline std::string printed(const QVariant& value)
     return text.toStdString();
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test
