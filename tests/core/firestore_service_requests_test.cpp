@@ -203,10 +203,11 @@ class FirestoreServiceFailures : public FirestoreServiceRequests,
 TEST_P(FirestoreServiceFailures, FailureValueAndOneLine)
 {
     const FailureCase& c = GetParam();
-    FirestoreService::instance().setTimeoutsForTest(
-        {std::chrono::milliseconds(150), std::chrono::milliseconds(150)});
-    if (c.hang)
+    if (c.hang) {
         server.hold();
+        FirestoreService::instance().setTimeoutsForTest(
+            {std::chrono::milliseconds(150), std::chrono::milliseconds(150)});
+    }
     server.setReply(
         [c](const LocalHttpRequest&) { return LocalHttpResponse::text(c.status, c.body, c.contentType); });
     const bool malformed = c.status == 200 && !c.hang;

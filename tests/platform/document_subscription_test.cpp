@@ -63,11 +63,19 @@ protected:
         return subscription;
     }
 
-    // Lets the polls that are due run, and waits until the peer has answered `requests` reads.
+    // Waits until the peer has had `requests` reads and every live subscription has handled its answer.
     void pollUntil(qsizetype requests)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() >= requests; }, 5000));
-        QTest::qWait(20); // the answer travels back and is handled
+        const auto settled = [&] {
+            if (server.requests().size() < requests)
+                return false;
+            for (const QPointer<DocumentSubscription>& subscription : watched) {
+                if (subscription && subscription->isReading())
+                    return false;
+            }
+            return true;
+        };
+        ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
     }
 
     test::VirtualClock clock;
