@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "core/firestore_service.h"
+#include "platform/auth_client.h"
 #include "platform/http_client.h"
+#include "platform/memory_secret_store.h"
 #include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
 #include "support/run_task.h"
@@ -252,6 +254,32 @@ TEST_F(FirestoreServiceSandbox, FailuresGiveTheFailureValueAndTheirLine)
     EXPECT_TRUE(console.lines()[0].startsWith("Firestore GET error: ")) << console.lines()[0].toStdString();
     EXPECT_FALSE(console.lines()[0].contains(" 200 "));
     QTest::qWait(600); // the late answer ends before the sandbox goes
+}
+
+TEST_F(FirestoreServiceSandbox, DefaultTokenIsTheSignedInUsersOwn)
+{
+    MemorySecretStore store;
+    SecretStore::setInstance(&store);
+    AuthClient& auth = AuthClient::instance();
+    auth.resetForTest();
+    AuthClient::Config config;
+    config.apiKey = QStringLiteral("test-key");
+    config.emulatorHost = sandbox->hostPort();
+    auth.configure(config);
+    service().resetForTest();
+    service().setBaseUrlForTest(sandbox->origin() +
+                                "/v1/projects/demo-velantis/databases/(default)/documents");
+    put(userDoc(), R"({"credits":{"integerValue":"3"}})");
+
+    runTask(auth.signInWithEmailAndPassword("ada@example.org", "secret1"));
+    const std::optional<QVariantMap> read = runTask(service().getDocument(userDoc()));
+    EXPECT_TRUE(read.has_value()) << console.lines().join('\n').toStdString();
+    runTask(auth.signOut());
+    EXPECT_FALSE(runTask(service().getDocument(userDoc())).has_value());
+    EXPECT_TRUE(console.lines().isEmpty()) << "signed out, nothing is sent";
+
+    auth.resetForTest();
+    SecretStore::setInstance(nullptr);
 }
 
 } // namespace
