@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -208,11 +209,30 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetwork
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+namespace {
+
+HttpClient* sharedClient = nullptr;
+
+// Qt's network worker thread must be gone before the application object is: its last events would
+// otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
+void releaseSharedClient()
+{
+    delete sharedClient;
+    sharedClient = nullptr;
+}
+
+}  // namespace
+
 HttpClient& HttpClient::instance()
 {
-    // Never destroyed: deleting the manager would delete its replies without finishing them.
-    static HttpClient* client = new HttpClient();
-    return *client;
+    // Lives as long as the application: deleting the manager earlier would delete its replies
+    // without finishing them.
+    if (!sharedClient) {
+        sharedClient = new HttpClient();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseSharedClient);
+    }
+    return *sharedClient;
 }
 
 bool HttpClient::isAllowed(const QUrl& url) const
