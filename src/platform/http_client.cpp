@@ -10,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -255,6 +256,8 @@ QString HttpClient::redact(const QUrl& url)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    ++inFlight_;
+    const auto finished = qScopeGuard([this] { --inFlight_; });
     const QString callName = QString::fromLatin1(request.method) + QLatin1Char(' ') + redact(request.url);
     auto fail = [&callName](HttpError error, const QString& why, int status = 0) {
         HttpResponse response;
