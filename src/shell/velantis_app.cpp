@@ -31,11 +31,12 @@ VelantisApp* VelantisApp::start(ModuleHost& host)
         return nullptr;
     }
     // The host shows its window at the first frame, so the frame is drawn here, off screen, before
-    // it is reported.
+    // it is reported. The window's background is the host's to paint: leaving it out spares filling
+    // a window-sized image that is thrown away.
     const qreal ratio = root->devicePixelRatioF();
     QImage frame((root->size() * ratio).expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     frame.setDevicePixelRatio(ratio);
-    root->render(&frame);
+    root->render(&frame, QPoint(), QRegion(), QWidget::DrawChildren);
     host.firstFrameDrawn();
     return root;
 }

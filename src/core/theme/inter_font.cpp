@@ -47,7 +47,7 @@ bool InterFont::ensureLoaded()
 {
     static std::optional<bool> available;
     if (!available)
-        available = loadFromSystemFiles() || QFontDatabase::hasFamily(QLatin1String(kFamily));
+        available = QFontDatabase::hasFamily(QLatin1String(kFamily)) || loadFromSystemFiles();
     return *available;
 }
 

@@ -4,10 +4,10 @@
 
 namespace velantis {
 
-// Makes the UI font Inter available to Qt from the system's font files (Debian's fonts-inter), so
-// that it does not depend on the font configuration of the session. Only the faces the theme uses
-// are loaded. Without the files the program quietly keeps the default font. Needs a
-// QGuiApplication; UI thread only.
+// Makes the UI font Inter available to Qt. When the system's font configuration already lists it
+// (Debian's fonts-inter registers it), nothing more is loaded; otherwise the faces the theme uses are
+// loaded from that package's files. Without either the program quietly keeps the default font.
+// Needs a QGuiApplication; UI thread only.
 class InterFont final {
 public:
     static constexpr const char* kFamily = "Inter";
