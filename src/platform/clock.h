@@ -37,8 +37,11 @@ public:
     // ownership of what it installs.
     static Clock& instance();
     static void setInstance(Clock* clock);
+    // What setInstance installed, or nullptr while the system clock is in use.
+    static Clock* installed();
 };
 
+// Wall-clock time (UTC) and Qt timers on the calling thread's event loop.
 class SystemClock final : public Clock {
 public:
     QDateTime now() const override;

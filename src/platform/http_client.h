@@ -28,6 +28,9 @@ enum class HttpError {
     FileError,        // a download could not be written
 };
 
+// The outcome of one call. With error None, status is the HTTP status (also for 4xx and 5xx, whose
+// body is kept for the caller to parse). With any error the body is empty and status is 0, except
+// for RedirectRefused, which keeps the redirect's status.
 struct HttpResponse {
     int status = 0;  // 0 when no answer arrived
     QByteArray body;
@@ -38,6 +41,7 @@ struct HttpResponse {
 
     bool ok() const { return error == HttpError::None && status >= 200 && status < 300; }
     QJsonDocument json() const { return QJsonDocument::fromJson(body); }
+    // Case-insensitive; empty when absent.
     QByteArray header(const QByteArray& name) const;
 };
 
@@ -56,18 +60,29 @@ struct HttpRequest {
     // Total time for the whole call; zero means none.
     std::chrono::milliseconds timeout{0};
     qint64 maxResponseBytes = 0;  // zero: the client's default cap
+    // When not empty, the body is multipart/form-data made of these parts and `body` is ignored.
+    QList<MultipartField> multipart;
+    // When set, a 2xx body is streamed into this file (see HttpClient::download) instead of
+    // HttpResponse::body; progress gets (received, total or -1) as it arrives.
+    QString downloadPath;
+    std::function<void(qint64, qint64)> progress;
 };
 
 // The one HTTP client of the program. Every call returns a response, never throws: failures are
 // told by HttpResponse::error and status. Only https is allowed, plus http to a loopback address
-// when allowLoopbackHttp is on. Requests with an Authorization header never follow redirects.
-// Error texts and diagnostics carry no header value and no query string. UI thread only.
+// (127.0.0.0/8, ::1, "localhost") when allowLoopbackHttp is on; anything else is refused before any
+// network activity. Requests with an Authorization header never follow redirects; others follow at
+// most kMaxRedirects, each to an allowed URL that is not less safe, and headers other than plain
+// content negotiation are not carried to another origin. A call's timeout covers the whole call,
+// redirects included. Error texts and diagnostics (category velantis.net) carry no header value,
+// no user info and no query string. The network manager lives for the whole process. UI thread only.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
     static HttpClient& instance();
 
     static constexpr qint64 kDefaultMaxResponseBytes = 256LL * 1024 * 1024;
+    static constexpr int kMaxRedirects = 5;
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
@@ -82,8 +97,9 @@ public:
     QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartField> fields,
                                             HttpHeaders headers = {},
                                             std::chrono::milliseconds timeout = {});
-    // Streams the body into filePath (replaced only when the whole body arrived with a 2xx status).
-    // The response's body stays empty; progress gets (received, total or -1).
+    // Streams the body into a temporary file beside filePath, which replaces filePath only when the
+    // whole body arrived with a 2xx status; on any failure filePath is left as it was. The response's
+    // body stays empty then (a non-2xx answer keeps its body); progress gets (received, total or -1).
     QCoro::Task<HttpResponse> download(QUrl url, QString filePath, HttpHeaders headers = {},
                                        std::chrono::milliseconds timeout = {},
                                        std::function<void(qint64, qint64)> progress = {});
@@ -94,7 +110,8 @@ public:
     // Whether a URL may be requested at all under the current settings.
     bool isAllowed(const QUrl& url) const;
 
-    // The URL with its query and fragment removed, for diagnostics.
+    // The URL without user info, query and fragment, for diagnostics; only the scheme of a URL
+    // without a host (data: carries its content in the path).
     static QString redact(const QUrl& url);
 
 private:

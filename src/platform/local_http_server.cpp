@@ -52,6 +52,9 @@ QCoro::Task<void> answer(LocalHttpServer::Handler handler, LocalHttpRequest requ
         response = co_await handler(std::move(request));
     } catch (const std::exception& error) {
         response = LocalHttpResponse::text(500, QByteArray("internal error: ") + error.what());
+    } catch (...) {
+        // Nothing may escape: this task is not awaited by anyone.
+        response = LocalHttpResponse::text(500, "internal error");
     }
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         co_return;

@@ -1,0 +1,63 @@
+#include "platform/clock.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velantis {
+namespace {
+
+Clock* installedClock = nullptr;
+
+// The timer is a child of the context (when there is one), so it dies with it; the handle only
+// deletes it if it still lives. Precise, because a coarse timer may fire up to 5 % early, which a
+// visible countdown would show.
+class SystemPeriodicTimer final : public PeriodicTimer {
+public:
+    SystemPeriodicTimer(std::chrono::milliseconds interval, QObject* context, std::function<void()> tick)
+        : timer_(new QTimer(context))
+    {
+        timer_->setInterval(interval);
+        timer_->setTimerType(Qt::PreciseTimer);
+        QObject::connect(timer_, &QTimer::timeout, context ? context : timer_.data(), std::move(tick));
+        timer_->start();
+    }
+
+    ~SystemPeriodicTimer() override { delete timer_.data(); }
+
+private:
+    QPointer<QTimer> timer_;
+};
+
+}  // namespace
+
+Clock& Clock::instance()
+{
+    static SystemClock systemClock;
+    return installedClock ? *installedClock : systemClock;
+}
+
+void Clock::setInstance(Clock* clock) { installedClock = clock; }
+
+Clock* Clock::installed() { return installedClock; }
+
+QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+
+QCoro::Task<void> SystemClock::delay(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.setTimerType(Qt::PreciseTimer);
+    timer.start(std::max(duration, std::chrono::milliseconds{0}));
+    co_await timer;
+}
+
+std::unique_ptr<PeriodicTimer> SystemClock::every(std::chrono::milliseconds interval, QObject* context,
+                                                  std::function<void()> tick)
+{
+    return std::make_unique<SystemPeriodicTimer>(interval, context, std::move(tick));
+}
+
+}  // namespace velantis

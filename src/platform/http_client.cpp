@@ -1,0 +1,467 @@
+#include "platform/http_client.h"
+
+#include <QCoroNetworkReply>
+#include <QHostAddress>
+#include <QHttpMultiPart>
+#include <QLoggingCategory>
+#include <QMetaEnum>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSaveFile>
+#include <QTimer>
+
+#include <memory>
+#include <vector>
+
+Q_LOGGING_CATEGORY(lcNet, "velantis.net")
+
+namespace velantis {
+
+QByteArray HttpResponse::header(const QByteArray& name) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
+}
+
+namespace {
+
+bool hasHeader(const HttpHeaders& headers, const QByteArray& name)
+{
+    for (const auto& header : headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+void removeHeader(HttpHeaders& headers, const QByteArray& name)
+{
+    headers.removeIf(
+        [&](const auto& header) { return header.first.compare(name, Qt::CaseInsensitive) == 0; });
+}
+
+bool isLoopbackHost(const QString& host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    QHostAddress address;
+    return address.setAddress(host) && address.isLoopback();
+}
+
+bool sameOrigin(const QUrl& a, const QUrl& b)
+{
+    return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
+           a.port(-1) == b.port(-1);
+}
+
+// Inside a quoted Content-Disposition parameter these three would end the value or the header.
+QByteArray escapeQuoted(QByteArray value)
+{
+    return value.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
+}
+
+QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields)
+{
+    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+    for (const MultipartField& field : fields) {
+        QHttpPart part;
+        QByteArray disposition = "form-data; name=\"" + escapeQuoted(field.name) + '"';
+        if (!field.fileName.isEmpty()) {
+            disposition += "; filename=\"" + escapeQuoted(field.fileName.toUtf8()) + '"';
+            QByteArray type =
+                field.mimeType.isEmpty() ? QByteArray("application/octet-stream") : field.mimeType;
+            part.setRawHeader("Content-Type", type.replace('\r', "").replace('\n', ""));
+        }
+        part.setRawHeader("Content-Disposition", disposition);
+        part.setBody(field.data);
+        multipart->append(part);
+    }
+    return multipart;
+}
+
+// Qt reports 4xx and 5xx answers as reply errors; they are answers for our callers all the same.
+bool isHttpAnswer(QNetworkReply::NetworkError error, bool hasStatus)
+{
+    if (!hasStatus)
+        return false;
+    const int code = int(error);
+    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
+           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
+}
+
+QString errorName(QNetworkReply::NetworkError error)
+{
+    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(error));
+    return key ? QString::fromLatin1(key) : QString::number(int(error));
+}
+
+// The timer may be the very one whose signal resumed the call: delete it later.
+struct TimerDeleter {
+    void operator()(QTimer* timer) const
+    {
+        timer->stop();
+        timer->deleteLater();
+    }
+};
+
+// One request on the wire: one hop of a call that may follow redirects.
+struct Hop {
+    QByteArray method;
+    QUrl url;
+    HttpHeaders headers;
+    QByteArray body;
+    QList<MultipartField> multipart;
+};
+
+// What the signal handlers of one reply gather. Shared with them so that it outlives the coroutine
+// frame if the reply still emits while being torn down.
+struct Transfer {
+    qint64 cap = 0;
+    QString downloadPath;
+    std::function<void(qint64, qint64)> progress;
+
+    bool sinkChosen = false;
+    bool toFile = false;
+    std::unique_ptr<QSaveFile> file;
+    QByteArray body;
+    qint64 received = 0;
+    qint64 expected = -1;  // Content-Length of an unencoded body, else -1
+    bool tooLarge = false;
+    bool fileFailed = false;
+    QString fileErrorText;
+
+    void chooseSink(QNetworkReply* reply)
+    {
+        if (sinkChosen)
+            return;
+        sinkChosen = true;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        toFile = !downloadPath.isEmpty() && status >= 200 && status < 300;
+        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
+        if (reply->hasRawHeader("Content-Length") && (encoding.isEmpty() || encoding == "identity")) {
+            bool valid = false;
+            const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&valid);
+            expected = valid ? length : -1;
+        }
+    }
+
+    bool openFile()
+    {
+        file = std::make_unique<QSaveFile>(downloadPath);
+        if (file->open(QIODevice::WriteOnly))
+            return true;
+        fileErrorText = file->errorString();
+        file.reset();
+        return false;
+    }
+
+    // False when the transfer must stop: too large or the file cannot be written.
+    bool take(QNetworkReply* reply)
+    {
+        chooseSink(reply);
+        const QByteArray chunk = reply->readAll();
+        if (chunk.isEmpty())
+            return true;
+        received += chunk.size();
+        if (received > cap) {
+            tooLarge = true;
+            return false;
+        }
+        if (!toFile) {
+            body += chunk;
+            return true;
+        }
+        if ((!file && !openFile()) || file->write(chunk) != chunk.size()) {
+            if (file)
+                fileErrorText = file->errorString();
+            fileFailed = true;
+            return false;
+        }
+        if (progress)
+            progress(received, expected);
+        return true;
+    }
+};
+
+// Drops an uncommitted download (QSaveFile removes its temporary file) as soon as a hop ends,
+// rather than whenever the reply's handlers are freed.
+struct DiscardUncommitted {
+    std::shared_ptr<Transfer> transfer;
+    ~DiscardUncommitted() { transfer->file.reset(); }
+};
+
+// The total deadline of a call and the reply it currently waits for.
+struct Deadline {
+    QPointer<QNetworkReply> current;
+    bool passed = false;
+};
+
+}  // namespace
+
+HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
+{
+    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpClient& HttpClient::instance()
+{
+    // Never destroyed: deleting the manager would delete its replies without finishing them.
+    static HttpClient* client = new HttpClient();
+    return *client;
+}
+
+bool HttpClient::isAllowed(const QUrl& url) const
+{
+    if (!url.isValid() || url.host().isEmpty())
+        return false;
+    const QString scheme = url.scheme().toLower();
+    if (scheme == QLatin1String("https"))
+        return true;
+    return scheme == QLatin1String("http") && allowLoopbackHttp_ && isLoopbackHost(url.host());
+}
+
+QString HttpClient::redact(const QUrl& url)
+{
+    if (url.host().isEmpty())
+        return url.scheme().isEmpty() ? QStringLiteral("(no scheme)") : url.scheme() + QLatin1Char(':');
+    return url.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    const QString callName = QString::fromLatin1(request.method) + QLatin1Char(' ') + redact(request.url);
+    auto fail = [&callName](HttpError error, const QString& why, int status = 0) {
+        HttpResponse response;
+        response.error = error;
+        response.status = status;
+        response.errorText = why + QStringLiteral(" (") + callName + QLatin1Char(')');
+        qCWarning(lcNet).noquote() << response.errorText;
+        return response;
+    };
+
+    if (!isAllowed(request.url))
+        co_return fail(HttpError::SchemeRefused, QStringLiteral("refused, only https may be requested"));
+
+    const bool carriesAuthorization = hasHeader(request.headers, "Authorization");
+    const qint64 cap = request.maxResponseBytes > 0 ? request.maxResponseBytes : kDefaultMaxResponseBytes;
+
+    auto deadline = std::make_shared<Deadline>();
+    // A child of the manager, which lives for the process, so that a timer whose deferred deletion
+    // never ran is still owned.
+    std::unique_ptr<QTimer, TimerDeleter> timer;
+    if (request.timeout.count() > 0) {
+        timer.reset(new QTimer(manager_));
+        timer->setSingleShot(true);
+        timer->setTimerType(Qt::PreciseTimer);
+        connect(timer.get(), &QTimer::timeout, timer.get(), [deadline] {
+            deadline->passed = true;
+            if (deadline->current)
+                deadline->current->abort();
+        });
+        timer->start(request.timeout);
+    }
+
+    Hop hop{request.method, request.url, request.headers, request.body, request.multipart};
+    for (int redirects = 0;; ++redirects) {
+        qCDebug(lcNet).noquote() << hop.method << redact(hop.url);
+        QNetworkRequest wire(hop.url);
+        wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        for (const auto& [name, value] : hop.headers) {
+            if (!hop.multipart.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+                continue;  // the multipart body brings its own, with the boundary
+            wire.setRawHeader(name, value);
+        }
+        QNetworkReply* reply = nullptr;
+        if (!hop.multipart.isEmpty()) {
+            QHttpMultiPart* multipart = buildMultipart(hop.multipart);
+            reply = manager_->sendCustomRequest(wire, hop.method, multipart);
+            multipart->setParent(reply);
+        } else {
+            reply = manager_->sendCustomRequest(wire, hop.method, hop.body);
+        }
+        deadline->current = reply;
+
+        auto transfer = std::make_shared<Transfer>();
+        transfer->cap = cap;
+        transfer->downloadPath = request.downloadPath;
+        transfer->progress = request.progress;
+        const DiscardUncommitted discard{transfer};
+        std::vector<QMetaObject::Connection> connections;
+        connections.push_back(connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer, reply] {
+            transfer->chooseSink(reply);
+            if (transfer->expected > transfer->cap) {
+                transfer->tooLarge = true;
+                reply->abort();
+            }
+        }));
+        connections.push_back(connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply] {
+            if (!transfer->tooLarge && !transfer->fileFailed && !transfer->take(reply))
+                reply->abort();
+        }));
+
+        if (!reply->isFinished())
+            co_await reply;
+        deadline->current = nullptr;
+        for (const auto& connection : connections)
+            disconnect(connection);
+        reply->deleteLater();
+
+        if (!transfer->tooLarge && !transfer->fileFailed && !deadline->passed)
+            transfer->take(reply);
+        if (transfer->tooLarge)
+            co_return fail(HttpError::TooLarge, QStringLiteral("answer larger than %1 bytes").arg(cap));
+        if (transfer->fileFailed)
+            co_return fail(HttpError::FileError,
+                           QStringLiteral("cannot write the download: ") + transfer->fileErrorText);
+        if (deadline->passed)
+            co_return fail(HttpError::Timeout,
+                           QStringLiteral("timed out after %1 ms").arg(request.timeout.count()));
+
+        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        const int status = statusAttribute.toInt();
+        if (!isHttpAnswer(reply->error(), statusAttribute.isValid()))
+            co_return fail(HttpError::Network, QStringLiteral("network error ") + errorName(reply->error()));
+
+        const QByteArray location = reply->rawHeader("Location");
+        const bool isRedirect = (status >= 301 && status <= 303) || status == 307 || status == 308;
+        if (isRedirect && !location.isEmpty()) {
+            if (carriesAuthorization)
+                co_return fail(HttpError::RedirectRefused,
+                               QStringLiteral("redirect not followed for a request with credentials"),
+                               status);
+            if (redirects >= kMaxRedirects)
+                co_return fail(HttpError::RedirectRefused, QStringLiteral("too many redirects"), status);
+            const QUrl target = hop.url.resolved(QUrl::fromEncoded(location));
+            const bool downgrade =
+                hop.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
+            if (!isAllowed(target) || downgrade)
+                co_return fail(HttpError::RedirectRefused,
+                               QStringLiteral("redirect to a refused address: ") + redact(target), status);
+            if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {
+                hop.method = "GET";
+                hop.body.clear();
+                hop.multipart.clear();
+                removeHeader(hop.headers, "Content-Type");
+                removeHeader(hop.headers, "Content-Length");
+            }
+            if (!sameOrigin(hop.url, target)) {
+                // Keys and cookies for one service must not reach another through a redirect.
+                hop.headers.removeIf([](const auto& header) {
+                    static const QByteArray kKept[] = {"Accept", "Accept-Language", "Content-Type",
+                                                       "User-Agent"};
+                    for (const QByteArray& kept : kKept) {
+                        if (header.first.compare(kept, Qt::CaseInsensitive) == 0)
+                            return false;
+                    }
+                    return true;
+                });
+            }
+            hop.url = target;
+            continue;
+        }
+
+        const bool success = status >= 200 && status < 300;
+        if (success && hop.method != "HEAD" && transfer->expected >= 0 &&
+            transfer->received != transfer->expected)
+            co_return fail(HttpError::Network, QStringLiteral("the answer ended early (%1 of %2 bytes)")
+                                                   .arg(transfer->received)
+                                                   .arg(transfer->expected));
+        if (transfer->toFile) {
+            if ((!transfer->file && !transfer->openFile()) || !transfer->file->commit()) {
+                const QString why = transfer->file ? transfer->file->errorString() : transfer->fileErrorText;
+                co_return fail(HttpError::FileError, QStringLiteral("cannot write the download: ") + why);
+            }
+        }
+
+        HttpResponse response;
+        response.status = status;
+        response.headers = reply->rawHeaderPairs();
+        response.body = std::move(transfer->body);
+        qCDebug(lcNet).noquote() << hop.method << redact(hop.url) << "->" << status << transfer->received
+                                 << "bytes";
+        co_return response;
+    }
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.timeout = timeout;
+    co_return co_await send(std::move(request));
+}
+
+namespace {
+
+HttpRequest jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body, HttpHeaders headers,
+                        std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    if (!hasHeader(request.headers, "Content-Type"))
+        request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    request.body = body.toJson(QJsonDocument::Compact);
+    request.timeout = timeout;
+    return request;
+}
+
+}  // namespace
+
+QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QJsonDocument body, HttpHeaders headers,
+                                               std::chrono::milliseconds timeout)
+{
+    co_return co_await send(jsonRequest("POST", std::move(url), body, std::move(headers), timeout));
+}
+
+QCoro::Task<HttpResponse> HttpClient::patchJson(QUrl url, QJsonDocument body, HttpHeaders headers,
+                                                std::chrono::milliseconds timeout)
+{
+    co_return co_await send(jsonRequest("PATCH", std::move(url), body, std::move(headers), timeout));
+}
+
+QCoro::Task<HttpResponse> HttpClient::deleteResource(QUrl url, HttpHeaders headers,
+                                                     std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = "DELETE";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.timeout = timeout;
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::postMultipart(QUrl url, QList<MultipartField> fields,
+                                                    HttpHeaders headers, std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = "POST";
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.multipart = std::move(fields);
+    request.timeout = timeout;
+    co_return co_await send(std::move(request));
+}
+
+QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, HttpHeaders headers,
+                                               std::chrono::milliseconds timeout,
+                                               std::function<void(qint64, qint64)> progress)
+{
+    HttpRequest request;
+    request.url = std::move(url);
+    request.headers = std::move(headers);
+    request.timeout = timeout;
+    request.downloadPath = std::move(filePath);
+    request.progress = std::move(progress);
+    co_return co_await send(std::move(request));
+}
+
+}  // namespace velantis

@@ -1,0 +1,48 @@
+#include <QCoroTimer>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+#include "platform/app_exception.h"
+#include "support/run_task.h"
+
+namespace velantis {
+namespace {
+
+QCoro::Task<int> later(int value)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(1);
+    co_await timer;
+    co_return value;
+}
+
+QCoro::Task<int> immediately(int value) { co_return value; }
+
+QCoro::Task<void> failLater()
+{
+    co_await later(0);
+    throw AppException(QStringLiteral("Kết quả rỗng"));
+}
+
+TEST(RunTask, GivesTheResultOfSuspendedAndFinishedTasks)
+{
+    EXPECT_EQ(test::runTask(later(7)), 7);
+    EXPECT_EQ(test::runTask(immediately(8)), 8);
+}
+
+TEST(RunTask, ThrowsTheTasksException)
+{
+    try {
+        test::runTask(failLater());
+        FAIL() << "no exception";
+    } catch (const AppException& error) {
+        EXPECT_EQ(error.printed(), QStringLiteral("Exception: Kết quả rỗng"));
+    }
+}
+
+}  // namespace
+}  // namespace velantis

@@ -1,0 +1,120 @@
+#include "support/virtual_clock.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTimer>
+
+#include <algorithm>
+
+namespace velantis::test {
+
+struct VirtualClock::State {
+    struct Timer {
+        quint64 id;
+        qint64 intervalMs;
+        qint64 dueMs;
+        bool hasContext;
+        QPointer<QObject> context;
+        std::function<void()> tick;
+    };
+
+    qint64 nowMs = 0;
+    std::vector<std::chrono::milliseconds> waits;
+    std::vector<Timer> timers;
+    quint64 nextId = 1;
+
+    void dropDeadTimers()
+    {
+        std::erase_if(timers, [](const Timer& timer) { return timer.hasContext && !timer.context; });
+    }
+
+    void remove(quint64 id)
+    {
+        std::erase_if(timers, [id](const Timer& timer) { return timer.id == id; });
+    }
+
+    void advanceTo(qint64 targetMs)
+    {
+        for (;;) {
+            dropDeadTimers();
+            auto due = std::min_element(timers.begin(), timers.end(), [](const Timer& a, const Timer& b) {
+                return a.dueMs != b.dueMs ? a.dueMs < b.dueMs : a.id < b.id;
+            });
+            if (due == timers.end() || due->dueMs > targetMs)
+                break;
+            nowMs = std::max(nowMs, due->dueMs);
+            due->dueMs += due->intervalMs;
+            // The tick may destroy its own handle or start other timers: call a copy.
+            const std::function<void()> tick = due->tick;
+            tick();
+        }
+        // A tick that advanced the clock itself may have gone past the target already.
+        nowMs = std::max(nowMs, targetMs);
+    }
+};
+
+namespace {
+
+class VirtualPeriodicTimer final : public PeriodicTimer {
+public:
+    explicit VirtualPeriodicTimer(std::function<void()> release) : release_(std::move(release)) {}
+    ~VirtualPeriodicTimer() override { release_(); }
+
+private:
+    std::function<void()> release_;
+};
+
+}  // namespace
+
+QDateTime VirtualClock::defaultStart() { return QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC); }
+
+VirtualClock::VirtualClock(const QDateTime& start) : state_(std::make_shared<State>()) { setNow(start); }
+
+VirtualClock::~VirtualClock() = default;
+
+QDateTime VirtualClock::now() const { return QDateTime::fromMSecsSinceEpoch(state_->nowMs, Qt::UTC); }
+
+void VirtualClock::setNow(const QDateTime& time) { state_->nowMs = time.toMSecsSinceEpoch(); }
+
+QCoro::Task<void> VirtualClock::delay(std::chrono::milliseconds duration)
+{
+    state_->waits.push_back(duration);
+    advance(duration);
+    QTimer turn;
+    turn.setSingleShot(true);
+    turn.start(0);
+    co_await turn;
+}
+
+std::unique_ptr<PeriodicTimer> VirtualClock::every(std::chrono::milliseconds interval, QObject* context,
+                                                   std::function<void()> tick)
+{
+    // A zero interval would fire without end inside advance().
+    const qint64 intervalMs = std::max<qint64>(interval.count(), 1);
+    const quint64 id = state_->nextId++;
+    state_->timers.push_back(State::Timer{id, intervalMs, state_->nowMs + intervalMs, context != nullptr,
+                                          QPointer<QObject>(context), std::move(tick)});
+    return std::make_unique<VirtualPeriodicTimer>([weak = std::weak_ptr<State>(state_), id] {
+        if (auto state = weak.lock())
+            state->remove(id);
+    });
+}
+
+void VirtualClock::advance(std::chrono::milliseconds duration)
+{
+    // Keep the state alive even if a tick destroys this clock.
+    const std::shared_ptr<State> state = state_;
+    state->advanceTo(state->nowMs + std::max<qint64>(duration.count(), 0));
+}
+
+const std::vector<std::chrono::milliseconds>& VirtualClock::waits() const { return state_->waits; }
+
+void VirtualClock::clearWaits() { state_->waits.clear(); }
+
+int VirtualClock::activeTimerCount() const
+{
+    state_->dropDeadTimers();
+    return int(state_->timers.size());
+}
+
+}  // namespace velantis::test
