@@ -11,6 +11,8 @@
 
 #include <memory>
 
+#include "core/env_loader.h"
+#include "core/log_service.h"
 #include "main.h"
 #include "platform/backend_app.h"
 #include "platform/backend_options.h"
@@ -70,16 +72,19 @@ private:
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        BackendApp::resetForTests();
-        WindowControl::instance().reset();
-    }
+    void SetUp() override { resetSharedState(); }
     void TearDown() override
     {
+        resetSharedState();
+        qApp->setStyleSheet(QString());
+    }
+
+    static void resetSharedState()
+    {
+        LogService::resetForTest();
+        EnvLoader::instance().resetForTest();
         BackendApp::resetForTests();
         WindowControl::instance().reset();
-        qApp->setStyleSheet(QString());
     }
 
     void runStartup() { QCoro::waitFor(velantis::main(host_)); }
