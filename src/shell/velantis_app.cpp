@@ -41,4 +41,4 @@ VelantisApp* VelantisApp::start(ModuleHost& host)
     return root;
 }
 
-} // namespace velantis
+}  // namespace velantis

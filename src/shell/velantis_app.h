@@ -26,4 +26,4 @@ private:
     QWidget* home_;
 };
 
-} // namespace velantis
+}  // namespace velantis
