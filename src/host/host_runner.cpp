@@ -42,13 +42,9 @@ HostRunner::~HostRunner()
 
 QString HostRunner::defaultModulePath()
 {
+    const std::string relative = makeEngineProject('/').applicationLibraryPath;
     const QDir executableDir(QCoreApplication::applicationDirPath());
-    const QString relative =
-        QString::fromLatin1(kDataFolder.data(), static_cast<qsizetype>(kDataFolder.size())) +
-        QLatin1Char('/') +
-        QString::fromLatin1(kApplicationLibraryFile.data(),
-                            static_cast<qsizetype>(kApplicationLibraryFile.size()));
-    return QDir::cleanPath(executableDir.absoluteFilePath(relative));
+    return QDir::cleanPath(executableDir.absoluteFilePath(QString::fromStdString(relative)));
 }
 
 bool HostRunner::start()
