@@ -17,4 +17,4 @@ private:
     QTemporaryDir dir_;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

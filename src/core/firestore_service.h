@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <chrono>
+#include <optional>
+
+#include "platform/document_path.h"
+#include "platform/firestore_endpoint.h"
+#include "platform/http_client.h"
+#include "platform/token_provider.h"
+
+namespace velantis {
+
+// The application's client of the document database's REST interface, one shared instance.
+//
+// Every call first awaits the signed-in user's ID token. Nobody signed in: the call returns its
+// failure value at once, sends nothing and prints nothing. A failure to obtain the token (the
+// authentication client's exception) reaches the caller; no other failure does: a failed request
+// returns the failure value (none, false, an empty list) and prints one diagnostic line,
+// "Firestore GET|SET|ADD|LIST|QUERY error: " + status + " " + body, or the prefix + the error.
+// A 404 on getDocument is silent, so a caller cannot tell a missing document from a failed read.
+//
+// Paths: DocumentPath; an invalid path (empty, "." or ".." segment, an id holding "/") or one of
+// the wrong kind (a collection where a document is wanted, or the reverse) is refused without a
+// request, as a failed request. Values use TypedValueCodec's QVariant mapping (none is
+// QVariant::fromValue(nullptr); maps come back in key order). No locking: a read followed by a
+// write is not atomic. UI thread only; calls may overlap and finish in any order.
+class FirestoreService final {
+public:
+    struct Timeouts {
+        std::chrono::milliseconds document{10000}; // get, set, add
+        std::chrono::milliseconds query{15000};    // list, query
+    };
+
+    static FirestoreService& instance();
+
+    // The document's decoded fields (an empty map for a document without fields), or nullopt.
+    QCoro::Task<std::optional<QVariantMap>> getDocument(DocumentPath path);
+    // Merge write of the given top-level fields (the update mask names exactly them); creates the
+    // document when missing. A nested map is replaced as a whole.
+    QCoro::Task<bool> setDocument(DocumentPath path, QVariantMap fields);
+    // A new document under an id the database chooses.
+    QCoro::Task<bool> addDocument(DocumentPath collectionPath, QVariantMap fields);
+    // The newest `limit` documents by "createdAt", newest first; fields only, no ids.
+    QCoro::Task<QList<QVariantMap>> listDocuments(DocumentPath collectionPath, int limit);
+    // Vouchers whose "code" equals `code` (at most one): {"id": document id} plus the fields; a
+    // field named "id" replaces the document id. The code is sent as given.
+    QCoro::Task<QList<QVariantMap>> queryByField(QString code);
+
+    static QJsonObject encodeValue(const QVariant& value);
+    static QVariant decodeValue(const QJsonValue& typedValue);
+    static QJsonObject encodeFields(const QVariantMap& fields);
+    static QVariantMap decodeFields(const QJsonObject& fields);
+
+    // Structured-query bodies of listDocuments and queryByField.
+    static QJsonObject listQueryBody(const QString& collectionId, int limit);
+    static QJsonObject voucherQueryBody(const QString& code);
+
+    void setTokenProvider(TokenProvider provider);
+    const FirestoreEndpoint& endpoint() const { return endpoint_; }
+
+    void setBaseUrlForTest(const QString& baseUrl);
+    void setTimeoutsForTest(Timeouts timeouts) { timeouts_ = timeouts; }
+    // Back to the default token provider, the environment's endpoint and the real time-outs.
+    void resetForTest();
+
+private:
+    FirestoreService();
+
+    QCoro::Task<std::optional<QString>> getToken();
+    static HttpHeaders headers(const QString& token);
+
+    TokenProvider tokenProvider_;
+    FirestoreEndpoint endpoint_;
+    Timeouts timeouts_;
+};
+
+} // namespace velantis

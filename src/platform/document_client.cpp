@@ -1,0 +1,242 @@
+#include "platform/document_client.h"
+
+#include <QJsonArray>
+#include <QJsonParseError>
+#include <QPointer>
+
+#include <algorithm>
+#include <exception>
+
+#include "platform/clock.h"
+#include "platform/http_client.h"
+#include "platform/typed_value_codec.h"
+
+namespace velantis {
+namespace {
+
+QString invalidPath(const DocumentPath& path)
+{
+    return QStringLiteral("Invalid path: ") + path.toString();
+}
+
+DocumentResult failure(QString error)
+{
+    return DocumentResult{false, std::move(error)};
+}
+
+} // namespace
+
+DocumentClient& DocumentClient::instance()
+{
+    static DocumentClient client;
+    return client;
+}
+
+DocumentClient::DocumentClient()
+    : tokenProvider_(defaultTokenProvider()), endpoint_(FirestoreEndpoint::fromEnvironment())
+{
+    if (endpoint_.isPlainHttp())
+        HttpClient::instance().setAllowLoopbackHttp(true);
+}
+
+void DocumentClient::setPollInterval(std::chrono::milliseconds interval)
+{
+    pollInterval_ = std::clamp(interval, kMinPollInterval, kMaxPollInterval);
+}
+
+void DocumentClient::setTokenProvider(TokenProvider provider)
+{
+    tokenProvider_ = std::move(provider);
+}
+
+void DocumentClient::setBaseUrlForTest(const QString& baseUrl)
+{
+    endpoint_ = FirestoreEndpoint::fromBaseUrl(baseUrl);
+}
+
+void DocumentClient::resetForTest()
+{
+    tokenProvider_ = defaultTokenProvider();
+    endpoint_ = FirestoreEndpoint::fromEnvironment();
+    pollInterval_ = kDefaultPollInterval;
+}
+
+QCoro::Task<std::optional<QString>> DocumentClient::getToken()
+{
+    if (!tokenProvider_)
+        co_return std::nullopt;
+    co_return co_await tokenProvider_();
+}
+
+DocumentSubscription* DocumentClient::watchDocument(DocumentPath path, QObject* context)
+{
+    auto* subscription = new DocumentSubscription(std::move(path), context);
+    subscription->start(pollInterval_);
+    return subscription;
+}
+
+QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl url,
+                                                       std::optional<QJsonObject> body,
+                                                       std::optional<QString> token)
+{
+    HttpRequest request;
+    request.method = method;
+    request.url = url;
+    request.timeout = kRequestTimeout;
+    if (token)
+        request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
+    request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
+    if (body)
+        request.body = QJsonDocument(*body).toJson(QJsonDocument::Compact);
+    const HttpResponse response = co_await HttpClient::instance().send(request);
+
+    Call result;
+    result.httpStatus = response.status;
+    if (response.error != HttpError::None) {
+        result.error = response.errorText;
+        co_return result;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument json = QJsonDocument::fromJson(response.body, &parseError);
+    if (response.status == 200) {
+        if (parseError.error != QJsonParseError::NoError) {
+            result.error = QStringLiteral("Malformed answer: ") + parseError.errorString();
+            co_return result;
+        }
+        result.ok = true;
+        result.json = json;
+        co_return result;
+    }
+    // {"error": {"code": 409, "message": "…", "status": "ABORTED"}}
+    const QJsonObject error = json.object().value(QLatin1String("error")).toObject();
+    result.status = error.value(QLatin1String("status")).toString();
+    const QString message = error.value(QLatin1String("message")).toString();
+    result.error = result.status.isEmpty()
+                       ? QStringLiteral("HTTP ") + QString::number(response.status)
+                       : result.status + (message.isEmpty() ? QString() : QStringLiteral(": ") + message);
+    co_return result;
+}
+
+QCoro::Task<DocumentClient::Call> DocumentClient::read(DocumentPath path, QString transactionId,
+                                                       std::optional<QString> token)
+{
+    if (!path.isDocument())
+        co_return Call{false, 0, QStringLiteral("INVALID_ARGUMENT"), invalidPath(path), {}};
+    FirestoreEndpoint::QueryItems query;
+    if (!transactionId.isEmpty())
+        query.append({QStringLiteral("transaction"), transactionId});
+    Call result = co_await call("GET", endpoint_.documentUrl(path, query), std::nullopt, token);
+    if (!result.ok && result.status.isEmpty() && result.httpStatus == 404)
+        result.status = QStringLiteral("NOT_FOUND");
+    if (!result.ok && result.status == QLatin1String("NOT_FOUND")) {
+        result.ok = true; // a read that found no document
+        result.error.clear();
+        result.json = QJsonDocument();
+    }
+    co_return result;
+}
+
+DocumentSnapshot DocumentClient::snapshotOf(const Call& read)
+{
+    DocumentSnapshot snapshot;
+    const QJsonObject document = read.json.object();
+    if (!read.json.isObject())
+        return snapshot;
+    snapshot.exists = true;
+    snapshot.fields = TypedValueCodec::decodeFields(document.value(QLatin1String("fields")).toObject());
+    snapshot.updateTime = document.value(QLatin1String("updateTime")).toString();
+    return snapshot;
+}
+
+bool DocumentClient::isContention(const Call& call)
+{
+    // ABORTED: the database's own conflict report. FAILED_PRECONDITION and ALREADY_EXISTS: a
+    // document changed after this transaction read it (the preconditions its writes carry).
+    // UNAVAILABLE: a transient fault; the whole body re-runs, so nothing is applied twice.
+    static const QStringList retryable{QStringLiteral("ABORTED"), QStringLiteral("FAILED_PRECONDITION"),
+                                       QStringLiteral("ALREADY_EXISTS"), QStringLiteral("UNAVAILABLE")};
+    return retryable.contains(call.status);
+}
+
+QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVariantMap fields, bool merge)
+{
+    const std::optional<QString> token = co_await getToken();
+    if (!path.isDocument())
+        co_return failure(invalidPath(path));
+    const FirestoreEndpoint::QueryItems mask =
+        merge ? FirestoreEndpoint::updateMask(fields) : FirestoreEndpoint::QueryItems{};
+    const QJsonObject body{{QStringLiteral("fields"), TypedValueCodec::encodeFields(fields)}};
+    const Call result = co_await call("PATCH", endpoint_.documentUrl(path, mask), body, token);
+    co_return result.ok ? DocumentResult{true, {}} : failure(result.error);
+}
+
+QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<QString> token)
+{
+    // Frees the transaction's locks early; the database also drops it by itself, so the answer
+    // does not matter.
+    const QJsonObject body{{QStringLiteral("transaction"), transactionId}};
+    co_await call("POST", endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("rollback")),
+                  body, token);
+}
+
+QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
+{
+    Clock& clock = Clock::instance();
+    const qint64 deadline = clock.nowMs() + kTransactionDeadline.count();
+    const DocumentPath root = DocumentPath::fromSegments({});
+    QString lastError;
+    for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
+        if (attempt > 1) {
+            const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
+            if (clock.nowMs() + backoff.count() >= deadline)
+                break;
+            co_await clock.delay(backoff);
+        }
+        const std::optional<QString> token = co_await getToken();
+
+        const Call begin = co_await call(
+            "POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")), QJsonObject{}, token);
+        if (!begin.ok) {
+            lastError = begin.error;
+            if (isContention(begin))
+                continue;
+            co_return failure(lastError);
+        }
+        const QString id = begin.json.object().value(QLatin1String("transaction")).toString();
+        if (id.isEmpty())
+            co_return failure(QStringLiteral("Malformed answer: no transaction id"));
+
+        DocumentTransaction transaction(id, endpoint_, token);
+        std::exception_ptr thrown;
+        std::optional<DocumentTransaction::ReadError> readError;
+        try {
+            co_await body(transaction);
+        } catch (const DocumentTransaction::ReadError& error) {
+            readError = error;
+        } catch (...) {
+            thrown = std::current_exception();
+        }
+        if (thrown || readError) {
+            co_await rollback(id, token);
+            if (thrown)
+                std::rethrow_exception(thrown);
+            lastError = readError->message();
+            if (readError->retryable())
+                continue;
+            co_return failure(lastError);
+        }
+
+        const QJsonObject commitBody{{QStringLiteral("writes"), transaction.writes()},
+                                     {QStringLiteral("transaction"), id}};
+        const Call commit =
+            co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")), commitBody, token);
+        if (commit.ok)
+            co_return DocumentResult{true, {}};
+        lastError = commit.error;
+        if (!isContention(commit))
+            co_return failure(lastError);
+    }
+    co_return failure(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
+}
+
+} // namespace velantis

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "platform/document_path.h"
+#include "platform/document_subscription.h"
+#include "platform/document_transaction.h"
+#include "platform/firestore_endpoint.h"
+#include "platform/token_provider.h"
+
+namespace velantis {
+
+// Outcome of a DocumentClient write or transaction: ok, or a printable reason.
+struct DocumentResult {
+    bool ok = false;
+    QString error;
+
+    explicit operator bool() const { return ok; }
+};
+
+// The realtime document client, over the document database's REST interface; one shared instance.
+//
+//   watchDocument(path, context)  a DocumentSubscription (owned by `context`, or by the caller when
+//                                 it is null) that polls the document every pollInterval() and
+//                                 emits its current state first, then each change.
+//   setDocument(path, fields, merge)  replace the document, or (merge) only the given top-level
+//                                 fields; creates it when missing.
+//   runTransaction(body)          begin, run `body` (reads, then writes), commit. A commit that
+//                                 loses to a concurrent change (ABORTED, or a stale read version)
+//                                 re-runs the whole body, up to kMaxTransactionAttempts times within
+//                                 kTransactionDeadline. Exceptions the body throws propagate after
+//                                 the transaction is rolled back; they are the caller's own.
+//
+// Requests carry the token provider's ID token; with nobody signed in they go without one and the
+// database's access rules decide. A failure to obtain the token propagates from setDocument and
+// runTransaction and is reported as a subscription error. Base address as FirestoreEndpoint says.
+// UI thread only.
+class DocumentClient final {
+public:
+    using TransactionBody = std::function<QCoro::Task<void>(DocumentTransaction&)>;
+
+    static constexpr int kMaxTransactionAttempts = 5;
+    static constexpr std::chrono::milliseconds kTransactionDeadline{30000};
+    static constexpr std::chrono::milliseconds kRequestTimeout{10000};
+    static constexpr std::chrono::milliseconds kDefaultPollInterval{3000};
+    static constexpr std::chrono::milliseconds kMinPollInterval{2000};
+    static constexpr std::chrono::milliseconds kMaxPollInterval{5000};
+
+    static DocumentClient& instance();
+
+    DocumentSubscription* watchDocument(DocumentPath path, QObject* context);
+    QCoro::Task<DocumentResult> setDocument(DocumentPath path, QVariantMap fields, bool merge);
+    QCoro::Task<DocumentResult> runTransaction(TransactionBody body);
+
+    // Takes effect for subscriptions made afterwards; clamped to 2–5 s.
+    void setPollInterval(std::chrono::milliseconds interval);
+    std::chrono::milliseconds pollInterval() const { return pollInterval_; }
+
+    void setTokenProvider(TokenProvider provider);
+    const FirestoreEndpoint& endpoint() const { return endpoint_; }
+
+    void setBaseUrlForTest(const QString& baseUrl);
+    // Back to the default token provider, the environment's endpoint and the default interval.
+    void resetForTest();
+
+private:
+    friend class DocumentSubscription;
+    friend class DocumentTransaction;
+
+    // One answered (or failed) request.
+    struct Call {
+        bool ok = false;
+        int httpStatus = 0;
+        QString status;     // the database's status name ("ABORTED" …), when the answer has one
+        QString error;      // printable reason when !ok
+        QJsonDocument json; // the answer when ok
+    };
+
+    DocumentClient();
+
+    QCoro::Task<std::optional<QString>> getToken();
+    QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
+                           std::optional<QString> token);
+    // A read of one document; a 404 is a successful read of a missing document.
+    QCoro::Task<Call> read(DocumentPath path, QString transactionId, std::optional<QString> token);
+    QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
+    static DocumentSnapshot snapshotOf(const Call& read);
+    static bool isContention(const Call& call);
+
+    TokenProvider tokenProvider_;
+    FirestoreEndpoint endpoint_;
+    std::chrono::milliseconds pollInterval_ = kDefaultPollInterval;
+};
+
+} // namespace velantis

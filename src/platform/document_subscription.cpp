@@ -1,0 +1,86 @@
+#include "platform/document_subscription.h"
+
+#include <QPointer>
+#include <QTimer>
+
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+#include "platform/document_client.h"
+
+namespace velantis {
+
+DocumentSubscription::DocumentSubscription(DocumentPath path, QObject* context)
+    : QObject(context), path_(std::move(path))
+{
+}
+
+DocumentSubscription::~DocumentSubscription() = default;
+
+void DocumentSubscription::start(std::chrono::milliseconds interval)
+{
+    // The first read starts from the event loop, so that the caller connects to the signals before
+    // anything can be emitted.
+    QTimer::singleShot(0, this, [this] { poll(); });
+    timer_ = Clock::instance().every(interval, this, [this] { poll(); });
+}
+
+void DocumentSubscription::poll()
+{
+    if (polling_)
+        return; // the previous read is still on its way
+    polling_ = true;
+    pollOnce(QPointer<DocumentSubscription>(this), path_);
+}
+
+QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> self, DocumentPath path)
+{
+    DocumentClient& client = DocumentClient::instance();
+    QString error;
+    std::optional<DocumentSnapshot> current;
+    try {
+        const std::optional<QString> token = co_await client.getToken();
+        if (!self)
+            co_return;
+        const DocumentClient::Call read = co_await client.read(path, QString(), token);
+        if (read.ok)
+            current = DocumentClient::snapshotOf(read);
+        else
+            error = read.error;
+    } catch (const AppException& exception) {
+        error = exception.printed();
+    } catch (const std::exception& exception) {
+        error = QString::fromUtf8(exception.what());
+    }
+    if (!self)
+        co_return;
+    if (current)
+        self->apply(*current);
+    else
+        self->fail(error);
+}
+
+void DocumentSubscription::apply(const DocumentSnapshot& current)
+{
+    polling_ = false;
+    lastError_.clear();
+    if (last_) {
+        // The version stamp tells a change when the server gives one; a rewrite with equal
+        // values keeps it.
+        const bool sameVersion = !current.updateTime.isEmpty() && current.updateTime == last_->updateTime;
+        if (current.exists == last_->exists && (sameVersion || current == *last_))
+            return;
+    }
+    last_ = current;
+    emit snapshot(current);
+}
+
+void DocumentSubscription::fail(const QString& message)
+{
+    polling_ = false;
+    if (message == lastError_)
+        return;
+    lastError_ = message;
+    emit error(message);
+}
+
+} // namespace velantis

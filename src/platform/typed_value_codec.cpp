@@ -1,0 +1,207 @@
+#include "platform/typed_value_codec.h"
+
+#include <QDateTime>
+#include <QJsonArray>
+#include <QRegularExpression>
+#include <QStringList>
+
+#include <cmath>
+#include <limits>
+
+namespace velantis {
+namespace {
+
+bool isIntegral(const QMetaType& type)
+{
+    switch (type.id()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Long:
+    case QMetaType::ULong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isReal(const QMetaType& type)
+{
+    return type.id() == QMetaType::Double || type.id() == QMetaType::Float;
+}
+
+// The wire spells the non-finite doubles as texts; a JSON number cannot hold them.
+QJsonValue doubleToWire(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return value;
+}
+
+QVariant doubleFromWire(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    const QString text = value.toString();
+    if (text == QLatin1String("NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text == QLatin1String("Infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (text == QLatin1String("-Infinity"))
+        return -std::numeric_limits<double>::infinity();
+    return TypedValueCodec::none();
+}
+
+QVariant integerFromWire(const QJsonValue& value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qlonglong parsed = value.toString().toLongLong(&ok, 10);
+        return ok ? parsed : qlonglong(0);
+    }
+    // A stand-in may send a JSON number; take it only when it is an exact integer.
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && std::abs(number) < 9.2e18)
+            return value.toInteger();
+    }
+    return qlonglong(0);
+}
+
+QJsonObject single(const char* key, const QJsonValue& value)
+{
+    QJsonObject object;
+    object.insert(QLatin1String(key), value);
+    return object;
+}
+
+QJsonObject encodeList(const QVariantList& list)
+{
+    QJsonArray values;
+    for (const QVariant& element : list)
+        values.append(TypedValueCodec::encodeValue(element));
+    return single("arrayValue", single("values", values));
+}
+
+} // namespace
+
+bool TypedValueCodec::isNone(const QVariant& value)
+{
+    return !value.isValid() || value.metaType() == QMetaType::fromType<std::nullptr_t>();
+}
+
+QJsonObject TypedValueCodec::encodeValue(const QVariant& value)
+{
+    const QMetaType type = value.metaType();
+    if (isNone(value))
+        return single("nullValue", QJsonValue::Null);
+    if (type.id() == QMetaType::Bool)
+        return single("booleanValue", value.toBool());
+    if (isIntegral(type)) {
+        const QString text = type.id() == QMetaType::ULongLong || type.id() == QMetaType::ULong
+                                 ? QString::number(value.toULongLong())
+                                 : QString::number(value.toLongLong());
+        return single("integerValue", text);
+    }
+    if (isReal(type))
+        return single("doubleValue", doubleToWire(value.toDouble()));
+    if (type.id() == QMetaType::QString)
+        return single("stringValue", value.toString());
+    if (type.id() == QMetaType::QDateTime) {
+        const QDateTime instant = value.toDateTime();
+        // An invalid date-time names no instant; a null keeps the write acceptable to the server.
+        if (!instant.isValid())
+            return single("nullValue", QJsonValue::Null);
+        return single("timestampValue", formatTimestamp(instant));
+    }
+    if (type.id() == QMetaType::QVariantList)
+        return encodeList(value.toList());
+    if (type.id() == QMetaType::QStringList) {
+        QVariantList list;
+        for (const QString& text : value.toStringList())
+            list.append(text);
+        return encodeList(list);
+    }
+    if (type.id() == QMetaType::QVariantMap)
+        return single("mapValue", single("fields", encodeFields(value.toMap())));
+    if (type.id() == QMetaType::QVariantHash) {
+        const QVariantHash hash = value.toHash();
+        QVariantMap map;
+        for (auto it = hash.begin(); it != hash.end(); ++it)
+            map.insert(it.key(), it.value());
+        return single("mapValue", single("fields", encodeFields(map)));
+    }
+    return single("stringValue", value.toString());
+}
+
+QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue)
+{
+    if (!typedValue.isObject())
+        return none();
+    const QJsonObject object = typedValue.toObject();
+    if (object.contains(QLatin1String("nullValue")))
+        return none();
+    if (object.contains(QLatin1String("booleanValue")))
+        return object.value(QLatin1String("booleanValue")).toBool();
+    if (object.contains(QLatin1String("integerValue")))
+        return integerFromWire(object.value(QLatin1String("integerValue")));
+    if (object.contains(QLatin1String("doubleValue")))
+        return doubleFromWire(object.value(QLatin1String("doubleValue")));
+    if (object.contains(QLatin1String("stringValue")))
+        return object.value(QLatin1String("stringValue")).toString();
+    if (object.contains(QLatin1String("timestampValue"))) {
+        const QDateTime instant = parseTimestamp(object.value(QLatin1String("timestampValue")).toString());
+        return instant.isValid() ? QVariant(instant) : none();
+    }
+    if (object.contains(QLatin1String("arrayValue"))) {
+        QVariantList list;
+        const QJsonArray values =
+            object.value(QLatin1String("arrayValue")).toObject().value(QLatin1String("values")).toArray();
+        for (const QJsonValue& element : values)
+            list.append(decodeValue(element));
+        return list;
+    }
+    if (object.contains(QLatin1String("mapValue")))
+        return decodeFields(
+            object.value(QLatin1String("mapValue")).toObject().value(QLatin1String("fields")).toObject());
+    return none();
+}
+
+QJsonObject TypedValueCodec::encodeFields(const QVariantMap& fields)
+{
+    QJsonObject encoded;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        encoded.insert(it.key(), encodeValue(it.value()));
+    return encoded;
+}
+
+QVariantMap TypedValueCodec::decodeFields(const QJsonObject& fields)
+{
+    QVariantMap decoded;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        decoded.insert(it.key(), decodeValue(it.value()));
+    return decoded;
+}
+
+QString TypedValueCodec::formatTimestamp(const QDateTime& instant)
+{
+    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+}
+
+QDateTime TypedValueCodec::parseTimestamp(const QString& text)
+{
+    // Qt rounds a longer fraction, which could move the instant to the next second; the server
+    // itself rounds down, so cut the fraction to milliseconds first.
+    static const QRegularExpression longFraction(QStringLiteral("(\\.\\d{3})\\d+"));
+    QString trimmed = text;
+    trimmed.replace(longFraction, QStringLiteral("\\1"));
+    const QDateTime parsed = QDateTime::fromString(trimmed, Qt::ISODateWithMs);
+    return parsed.isValid() ? parsed.toUTC() : QDateTime();
+}
+
+} // namespace velantis

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QVariant>
+#include <QVariantMap>
+
+namespace velantis {
+
+// The typed-value form of the document database's REST interface ({"integerValue": "5"} …), shared by
+// FirestoreService, DocumentClient and the saved-workflow store.
+//
+// QVariant mapping, both ways:
+//   none      <-> QVariant::fromValue(nullptr); an invalid QVariant also encodes as none. A decoded
+//                 null is therefore isNull() and isValid(), so a stored null differs from an absent key.
+//   boolean   <-> bool
+//   integer   <-> qlonglong (any integral QVariant type encodes; decoding always gives qlonglong)
+//   real      <-> double (a whole value such as 30.0 stays a double)
+//   text      <-> QString
+//   date-time <-> QDateTime, UTC, millisecond precision (finer digits on the wire are cut off)
+//   list      <-> QVariantList (a QStringList encodes as a list too)
+//   map       <-> QVariantMap (a QVariantHash encodes as a map too)
+// Anything else encodes as the text QVariant::toString() gives for it. QVariantMap keeps its keys
+// sorted, so maps and documents come back in key order rather than the order of the wire.
+// Pure functions; any thread.
+class TypedValueCodec final {
+public:
+    static QJsonObject encodeValue(const QVariant& value);
+    static QVariant decodeValue(const QJsonValue& typedValue);
+
+    static QJsonObject encodeFields(const QVariantMap& fields);
+    static QVariantMap decodeFields(const QJsonObject& fields);
+
+    static QVariant none() { return QVariant::fromValue(nullptr); }
+    static bool isNone(const QVariant& value);
+
+    // "2026-03-04T17:02:11.006Z": UTC, always three fraction digits (QDateTime holds no microseconds).
+    static QString formatTimestamp(const QDateTime& instant);
+    // ISO-8601 with any number of fraction digits (cut to milliseconds) and an offset or "Z"; a text
+    // without an offset is local time. Invalid QDateTime when it does not parse; otherwise UTC.
+    static QDateTime parseTimestamp(const QString& text);
+};
+
+} // namespace velantis

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+#include "tools/sandbox/document_store.h"
+
+namespace velantis::sandbox {
+
+// Who is asking: the admin ("Bearer owner", as the official emulators accept) or a signed-in user.
+struct Principal {
+    bool admin = false;
+    QString uid;
+};
+
+// The database's security rules, as the application's back end would deploy them:
+//   users/{uid} and everything below it: read and write by that user only, except that the user
+//     cannot change the account's `locked` flag (only the operator sets it);
+//   config/{id}, notifications/{id}, vouchers/{id}: read (get, list, query) by every signed-in user;
+//   vouchers/{id}: an existing voucher may be updated when only its `usedCount` field changes;
+//   everything else: no access. The admin may do anything.
+class AccessRules final {
+public:
+    static bool mayRead(const Principal& who, const QString& documentPath);
+    // list and runQuery over the direct children of a collection.
+    static bool mayList(const Principal& who, const QString& collectionPath);
+    // A collection-group query below parentPath ("" = root).
+    static bool mayQueryGroup(const Principal& who, const QString& parentPath);
+    // before/after: the document around the write (null: absent).
+    static bool mayWrite(const Principal& who, const QString& documentPath, const StoredDocument* before,
+                         const StoredDocument* after);
+};
+
+} // namespace velantis::sandbox

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QByteArray>
+
+namespace velantis::sandbox {
+
+// A scripted misbehaviour for requests whose path starts with a prefix (Sandbox::injectFault).
+// After the optional real delay the request gets `status` with `body`, or an unparsable body when
+// malformedJson is set (status 200 unless given). With neither status nor malformedJson, the
+// request is only delayed and then answered normally. `count` requests are affected; zero or less
+// means every matching request until the faults are cleared.
+struct Fault {
+    int status = 0;
+    QByteArray body;
+    int delayMs = 0;
+    bool malformedJson = false;
+    int count = 1;
+};
+
+} // namespace velantis::sandbox
