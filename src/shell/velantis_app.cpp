@@ -7,6 +7,7 @@
 #include "core/theme/app_theme.h"
 #include "shell/module_host.h"
 #include "ui/apply_theme.h"
+#include "ui/window_control.h"
 
 namespace velantis {
 
@@ -18,6 +19,9 @@ VelantisApp::VelantisApp(QWidget* parent) : QWidget(parent), home_(new QWidget(t
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(home_);
+    // The window holds its close button back; until a screen asks the user, closing simply ends.
+    connect(&WindowControl::instance(), &WindowControl::closeRequested, this,
+            [] { WindowControl::instance().destroy(); });
 }
 
 VelantisApp* VelantisApp::start(ModuleHost& host)
