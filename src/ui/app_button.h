@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+
+#include <functional>
+
+class QVariantAnimation;
+
+namespace velantis {
+
+// The application's buttons, painted in the theme's look:
+//   Primary   gold filled, white label (the theme's elevated button);
+//   Outlined  white with a light border and a dark label, optionally with an icon before the label;
+//   Text      no background, gold label.
+// While busy the button shows a small progress circle instead of its content and does not react
+// (it is disabled); leaving the busy state enables it again. Expands to the width it is given.
+class AppButton final : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Style { Primary, Outlined, Text };
+    // Draws an icon into the given square (the Google logo, an icon-font glyph …).
+    using IconPainter = std::function<void(QPainter&, const QRectF&)>;
+
+    AppButton(const QString& label, Style style, QWidget* parent = nullptr);
+
+    Style style() const { return style_; }
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+    void setIconPainter(IconPainter painter, int iconSize);
+    void setCornerRadius(int radius);
+    void setLabelWeight(int weight);
+    void setLabelColor(const QColor& color);
+    // 40 pixels high instead of 52, with less padding: dialog actions and inline links.
+    void setCompact(bool compact);
+    void setHorizontalPadding(int padding);
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    QFont labelFont() const;
+    int buttonHeight() const;
+    int horizontalPadding() const;
+
+    Style style_;
+    bool busy_ = false;
+    bool compact_ = false;
+    bool keyboardFocus_ = false;
+    int paddingOverride_ = -1;
+    int cornerRadius_;
+    int labelWeight_;
+    QColor labelColor_;
+    IconPainter iconPainter_;
+    int iconSize_ = 0;
+    qreal spinPhase_ = 0;
+    QVariantAnimation* spin_;
+};
+
+} // namespace velantis

@@ -1,0 +1,62 @@
+#include "ui/icon_font.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QPixmap>
+
+#include <cmath>
+#include <optional>
+
+namespace velantis {
+
+bool IconFont::ensureLoaded()
+{
+    static std::optional<bool> available;
+    if (!available) {
+        available = QFontDatabase::hasFamily(QLatin1String(kFamily));
+        if (!*available) {
+            const int id = QFontDatabase::addApplicationFont(QStringLiteral(
+                "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+            available = id >= 0;
+        }
+    }
+    return *available;
+}
+
+QFont IconFont::font(int pixelSize)
+{
+    ensureLoaded();
+    QFont font{QString::fromLatin1(kFamily)};
+    font.setPixelSize(pixelSize);
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+void IconFont::paint(QPainter& painter, char16_t glyph, const QRectF& area, const QColor& color)
+{
+    if (!ensureLoaded())
+        return;
+    painter.save();
+    painter.setFont(font(int(std::round(area.height()))));
+    painter.setPen(color);
+    painter.drawText(area, Qt::AlignCenter, QString(QChar(glyph)));
+    painter.restore();
+}
+
+QIcon IconFont::icon(char16_t glyph, const QColor& color, int size)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0}) {
+        QPixmap pixmap(QSize(size, size) * ratio);
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paint(painter, glyph, QRectF(0, 0, size, size), color);
+        painter.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace velantis
