@@ -5,23 +5,21 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "features/auth/auth_gate.h"
 #include "shell/module_host.h"
 #include "ui/apply_theme.h"
-#include "ui/window_control.h"
+#include "ui/navigator.h"
 
 namespace velantis {
 
-VelantisApp::VelantisApp(QWidget* parent) : QWidget(parent), home_(new QWidget(this))
+VelantisApp::VelantisApp(QWidget* parent)
+    : QWidget(parent), home_(new AuthGate), navigator_(new Navigator(home_, this))
 {
     setObjectName(QStringLiteral("velantisApp"));
     setWindowTitle(QString::fromLatin1(kTitle));
-    home_->setObjectName(QStringLiteral("homePage"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(home_);
-    // The window holds its close button back; until a screen asks the user, closing simply ends.
-    connect(&WindowControl::instance(), &WindowControl::closeRequested, this,
-            [] { WindowControl::instance().destroy(); });
+    layout->addWidget(navigator_);
 }
 
 VelantisApp* VelantisApp::start(ModuleHost& host)

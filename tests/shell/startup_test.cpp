@@ -13,12 +13,15 @@
 
 #include "core/env_loader.h"
 #include "core/log_service.h"
+#include "features/auth/auth_gate.h"
 #include "main.h"
 #include "platform/backend_app.h"
 #include "platform/backend_options.h"
+#include "platform/memory_secret_store.h"
 #include "shell/module_host.h"
 #include "shell/velantis_app.h"
 #include "support/temp_root.h"
+#include "ui/navigator.h"
 #include "ui/window_control.h"
 
 namespace velantis {
@@ -72,9 +75,15 @@ private:
 
 class StartupTest : public ::testing::Test {
 protected:
-    void SetUp() override { resetSharedState(); }
+    // The gate looks for a stored session: never in the keychain of the machine running the tests.
+    void SetUp() override
+    {
+        resetSharedState();
+        SecretStore::setInstance(&secrets_);
+    }
     void TearDown() override
     {
+        SecretStore::setInstance(nullptr);
         resetSharedState();
         qApp->setStyleSheet(QString());
     }
@@ -102,6 +111,7 @@ protected:
         return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    MemorySecretStore secrets_;
     test::TempRoot root_;
     QWidget window_;
     std::shared_ptr<FakeModuleHost> host_ = std::make_shared<FakeModuleHost>(&window_);
@@ -138,7 +148,9 @@ TEST_F(StartupTest, WithoutAnyAssetStartsWithAFreshLogAndDrawsTheRoot)
     auto* app = qobject_cast<VelantisApp*>(host_->root.data());
     ASSERT_TRUE(app);
     EXPECT_EQ(app->windowTitle(), QStringLiteral("Velantis"));
-    EXPECT_EQ(app->findChild<QWidget*>(QStringLiteral("homePage")), app->home());
+    ASSERT_NE(app->home(), nullptr);
+    EXPECT_EQ(app->findChild<AuthGate*>(), app->home());
+    EXPECT_EQ(app->navigator()->root(), app->home());
 
     ASSERT_NE(BackendApp::defaultApp(), nullptr);
     EXPECT_EQ(BackendApp::defaultApp()->options(), BackendOptions::fromBuildSettings());

@@ -1,0 +1,286 @@
+// The authentication gate against the sandbox: what it shows as the sign-in state and the
+// operator's lock flag change, and the exit confirmation.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "core/credit_service.h"
+#include "core/firestore_service.h"
+#include "features/auth/auth_gate.h"
+#include "features/auth/auth_gate_state.h"
+#include "features/auth/locked_screen.h"
+#include "features/auth/login_screen.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "platform/auth_client.h"
+#include "platform/document_client.h"
+#include "platform/http_client.h"
+#include "platform/memory_secret_store.h"
+#include "shell/velantis_app.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/document_service.h"
+#include "tools/sandbox/identity_service.h"
+#include "tools/sandbox/sandbox.h"
+#include "ui/app_button.h"
+#include "ui/confirm_dialog.h"
+#include "ui/navigator.h"
+#include "ui/window_control.h"
+
+namespace velantis {
+namespace {
+
+using View = AuthGateState::View;
+using namespace std::chrono_literals;
+
+int updateChecks = 0;
+
+QCoro::Task<std::optional<QVariantMap>> countUpdateCheck()
+{
+    ++updateChecks;
+    co_return std::nullopt;
+}
+
+QList<ConfirmDialog*> openDialogs()
+{
+    QList<ConfirmDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<ConfirmDialog*>(widget); dialog && dialog->isVisible())
+            dialogs.append(dialog);
+    }
+    return dialogs;
+}
+
+class AuthGateSandbox : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        sandbox = sandbox::Sandbox::createDefault();
+        ASSERT_TRUE(sandbox->start());
+        identity = sandbox->service<sandbox::IdentityService>();
+        documents = sandbox->service<sandbox::DocumentService>();
+        HttpClient::instance().setAllowLoopbackHttp(true);
+        SecretStore::setInstance(&secrets);
+        AuthClient::Config config = AuthClient::defaultConfig();
+        config.emulatorHost = sandbox->hostPort();
+        AuthClient::instance().configure(config);
+        const QString documentsUrl =
+            sandbox->origin() + QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
+        DocumentClient::instance().setBaseUrlForTest(documentsUrl);
+        FirestoreService::instance().setBaseUrlForTest(documentsUrl);
+        updateChecks = 0;
+        AuthGateState::setUpdateHooks({&countUpdateCheck, [](QWidget*, const QVariantMap&) {}});
+        WindowControl::instance().initialize(&window);
+        CreditService::instance().isLocked = false;
+    }
+
+    void TearDown() override
+    {
+        // The virtual clock ends its waits on the next turn of the event loop: let them end.
+        QTest::qWait(20);
+        for (ConfirmDialog* dialog : openDialogs())
+            dialog->reject();
+        delete app.data();
+        WindowControl::instance().reset();
+        AuthClient::instance().resetForTest();
+        DocumentClient::instance().resetForTest();
+        FirestoreService::instance().resetForTest();
+        SecretStore::setInstance(nullptr);
+        HttpClient::instance().setAllowLoopbackHttp(false);
+        AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
+        CreditService::instance().isLocked = false;
+    }
+
+    void startApp()
+    {
+        app = new VelantisApp(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(app);
+        window.resize(1200, 800);
+        window.show();
+        QObject::connect(gate().state(), &AuthGateState::viewChanged, gate().state(),
+                         [this](View view) { seen.append(view); });
+    }
+
+    AuthGate& gate() const { return *app->home(); }
+    View view() const { return gate().state()->view(); }
+    bool waitForView(View wanted) const
+    {
+        return QTest::qWaitFor([&] { return view() == wanted; }, 10000);
+    }
+    // Lets the lock listener read the document again.
+    void nextPoll() { clock.advance(DocumentClient::instance().pollInterval()); }
+
+    QString createAndSignIn(const QString& email)
+    {
+        const QString uid = identity->createUser(email, QStringLiteral("secret1"));
+        test::runTask(AuthClient::instance().signInWithEmailAndPassword(email, QStringLiteral("secret1")));
+        return uid;
+    }
+
+    void click(const QString& name)
+    {
+        auto* button = gate().findChild<AppButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    long updateDelays() const
+    {
+        return std::count(clock.waits().begin(), clock.waits().end(), std::chrono::milliseconds(2000));
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+    MemorySecretStore secrets;
+    std::unique_ptr<sandbox::Sandbox> sandbox;
+    sandbox::IdentityService* identity = nullptr;
+    sandbox::DocumentService* documents = nullptr;
+    QWidget window;
+    QPointer<VelantisApp> app;
+    QList<View> seen;
+};
+
+TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLockFollowsTheOperator)
+{
+    const QString uid = identity->createUser(QStringLiteral("ada@example.org"), QStringLiteral("secret1"));
+    startApp();
+    EXPECT_EQ(view(), View::Waiting);
+    EXPECT_NE(gate().findChild<QWidget*>("authWaitingPage"), nullptr);
+    ASSERT_TRUE(waitForView(View::SignIn));
+    ASSERT_NE(qobject_cast<LoginScreen*>(gate().state()->currentPage()), nullptr);
+
+    QTest::keyClicks(gate().findChild<QLineEdit*>("emailInput"), QStringLiteral("ada@example.org"));
+    QTest::keyClicks(gate().findChild<QLineEdit*>("passwordInput"), QStringLiteral("secret1"));
+    click("signInButton");
+    ASSERT_TRUE(waitForView(View::Admitted));
+    EXPECT_EQ(seen, (QList<View>{View::SignIn, View::CheckingLock, View::Admitted}));
+    EXPECT_NE(qobject_cast<DashboardScreen*>(gate().state()->currentPage()), nullptr);
+    EXPECT_FALSE(CreditService::instance().isLocked);
+    ASSERT_TRUE(QTest::qWaitFor([] { return updateChecks == 1; }, 5000)) << "the update check runs once";
+    EXPECT_EQ(updateDelays(), 1) << "two seconds after the first admission";
+
+    ASSERT_TRUE(documents->lockAccount(uid, true));
+    nextPoll();
+    ASSERT_TRUE(waitForView(View::Locked)) << "the dashboard goes at the next snapshot";
+    EXPECT_TRUE(CreditService::instance().isLocked);
+    EXPECT_NE(qobject_cast<LockedScreen*>(gate().state()->currentPage()), nullptr);
+
+    ASSERT_TRUE(documents->lockAccount(uid, false));
+    nextPoll();
+    ASSERT_TRUE(waitForView(View::Admitted));
+    EXPECT_FALSE(CreditService::instance().isLocked);
+    QTest::qWait(20);
+    EXPECT_EQ(updateChecks, 1) << "no second automatic update check";
+    EXPECT_EQ(updateDelays(), 1);
+}
+
+TEST_F(AuthGateSandbox, ASignedInUserWithoutAnAccountDocumentIsAdmitted)
+{
+    const QString uid = createAndSignIn(QStringLiteral("bo@example.org"));
+    ASSERT_FALSE(documents->document("users/" + uid).has_value());
+    startApp();
+    ASSERT_TRUE(waitForView(View::Admitted));
+    EXPECT_EQ(seen, (QList<View>{View::CheckingLock, View::Admitted}));
+    EXPECT_FALSE(CreditService::instance().isLocked);
+}
+
+TEST_F(AuthGateSandbox, ALockDocumentThatCannotBeReadLetsTheUserThrough)
+{
+    test::LogCapture log;
+    const QString uid = createAndSignIn(QStringLiteral("cy@example.org"));
+    sandbox::Fault fault;
+    fault.status = 503;
+    fault.count = 0;
+    sandbox->injectFault(QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents/users"),
+                         fault);
+    startApp();
+    ASSERT_TRUE(waitForView(View::Admitted));
+    EXPECT_FALSE(log.lineContaining(QStringLiteral("AuthGate: locked stream error: ")).isEmpty())
+        << log.messages().join('\n').toStdString();
+
+    // Once an answer was had, a failing stream keeps the last known flag.
+    sandbox->clearFaults();
+    ASSERT_TRUE(documents->lockAccount(uid, true));
+    nextPoll();
+    ASSERT_TRUE(waitForView(View::Locked));
+    sandbox->injectFault(QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents/users"),
+                         fault);
+    nextPoll();
+    nextPoll();
+    QTest::qWait(50);
+    EXPECT_EQ(view(), View::Locked);
+    EXPECT_TRUE(CreditService::instance().isLocked);
+}
+
+TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
+{
+    createAndSignIn(QStringLiteral("dan@example.org"));
+    startApp();
+    ASSERT_TRUE(waitForView(View::Admitted));
+
+    // The dashboard's sign-out asks first.
+    click("signOutButton");
+    QList<ConfirmDialog*> dialogs = openDialogs();
+    ASSERT_EQ(dialogs.size(), 1);
+    EXPECT_EQ(dialogs[0]->objectName(), QStringLiteral("signOutDialog"));
+    QTest::mouseClick(dialogs[0]->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitForView(View::SignIn));
+
+    const QString other = identity->createUser(QStringLiteral("eve@example.org"), QStringLiteral("secret1"));
+    ASSERT_TRUE(documents->lockAccount(other, true));
+    seen.clear();
+    test::runTask(AuthClient::instance().signInWithEmailAndPassword(QStringLiteral("eve@example.org"),
+                                                                    QStringLiteral("secret1")));
+    ASSERT_TRUE(waitForView(View::Locked));
+    EXPECT_EQ(seen, (QList<View>{View::CheckingLock, View::Locked}));
+    EXPECT_TRUE(CreditService::instance().isLocked);
+    EXPECT_EQ(updateChecks, 1) << "admitted once, checked once";
+
+    // The locked page's only action signs out.
+    click("signOutButton");
+    ASSERT_TRUE(waitForView(View::SignIn));
+}
+
+TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
+{
+    startApp();
+    ASSERT_TRUE(waitForView(View::SignIn));
+    EXPECT_TRUE(WindowControl::instance().isPreventClose());
+    QTest::keyClicks(gate().findChild<QLineEdit*>("emailInput"), QStringLiteral("ada@"));
+    QWidget* page = gate().state()->currentPage();
+
+    EXPECT_FALSE(window.close());
+    QList<ConfirmDialog*> dialogs = openDialogs();
+    ASSERT_EQ(dialogs.size(), 1);
+    ConfirmDialog* dialog = dialogs[0];
+    EXPECT_EQ(dialog->objectName(), QStringLiteral("exitDialog"));
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Thoát ứng dụng?"));
+    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Bạn có muốn thoát Velantis không?"));
+    EXPECT_EQ(dialog->cancelButton()->text(), QStringLiteral("Ở lại"));
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Thoát"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(gate().state()->currentPage(), page) << "every screen and its state stay";
+    EXPECT_EQ(gate().findChild<QLineEdit*>("emailInput")->text(), QStringLiteral("ada@"));
+
+    // Two presses, two stacked dialogs; "Thoát" in either ends the program.
+    window.close();
+    window.close();
+    dialogs = openDialogs();
+    ASSERT_EQ(dialogs.size(), 2);
+    QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
+    EXPECT_FALSE(window.isVisible()) << "the window was destroyed through the window control";
+}
+
+} // namespace
+} // namespace velantis
