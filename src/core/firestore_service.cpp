@@ -234,13 +234,20 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
 
 QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath collectionPath, int limit)
 {
+    std::optional<QList<QVariantMap>> results = co_await tryListDocuments(std::move(collectionPath), limit);
+    co_return results ? std::move(*results) : QList<QVariantMap>{};
+}
+
+QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocuments(DocumentPath collectionPath,
+                                                                                 int limit)
+{
     const QString prefix = QStringLiteral("Firestore LIST error: ");
     const std::optional<QString> token = co_await getToken();
     if (!token)
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     if (!collectionPath.isCollection()) {
         printLine(prefix + invalidPath(collectionPath));
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     }
     const QUrl url = endpoint_.methodUrl(collectionPath.parent(), QStringLiteral("runQuery"));
     const QJsonDocument body(listQueryBody(collectionPath.lastSegment(), limit));
@@ -248,7 +255,7 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath col
         co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.query);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
@@ -256,7 +263,7 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath col
         error = wrongShape();
     if (!error.isEmpty()) {
         printLine(prefix + error);
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     }
     QList<QVariantMap> results;
     for (const QJsonValue& element : document->array()) {
@@ -265,7 +272,7 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath col
         if (fields.isObject())
             results.append(decodeFields(fields.toObject()));
     }
-    co_return results;
+    co_return std::optional<QList<QVariantMap>>(std::move(results));
 }
 
 QCoro::Task<QList<QVariantMap>> FirestoreService::queryByField(QString code)
