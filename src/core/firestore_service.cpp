@@ -239,7 +239,7 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath col
 }
 
 QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocuments(DocumentPath collectionPath,
-                                                                                 int limit)
+                                                                                  int limit)
 {
     const QString prefix = QStringLiteral("Firestore LIST error: ");
     const std::optional<QString> token = co_await getToken();

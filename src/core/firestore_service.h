@@ -51,8 +51,7 @@ public:
     QCoro::Task<QList<QVariantMap>> listDocuments(DocumentPath collectionPath, int limit);
     // The same, but nullopt (not an empty list) when nobody is signed in or the request failed, for
     // a caller that must keep what it has rather than show an empty list after a failure.
-    QCoro::Task<std::optional<QList<QVariantMap>>> tryListDocuments(DocumentPath collectionPath,
-                                                                    int limit);
+    QCoro::Task<std::optional<QList<QVariantMap>>> tryListDocuments(DocumentPath collectionPath, int limit);
     // Vouchers whose "code" equals `code` (at most one): {"id": document id} plus the fields; a
     // field named "id" replaces the document id. The code is sent as given.
     QCoro::Task<QList<QVariantMap>> queryByField(QString code);

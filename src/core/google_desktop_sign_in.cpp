@@ -65,7 +65,7 @@ LocalHttpResponse htmlPage(const QByteArray& page)
     return LocalHttpResponse::text(200, page, "text/html; charset=utf-8");
 }
 
-}  // namespace
+} // namespace
 
 const QString GoogleDesktopSignIn::kNotConfiguredMessage =
     QStringLiteral("Đăng nhập Google chưa được cấu hình cho bản cài đặt này.");
@@ -79,7 +79,9 @@ QString GoogleDesktopSignIn::portBusyMessage(quint16 port)
     return QStringLiteral("Không thể khởi tạo server đăng nhập. Port %1 đang bận.").arg(port);
 }
 
-GoogleDesktopSignIn::GoogleDesktopSignIn(QObject* parent) : QObject(parent), nonce_(randomNonce()) {}
+GoogleDesktopSignIn::GoogleDesktopSignIn(QObject* parent) : QObject(parent), nonce_(randomNonce())
+{
+}
 
 GoogleDesktopSignIn::Settings GoogleDesktopSignIn::configuredSettings()
 {
@@ -163,9 +165,8 @@ QCoro::Task<GoogleTokens> GoogleDesktopSignIn::run(Settings settings)
         retire(attempt);
         throw AppException(kBrowserMessage);
     }
-    attempt->limit_ = Clock::instance().every(kAttemptLimit, attempt, [attempt] {
-        attempt->finish(std::nullopt, kServerClosedMessage);
-    });
+    attempt->limit_ = Clock::instance().every(
+        kAttemptLimit, attempt, [attempt] { attempt->finish(std::nullopt, kServerClosedMessage); });
 
     // The attempt belongs to the application object and is deleted only after it has been retired.
     if (!attempt->done_)
@@ -219,7 +220,8 @@ void GoogleDesktopSignIn::finish(std::optional<GoogleTokens> tokens, QString err
     error_ = std::move(error);
     server_.close();
     // The waiting run() resumes on the next turn of the event loop, after the current answer.
-    QMetaObject::invokeMethod(this, [this] { emit finished(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { emit finished(); }, Qt::QueuedConnection);
 }
 
 void GoogleDesktopSignIn::retire(GoogleDesktopSignIn* attempt)
@@ -238,7 +240,10 @@ void GoogleDesktopSignIn::endRunningAttempt()
         runningAttempt->finish(std::nullopt, kServerClosedMessage);
 }
 
-void GoogleDesktopSignIn::setPortForTest(quint16 port) { signInPort = port; }
+void GoogleDesktopSignIn::setPortForTest(quint16 port)
+{
+    signInPort = port;
+}
 
 void GoogleDesktopSignIn::setRequestObserverForTest(std::function<void(const LocalHttpRequest&)> observer)
 {
@@ -252,4 +257,4 @@ void GoogleDesktopSignIn::resetForTest()
     requestObserver = nullptr;
 }
 
-}  // namespace velantis
+} // namespace velantis

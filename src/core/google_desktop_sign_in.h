@@ -99,4 +99,4 @@ private:
     std::unique_ptr<PeriodicTimer> limit_;
 };
 
-}  // namespace velantis
+} // namespace velantis

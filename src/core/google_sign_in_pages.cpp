@@ -156,7 +156,7 @@ constexpr char kSuccessBody[] = R"HTML(<style>
 </html>
 )HTML";
 
-}  // namespace
+} // namespace
 
 QByteArray GoogleSignInPages::relayPage()
 {
@@ -168,4 +168,4 @@ QByteArray GoogleSignInPages::successPage()
     return QByteArray(kHead) + QByteArray(kSuccessBody);
 }
 
-}  // namespace velantis
+} // namespace velantis

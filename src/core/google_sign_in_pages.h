@@ -18,4 +18,4 @@ public:
     static QByteArray successPage();
 };
 
-}  // namespace velantis
+} // namespace velantis

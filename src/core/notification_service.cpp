@@ -24,7 +24,7 @@ QString describe(const std::exception& error)
     return QString::fromUtf8(error.what());
 }
 
-}  // namespace
+} // namespace
 
 NotificationService& NotificationService::instance()
 {
@@ -57,7 +57,8 @@ QCoro::Task<void> NotificationService::init()
     QPointer<NotificationService> self(this);
     if (const std::optional<DocumentPath> path = userDocPath()) {
         try {
-            const std::optional<QVariantMap> account = co_await FirestoreService::instance().getDocument(*path);
+            const std::optional<QVariantMap> account =
+                co_await FirestoreService::instance().getDocument(*path);
             if (!self)
                 co_return;
             if (account && account->contains(kLastReadField)) {
@@ -142,4 +143,4 @@ void NotificationService::resetForTest()
     lastRead_.reset();
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -66,4 +66,4 @@ private:
     std::unique_ptr<PeriodicTimer> refreshTimer_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -28,9 +28,11 @@ bool isNone(const QVariant& value)
     return !value.isValid() || value.isNull() || value.metaType().id() == QMetaType::Nullptr;
 }
 
-}  // namespace
+} // namespace
 
-SettingsService::SettingsService() : settings_(defaults()) {}
+SettingsService::SettingsService() : settings_(defaults())
+{
+}
 
 SettingsService& SettingsService::instance()
 {
@@ -77,11 +79,20 @@ QString SettingsService::text(const char* key, const char* fallback) const
     return value.toString();
 }
 
-QString SettingsService::resolution() const { return text(kResolution, kDefaultResolution); }
+QString SettingsService::resolution() const
+{
+    return text(kResolution, kDefaultResolution);
+}
 
-QString SettingsService::backgroundId() const { return text(kBackgroundId, kDefaultBackgroundId); }
+QString SettingsService::backgroundId() const
+{
+    return text(kBackgroundId, kDefaultBackgroundId);
+}
 
-QString SettingsService::modelId() const { return text(kModelId, kDefaultModelId); }
+QString SettingsService::modelId() const
+{
+    return text(kModelId, kDefaultModelId);
+}
 
 bool SettingsService::generateAudio() const
 {
@@ -170,4 +181,4 @@ void SettingsService::saveLocal()
         printLine(QStringLiteral("SettingsService._saveLocal error: ") + file.errorString());
 }
 
-}  // namespace velantis
+} // namespace velantis

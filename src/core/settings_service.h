@@ -66,4 +66,4 @@ private:
     QVariantMap settings_;
 };
 
-}  // namespace velantis
+} // namespace velantis

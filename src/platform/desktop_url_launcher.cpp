@@ -4,6 +4,9 @@
 
 namespace velantis {
 
-bool DesktopUrlLauncher::openUrl(const QUrl& url) { return QDesktopServices::openUrl(url); }
+bool DesktopUrlLauncher::openUrl(const QUrl& url)
+{
+    return QDesktopServices::openUrl(url);
+}
 
-}  // namespace velantis
+} // namespace velantis

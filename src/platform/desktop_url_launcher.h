@@ -10,4 +10,4 @@ public:
     bool openUrl(const QUrl& url) override;
 };
 
-}  // namespace velantis
+} // namespace velantis

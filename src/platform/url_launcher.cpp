@@ -7,7 +7,7 @@ namespace {
 
 UrlLauncher* installedLauncher = nullptr;
 
-}  // namespace
+} // namespace
 
 UrlLauncher& UrlLauncher::instance()
 {
@@ -15,6 +15,9 @@ UrlLauncher& UrlLauncher::instance()
     return installedLauncher ? *installedLauncher : desktop;
 }
 
-void UrlLauncher::setInstance(UrlLauncher* launcher) { installedLauncher = launcher; }
+void UrlLauncher::setInstance(UrlLauncher* launcher)
+{
+    installedLauncher = launcher;
+}
 
-}  // namespace velantis
+} // namespace velantis

@@ -19,4 +19,4 @@ public:
     static void setInstance(UrlLauncher* launcher);
 };
 
-}  // namespace velantis
+} // namespace velantis

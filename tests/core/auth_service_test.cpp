@@ -39,10 +39,7 @@ struct FakeCredits {
             throw AppException(QStringLiteral("account set-up failed"));
         co_return self->locked;
     }
-    static QCoro::Task<std::optional<QVariantMap>> member(FakeCredits* self)
-    {
-        co_return self->membership();
-    }
+    static QCoro::Task<std::optional<QVariantMap>> member(FakeCredits* self) { co_return self->membership(); }
 };
 
 class AuthServiceTest : public ::testing::Test {
@@ -134,9 +131,8 @@ TEST_F(AuthServiceTest, ALockedAccountIsSignedOutBeforeTheFailure)
     credits.locked = true;
     QList<bool> signedIn;
     QObject context;
-    AuthService::authStateChanges(&context, [&signedIn](const std::optional<AuthUser>& user) {
-        signedIn.append(user.has_value());
-    });
+    AuthService::authStateChanges(
+        &context, [&signedIn](const std::optional<AuthUser>& user) { signedIn.append(user.has_value()); });
 
     EXPECT_EQ(failureOf(AuthService::signInWithEmail("locked@example.org", "secret1")),
               "Exception: ACCOUNT_LOCKED");
@@ -200,24 +196,49 @@ TEST_F(AuthServiceTest, ProfileOfTheSignedInUser)
         std::function<std::optional<QVariantMap>()> membership;
         QVariantMap expected; // beyond uid
     } cases[] = {
-        {"named, no membership", "Ada", []() -> std::optional<QVariantMap> { return std::nullopt; },
-         {{"email", "ada@example.org"}, {"displayName", "Ada"}, {"photoUrl", none}, {"provider", "password"}}},
-        {"unnamed: the address before @", "", []() -> std::optional<QVariantMap> { return std::nullopt; },
-         {{"email", "ada@example.org"}, {"displayName", "ada"}, {"photoUrl", none}, {"provider", "password"}}},
-        {"active membership", "Ada",
+        {"named, no membership",
+         "Ada",
+         []() -> std::optional<QVariantMap> { return std::nullopt; },
+         {{"email", "ada@example.org"},
+          {"displayName", "Ada"},
+          {"photoUrl", none},
+          {"provider", "password"}}},
+        {"unnamed: the address before @",
+         "",
+         []() -> std::optional<QVariantMap> { return std::nullopt; },
+         {{"email", "ada@example.org"},
+          {"displayName", "ada"},
+          {"photoUrl", none},
+          {"provider", "password"}}},
+        {"active membership",
+         "Ada",
          [expiry] {
-             return std::optional<QVariantMap>(QVariantMap{
-                 {"plan", "pro"}, {"planName", "Pro"}, {"expiryDate", expiry}, {"daysLeft", 31}});
+             return std::optional<QVariantMap>(
+                 QVariantMap{{"plan", "pro"}, {"planName", "Pro"}, {"expiryDate", expiry}, {"daysLeft", 31}});
          },
-         {{"email", "ada@example.org"}, {"displayName", "Ada"}, {"photoUrl", none}, {"provider", "password"},
-          {"membershipPlan", "pro"}, {"membershipExpiry", expiry}}},
-        {"membership without expiry", "Ada",
-         [] { return std::optional<QVariantMap>(QVariantMap{{"plan", "basic"}}); },
-         {{"email", "ada@example.org"}, {"displayName", "Ada"}, {"photoUrl", none}, {"provider", "password"},
+         {{"email", "ada@example.org"},
+          {"displayName", "Ada"},
+          {"photoUrl", none},
+          {"provider", "password"},
+          {"membershipPlan", "pro"},
+          {"membershipExpiry", expiry}}},
+        {"membership without expiry",
+         "Ada",
+         [] {
+             return std::optional<QVariantMap>(QVariantMap{{"plan", "basic"}});
+         },
+         {{"email", "ada@example.org"},
+          {"displayName", "Ada"},
+          {"photoUrl", none},
+          {"provider", "password"},
           {"membershipPlan", "basic"}}},
-        {"membership read fails", "Ada",
+        {"membership read fails",
+         "Ada",
          []() -> std::optional<QVariantMap> { throw AppException(QStringLiteral("read failed")); },
-         {{"email", "ada@example.org"}, {"displayName", "Ada"}, {"photoUrl", none}, {"provider", "password"}}},
+         {{"email", "ada@example.org"},
+          {"displayName", "Ada"},
+          {"photoUrl", none},
+          {"provider", "password"}}},
     };
     EXPECT_FALSE(runTask(AuthService::getUserProfile()).has_value());
     for (const auto& c : cases) {
@@ -237,5 +258,5 @@ TEST_F(AuthServiceTest, ProfileOfTheSignedInUser)
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

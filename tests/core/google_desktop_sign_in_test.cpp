@@ -162,7 +162,8 @@ TEST_F(GoogleSignInTest, TheAuthorisationAddressCarriesTheAttemptsParameters)
     EXPECT_EQ(query.queryItemValue("response_type", QUrl::FullyDecoded), "id_token token");
     EXPECT_EQ(query.queryItemValue("scope", QUrl::FullyDecoded), "email profile openid");
     EXPECT_EQ(query.queryItemValue("prompt"), "select_account");
-    EXPECT_TRUE(QRegularExpression("\\A[A-Za-z0-9]{22,}\\z").match(nonce()).hasMatch()) << nonce().toStdString();
+    EXPECT_TRUE(QRegularExpression("\\A[A-Za-z0-9]{22,}\\z").match(nonce()).hasMatch())
+        << nonce().toStdString();
     EXPECT_TRUE(url.toEncoded().contains("response_type=id_token%20token"));
 
     GoogleDesktopSignIn::endRunningAttempt();
@@ -191,7 +192,8 @@ TEST_F(GoogleSignInTest, AuthorisationAddressNeedsAClientIdOutsideTheSandbox)
         if (!url.isEmpty()) {
             EXPECT_EQ(QUrlQuery(url).queryItemValue("client_id"),
                       *c.clientId ? c.clientId : GoogleDesktopSignIn::kSandboxClientId);
-            EXPECT_EQ(QUrlQuery(url).queryItemValue("redirect_uri", QUrl::FullyDecoded), "http://localhost:9298");
+            EXPECT_EQ(QUrlQuery(url).queryItemValue("redirect_uri", QUrl::FullyDecoded),
+                      "http://localhost:9298");
         }
     }
 }
@@ -247,8 +249,8 @@ TEST_F(GoogleSignInTest, CallbacksWithoutTokensOfThisAttemptSignNobodyIn)
         expectPage(c.send(*this), GoogleSignInPages::successPage());
         EXPECT_EQ(failureOf(std::move(signIn)), GoogleDesktopSignIn::kNoTokenMessage);
         EXPECT_FALSE(AuthService::currentUser().has_value());
-        EXPECT_TRUE(consoleLines().contains(
-            "Google Sign-In error: Exception: " + GoogleDesktopSignIn::kNoTokenMessage));
+        EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: " +
+                                            GoogleDesktopSignIn::kNoTokenMessage));
         EXPECT_TRUE(servesNothing());
     }
     EXPECT_EQ(initCalls, 0);
@@ -270,8 +272,8 @@ TEST_F(GoogleSignInTest, ANewAttemptEndsTheAbandonedOneAndTakesItsPort)
     EXPECT_EQ(QUrl(attemptQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded)).port(), port);
 
     EXPECT_EQ(failureOf(std::move(abandoned)), GoogleDesktopSignIn::kServerClosedMessage);
-    EXPECT_TRUE(consoleLines().contains(
-        "Google Sign-In error: Exception: " + GoogleDesktopSignIn::kServerClosedMessage));
+    EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: " +
+                                        GoogleDesktopSignIn::kServerClosedMessage));
     expectPage(postForm(form(idToken(nonce()), "ya29.token")), GoogleSignInPages::successPage());
     EXPECT_EQ(runTask(std::move(second)).email, sandbox::GoogleTestAccount().email);
 }
@@ -296,10 +298,11 @@ TEST_F(GoogleSignInTest, FailuresBeforeTheBrowserOpensArePlainErrors)
         QString message;
         int launches;
     } cases[] = {
-        {"port taken", [&blocker](GoogleSignInTest&) { GoogleDesktopSignIn::setPortForTest(blocker.serverPort()); },
+        {"port taken",
+         [&blocker](GoogleSignInTest&) { GoogleDesktopSignIn::setPortForTest(blocker.serverPort()); },
          GoogleDesktopSignIn::portBusyMessage(blocker.serverPort()), 0},
-        {"no browser", [](GoogleSignInTest& t) { t.launcher.answer = false; }, GoogleDesktopSignIn::kBrowserMessage,
-         1},
+        {"no browser", [](GoogleSignInTest& t) { t.launcher.answer = false; },
+         GoogleDesktopSignIn::kBrowserMessage, 1},
         {"not configured", [](GoogleSignInTest&) { EnvLoader::instance().resetForTest(); },
          GoogleDesktopSignIn::kNotConfiguredMessage, 0},
     };
@@ -315,7 +318,8 @@ TEST_F(GoogleSignInTest, FailuresBeforeTheBrowserOpensArePlainErrors)
         if (c.launches) {
             EXPECT_TRUE(servesNothing());
         }
-        EXPECT_FALSE(consoleLines().join('\n').contains("Google Sign-In error")) << consoleLines().join('\n').toStdString();
+        EXPECT_FALSE(consoleLines().join('\n').contains("Google Sign-In error"))
+            << consoleLines().join('\n').toStdString();
         GoogleDesktopSignIn::setPortForTest(0);
         launcher.answer = true;
     }
@@ -333,5 +337,5 @@ TEST_F(GoogleSignInTest, ALockedGoogleAccountIsSignedOutAgain)
     EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: ACCOUNT_LOCKED"));
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -109,7 +109,8 @@ TEST_F(NotificationServiceTest, AnEarlierLastReadTimeStaysWhenTheAccountHasNone)
 TEST_F(NotificationServiceTest, ListIsTheNewestThirtyAndRefreshesEvery300Seconds)
 {
     for (int i = 0; i < 32; ++i) {
-        const QByteArray when = QStringLiteral("2024-12-01T00:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
+        const QByteArray when =
+            QStringLiteral("2024-12-01T00:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
         notify(QStringLiteral("n%1").arg(i), QStringLiteral("t%1").arg(i), timestamp(when.constData()));
     }
     QSignalSpy announced(&service(), &NotificationService::unreadCountChanged);
@@ -209,5 +210,5 @@ TEST_F(NotificationServiceTest, WhileSignedOutTheNextTickEmptiesTheListAndAnnoun
     EXPECT_TRUE(console.lines().contains("NotificationService: loaded 0, unread: 0"));
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

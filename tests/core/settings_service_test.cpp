@@ -47,8 +47,10 @@ protected:
     test::DebugConsole console;
 };
 
-const QJsonObject kDefaults{
-    {"resolution", "1080p"}, {"background_id", "maychaybo"}, {"model_id", "model_1"}, {"generate_audio", true}};
+const QJsonObject kDefaults{{"resolution", "1080p"},
+                            {"background_id", "maychaybo"},
+                            {"model_id", "model_1"},
+                            {"generate_audio", true}};
 
 TEST_F(SettingsServiceTest, FirstLoadOfAUserWritesTheDefaultsCompactly)
 {
@@ -70,9 +72,9 @@ TEST_F(SettingsServiceTest, ResolutionOfOlderFilesIsMigratedAndWrittenBack)
         const char* stored; // JSON value text
         const char* loaded;
     } cases[] = {
-        {R"("HD")", "720p"},   {R"("FHD")", "1080p"},   {R"("4K")", "1080p"}, {R"("")", "1080p"},
-        {"null", "1080p"},     {R"("720p")", "720p"},   {R"("1080p")", "1080p"},
-        {R"("8K")", "8K"}, // not one of the older names: kept
+        {R"("HD")", "720p"},     {R"("FHD")", "1080p"}, {R"("4K")", "1080p"},
+        {R"("")", "1080p"},      {"null", "1080p"},     {R"("720p")", "720p"},
+        {R"("1080p")", "1080p"}, {R"("8K")", "8K"}, // not one of the older names: kept
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.stored);
@@ -186,5 +188,5 @@ TEST_F(SettingsServiceTest, AFileThatCannotBeWrittenIsOnlyReported)
     EXPECT_EQ(service().modelId(), "model_2");
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -74,4 +74,4 @@ bool SandboxSession::setDocument(const QString& path, const QJsonObject& typedFi
     return documents().setDocument(path, typedFields);
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

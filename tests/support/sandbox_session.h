@@ -43,4 +43,4 @@ private:
     bool allowedLoopback_ = false;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

@@ -42,7 +42,7 @@ QString encoded(const QString& value)
     return QString::fromLatin1(QUrl::toPercentEncoding(value));
 }
 
-}  // namespace
+} // namespace
 
 bool GoogleAuthorizationService::matches(const LocalHttpRequest& request) const
 {
@@ -78,7 +78,8 @@ QByteArray GoogleAuthorizationService::idTokenFor(const GoogleTestAccount& accou
                        {"exp", now + 3600}};
     if (!account.picture.isEmpty())
         claims.insert("picture", account.picture);
-    const QByteArray header = QJsonDocument(QJsonObject{{"alg", "none"}, {"typ", "JWT"}}).toJson(QJsonDocument::Compact);
+    const QByteArray header =
+        QJsonDocument(QJsonObject{{"alg", "none"}, {"typ", "JWT"}}).toJson(QJsonDocument::Compact);
     return base64Url(header) + '.' + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.';
 }
 
@@ -105,7 +106,8 @@ LocalHttpResponse GoogleAuthorizationService::authorize(const LocalHttpRequest& 
         return refuse(QStringLiteral("Missing required parameter: nonce"));
 
     QStringList fragment{
-        QStringLiteral("access_token=") + encoded(QStringLiteral("ya29.sandbox.") + RandomText::alphanumeric(40)),
+        QStringLiteral("access_token=") +
+            encoded(QStringLiteral("ya29.sandbox.") + RandomText::alphanumeric(40)),
         QStringLiteral("token_type=Bearer"),
         QStringLiteral("expires_in=3599"),
         QStringLiteral("scope=") + encoded(value("scope")),

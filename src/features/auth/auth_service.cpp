@@ -36,16 +36,22 @@ bool isPresent(const QVariant& value)
     return value.isValid() && !value.isNull() && value.metaType().id() != QMetaType::Nullptr;
 }
 
-}  // namespace
+} // namespace
 
 const QString AuthService::kAccountLocked = QStringLiteral("ACCOUNT_LOCKED");
 
-AuthClient& AuthService::auth() { return AuthClient::instance(); }
+AuthClient& AuthService::auth()
+{
+    return AuthClient::instance();
+}
 
-std::optional<AuthUser> AuthService::currentUser() { return auth().currentUser(); }
+std::optional<AuthUser> AuthService::currentUser()
+{
+    return auth().currentUser();
+}
 
-QMetaObject::Connection AuthService::authStateChanges(QObject* context,
-                                                      std::function<void(const std::optional<AuthUser>&)> listener)
+QMetaObject::Connection
+AuthService::authStateChanges(QObject* context, std::function<void(const std::optional<AuthUser>&)> listener)
 {
     listener(currentUser());
     return QObject::connect(&auth(), &AuthClient::authStateChanged, context,
@@ -144,7 +150,8 @@ QCoro::Task<AuthUser> AuthService::signInWithGoogleDesktop()
         qDebug().noquote() << QStringLiteral("Google Sign-In error: ") + error.printed();
         throw;
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("Google Sign-In error: Exception: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("Google Sign-In error: Exception: ") +
+                                  QString::fromUtf8(error.what());
         throw;
     }
 }
@@ -154,4 +161,4 @@ void AuthService::setCreditAccountForTest(std::optional<CreditAccount> account)
     creditAccountOverride = std::move(account);
 }
 
-}  // namespace velantis
+} // namespace velantis

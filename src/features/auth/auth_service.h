@@ -42,8 +42,8 @@ public:
     static std::optional<AuthUser> currentUser();
     // The sign-in state stream: `listener` gets the current user (or none) at once and then every
     // change, for as long as `context` lives.
-    static QMetaObject::Connection authStateChanges(QObject* context,
-                                                    std::function<void(const std::optional<AuthUser>&)> listener);
+    static QMetaObject::Connection
+    authStateChanges(QObject* context, std::function<void(const std::optional<AuthUser>&)> listener);
 
     static QCoro::Task<AuthUser> signInWithEmail(QString email, QString password);
     // Creates the account, sets its display name and reloads it; the result holds the name.
@@ -65,4 +65,4 @@ public:
     static void setCreditAccountForTest(std::optional<CreditAccount> account);
 };
 
-}  // namespace velantis
+} // namespace velantis
