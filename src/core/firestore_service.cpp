@@ -158,36 +158,42 @@ QJsonObject FirestoreService::voucherQueryBody(const QString& code)
 
 QCoro::Task<std::optional<QVariantMap>> FirestoreService::getDocument(DocumentPath path)
 {
+    const DocumentRead read = co_await readDocument(std::move(path));
+    co_return read.fields;
+}
+
+QCoro::Task<FirestoreService::DocumentRead> FirestoreService::readDocument(DocumentPath path)
+{
     const QString prefix = QStringLiteral("Firestore GET error: ");
     const std::optional<QString> token = co_await getToken();
     if (!token)
-        co_return std::nullopt;
+        co_return DocumentRead{};
     if (!path.isDocument()) {
         printLine(prefix + invalidPath(path));
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     const QUrl url = endpoint_.documentUrl(path);
     const HttpResponse response =
         co_await HttpClient::instance().get(url, headers(*token), timeouts_.document);
     if (response.error == HttpError::None && response.status == 404)
-        co_return std::nullopt;
+        co_return DocumentRead{true, std::nullopt};
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
     if (!document) {
         printLine(prefix + error);
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     const QJsonValue fields = document->isObject() ? document->object().value(QLatin1String("fields"))
                                                    : QJsonValue(QJsonValue::Null);
     if (!(fields.isUndefined() || fields.isObject())) {
         printLine(prefix + wrongShape());
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
-    co_return decodeFields(fields.toObject());
+    co_return DocumentRead{true, decodeFields(fields.toObject())};
 }
 
 QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap fields)
@@ -225,6 +231,58 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
     const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
     const HttpResponse response =
         co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.document);
+    if (response.error != HttpError::None || response.status != 200) {
+        printLine(prefix + failureText(response));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<FirestoreService::CreateResult> FirestoreService::createDocument(DocumentPath path,
+                                                                             QVariantMap fields)
+{
+    const QString prefix = QStringLiteral("Firestore CREATE error: ");
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return CreateResult::Failed;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return CreateResult::Failed;
+    }
+    const FirestoreEndpoint::QueryItems precondition{
+        {QStringLiteral("currentDocument.exists"), QStringLiteral("false")}};
+    const QUrl url = endpoint_.documentUrl(path, precondition);
+    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
+    const HttpResponse response =
+        co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);
+    if (response.error == HttpError::None && response.status == 200)
+        co_return CreateResult::Created;
+    if (response.error == HttpError::None && response.status == 409) {
+        // 409 is also ABORTED, which a write outside a transaction does not get; the status name
+        // decides when the answer has one.
+        const QJsonObject error =
+            QJsonDocument::fromJson(response.body).object().value(QLatin1String("error")).toObject();
+        const QString status = error.value(QLatin1String("status")).toString();
+        if (status.isEmpty() || status == QLatin1String("ALREADY_EXISTS"))
+            co_return CreateResult::AlreadyExists;
+    }
+    printLine(prefix + failureText(response));
+    co_return CreateResult::Failed;
+}
+
+QCoro::Task<bool> FirestoreService::deleteDocument(DocumentPath path)
+{
+    const QString prefix = QStringLiteral("Firestore DELETE error: ");
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return false;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return false;
+    }
+    const QUrl url = endpoint_.documentUrl(path);
+    const HttpResponse response =
+        co_await HttpClient::instance().deleteResource(url, headers(*token), timeouts_.document);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;

@@ -1,32 +1,20 @@
 #include <QApplication>
-#include <QDir>
-#include <QLibrary>
-#include <QWidget>
 
-#include <cstdio>
-
-#include "host/module_abi.h"
+#include "host/host_logic.h"
+#include "host/host_runner.h"
 
 int main(int argc, char** argv)
 {
     QApplication application(argc, argv);
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Velantis"));
-    window.setGeometry(10, 10, 1280, 720);
-    window.setMinimumSize(900, 700);
 
-    const QString modulePath = QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/app.so"));
-    QLibrary module(modulePath);
-    auto entry = reinterpret_cast<VelantisModuleEntry>(module.resolve(VELANTIS_MODULE_ENTRY_NAME));
-    if (!entry) {
-        std::fprintf(stderr, "Failed to load the application module: %s\n", qPrintable(module.errorString()));
-        return 1;
-    }
-    VelantisHostContext context{VELANTIS_MODULE_ABI_VERSION, &window, &window,
-        [](void* data) { static_cast<QWidget*>(data)->show(); },
-        [](void*, const char* message) { std::fprintf(stderr, "%s\n", message); QCoreApplication::exit(1); },
-        0, nullptr};
-    if (entry(&context) != 0)
-        return 1;
-    return application.exec();
+    const QStringList all = QCoreApplication::arguments();
+    std::vector<const char16_t*> wide;
+    wide.reserve(static_cast<std::size_t>(all.size()));
+    for (const QString& argument : all)
+        wide.push_back(reinterpret_cast<const char16_t*>(argument.utf16()));
+    std::vector<std::string> arguments =
+        velantis::host::collectArguments(wide.data(), static_cast<int>(wide.size()));
+
+    velantis::host::HostRunner runner(velantis::host::HostRunner::defaultModulePath(), std::move(arguments));
+    return runner.run();
 }

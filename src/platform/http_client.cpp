@@ -1,5 +1,6 @@
 #include "platform/http_client.h"
 
+#include <QCoreApplication>
 #include <QCoroNetworkReply>
 #include <QHostAddress>
 #include <QHttpMultiPart>
@@ -9,6 +10,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -208,11 +210,30 @@ HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetwork
     manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
 }
 
+namespace {
+
+HttpClient* sharedClient = nullptr;
+
+// Qt's network worker thread must be gone before the application object is: its last events would
+// otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
+void releaseSharedClient()
+{
+    delete sharedClient;
+    sharedClient = nullptr;
+}
+
+}  // namespace
+
 HttpClient& HttpClient::instance()
 {
-    // Never destroyed: deleting the manager would delete its replies without finishing them.
-    static HttpClient* client = new HttpClient();
-    return *client;
+    // Lives as long as the application: deleting the manager earlier would delete its replies
+    // without finishing them.
+    if (!sharedClient) {
+        sharedClient = new HttpClient();
+        if (QCoreApplication::instance())
+            qAddPostRoutine(releaseSharedClient);
+    }
+    return *sharedClient;
 }
 
 bool HttpClient::isAllowed(const QUrl& url) const
@@ -235,6 +256,8 @@ QString HttpClient::redact(const QUrl& url)
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
 {
+    ++inFlight_;
+    const auto finished = qScopeGuard([this] { --inFlight_; });
     const QString callName = QString::fromLatin1(request.method) + QLatin1Char(' ') + redact(request.url);
     auto fail = [&callName](HttpError error, const QString& why, int status = 0) {
         HttpResponse response;

@@ -107,6 +107,9 @@ public:
     void setAllowLoopbackHttp(bool allow) { allowLoopbackHttp_ = allow; }
     bool allowLoopbackHttp() const { return allowLoopbackHttp_; }
 
+    // Calls started and not yet answered; tests wait for none before they end.
+    int inFlightCount() const { return inFlight_; }
+
     // Whether a URL may be requested at all under the current settings.
     bool isAllowed(const QUrl& url) const;
 
@@ -118,6 +121,7 @@ private:
     explicit HttpClient(QObject* parent = nullptr);
     QNetworkAccessManager* manager_ = nullptr;
     bool allowLoopbackHttp_ = false;
+    int inFlight_ = 0;
 };
 
 }  // namespace velantis

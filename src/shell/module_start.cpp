@@ -1,16 +1,18 @@
 #include "shell/module_start.h"
 
-#include <QTimer>
-#include <QWidget>
+#include <memory>
+
+#include "main.h"
+#include "shell/abi_module_host.h"
 
 namespace velantis {
 
 int startModule(const VelantisHostContext* context)
 {
-    if (!context || context->abiVersion != VELANTIS_MODULE_ABI_VERSION || !context->window)
+    if (!AbiModuleHost::isUsable(context))
         return 1;
-    auto* window = static_cast<QWidget*>(context->window);
-    QTimer::singleShot(0, window, [context] { context->firstFrameDrawn(context->hostData); });
+    // The task runs on by itself; the host object lives in its frame until it ends.
+    main(std::make_shared<AbiModuleHost>(*context));
     return 0;
 }
 

@@ -26,6 +26,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
+#include "core/credit_service.h"
+#include "core/env_loader.h"
 #include "core/google_desktop_sign_in.h"
 #include "features/auth/auth_service.h"
 #include "platform/app_exception.h"
@@ -156,6 +158,7 @@ protected:
         if (!QFileInfo::exists(QString::fromLatin1(kChromium)))
             GTEST_SKIP() << kChromium << " is not installed (scripts/bootstrap installs it)";
         ASSERT_TRUE(session.started());
+        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + session.sandbox().origin() + "\n");
         UrlLauncher::setInstance(&chromium);
         GoogleDesktopSignIn::setPortForTest(0);
         GoogleDesktopSignIn::setRequestObserverForTest(
@@ -170,6 +173,9 @@ protected:
         chromium.stop();
         GoogleDesktopSignIn::resetForTest();
         UrlLauncher::setInstance(nullptr);
+        EnvLoader::instance().resetForTest();
+        // The product's credit account started its listeners at the sign-in.
+        CreditService::instance().resetForTest();
     }
 
     QList<LocalHttpRequest> requestsTo(const QString& path) const

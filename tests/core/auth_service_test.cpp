@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 
+#include "core/credit_service.h"
 #include "core/settings_service.h"
 #include "features/auth/auth_service.h"
 #include "platform/app_exception.h"
@@ -12,6 +13,8 @@
 #include "support/run_task.h"
 #include "support/sandbox_session.h"
 #include "support/temp_root.h"
+#include "tools/sandbox/document_service.h"
+#include "tools/sandbox/identity_service.h"
 
 namespace velantis {
 namespace {
@@ -54,6 +57,7 @@ protected:
     {
         AuthService::setCreditAccountForTest(std::nullopt);
         SettingsService::instance().reset();
+        CreditService::instance().resetForTest();
     }
 
     QString createUser(const QString& email, const QString& name = {})

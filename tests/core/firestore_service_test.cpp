@@ -256,6 +256,54 @@ TEST_F(FirestoreServiceSandbox, FailuresGiveTheFailureValueAndTheirLine)
     QTest::qWait(600); // the late answer ends before the sandbox goes
 }
 
+TEST_F(FirestoreServiceSandbox, ReadTellsAMissingDocumentFromAFailedRead)
+{
+    put(userDoc(), R"({"credits":{"integerValue":"5"}})");
+    const FirestoreService::DocumentRead found = runTask(service().readDocument(userDoc()));
+    EXPECT_TRUE(found.ok);
+    EXPECT_EQ(found.fields, (QVariantMap{{"credits", qlonglong(5)}}));
+
+    const FirestoreService::DocumentRead missing = runTask(service().readDocument("config/app_version"));
+    EXPECT_TRUE(missing.ok);
+    EXPECT_FALSE(missing.fields.has_value());
+    EXPECT_TRUE(console.lines().isEmpty());
+
+    sandbox->injectFault("/v1/", sandbox::Fault{500, "boom", 0, false, 1});
+    const FirestoreService::DocumentRead failed = runTask(service().readDocument(userDoc()));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.fields.has_value());
+    EXPECT_EQ(console.lines(), QStringList{"Firestore GET error: 500 boom"});
+}
+
+TEST_F(FirestoreServiceSandbox, CreateWritesOnlyWhereNothingIsAndDeleteRemoves)
+{
+    using Result = FirestoreService::CreateResult;
+    const QString marker = userDoc() + "/used_vouchers/v1";
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "SALE10"}})), Result::Created);
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "OTHER"}})), Result::AlreadyExists);
+    EXPECT_EQ(
+        documents->document(marker).value_or(QJsonObject()).value("code").toObject().value("stringValue"),
+        "SALE10")
+        << "the first writer's document stays";
+    EXPECT_TRUE(console.lines().isEmpty()) << "an existing document is an answer, not a failure";
+
+    EXPECT_EQ(runTask(service().createDocument("users/" + other + "/used_vouchers/v1", {{"code", "X"}})),
+              Result::Failed);
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines()[0].startsWith("Firestore CREATE error: 403 "))
+        << console.lines()[0].toStdString();
+
+    EXPECT_TRUE(runTask(service().deleteDocument(marker)));
+    EXPECT_FALSE(documents->document(marker).has_value());
+    EXPECT_TRUE(runTask(service().deleteDocument(marker))) << "a missing document is already gone";
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "AGAIN"}})), Result::Created);
+
+    console.clear();
+    sandbox->injectFault("/v1/", sandbox::Fault{500, "boom", 0, false, 1});
+    EXPECT_FALSE(runTask(service().deleteDocument(marker)));
+    EXPECT_EQ(console.lines(), QStringList{"Firestore DELETE error: 500 boom"});
+}
+
 TEST_F(FirestoreServiceSandbox, DefaultTokenIsTheSignedInUsersOwn)
 {
     MemorySecretStore store;

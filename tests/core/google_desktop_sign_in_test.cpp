@@ -54,6 +54,7 @@ public:
     void SetUp() override
     {
         ASSERT_TRUE(session.started());
+        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + session.sandbox().origin() + "\n");
         UrlLauncher::setInstance(&launcher);
         GoogleDesktopSignIn::setPortForTest(0);
         AuthService::CreditAccount credits;
@@ -66,6 +67,7 @@ public:
         GoogleDesktopSignIn::resetForTest();
         UrlLauncher::setInstance(nullptr);
         AuthService::setCreditAccountForTest(std::nullopt);
+        EnvLoader::instance().resetForTest();
     }
 
     QUrlQuery attemptQuery() const { return QUrlQuery(launcher.urls.last()); }

@@ -12,6 +12,7 @@
 #include "support/run_task.h"
 #include "support/sandbox_session.h"
 #include "support/virtual_clock.h"
+#include "tools/sandbox/document_service.h"
 
 namespace velantis {
 namespace {
@@ -50,7 +51,7 @@ protected:
         fields["title"] = QJsonObject{{"stringValue", title}};
         if (!createdAt.isUndefined())
             fields["createdAt"] = createdAt;
-        ASSERT_TRUE(session.setDocument("notifications/" + id, fields));
+        ASSERT_TRUE(session.put("notifications/" + id, fields));
     }
     QStringList titles() const
     {
@@ -90,7 +91,7 @@ TEST_F(NotificationServiceTest, UnreadCountFollowsTheStoredLastReadTime)
         QJsonObject account{{"credits", QJsonObject{{"integerValue", "0"}}}};
         if (!c.lastRead.isUndefined())
             account["notifLastRead"] = c.lastRead;
-        ASSERT_TRUE(session.setDocument("users/" + uid, account));
+        ASSERT_TRUE(session.put("users/" + uid, account));
         runTask(service().init());
         EXPECT_EQ(service().notifications().size(), 5);
         EXPECT_EQ(service().unreadCount(), c.unread);
@@ -101,7 +102,7 @@ TEST_F(NotificationServiceTest, AnEarlierLastReadTimeStaysWhenTheAccountHasNone)
 {
     notify("n1", "old", timestamp("2024-12-31T10:00:00Z"));
     runTask(service().markAllRead());
-    ASSERT_TRUE(session.setDocument("users/" + uid, R"({"credits":{"integerValue":"0"}})"));
+    ASSERT_TRUE(session.put("users/" + uid, R"({"credits":{"integerValue":"0"}})"));
     runTask(service().init());
     EXPECT_EQ(service().unreadCount(), 0);
 }

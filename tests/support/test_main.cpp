@@ -1,7 +1,10 @@
 // Every test binary runs inside a QApplication on the offscreen platform unless told otherwise.
 #include <QApplication>
+#include <QTest>
 
 #include <gtest/gtest.h>
+
+#include "platform/http_client.h"
 
 int main(int argc, char** argv)
 {
@@ -11,5 +14,8 @@ int main(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    // A request still on its way at exit would end as a leaked coroutine: let it land first.
+    QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; }, 10000);
+    return result;
 }

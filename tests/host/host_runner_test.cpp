@@ -1,0 +1,207 @@
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include "host/host_runner.h"
+
+namespace velantis::host {
+namespace {
+
+QString testModule(const char* name)
+{
+    return QDir(QStringLiteral(VELANTIS_TEST_MODULE_DIR)).absoluteFilePath(QString::fromLatin1(name) + ".so");
+}
+
+// Counts how often the watched widget is shown.
+class ShowCounter final : public QObject {
+public:
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            ++count;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+// Lets the modules' zero-time timers and the deferred deletion of a closed window run.
+void settle()
+{
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+struct ModuleCase {
+    const char* module;
+    bool started;
+    bool finished;
+    int exitCode;
+    int shows;
+};
+
+void PrintTo(const ModuleCase& c, std::ostream* os)
+{
+    *os << c.module;
+}
+
+class HostRunnerModuleTest : public ::testing::TestWithParam<ModuleCase> {};
+
+TEST_P(HostRunnerModuleTest, ShowsOnceAtTheFirstFrameAndFailsWithoutAHiddenWindow)
+{
+    const ModuleCase& c = GetParam();
+    HostRunner runner(testModule(c.module));
+    QPointer<HostWindow> window = runner.window();
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->isVisible());
+    ShowCounter shows;
+    window->installEventFilter(&shows);
+    QSignalSpy finished(&runner, &HostRunner::finished);
+
+    const bool started = runner.start();
+    settle();
+
+    EXPECT_EQ(started, c.started);
+    EXPECT_EQ(runner.isFinished(), c.finished);
+    EXPECT_EQ(shows.count, c.shows);
+    if (c.finished) {
+        EXPECT_EQ(runner.exitCode(), c.exitCode);
+        ASSERT_EQ(finished.count(), 1);
+        EXPECT_EQ(finished.at(0).at(0).toInt(), c.exitCode);
+        // A failed start never leaves a window behind, hidden or not.
+        EXPECT_TRUE(window.isNull());
+    } else {
+        EXPECT_EQ(finished.count(), 0);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(window->isVisible(), c.shows > 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modules, HostRunnerModuleTest,
+                         ::testing::Values(ModuleCase{"never_draws", true, false, kExitNormal, 0},
+                                           ModuleCase{"many_frames", true, false, kExitNormal, 1},
+                                           // Fails after its entry point returned.
+                                           ModuleCase{"start_failed", true, true, kExitStartFailure, 0},
+                                           ModuleCase{"entry_fails", false, true, kExitStartFailure, 0},
+                                           ModuleCase{"no_entry", false, true, kExitStartFailure, 0},
+                                           ModuleCase{"missing_module", false, true, kExitStartFailure, 0}));
+
+TEST(HostRunnerTest, FramesAfterTheFirstNeverShowTheWindowAgain)
+{
+    HostRunner runner(testModule("many_frames"));
+    ShowCounter shows;
+    runner.window()->installEventFilter(&shows);
+    ASSERT_TRUE(runner.start());
+    ASSERT_TRUE(runner.window()->isVisible());
+    runner.window()->hide();
+    settle();
+    EXPECT_FALSE(runner.window()->isVisible());
+    EXPECT_EQ(shows.count, 1);
+}
+
+TEST(HostRunnerTest, RunReturnsTheExitCodeOfTheRunsEnd)
+{
+    struct Case {
+        const char* module;
+        bool closeWhenShown;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {"many_frames", true, kExitNormal},
+        {"start_failed", false, kExitStartFailure},
+        {"missing_module", false, kExitStartFailure},
+    };
+    for (const Case& c : cases) {
+        HostRunner runner(testModule(c.module));
+        QPointer<HostWindow> window = runner.window();
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, &closer, [&] {
+            if (c.closeWhenShown && window && window->isVisible())
+                window->close();
+        });
+        closer.start(10);
+        // Never hang the suite: a run still going after this ends with an unexpected code.
+        QTimer::singleShot(30000, &closer, [] { QCoreApplication::exit(99); });
+        EXPECT_EQ(runner.run(), c.exitCode) << c.module;
+    }
+}
+
+TEST(HostRunnerTest, ClosingOrDestroyingTheWindowEndsTheRunNormally)
+{
+    for (const bool destroy : {false, true}) {
+        HostRunner runner(testModule("many_frames"));
+        ASSERT_TRUE(runner.start());
+        settle();
+        ASSERT_TRUE(runner.window() && runner.window()->isVisible());
+        if (destroy)
+            delete runner.window();
+        else
+            runner.window()->close();
+        settle();
+        EXPECT_TRUE(runner.isFinished()) << destroy;
+        EXPECT_EQ(runner.exitCode(), kExitNormal) << destroy;
+    }
+}
+
+TEST(HostRunnerTest, PlacesTheModulesContentInTheWindow)
+{
+    HostRunner runner(testModule("never_draws"));
+    ASSERT_TRUE(runner.start());
+    ASSERT_TRUE(runner.window()->content());
+    EXPECT_EQ(runner.window()->content()->parentWidget(), runner.window());
+    EXPECT_EQ(runner.window()->content()->size(), runner.window()->size());
+}
+
+TEST(HostRunnerTest, NeverLoadsAModuleFromTheWorkingDirectory)
+{
+    // A module reachable only through the working directory is refused.
+    QTemporaryDir workingDir;
+    ASSERT_TRUE(QDir(workingDir.path()).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(testModule("many_frames"), workingDir.filePath(QStringLiteral("data/app.so"))));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workingDir.path()));
+
+    HostRunner runner(QStringLiteral("data/app.so"));
+    const bool started = runner.start();
+    settle();
+    QDir::setCurrent(previous);
+
+    EXPECT_FALSE(started);
+    EXPECT_EQ(runner.exitCode(), kExitStartFailure);
+    EXPECT_FALSE(QFileInfo(HostRunner::defaultModulePath()).isRelative());
+}
+
+TEST(HostWindowTest, OpensHiddenWithTheProductTitleAndGeometry)
+{
+    HostWindow window;
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Velantis"));
+    EXPECT_EQ(window.pos(), QPoint(10, 10));
+    EXPECT_EQ(window.size(), QSize(1280, 720));
+    EXPECT_EQ(window.minimumSize(), QSize(900, 700));
+}
+
+TEST(HostWindowTest, ReportsTheFirstExposeOnce)
+{
+    HostWindow window;
+    QSignalSpy exposed(&window, &HostWindow::firstExposed);
+    window.show();
+    EXPECT_TRUE(exposed.count() == 1 || exposed.wait(5000));
+    window.hide();
+    window.show();
+    settle();
+    EXPECT_EQ(exposed.count(), 1);
+}
+
+}  // namespace
+}  // namespace velantis::host

@@ -1,0 +1,5 @@
+// A shared library without the module entry point.
+extern "C" __attribute__((visibility("default"))) int some_other_function()
+{
+    return 0;
+}
