@@ -121,7 +121,7 @@ bool AiServiceFixture::logged(const QString& line) const
     });
 }
 
-QJsonObject AiServiceFixture::bodyOf(const RoutedTestServer::Received& received)
+QJsonObject AiServiceFixture::bodyOf(const ScriptedHttpServer::Received& received)
 {
     return QJsonDocument::fromJson(received.request.body).object();
 }

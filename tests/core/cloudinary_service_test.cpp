@@ -13,7 +13,7 @@
 #include "support/log_capture.h"
 #include "support/multipart_parser.h"
 #include "support/run_task.h"
-#include "support/scripted_server.h"
+#include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
@@ -126,7 +126,7 @@ protected:
                                        lines);
     }
 
-    test::ScriptedServer server;
+    test::ScriptedHttpServer server;
 };
 
 TEST_F(CloudinaryUploadTest, OneUnsignedMultipartUploadWithPresetFolderAndFileInThisOrder)
