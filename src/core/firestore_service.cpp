@@ -67,6 +67,28 @@ QString wrongShape()
     return QStringLiteral("Exception: Malformed answer: unexpected JSON shape");
 }
 
+// Posts a structured query: the answer's array of results, or nullopt once what went wrong is
+// printed after `prefix`.
+QCoro::Task<std::optional<QJsonArray>> runQuery(QUrl url, QJsonObject query, HttpHeaders headers,
+                                                std::chrono::milliseconds timeout, QString prefix)
+{
+    const QJsonDocument body(query);
+    const HttpResponse response = co_await HttpClient::instance().postJson(url, body, headers, timeout);
+    if (response.error != HttpError::None || response.status != 200) {
+        printLine(prefix + failureText(response));
+        co_return std::nullopt;
+    }
+    QString error;
+    const std::optional<QJsonDocument> document = parseBody(response, error);
+    if (document && !document->isArray())
+        error = wrongShape();
+    if (!error.isEmpty()) {
+        printLine(prefix + error);
+        co_return std::nullopt;
+    }
+    co_return document->array();
+}
+
 } // namespace
 
 FirestoreService& FirestoreService::instance()
@@ -308,23 +330,12 @@ QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocument
         co_return std::nullopt;
     }
     const QUrl url = endpoint_.methodUrl(collectionPath.parent(), QStringLiteral("runQuery"));
-    const QJsonDocument body(listQueryBody(collectionPath.lastSegment(), limit));
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.query);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
+    const std::optional<QJsonArray> answer = co_await runQuery(
+        url, listQueryBody(collectionPath.lastSegment(), limit), headers(*token), timeouts_.query, prefix);
+    if (!answer)
         co_return std::nullopt;
-    }
-    QString error;
-    const std::optional<QJsonDocument> document = parseBody(response, error);
-    if (document && !document->isArray())
-        error = wrongShape();
-    if (!error.isEmpty()) {
-        printLine(prefix + error);
-        co_return std::nullopt;
-    }
     QList<QVariantMap> results;
-    for (const QJsonValue& element : document->array()) {
+    for (const QJsonValue& element : *answer) {
         const QJsonValue fields =
             element.toObject().value(QLatin1String("document")).toObject().value(QLatin1String("fields"));
         if (fields.isObject())
@@ -340,23 +351,12 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::queryByField(QString code)
     if (!token)
         co_return QList<QVariantMap>{};
     const QUrl url = endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("runQuery"));
-    const QJsonDocument body(voucherQueryBody(code));
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.query);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
+    const std::optional<QJsonArray> answer =
+        co_await runQuery(url, voucherQueryBody(code), headers(*token), timeouts_.query, prefix);
+    if (!answer)
         co_return QList<QVariantMap>{};
-    }
-    QString error;
-    const std::optional<QJsonDocument> document = parseBody(response, error);
-    if (document && !document->isArray())
-        error = wrongShape();
-    if (!error.isEmpty()) {
-        printLine(prefix + error);
-        co_return QList<QVariantMap>{};
-    }
     QList<QVariantMap> results;
-    for (const QJsonValue& element : document->array()) {
+    for (const QJsonValue& element : *answer) {
         const QJsonValue documentValue = element.toObject().value(QLatin1String("document"));
         if (!documentValue.isObject())
             continue;

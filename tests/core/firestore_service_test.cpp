@@ -14,6 +14,7 @@
 #include "platform/memory_secret_store.h"
 #include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
+#include "support/json_values.h"
 #include "support/run_task.h"
 #include "support/variant_match.h"
 #include "tools/sandbox/document_service.h"
@@ -23,19 +24,11 @@
 namespace velantis {
 namespace {
 
+using test::jsonObject;
 using test::printed;
 using test::runTask;
 using test::sameVariant;
-
-QJsonObject typed(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-}
+using test::utc;
 
 class FirestoreServiceSandbox : public ::testing::Test {
 protected:
@@ -64,7 +57,7 @@ protected:
     void put(const QString& path, const char* fields)
     {
         QString error;
-        ASSERT_TRUE(documents->setDocument(path, typed(fields), &error)) << error.toStdString();
+        ASSERT_TRUE(documents->setDocument(path, jsonObject(fields), &error)) << error.toStdString();
     }
 
     std::unique_ptr<sandbox::Sandbox> sandbox;
