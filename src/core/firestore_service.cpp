@@ -229,14 +229,7 @@ QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap f
         co_return false;
     }
     const QUrl url = endpoint_.documentUrl(path, FirestoreEndpoint::updateMask(fields));
-    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
-    const HttpResponse response =
-        co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await writeFields("PATCH", url, std::move(fields), *token, prefix);
 }
 
 QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVariantMap fields)
@@ -250,9 +243,20 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
         co_return false;
     }
     const QUrl url = endpoint_.documentUrl(collectionPath);
+    co_return co_await writeFields("POST", url, std::move(fields), *token, prefix);
+}
+
+QCoro::Task<bool> FirestoreService::writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
+                                                QString prefix)
+{
     const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.document);
+    HttpRequest request;
+    request.method = method;
+    request.url = std::move(url);
+    request.headers = headers(token);
+    request.body = body.toJson(QJsonDocument::Compact);
+    request.timeout = timeouts_.document;
+    const HttpResponse response = co_await HttpClient::instance().send(std::move(request));
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;

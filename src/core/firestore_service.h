@@ -93,6 +93,9 @@ private:
 
     QCoro::Task<std::optional<QString>> getToken();
     static HttpHeaders headers(const QString& token);
+    // Sends {"fields": …} with PATCH or POST; false (and one line after `prefix`) unless 200.
+    QCoro::Task<bool> writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
+                                  QString prefix);
 
     TokenProvider tokenProvider_;
     FirestoreEndpoint endpoint_;
