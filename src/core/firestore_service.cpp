@@ -67,6 +67,28 @@ QString wrongShape()
     return QStringLiteral("Exception: Malformed answer: unexpected JSON shape");
 }
 
+// Posts a structured query: the answer's array of results, or nullopt once what went wrong is
+// printed after `prefix`.
+QCoro::Task<std::optional<QJsonArray>> runQuery(QUrl url, QJsonObject query, HttpHeaders headers,
+                                                std::chrono::milliseconds timeout, QString prefix)
+{
+    const QJsonDocument body(query);
+    const HttpResponse response = co_await HttpClient::instance().postJson(url, body, headers, timeout);
+    if (response.error != HttpError::None || response.status != 200) {
+        printLine(prefix + failureText(response));
+        co_return std::nullopt;
+    }
+    QString error;
+    const std::optional<QJsonDocument> document = parseBody(response, error);
+    if (document && !document->isArray())
+        error = wrongShape();
+    if (!error.isEmpty()) {
+        printLine(prefix + error);
+        co_return std::nullopt;
+    }
+    co_return document->array();
+}
+
 } // namespace
 
 FirestoreService& FirestoreService::instance()
@@ -158,36 +180,42 @@ QJsonObject FirestoreService::voucherQueryBody(const QString& code)
 
 QCoro::Task<std::optional<QVariantMap>> FirestoreService::getDocument(DocumentPath path)
 {
+    const DocumentRead read = co_await readDocument(std::move(path));
+    co_return read.fields;
+}
+
+QCoro::Task<FirestoreService::DocumentRead> FirestoreService::readDocument(DocumentPath path)
+{
     const QString prefix = QStringLiteral("Firestore GET error: ");
     const std::optional<QString> token = co_await getToken();
     if (!token)
-        co_return std::nullopt;
+        co_return DocumentRead{};
     if (!path.isDocument()) {
         printLine(prefix + invalidPath(path));
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     const QUrl url = endpoint_.documentUrl(path);
     const HttpResponse response =
         co_await HttpClient::instance().get(url, headers(*token), timeouts_.document);
     if (response.error == HttpError::None && response.status == 404)
-        co_return std::nullopt;
+        co_return DocumentRead{true, std::nullopt};
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
     if (!document) {
         printLine(prefix + error);
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
     const QJsonValue fields = document->isObject() ? document->object().value(QLatin1String("fields"))
                                                    : QJsonValue(QJsonValue::Null);
     if (!(fields.isUndefined() || fields.isObject())) {
         printLine(prefix + wrongShape());
-        co_return std::nullopt;
+        co_return DocumentRead{};
     }
-    co_return decodeFields(fields.toObject());
+    co_return DocumentRead{true, decodeFields(fields.toObject())};
 }
 
 QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap fields)
@@ -201,14 +229,7 @@ QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap f
         co_return false;
     }
     const QUrl url = endpoint_.documentUrl(path, FirestoreEndpoint::updateMask(fields));
-    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
-    const HttpResponse response =
-        co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
-        co_return false;
-    }
-    co_return true;
+    co_return co_await writeFields("PATCH", url, std::move(fields), *token, prefix);
 }
 
 QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVariantMap fields)
@@ -222,9 +243,72 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
         co_return false;
     }
     const QUrl url = endpoint_.documentUrl(collectionPath);
+    co_return co_await writeFields("POST", url, std::move(fields), *token, prefix);
+}
+
+QCoro::Task<bool> FirestoreService::writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
+                                                QString prefix)
+{
+    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
+    HttpRequest request;
+    request.method = method;
+    request.url = std::move(url);
+    request.headers = headers(token);
+    request.body = body.toJson(QJsonDocument::Compact);
+    request.timeout = timeouts_.document;
+    const HttpResponse response = co_await HttpClient::instance().send(std::move(request));
+    if (response.error != HttpError::None || response.status != 200) {
+        printLine(prefix + failureText(response));
+        co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<FirestoreService::CreateResult> FirestoreService::createDocument(DocumentPath path,
+                                                                             QVariantMap fields)
+{
+    const QString prefix = QStringLiteral("Firestore CREATE error: ");
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return CreateResult::Failed;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return CreateResult::Failed;
+    }
+    const FirestoreEndpoint::QueryItems precondition{
+        {QStringLiteral("currentDocument.exists"), QStringLiteral("false")}};
+    const QUrl url = endpoint_.documentUrl(path, precondition);
     const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
     const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.document);
+        co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);
+    if (response.error == HttpError::None && response.status == 200)
+        co_return CreateResult::Created;
+    if (response.error == HttpError::None && response.status == 409) {
+        // 409 is also ABORTED, which a write outside a transaction does not get; the status name
+        // decides when the answer has one.
+        const QJsonObject error =
+            QJsonDocument::fromJson(response.body).object().value(QLatin1String("error")).toObject();
+        const QString status = error.value(QLatin1String("status")).toString();
+        if (status.isEmpty() || status == QLatin1String("ALREADY_EXISTS"))
+            co_return CreateResult::AlreadyExists;
+    }
+    printLine(prefix + failureText(response));
+    co_return CreateResult::Failed;
+}
+
+QCoro::Task<bool> FirestoreService::deleteDocument(DocumentPath path)
+{
+    const QString prefix = QStringLiteral("Firestore DELETE error: ");
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return false;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return false;
+    }
+    const QUrl url = endpoint_.documentUrl(path);
+    const HttpResponse response =
+        co_await HttpClient::instance().deleteResource(url, headers(*token), timeouts_.document);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;
@@ -234,38 +318,34 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
 
 QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath collectionPath, int limit)
 {
+    std::optional<QList<QVariantMap>> results = co_await tryListDocuments(std::move(collectionPath), limit);
+    co_return results ? std::move(*results) : QList<QVariantMap>{};
+}
+
+QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocuments(DocumentPath collectionPath,
+                                                                                  int limit)
+{
     const QString prefix = QStringLiteral("Firestore LIST error: ");
     const std::optional<QString> token = co_await getToken();
     if (!token)
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     if (!collectionPath.isCollection()) {
         printLine(prefix + invalidPath(collectionPath));
-        co_return QList<QVariantMap>{};
+        co_return std::nullopt;
     }
     const QUrl url = endpoint_.methodUrl(collectionPath.parent(), QStringLiteral("runQuery"));
-    const QJsonDocument body(listQueryBody(collectionPath.lastSegment(), limit));
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.query);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
-        co_return QList<QVariantMap>{};
-    }
-    QString error;
-    const std::optional<QJsonDocument> document = parseBody(response, error);
-    if (document && !document->isArray())
-        error = wrongShape();
-    if (!error.isEmpty()) {
-        printLine(prefix + error);
-        co_return QList<QVariantMap>{};
-    }
+    const std::optional<QJsonArray> answer = co_await runQuery(
+        url, listQueryBody(collectionPath.lastSegment(), limit), headers(*token), timeouts_.query, prefix);
+    if (!answer)
+        co_return std::nullopt;
     QList<QVariantMap> results;
-    for (const QJsonValue& element : document->array()) {
+    for (const QJsonValue& element : *answer) {
         const QJsonValue fields =
             element.toObject().value(QLatin1String("document")).toObject().value(QLatin1String("fields"));
         if (fields.isObject())
             results.append(decodeFields(fields.toObject()));
     }
-    co_return results;
+    co_return std::optional<QList<QVariantMap>>(std::move(results));
 }
 
 QCoro::Task<QList<QVariantMap>> FirestoreService::queryByField(QString code)
@@ -275,23 +355,12 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::queryByField(QString code)
     if (!token)
         co_return QList<QVariantMap>{};
     const QUrl url = endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("runQuery"));
-    const QJsonDocument body(voucherQueryBody(code));
-    const HttpResponse response =
-        co_await HttpClient::instance().postJson(url, body, headers(*token), timeouts_.query);
-    if (response.error != HttpError::None || response.status != 200) {
-        printLine(prefix + failureText(response));
+    const std::optional<QJsonArray> answer =
+        co_await runQuery(url, voucherQueryBody(code), headers(*token), timeouts_.query, prefix);
+    if (!answer)
         co_return QList<QVariantMap>{};
-    }
-    QString error;
-    const std::optional<QJsonDocument> document = parseBody(response, error);
-    if (document && !document->isArray())
-        error = wrongShape();
-    if (!error.isEmpty()) {
-        printLine(prefix + error);
-        co_return QList<QVariantMap>{};
-    }
     QList<QVariantMap> results;
-    for (const QJsonValue& element : document->array()) {
+    for (const QJsonValue& element : *answer) {
         const QJsonValue documentValue = element.toObject().value(QLatin1String("document"));
         if (!documentValue.isObject())
             continue;

@@ -23,8 +23,9 @@ namespace velantis {
 // failure value at once, sends nothing and prints nothing. A failure to obtain the token (the
 // authentication client's exception) reaches the caller; no other failure does: a failed request
 // returns the failure value (none, false, an empty list) and prints one diagnostic line,
-// "Firestore GET|SET|ADD|LIST|QUERY error: " + status + " " + body, or the prefix + the error.
-// A 404 on getDocument is silent, so a caller cannot tell a missing document from a failed read.
+// "Firestore GET|SET|ADD|CREATE|DELETE|LIST|QUERY error: " + status + " " + body, or the prefix +
+// the error. A 404 on getDocument is silent, so its caller cannot tell a missing document from a
+// failed read; readDocument tells them apart for callers that must never mistake one for the other.
 //
 // Paths: DocumentPath; an invalid path (empty, "." or ".." segment, an id holding "/") or one of
 // the wrong kind (a collection where a document is wanted, or the reverse) is refused without a
@@ -33,6 +34,13 @@ namespace velantis {
 // write is not atomic. UI thread only; calls may overlap and finish in any order.
 class FirestoreService final {
 public:
+    // What readDocument found: `ok` when the database answered, found or not.
+    struct DocumentRead {
+        bool ok = false;
+        std::optional<QVariantMap> fields; // the document's fields when it exists
+    };
+    enum class CreateResult { Created, AlreadyExists, Failed };
+
     struct Timeouts {
         std::chrono::milliseconds document{10000}; // get, set, add
         std::chrono::milliseconds query{15000};    // list, query
@@ -42,13 +50,23 @@ public:
 
     // The document's decoded fields (an empty map for a document without fields), or nullopt.
     QCoro::Task<std::optional<QVariantMap>> getDocument(DocumentPath path);
+    // The same read; a missing document is a successful read without fields.
+    QCoro::Task<DocumentRead> readDocument(DocumentPath path);
     // Merge write of the given top-level fields (the update mask names exactly them); creates the
     // document when missing. A nested map is replaced as a whole.
     QCoro::Task<bool> setDocument(DocumentPath path, QVariantMap fields);
     // A new document under an id the database chooses.
     QCoro::Task<bool> addDocument(DocumentPath collectionPath, QVariantMap fields);
+    // Writes the document only if it does not exist yet (precondition currentDocument.exists=false),
+    // so that of two writers of the same path exactly one succeeds. AlreadyExists is silent.
+    QCoro::Task<CreateResult> createDocument(DocumentPath path, QVariantMap fields);
+    // Removes the document; removing a missing one succeeds.
+    QCoro::Task<bool> deleteDocument(DocumentPath path);
     // The newest `limit` documents by "createdAt", newest first; fields only, no ids.
     QCoro::Task<QList<QVariantMap>> listDocuments(DocumentPath collectionPath, int limit);
+    // The same, but nullopt (not an empty list) when nobody is signed in or the request failed, for
+    // a caller that must keep what it has rather than show an empty list after a failure.
+    QCoro::Task<std::optional<QList<QVariantMap>>> tryListDocuments(DocumentPath collectionPath, int limit);
     // Vouchers whose "code" equals `code` (at most one): {"id": document id} plus the fields; a
     // field named "id" replaces the document id. The code is sent as given.
     QCoro::Task<QList<QVariantMap>> queryByField(QString code);
@@ -75,6 +93,9 @@ private:
 
     QCoro::Task<std::optional<QString>> getToken();
     static HttpHeaders headers(const QString& token);
+    // Sends {"fields": …} with PATCH or POST; false (and one line after `prefix`) unless 200.
+    QCoro::Task<bool> writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
+                                  QString prefix);
 
     TokenProvider tokenProvider_;
     FirestoreEndpoint endpoint_;

@@ -231,6 +231,22 @@ QCoro::Task<QJsonObject> AuthClient::callForSession(QString operation, QJsonObje
     std::rethrow_exception(failure);
 }
 
+QCoro::Task<QJsonObject> AuthClient::callWithIdToken(QString operation, QJsonObject body)
+{
+    QPointer<AuthClient> self(this);
+    const QString token = co_await freshIdToken();
+    if (!self)
+        throw clientGone();
+    const quint64 epoch = epoch_;
+    body.insert(QStringLiteral("idToken"), token);
+    const QJsonObject answer = co_await callForSession(std::move(operation), std::move(body), epoch);
+    if (!self)
+        throw clientGone();
+    if (epoch != epoch_)
+        throw sessionChanged();
+    co_return answer;
+}
+
 AuthClient::Tokens AuthClient::tokensFrom(const QJsonObject& answer, bool snakeCase) const
 {
     Tokens tokens;
@@ -452,23 +468,16 @@ QCoro::Task<AuthUser> AuthClient::signInWithGoogleCredential(QString idToken, QS
 QCoro::Task<void> AuthClient::updateDisplayName(QString name)
 {
     QPointer<AuthClient> self(this);
-    const QString token = co_await freshIdToken();
-    if (!self)
-        throw clientGone();
-    const quint64 epoch = epoch_;
     QJsonObject body;
-    body.insert(QStringLiteral("idToken"), token);
     if (name.isEmpty()) {
         body.insert(QStringLiteral("deleteAttribute"), QJsonArray{QStringLiteral("DISPLAY_NAME")});
     } else {
         body.insert(QStringLiteral("displayName"), name);
     }
     body.insert(QStringLiteral("returnSecureToken"), true);
-    const QJsonObject answer = co_await callForSession(QStringLiteral("update"), body, epoch);
+    const QJsonObject answer = co_await callWithIdToken(QStringLiteral("update"), body);
     if (!self)
         throw clientGone();
-    if (epoch != epoch_)
-        throw sessionChanged();
     session_->user.displayName = answer.value(QLatin1String("displayName")).toString(name);
     if (answer.contains(QLatin1String("idToken"))) {
         replaceTokens(tokensFrom(answer, false));
@@ -479,17 +488,9 @@ QCoro::Task<void> AuthClient::updateDisplayName(QString name)
 QCoro::Task<void> AuthClient::reload()
 {
     QPointer<AuthClient> self(this);
-    const QString token = co_await freshIdToken();
+    const QJsonObject answer = co_await callWithIdToken(QStringLiteral("lookup"), QJsonObject());
     if (!self)
         throw clientGone();
-    const quint64 epoch = epoch_;
-    QJsonObject body;
-    body.insert(QStringLiteral("idToken"), token);
-    const QJsonObject answer = co_await callForSession(QStringLiteral("lookup"), body, epoch);
-    if (!self)
-        throw clientGone();
-    if (epoch != epoch_)
-        throw sessionChanged();
     const QJsonArray users = answer.value(QLatin1String("users")).toArray();
     if (users.isEmpty())
         throw AuthException(QStringLiteral("user-token-expired"),
@@ -542,19 +543,12 @@ QCoro::Task<void> AuthClient::reauthenticate(QString email, QString password)
 QCoro::Task<void> AuthClient::updatePassword(QString newPassword)
 {
     QPointer<AuthClient> self(this);
-    const QString token = co_await freshIdToken();
-    if (!self)
-        throw clientGone();
-    const quint64 epoch = epoch_;
     QJsonObject body;
-    body.insert(QStringLiteral("idToken"), token);
     body.insert(QStringLiteral("password"), newPassword);
     body.insert(QStringLiteral("returnSecureToken"), true);
-    const QJsonObject answer = co_await callForSession(QStringLiteral("update"), body, epoch);
+    const QJsonObject answer = co_await callWithIdToken(QStringLiteral("update"), body);
     if (!self)
         throw clientGone();
-    if (epoch != epoch_)
-        throw sessionChanged();
     // The hosted service revokes the old tokens on a password change; the answer carries new ones.
     if (answer.contains(QLatin1String("idToken"))) {
         replaceTokens(tokensFrom(answer, false));

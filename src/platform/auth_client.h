@@ -96,6 +96,9 @@ private:
     // A call made with the session of `epoch`: an answer saying the service no longer accepts that
     // session signs out before the error goes on.
     QCoro::Task<QJsonObject> callForSession(QString operation, QJsonObject body, quint64 epoch);
+    // callForSession with a fresh ID token of the current session in `body`; fails when the client
+    // goes or the session changes before the answer.
+    QCoro::Task<QJsonObject> callWithIdToken(QString operation, QJsonObject body);
     QCoro::Task<Tokens> requestRefresh(QString refreshToken);
     QCoro::Task<AuthUser> lookup(QString idToken);
     QCoro::Task<AuthUser> completeSignIn(QJsonObject answer);

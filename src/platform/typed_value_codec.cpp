@@ -33,46 +33,6 @@ bool isReal(const QMetaType& type)
     return type.id() == QMetaType::Double || type.id() == QMetaType::Float;
 }
 
-// The wire spells the non-finite doubles as texts; a JSON number cannot hold them.
-QJsonValue doubleToWire(double value)
-{
-    if (std::isnan(value))
-        return QStringLiteral("NaN");
-    if (std::isinf(value))
-        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
-    return value;
-}
-
-QVariant doubleFromWire(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    const QString text = value.toString();
-    if (text == QLatin1String("NaN"))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (text == QLatin1String("Infinity"))
-        return std::numeric_limits<double>::infinity();
-    if (text == QLatin1String("-Infinity"))
-        return -std::numeric_limits<double>::infinity();
-    return TypedValueCodec::none();
-}
-
-QVariant integerFromWire(const QJsonValue& value)
-{
-    if (value.isString()) {
-        bool ok = false;
-        const qlonglong parsed = value.toString().toLongLong(&ok, 10);
-        return ok ? parsed : qlonglong(0);
-    }
-    // A stand-in may send a JSON number; take it only when it is an exact integer.
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.2e18)
-            return value.toInteger();
-    }
-    return qlonglong(0);
-}
-
 QJsonObject single(const char* key, const QJsonValue& value)
 {
     QJsonObject object;
@@ -89,6 +49,44 @@ QJsonObject encodeList(const QVariantList& list)
 }
 
 } // namespace
+
+QJsonValue TypedValueCodec::doubleToWire(double value)
+{
+    if (std::isnan(value))
+        return QStringLiteral("NaN");
+    if (std::isinf(value))
+        return value > 0 ? QStringLiteral("Infinity") : QStringLiteral("-Infinity");
+    return value;
+}
+
+std::optional<double> TypedValueCodec::doubleFromWire(const QJsonValue& value)
+{
+    if (value.isDouble())
+        return value.toDouble();
+    const QString text = value.toString();
+    if (text == QLatin1String("NaN"))
+        return std::numeric_limits<double>::quiet_NaN();
+    if (text == QLatin1String("Infinity"))
+        return std::numeric_limits<double>::infinity();
+    if (text == QLatin1String("-Infinity"))
+        return -std::numeric_limits<double>::infinity();
+    return std::nullopt;
+}
+
+std::optional<qint64> TypedValueCodec::integerFromWire(const QJsonValue& value)
+{
+    if (value.isString()) {
+        bool ok = false;
+        const qint64 parsed = value.toString().toLongLong(&ok, 10);
+        return ok ? std::optional<qint64>(parsed) : std::nullopt;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        if (std::trunc(number) == number && number >= -9.2e18 && number <= 9.2e18)
+            return qint64(number);
+    }
+    return std::nullopt;
+}
 
 bool TypedValueCodec::isNone(const QVariant& value)
 {
@@ -149,9 +147,11 @@ QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue)
     if (object.contains(QLatin1String("booleanValue")))
         return object.value(QLatin1String("booleanValue")).toBool();
     if (object.contains(QLatin1String("integerValue")))
-        return integerFromWire(object.value(QLatin1String("integerValue")));
-    if (object.contains(QLatin1String("doubleValue")))
-        return doubleFromWire(object.value(QLatin1String("doubleValue")));
+        return qlonglong(integerFromWire(object.value(QLatin1String("integerValue"))).value_or(0));
+    if (object.contains(QLatin1String("doubleValue"))) {
+        const std::optional<double> number = doubleFromWire(object.value(QLatin1String("doubleValue")));
+        return number ? QVariant(*number) : none();
+    }
     if (object.contains(QLatin1String("stringValue")))
         return object.value(QLatin1String("stringValue")).toString();
     if (object.contains(QLatin1String("timestampValue"))) {

@@ -5,6 +5,8 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <optional>
+
 namespace velantis {
 
 // The typed-value form of the document database's REST interface ({"integerValue": "5"} …), shared by
@@ -33,6 +35,14 @@ public:
 
     static QVariant none() { return QVariant::fromValue(nullptr); }
     static bool isNone(const QVariant& value);
+
+    // The wire spelling of numbers, shared with the sandbox's database. A double is a JSON number, or
+    // the text "NaN", "Infinity" or "-Infinity", which a JSON number cannot hold; nullopt for
+    // anything else. An integer is its decimal text, or a JSON number that is an exact integer in
+    // range (as a stand-in may send it).
+    static QJsonValue doubleToWire(double value);
+    static std::optional<double> doubleFromWire(const QJsonValue& value);
+    static std::optional<qint64> integerFromWire(const QJsonValue& value);
 
     // "2026-03-04T17:02:11.006Z": UTC, always three fraction digits (QDateTime holds no microseconds).
     static QString formatTimestamp(const QDateTime& instant);

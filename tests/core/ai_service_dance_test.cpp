@@ -5,8 +5,8 @@
 #include "ai_service_fixture.h"
 #include "core/ai_service.h"
 #include "platform/app_exception.h"
-#include "support/multipart_parser.h"
 #include "support/run_task.h"
+#include "tools/sandbox/multipart_form.h"
 
 namespace velantis::test {
 namespace {
@@ -46,14 +46,16 @@ TEST_F(DanceTest, UploadsBothInputsRunsTheMotionJobAndDownloadsTheVideo)
     const auto uploads = server.receivedAt("/gw/files/upload/video");
     ASSERT_EQ(uploads.size(), 1u);
     EXPECT_EQ(uploads[0].request.header("Authorization"), "Bearer gateway-key");
-    const auto parts = parseMultipart(uploads[0].request.header("Content-Type"), uploads[0].request.body);
-    ASSERT_TRUE(parts);
-    ASSERT_EQ(parts->size(), 1);
-    EXPECT_EQ(parts->at(0).name, "file");
-    EXPECT_EQ(parts->at(0).fileName,
-              "motion_" + QByteArray::number(VirtualClock::defaultStart().toMSecsSinceEpoch()) + ".mp4");
-    EXPECT_EQ(parts->at(0).header("Content-Type"), "application/octet-stream");
-    EXPECT_EQ(parts->at(0).data, "motion clip");
+    const auto form =
+        sandbox::MultipartForm::parse(uploads[0].request.header("Content-Type"), uploads[0].request.body);
+    ASSERT_TRUE(form);
+    const auto& parts = form->parts();
+    ASSERT_EQ(parts.size(), 1);
+    EXPECT_EQ(parts.at(0).name, "file");
+    EXPECT_EQ(parts.at(0).fileName,
+              "motion_" + QString::number(VirtualClock::defaultStart().toMSecsSinceEpoch()) + ".mp4");
+    EXPECT_EQ(parts.at(0).header("Content-Type"), "application/octet-stream");
+    EXPECT_EQ(parts.at(0).data, "motion clip");
 
     const auto jobs = server.receivedAt("/gw/motion/generate");
     ASSERT_EQ(jobs.size(), 1u);

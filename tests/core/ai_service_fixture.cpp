@@ -8,7 +8,7 @@
 #include "core/ai_service.h"
 #include "core/env_loader.h"
 #include "platform/http_client.h"
-#include "support/multipart_parser.h"
+#include "tools/sandbox/multipart_form.h"
 
 namespace velantis::test {
 
@@ -30,10 +30,12 @@ void AiServiceFixture::SetUp()
 
     server.route("POST", QStringLiteral("/host/v1_1/demo/image/upload"),
                  [this](const LocalHttpRequest& request) {
-                     const auto parts = parseMultipart(request.header("Content-Type"), request.body);
+                     const auto form = sandbox::MultipartForm::parse(request.header("Content-Type"),
+                                                                     request.body);
                      QByteArray folder;
                      QByteArray file;
-                     for (const MultipartPart& part : parts.value_or(QList<MultipartPart>{})) {
+                     for (const sandbox::MultipartForm::Part& part :
+                          form ? form->parts() : QList<sandbox::MultipartForm::Part>{}) {
                          if (part.name == "folder")
                              folder = part.data;
                          else if (part.name == "file")
@@ -121,7 +123,7 @@ bool AiServiceFixture::logged(const QString& line) const
     });
 }
 
-QJsonObject AiServiceFixture::bodyOf(const RoutedTestServer::Received& received)
+QJsonObject AiServiceFixture::bodyOf(const ScriptedHttpServer::Received& received)
 {
     return QJsonDocument::fromJson(received.request.body).object();
 }

@@ -12,7 +12,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "routed_test_server.h"
+#include "support/scripted_http_server.h"
 #include "support/log_capture.h"
 #include "support/virtual_clock.h"
 
@@ -42,11 +42,11 @@ protected:
     QString loggedContaining(const QString& text) const { return log.lineContaining(text); }
 
     // The JSON body of a recorded request.
-    static QJsonObject bodyOf(const RoutedTestServer::Received& received);
+    static QJsonObject bodyOf(const ScriptedHttpServer::Received& received);
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};
-    RoutedTestServer server;
+    ScriptedHttpServer server;
     LogCapture log;
 
     // Folder of every image host upload, in arrival order; the hosted bytes by path.

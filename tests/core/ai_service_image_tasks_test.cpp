@@ -31,7 +31,7 @@ protected:
                      [json](const LocalHttpRequest&) { return jsonReply(200, json); });
     }
 
-    std::vector<RoutedTestServer::Received> polls() const { return server.receivedAt("/zarvo/status/"); }
+    std::vector<ScriptedHttpServer::Received> polls() const { return server.receivedAt("/zarvo/status/"); }
 };
 
 struct CreateCase {

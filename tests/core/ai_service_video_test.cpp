@@ -30,11 +30,11 @@ protected:
                      [json](const LocalHttpRequest&) { return jsonReply(200, json); });
     }
 
-    std::vector<RoutedTestServer::Received> creates() const
+    std::vector<ScriptedHttpServer::Received> creates() const
     {
         return server.receivedAt("/gw/video/generate");
     }
-    std::vector<RoutedTestServer::Received> polls() const { return server.receivedAt("/gw/jobs/"); }
+    std::vector<ScriptedHttpServer::Received> polls() const { return server.receivedAt("/gw/jobs/"); }
 };
 
 TEST_F(VideoJobTest, JobRequestCarriesTheClampedDurationAndTheGatewayKey)

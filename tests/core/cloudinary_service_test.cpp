@@ -11,9 +11,9 @@
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/log_capture.h"
-#include "support/multipart_parser.h"
 #include "support/run_task.h"
-#include "support/scripted_server.h"
+#include "support/scripted_http_server.h"
+#include "tools/sandbox/multipart_form.h"
 
 namespace velantis {
 namespace {
@@ -51,10 +51,10 @@ QStringList logMessages(const test::LogCapture& log)
     return messages;
 }
 
-QList<test::MultipartPart> partsOf(const LocalHttpRequest& request)
+QList<sandbox::MultipartForm::Part> partsOf(const LocalHttpRequest& request)
 {
-    return test::parseMultipart(request.header("Content-Type"), request.body)
-        .value_or(QList<test::MultipartPart>());
+    const auto form = sandbox::MultipartForm::parse(request.header("Content-Type"), request.body);
+    return form ? form->parts() : QList<sandbox::MultipartForm::Part>();
 }
 
 TEST(CloudinaryCompression, SizeThresholdAndResizeRules)
@@ -126,7 +126,7 @@ protected:
                                        lines);
     }
 
-    test::ScriptedServer server;
+    test::ScriptedHttpServer server;
 };
 
 TEST_F(CloudinaryUploadTest, OneUnsignedMultipartUploadWithPresetFolderAndFileInThisOrder)
@@ -142,12 +142,12 @@ TEST_F(CloudinaryUploadTest, OneUnsignedMultipartUploadWithPresetFolderAndFileIn
     EXPECT_EQ(request.path, QStringLiteral("/v1_1/demo-cloud/image/upload"));
     EXPECT_TRUE(request.query.isEmpty());
     EXPECT_TRUE(request.header("Authorization").isEmpty());
-    const QList<test::MultipartPart> parts = partsOf(request);
+    const QList<sandbox::MultipartForm::Part> parts = partsOf(request);
     ASSERT_EQ(parts.size(), 3);
     EXPECT_EQ(parts.at(0).name, "upload_preset");
     EXPECT_EQ(parts.at(0).data, "unsigned-preset");
-    EXPECT_FALSE(parts.at(0).hasFileName);
-    EXPECT_FALSE(parts.at(1).hasFileName);
+    EXPECT_FALSE(parts.at(0).fileName.has_value());
+    EXPECT_FALSE(parts.at(1).fileName.has_value());
     EXPECT_EQ(parts.at(1).name, "folder");
     EXPECT_EQ(parts.at(1).data, "velantis-ref");
     EXPECT_EQ(parts.at(2).name, "file");
@@ -162,7 +162,7 @@ TEST_F(CloudinaryUploadTest, LargePictureIsUploadedAsTheShrunkJpeg)
         test::runTask(CloudinaryService::uploadImage(paddedImage(3000, 2000, kLimit + 1), "velantis-video"));
     EXPECT_TRUE(address.has_value());
     ASSERT_EQ(server.requests().size(), 1);
-    const QList<test::MultipartPart> parts = partsOf(server.requests().first());
+    const QList<sandbox::MultipartForm::Part> parts = partsOf(server.requests().first());
     ASSERT_EQ(parts.size(), 3);
     EXPECT_TRUE(isJpeg(parts.at(2).data));
     EXPECT_EQ(QImage::fromData(parts.at(2).data).size(), QSize(1920, 1280));

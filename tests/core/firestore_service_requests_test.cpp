@@ -9,12 +9,14 @@
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/debug_console.h"
+#include "support/json_values.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
 
+using test::jsonObject;
 using test::runTask;
 
 const QString kRoot = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
@@ -58,11 +60,6 @@ bool failed(Op op)
         return runTask(service.queryByField("SALE10")).isEmpty();
     }
     return false;
-}
-
-QJsonObject json(const QByteArray& text)
-{
-    return QJsonDocument::fromJson(text).object();
 }
 
 class FirestoreServiceRequests : public ::testing::Test {
@@ -157,7 +154,7 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
         EXPECT_EQ(request.header("Authorization"), "Bearer tok-1");
         EXPECT_EQ(request.header("Content-Type"), "application/json");
         if (!want.body.isEmpty()) {
-            EXPECT_EQ(request.json().object(), json(want.body));
+            EXPECT_EQ(request.json().object(), jsonObject(want.body));
         }
     }
     EXPECT_TRUE(console.lines().isEmpty()) << console.lines().join('\n').toStdString();

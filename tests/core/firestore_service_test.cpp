@@ -14,6 +14,7 @@
 #include "platform/memory_secret_store.h"
 #include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
+#include "support/json_values.h"
 #include "support/run_task.h"
 #include "support/variant_match.h"
 #include "tools/sandbox/document_service.h"
@@ -23,19 +24,11 @@
 namespace velantis {
 namespace {
 
+using test::jsonObject;
 using test::printed;
 using test::runTask;
 using test::sameVariant;
-
-QJsonObject typed(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-}
+using test::utc;
 
 class FirestoreServiceSandbox : public ::testing::Test {
 protected:
@@ -64,7 +57,7 @@ protected:
     void put(const QString& path, const char* fields)
     {
         QString error;
-        ASSERT_TRUE(documents->setDocument(path, typed(fields), &error)) << error.toStdString();
+        ASSERT_TRUE(documents->setDocument(path, jsonObject(fields), &error)) << error.toStdString();
     }
 
     std::unique_ptr<sandbox::Sandbox> sandbox;
@@ -254,6 +247,54 @@ TEST_F(FirestoreServiceSandbox, FailuresGiveTheFailureValueAndTheirLine)
     EXPECT_TRUE(console.lines()[0].startsWith("Firestore GET error: ")) << console.lines()[0].toStdString();
     EXPECT_FALSE(console.lines()[0].contains(" 200 "));
     QTest::qWait(600); // the late answer ends before the sandbox goes
+}
+
+TEST_F(FirestoreServiceSandbox, ReadTellsAMissingDocumentFromAFailedRead)
+{
+    put(userDoc(), R"({"credits":{"integerValue":"5"}})");
+    const FirestoreService::DocumentRead found = runTask(service().readDocument(userDoc()));
+    EXPECT_TRUE(found.ok);
+    EXPECT_EQ(found.fields, (QVariantMap{{"credits", qlonglong(5)}}));
+
+    const FirestoreService::DocumentRead missing = runTask(service().readDocument("config/app_version"));
+    EXPECT_TRUE(missing.ok);
+    EXPECT_FALSE(missing.fields.has_value());
+    EXPECT_TRUE(console.lines().isEmpty());
+
+    sandbox->injectFault("/v1/", sandbox::Fault{500, "boom", 0, false, 1});
+    const FirestoreService::DocumentRead failed = runTask(service().readDocument(userDoc()));
+    EXPECT_FALSE(failed.ok);
+    EXPECT_FALSE(failed.fields.has_value());
+    EXPECT_EQ(console.lines(), QStringList{"Firestore GET error: 500 boom"});
+}
+
+TEST_F(FirestoreServiceSandbox, CreateWritesOnlyWhereNothingIsAndDeleteRemoves)
+{
+    using Result = FirestoreService::CreateResult;
+    const QString marker = userDoc() + "/used_vouchers/v1";
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "SALE10"}})), Result::Created);
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "OTHER"}})), Result::AlreadyExists);
+    EXPECT_EQ(
+        documents->document(marker).value_or(QJsonObject()).value("code").toObject().value("stringValue"),
+        "SALE10")
+        << "the first writer's document stays";
+    EXPECT_TRUE(console.lines().isEmpty()) << "an existing document is an answer, not a failure";
+
+    EXPECT_EQ(runTask(service().createDocument("users/" + other + "/used_vouchers/v1", {{"code", "X"}})),
+              Result::Failed);
+    ASSERT_EQ(console.lines().size(), 1);
+    EXPECT_TRUE(console.lines()[0].startsWith("Firestore CREATE error: 403 "))
+        << console.lines()[0].toStdString();
+
+    EXPECT_TRUE(runTask(service().deleteDocument(marker)));
+    EXPECT_FALSE(documents->document(marker).has_value());
+    EXPECT_TRUE(runTask(service().deleteDocument(marker))) << "a missing document is already gone";
+    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "AGAIN"}})), Result::Created);
+
+    console.clear();
+    sandbox->injectFault("/v1/", sandbox::Fault{500, "boom", 0, false, 1});
+    EXPECT_FALSE(runTask(service().deleteDocument(marker)));
+    EXPECT_EQ(console.lines(), QStringList{"Firestore DELETE error: 500 boom"});
 }
 
 TEST_F(FirestoreServiceSandbox, DefaultTokenIsTheSignedInUsersOwn)

@@ -9,7 +9,7 @@
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
-#include "support/scripted_server.h"
+#include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
@@ -74,7 +74,7 @@ protected:
         return keys;
     }
 
-    test::ScriptedServer server;
+    test::ScriptedHttpServer server;
 };
 
 struct RotationCase {

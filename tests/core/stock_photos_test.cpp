@@ -10,7 +10,7 @@
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
-#include "support/scripted_server.h"
+#include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
@@ -66,7 +66,7 @@ protected:
                                        QStringLiteral("\nGROQ_API_KEY_1=g1\n") + lines);
     }
 
-    test::ScriptedServer server;
+    test::ScriptedHttpServer server;
 };
 
 TEST_F(StockPhotosTest, SearchSendsTheEncodedQueryAndTheBareKey)

@@ -10,6 +10,7 @@
 
 #include "platform/document_client.h"
 #include "platform/http_client.h"
+#include "support/json_values.h"
 #include "support/run_task.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
@@ -20,12 +21,8 @@ namespace velantis {
 namespace {
 
 using namespace std::chrono_literals;
+using test::jsonObject;
 using test::runTask;
-
-QJsonObject typed(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
 
 class DocumentClientSandbox : public ::testing::Test {
 protected:
@@ -50,7 +47,7 @@ protected:
     // Another client's write, straight into the database.
     void put(const QString& path, const char* fields)
     {
-        ASSERT_TRUE(documents->setDocument(path, typed(fields)));
+        ASSERT_TRUE(documents->setDocument(path, jsonObject(fields)));
     }
     qlonglong storedCredits() const
     {

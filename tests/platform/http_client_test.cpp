@@ -18,8 +18,8 @@
 #include "platform/http_client.h"
 #include "platform/local_http_server.h"
 #include "support/log_capture.h"
-#include "support/multipart_parser.h"
 #include "support/run_task.h"
+#include "tools/sandbox/multipart_form.h"
 
 namespace velantis {
 namespace {
@@ -239,17 +239,18 @@ TEST_F(HttpClientTest, MultipartCarriesFieldsAndAFileWhoseNameCannotBreakTheHead
     ASSERT_EQ(requests.size(), 1);
     const LocalHttpRequest& arrived = requests.first();
     EXPECT_EQ(arrived.method, "POST");
-    const auto parts = test::parseMultipart(arrived.header("Content-Type"), arrived.body);
-    ASSERT_TRUE(parts.has_value()) << arrived.header("Content-Type").toStdString();
-    ASSERT_EQ(parts->size(), 2);
-    EXPECT_EQ(parts->at(0).name, "upload_preset");
-    EXPECT_FALSE(parts->at(0).hasFileName);
-    EXPECT_EQ(parts->at(0).data, "velantis");
-    EXPECT_EQ(parts->at(1).name, "file");
-    EXPECT_EQ(parts->at(1).fileName, QStringLiteral("ảnh %22mẫu%22%0D%0AX-Injected: 1.jpg").toUtf8());
-    EXPECT_EQ(parts->at(1).header("Content-Type"), "image/jpeg");
-    EXPECT_TRUE(parts->at(1).header("X-Injected").isEmpty());
-    EXPECT_EQ(parts->at(1).data, image);
+    const auto form = sandbox::MultipartForm::parse(arrived.header("Content-Type"), arrived.body);
+    ASSERT_TRUE(form.has_value()) << arrived.header("Content-Type").toStdString();
+    const auto& parts = form->parts();
+    ASSERT_EQ(parts.size(), 2);
+    EXPECT_EQ(parts.at(0).name, "upload_preset");
+    EXPECT_FALSE(parts.at(0).fileName.has_value());
+    EXPECT_EQ(parts.at(0).data, "velantis");
+    EXPECT_EQ(parts.at(1).name, "file");
+    EXPECT_EQ(parts.at(1).fileName, QStringLiteral("ảnh %22mẫu%22%0D%0AX-Injected: 1.jpg"));
+    EXPECT_EQ(parts.at(1).header("Content-Type"), "image/jpeg");
+    EXPECT_TRUE(parts.at(1).header("X-Injected").isEmpty());
+    EXPECT_EQ(parts.at(1).data, image);
 }
 
 // --- downloads ---------------------------------------------------------------------------------

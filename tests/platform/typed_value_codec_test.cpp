@@ -8,23 +8,16 @@
 #include <limits>
 
 #include "platform/typed_value_codec.h"
+#include "support/json_values.h"
 #include "support/variant_match.h"
 
 namespace velantis {
 namespace {
 
+using test::jsonObject;
 using test::printed;
 using test::sameVariant;
-
-QJsonObject json(const char* text)
-{
-    return QJsonDocument::fromJson(QByteArray(text)).object();
-}
-
-QDateTime utc(int y, int mo, int d, int h, int mi, int s, int ms)
-{
-    return QDateTime(QDate(y, mo, d), QTime(h, mi, s, ms), Qt::UTC);
-}
+using test::utc;
 
 struct EncodeCase {
     const char* name;
@@ -69,7 +62,7 @@ TEST(TypedValueCodec, EncodesEachKindOfValue)
          R"({"stringValue":"https://example.org/a"})"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(TypedValueCodec::encodeValue(c.value), json(c.expected)) << c.name;
+        EXPECT_EQ(TypedValueCodec::encodeValue(c.value), jsonObject(c.expected)) << c.name;
     }
 }
 
@@ -116,7 +109,7 @@ TEST(TypedValueCodec, DecodesEachKeyWithTheFirstPresentKeyDeciding)
         {"order: integer before string", R"({"stringValue":"x","integerValue":"3"})", qlonglong(3)},
     };
     for (const auto& c : cases) {
-        const QVariant decoded = TypedValueCodec::decodeValue(json(c.typed));
+        const QVariant decoded = TypedValueCodec::decodeValue(jsonObject(c.typed));
         EXPECT_TRUE(sameVariant(decoded, c.expected))
             << c.name << ": got " << printed(decoded) << ", want " << printed(c.expected);
     }

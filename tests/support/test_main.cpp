@@ -16,6 +16,6 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     const int result = RUN_ALL_TESTS();
     // A request still on its way at exit would end as a leaked coroutine: let it land first.
-    QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; }, 10000);
+    (void)QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; }, 10000);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/typed_value_codec.h"
 #include "tools/sandbox/field_path.h"
 #include "tools/sandbox/typed_value.h"
 
@@ -26,24 +27,8 @@ double doubleOf(const QJsonObject& value)
 {
     if (isInteger(value))
         return double(integerOf(value));
-    const QJsonValue inner = value.value("doubleValue");
-    if (inner.isDouble())
-        return inner.toDouble();
-    const QString text = inner.toString();
-    if (text == QLatin1String("Infinity"))
-        return std::numeric_limits<double>::infinity();
-    if (text == QLatin1String("-Infinity"))
-        return -std::numeric_limits<double>::infinity();
-    return std::numeric_limits<double>::quiet_NaN();
-}
-
-QJsonObject doubleValue(double number)
-{
-    if (std::isnan(number))
-        return {{"doubleValue", "NaN"}};
-    if (std::isinf(number))
-        return {{"doubleValue", number > 0 ? "Infinity" : "-Infinity"}};
-    return {{"doubleValue", number}};
+    return TypedValueCodec::doubleFromWire(value.value("doubleValue"))
+        .value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
 QJsonObject sum(const QJsonObject& a, const QJsonObject& b)
@@ -55,7 +40,7 @@ QJsonObject sum(const QJsonObject& a, const QJsonObject& b)
                 integerOf(b) > 0 ? std::numeric_limits<qint64>::max() : std::numeric_limits<qint64>::min();
         return {{"integerValue", QString::number(total)}};
     }
-    return doubleValue(doubleOf(a) + doubleOf(b));
+    return {{"doubleValue", TypedValueCodec::doubleToWire(doubleOf(a) + doubleOf(b))}};
 }
 
 QJsonArray arrayOf(const std::optional<QJsonObject>& value)

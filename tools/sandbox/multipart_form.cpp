@@ -51,14 +51,19 @@ std::optional<MultipartForm> MultipartForm::parse(const QByteArray& contentType,
         bool named = false;
         for (const QByteArray& line : body.mid(position, headEnd - position).split('\n')) {
             const QByteArray header = line.trimmed();
-            const QByteArray lower = header.toLower();
-            if (lower.startsWith("content-disposition:")) {
+            const qsizetype colon = header.indexOf(':');
+            if (colon <= 0)
+                return std::nullopt;
+            const QByteArray key = header.left(colon).trimmed();
+            const QByteArray value = header.mid(colon + 1).trimmed();
+            part.headers.append({key, value});
+            if (key.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
                 const std::optional<QString> name = parameter(header, QStringLiteral("name"));
                 named = name.has_value();
                 part.name = name.value_or(QString());
                 part.fileName = parameter(header, QStringLiteral("filename"));
-            } else if (lower.startsWith("content-type:")) {
-                part.contentType = header.mid(13).trimmed();
+            } else if (key.compare("Content-Type", Qt::CaseInsensitive) == 0) {
+                part.contentType = value;
             }
         }
         if (!named)
@@ -67,6 +72,15 @@ std::optional<MultipartForm> MultipartForm::parse(const QByteArray& contentType,
         form.parts_.append(part);
         position = next + 2;
     }
+}
+
+QByteArray MultipartForm::Part::header(const QByteArray& headerName) const
+{
+    for (const auto& [key, value] : headers) {
+        if (key.compare(headerName, Qt::CaseInsensitive) == 0)
+            return value;
+    }
+    return {};
 }
 
 const MultipartForm::Part* MultipartForm::part(const QString& name) const

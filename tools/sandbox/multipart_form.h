@@ -6,6 +6,8 @@
 
 #include <optional>
 
+#include "platform/http_client.h"
+
 namespace velantis::sandbox {
 
 // A multipart/form-data body split into its parts, as an upload endpoint reads it.
@@ -15,10 +17,15 @@ public:
         QString name;
         std::optional<QString> fileName; // set for a file part
         QByteArray contentType;
+        HttpHeaders headers; // every header of the part, in order
         QByteArray data;
+
+        // Case-insensitive lookup; empty when absent.
+        QByteArray header(const QByteArray& headerName) const;
     };
 
-    // nullopt when the content type names no boundary or the body is not well formed.
+    // nullopt when the content type names no boundary or the body is not well formed (a part header
+    // line without a colon, a part without a name).
     static std::optional<MultipartForm> parse(const QByteArray& contentType, const QByteArray& body);
 
     const QList<Part>& parts() const { return parts_; }

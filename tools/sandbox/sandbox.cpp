@@ -11,6 +11,7 @@
 
 #include "tools/sandbox/chat_completion_service.h"
 #include "tools/sandbox/document_service.h"
+#include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/stock_photo_service.h"
@@ -65,6 +66,7 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     sandbox->addService(std::make_unique<StockPhotoService>());
     sandbox->addService(std::make_unique<ImageTaskService>());
     sandbox->addService(std::make_unique<MediaGatewayService>());
+    sandbox->addService(std::make_unique<GoogleAuthorizationService>());
     return sandbox;
 }
 

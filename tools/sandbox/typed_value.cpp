@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/typed_value_codec.h"
+
 namespace velantis::sandbox {
 
 namespace {
@@ -29,45 +31,20 @@ template <class T> int threeWay(const T& a, const T& b)
     return a < b ? -1 : (b < a ? 1 : 0);
 }
 
-std::optional<double> doubleOf(const QJsonValue& value)
-{
-    if (value.isDouble())
-        return value.toDouble();
-    const QString text = value.toString();
-    if (text == QLatin1String("NaN"))
-        return std::numeric_limits<double>::quiet_NaN();
-    if (text == QLatin1String("Infinity"))
-        return std::numeric_limits<double>::infinity();
-    if (text == QLatin1String("-Infinity"))
-        return -std::numeric_limits<double>::infinity();
-    return std::nullopt;
-}
-
-std::optional<qint64> integerOf(const QJsonValue& value)
-{
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().toLongLong(&ok);
-        return ok ? std::optional<qint64>(parsed) : std::nullopt;
-    }
-    if (value.isDouble()) {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && number >= -9.2e18 && number <= 9.2e18)
-            return qint64(number);
-    }
-    return std::nullopt;
-}
-
 int compareNumbers(const QJsonObject& a, const QJsonObject& b)
 {
+    const auto integer = [](const QJsonObject& v) {
+        return *TypedValueCodec::integerFromWire(v.value("integerValue"));
+    };
+    const auto real = [](const QJsonObject& v) {
+        return TypedValueCodec::doubleFromWire(v.value("doubleValue")).value_or(0);
+    };
     const bool aInt = a.contains(QLatin1String("integerValue"));
     const bool bInt = b.contains(QLatin1String("integerValue"));
     if (aInt && bInt)
-        return threeWay(*integerOf(a.value("integerValue")), *integerOf(b.value("integerValue")));
-    const long double x = aInt ? (long double)*integerOf(a.value("integerValue"))
-                               : (long double)doubleOf(a.value("doubleValue")).value_or(0);
-    const long double y = bInt ? (long double)*integerOf(b.value("integerValue"))
-                               : (long double)doubleOf(b.value("doubleValue")).value_or(0);
+        return threeWay(integer(a), integer(b));
+    const long double x = aInt ? (long double)integer(a) : (long double)real(a);
+    const long double y = bInt ? (long double)integer(b) : (long double)real(b);
     if (std::isnan(x) || std::isnan(y))
         return std::isnan(x) ? (std::isnan(y) ? 0 : -1) : 1;
     return sign(x - y);
@@ -125,13 +102,14 @@ std::optional<QJsonObject> TypedValue::normalized(const QJsonValue& value, QStri
         return inner.isBool() ? std::optional(object)
                               : fail(QStringLiteral("booleanValue must be a boolean"));
     if (kind == QLatin1String("integerValue")) {
-        const std::optional<qint64> number = integerOf(inner);
+        const std::optional<qint64> number = TypedValueCodec::integerFromWire(inner);
         if (!number)
             return fail(QStringLiteral("integerValue must be a 64-bit integer"));
         return QJsonObject{{"integerValue", inner.isString() ? inner.toString() : QString::number(*number)}};
     }
     if (kind == QLatin1String("doubleValue"))
-        return doubleOf(inner) ? std::optional(object) : fail(QStringLiteral("doubleValue must be a number"));
+        return TypedValueCodec::doubleFromWire(inner) ? std::optional(object)
+                                                      : fail(QStringLiteral("doubleValue must be a number"));
     if (kind == QLatin1String("timestampValue")) {
         if (!inner.isString() || !parseTimestamp(inner.toString()))
             return fail(QStringLiteral("timestampValue must be an RFC 3339 time"));
@@ -245,7 +223,7 @@ bool TypedValue::isNumber(const QJsonObject& value)
 
 bool TypedValue::isNaN(const QJsonObject& value)
 {
-    const std::optional<double> number = doubleOf(value.value("doubleValue"));
+    const std::optional<double> number = TypedValueCodec::doubleFromWire(value.value("doubleValue"));
     return value.contains(QLatin1String("doubleValue")) && number && std::isnan(*number);
 }
 

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QUrl>
+
+namespace velantis {
+
+// Opens an address in the system's default browser, outside the application. openUrl() answers
+// false when the platform reports that nothing could open it. The product uses DesktopUrlLauncher;
+// tests install a recording fake. UI thread only.
+class UrlLauncher {
+public:
+    virtual ~UrlLauncher() = default;
+
+    virtual bool openUrl(const QUrl& url) = 0;
+
+    // The process-wide launcher. setInstance(nullptr) restores the desktop launcher; the caller
+    // keeps ownership of what it installs.
+    static UrlLauncher& instance();
+    static void setInstance(UrlLauncher* launcher);
+};
+
+} // namespace velantis

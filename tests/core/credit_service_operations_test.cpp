@@ -1,0 +1,481 @@
+// CreditService's balance operations against the sandbox: what each deduction charges and records,
+// refusals, concurrent charges, failed reads and writes, plan purchases, vouchers and membership.
+#include <QDateTime>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "credit_service_fixture.h"
+#include "platform/app_exception.h"
+#include "platform/typed_value_codec.h"
+#include "support/run_task.h"
+#include "tools/sandbox/document_service.h"
+
+namespace velantis::test {
+namespace {
+
+const QString kFailed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+const QString kAlreadyUsed = QStringLiteral("Bạn đã sử dụng mã này rồi");
+
+class CreditServiceOperations : public CreditServiceTest {
+protected:
+    void setPrices()
+    {
+        CreditService& s = service();
+        s.videoCost1080p = 100;
+        s.videoCost720p = 60;
+        s.extractCost = 15;
+        s.multiAngleCost = 25;
+        s.bannerCost = 30;
+        s.foodCost = 35;
+        s.ptsToolCosts.insert("relight", 12);
+        s.wfTryonCost = 40;
+    }
+    QStringList chargeLines() const { return console.lines().filter("CreditService: -"); }
+    QString timestamp(const QDateTime& when) const { return TypedValueCodec::formatTimestamp(when); }
+    QString marker(const QString& voucherId) const
+    {
+        return session.userDoc() + "/used_vouchers/" + voucherId;
+    }
+    void putVoucher(const QString& id, const QString& extraTypedFields)
+    {
+        const QString fields =
+            QStringLiteral(R"({"code":{"stringValue":"%1"},%2})").arg(id.toUpper(), extraTypedFields);
+        ASSERT_TRUE(session.put("vouchers/" + id, fields)) << fields.toStdString();
+    }
+    using CreditServiceTest::passNext;
+    // Lets the next `count` requests for the document (or below it) through.
+    void passNext(const QString& documentPath, int count)
+    {
+        for (int i = 0; i < count; ++i)
+            CreditServiceTest::passNext(documentPath);
+    }
+};
+
+struct DeductionCase {
+    const char* name;
+    std::function<QCoro::Task<bool>()> call;
+    qint64 price;
+    QString type;
+    QString description;
+    QString line; // the diagnostic after the charge, or empty
+};
+
+TEST_F(CreditServiceOperations, EachDeductionChargesAndRecordsItsTool)
+{
+    setPrices();
+    CreditService& s = service();
+    const DeductionCase cases[] = {
+        {"video kling", [&] { return s.deductForVideo("1080p", 12, "kling-3.0-video"); }, 180,
+         "video_creation_kling", "Tạo video 1080p 12s (kling-3.0-video)",
+         "CreditService: -180 credits → 820 (Firestore)"},
+        {"video other model", [&] { return s.deductForVideo("720p", 8, "veo-3"); }, 60, "video_creation_veo",
+         "Tạo video 720p 8s (veo-3)", "CreditService: -60 credits → 940 (Firestore)"},
+        {"dance 1080p", [&] { return s.deductForDance(10, "1080p"); }, 200, "dance_video",
+         "AI Dance Video 1080p 10s (motion-control-3.0)",
+         "CreditService: -200 credits → 800 (dance 10s @ 20xu/s 1080p)"},
+        {"dance 720p", [&] { return s.deductForDance(10, "720p"); }, 120, "dance_video",
+         "AI Dance Video 720p 10s (motion-control-3.0)",
+         "CreditService: -120 credits → 880 (dance 10s @ 12xu/s 720p)"},
+        {"extract", [&] { return s.deductForExtract("nano-banana-pro"); }, 15, "extract_clothing",
+         "Tách trang phục (nano-banana-pro 4k)", "CreditService: -15 credits → 985 (Firestore)"},
+        {"multi-angle",
+         [&] { return s.deductForMultiAngle("nano-banana-pro"); },
+         25,
+         "multi_angle",
+         "Ảnh nhiều góc (nano-banana-pro 4k)",
+         {}},
+        {"banner",
+         [&] { return s.deductForBanner("nano-banana-pro"); },
+         30,
+         "banner",
+         "AI Banner (nano-banana-pro 4k)",
+         {}},
+        {"food",
+         [&] { return s.deductForFood("nano-banana-pro"); },
+         35,
+         "food",
+         "AI Food (nano-banana-pro 4k)",
+         {}},
+        {"photo tool",
+         [&] { return s.deductForPtsAi("relight", "Ánh sáng"); },
+         12,
+         "pts_ai",
+         "ZED AD: Ánh sáng",
+         {}},
+        {"workflow node", [&] { return s.deductForWorkflowNode("tryon", "Thử đồ"); }, 40, "workflow_tryon",
+         "Workflow: Thử đồ", "CreditService: -40 credits → 960 (Workflow: Thử đồ)"},
+    };
+    for (const DeductionCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        putCredits(1000);
+        clearHistory();
+        published.clear();
+        console.clear();
+        EXPECT_TRUE(runTask(c.call()));
+        flush();
+        EXPECT_EQ(storedCredits(), 1000 - c.price);
+        const QList<QVariantMap> entries = history();
+        ASSERT_EQ(entries.size(), 1);
+        const QVariantMap expected{{"type", c.type},
+                                   {"amount", qlonglong(-c.price)},
+                                   {"description", c.description},
+                                   {"createdAt", clock.now()}};
+        EXPECT_EQ(entries[0], expected);
+        EXPECT_EQ(published, std::vector<int>{int(1000 - c.price)});
+        EXPECT_EQ(chargeLines(), c.line.isEmpty() ? QStringList() : QStringList{c.line});
+    }
+}
+
+TEST_F(CreditServiceOperations, RefusalsAndFreeCharges)
+{
+    struct Case {
+        const char* name;
+        QString account;
+        qint64 bannerCost;
+        qint64 nodeCost;
+        bool node; // a workflow node instead of a banner
+        bool result;
+        qint64 stored;
+        int entries;
+        std::vector<int> published;
+    };
+    const QString locked = R"({"credits":{"integerValue":"1000"},"locked":{"booleanValue":true}})";
+    const Case cases[] = {
+        {"locked account", locked, 30, 0, false, false, 1000, 0, {}},
+        {"locked account, free node", locked, 0, 0, true, false, 1000, 0, {}},
+        {"short balance", R"({"credits":{"integerValue":"20"}})", 30, 0, false, false, 20, 0, {}},
+        {"balance equal to the price", R"({"credits":{"integerValue":"30"}})", 30, 0, false, true, 0, 1, {0}},
+        {"price 0 is charged", R"({"credits":{"integerValue":"50"}})", 0, 0, false, true, 50, 1, {50}},
+        {"free node writes nothing", R"({"credits":{"integerValue":"50"}})", 0, 0, true, true, 50, 0, {}},
+        {"node dearer than the balance",
+         R"({"credits":{"integerValue":"50"}})",
+         0,
+         60,
+         true,
+         false,
+         50,
+         0,
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putUser(c.account);
+        clearHistory();
+        published.clear();
+        service().bannerCost = c.bannerCost;
+        service().wfTryonCost = c.nodeCost;
+        const bool result = c.node ? runTask(service().deductForWorkflowNode("tryon", "Thử đồ"))
+                                   : runTask(service().deductForBanner("nano-banana-pro"));
+        flush();
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(storedCredits(), c.stored);
+        EXPECT_EQ(history().size(), c.entries);
+        EXPECT_EQ(published, c.published);
+    }
+    EXPECT_EQ(service().cachedCredits(), 50) << "a refused charge keeps the balance it read";
+}
+
+TEST_F(CreditServiceOperations, TenConcurrentChargesNeverOverwriteEachOther)
+{
+    setPrices();
+    putCredits(1000);
+    std::vector<QCoro::Task<bool>> charges;
+    for (int i = 0; i < 5; ++i) {
+        charges.push_back(service().deductForBanner("nano-banana-pro"));
+        charges.push_back(service().deductForWorkflowNode("tryon", "Thử đồ"));
+    }
+    for (QCoro::Task<bool>& charge : charges)
+        EXPECT_TRUE(runTask(std::move(charge)));
+    flush();
+    EXPECT_EQ(storedCredits(), 1000 - 5 * 30 - 5 * 40);
+    const QList<QVariantMap> entries = history();
+    EXPECT_EQ(entries.size(), 10);
+    qint64 charged = 0;
+    for (const QVariantMap& entry : entries)
+        charged -= entry.value("amount").toLongLong();
+    EXPECT_EQ(charged, 350);
+    ASSERT_EQ(published.size(), 10u);
+    EXPECT_EQ(published.back(), 650);
+
+    // With room for only three, exactly three are charged.
+    putCredits(100);
+    clearHistory();
+    std::vector<QCoro::Task<bool>> banners;
+    for (int i = 0; i < 10; ++i)
+        banners.push_back(service().deductForBanner("nano-banana-pro"));
+    int paid = 0;
+    for (QCoro::Task<bool>& banner : banners)
+        paid += runTask(std::move(banner)) ? 1 : 0;
+    EXPECT_EQ(paid, 3);
+    EXPECT_EQ(storedCredits(), 10);
+    EXPECT_EQ(history().size(), 3);
+}
+
+TEST_F(CreditServiceOperations, FailedReadOrWriteChargesNothingAndAFailedHistoryEntryIsOnlyReported)
+{
+    setPrices();
+    putCredits(1000);
+
+    failNext(session.userDoc()); // the balance read
+    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro")));
+    flush();
+    EXPECT_EQ(storedCredits(), 1000);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+
+    passNext(session.userDoc()); // the balance read
+    failNext(session.userDoc()); // the balance write
+    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro")));
+    flush();
+    EXPECT_EQ(storedCredits(), 1000);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+    EXPECT_TRUE(console.lines().contains("CreditService: balance not written, nothing charged (banner)"));
+
+    failNext(session.userDoc() + "/transactions");
+    EXPECT_TRUE(runTask(service().deductForBanner("nano-banana-pro")));
+    flush();
+    EXPECT_EQ(storedCredits(), 970);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(published, std::vector<int>{970});
+    EXPECT_TRUE(console.lines().contains("CreditService: history entry not written (banner)"));
+}
+
+TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
+{
+    putUser(QStringLiteral(R"({"credits":{"integerValue":"100"},"membershipPlan":{"stringValue":"plan_3000"},
+                              "membershipExpiry":{"timestampValue":"%1"}})")
+                .arg(timestamp(clock.now().addDays(20))));
+    EXPECT_TRUE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    flush();
+    const QVariantMap account = userFields();
+    EXPECT_EQ(account.value("credits"), QVariant(qlonglong(100 + 5000 + 399)));
+    EXPECT_EQ(account.value("membershipPlan"), QVariant("plan_5000"));
+    EXPECT_EQ(account.value("membershipExpiry").toDateTime(), clock.now().addDays(30));
+    const QList<QVariantMap> entries = history();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value("type"), QVariant("plan_purchase"));
+    EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(5399)));
+    EXPECT_EQ(entries[0].value("description"), QVariant("Mua Gói 5.000 xu"));
+    EXPECT_EQ(published, std::vector<int>{5499});
+
+    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_9000")));
+    service().plans = {QVariantMap{{"id", "odd"}, {"credits", "10"}, {"duration", qlonglong(30)}}};
+    EXPECT_THROW(runTask(service().purchaseMonthlyPlan("odd")), AppException);
+    EXPECT_EQ(history().size(), 1);
+}
+
+TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNothing)
+{
+    putCredits(100);
+    const QVariantMap before = userFields();
+    failNext(session.userDoc()); // the balance read
+    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    passNext(session.userDoc());
+    failNext(session.userDoc()); // the write
+    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    flush();
+    EXPECT_EQ(userFields(), before);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+}
+
+TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
+{
+    putCredits(50);
+    putVoucher("sale10", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"},
+                            "usedCount":{"integerValue":"2"},"maxUses":{"integerValue":"0"})");
+    EXPECT_EQ(runTask(service().redeemVoucher("  sale10 ")), std::nullopt);
+    flush();
+    EXPECT_EQ(storedCredits(), 150);
+    EXPECT_EQ(session.fields(marker("sale10")),
+              (QVariantMap{{"code", "SALE10"}, {"usedAt", timestamp(clock.now())}}));
+    EXPECT_EQ(session.fields("vouchers/sale10")->value("usedCount"), QVariant(qlonglong(3)));
+    const QList<QVariantMap> entries = history();
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value("type"), QVariant("voucher"));
+    EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(100)));
+    EXPECT_EQ(entries[0].value("description"), QVariant("Mã khuyến mãi: SALE10"));
+    EXPECT_EQ(published, std::vector<int>{150});
+
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    // Even when the check for an earlier use cannot read, the marker's precondition holds.
+    failNext(marker("sale10"));
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    // Two quick clicks.
+    QCoro::Task<std::optional<QString>> first = service().redeemVoucher("SALE10");
+    QCoro::Task<std::optional<QString>> second = service().redeemVoucher("SALE10");
+    EXPECT_EQ(runTask(std::move(first)), kAlreadyUsed);
+    EXPECT_EQ(runTask(std::move(second)), kAlreadyUsed);
+    EXPECT_EQ(storedCredits(), 150);
+    EXPECT_EQ(history().size(), 1);
+}
+
+TEST_F(CreditServiceOperations, TwoQuickRedemptionsOfANewVoucherCreditOnce)
+{
+    putCredits(50);
+    putVoucher("fast", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
+    QCoro::Task<std::optional<QString>> first = service().redeemVoucher("fast");
+    QCoro::Task<std::optional<QString>> second = service().redeemVoucher("FAST");
+    const QList<std::optional<QString>> results{runTask(std::move(first)), runTask(std::move(second))};
+    EXPECT_EQ(results.count(std::nullopt), 1);
+    EXPECT_EQ(results.count(kAlreadyUsed), 1);
+    EXPECT_EQ(storedCredits(), 150);
+    EXPECT_EQ(history().size(), 1);
+}
+
+TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVoucherUsable)
+{
+    putCredits(50);
+    putVoucher("retry", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
+
+    // The marker cannot be written: nothing is credited.
+    passNext(marker("retry")); // the check for an earlier use
+    failNext(marker("retry")); // the marker
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
+    EXPECT_FALSE(session.fields(marker("retry")).has_value());
+
+    // The balance cannot be written after the marker: the marker is taken back.
+    // Requests below users/{uid} in order: lock read, earlier-use check, balance read, marker, balance.
+    passNext(session.userDoc(), 4);
+    failNext(session.userDoc());
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
+    flush();
+    EXPECT_FALSE(session.fields(marker("retry")).has_value());
+    EXPECT_EQ(storedCredits(), 50);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(session.fields("vouchers/retry")->value("usedCount"), QVariant());
+
+    session.sandbox().clearFaults();
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), std::nullopt);
+    EXPECT_EQ(storedCredits(), 150);
+}
+
+TEST_F(CreditServiceOperations, VoucherChecksInTheirOrder)
+{
+    struct Case {
+        const char* name;
+        QString account;
+        QString code;
+        QString voucherFields; // typed fields after "code", or empty for no voucher
+        std::optional<QString> result;
+        qint64 stored;
+    };
+    const QString plain = R"({"credits":{"integerValue":"50"}})";
+    const QString active = R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"10"})";
+    const QString past = timestamp(clock.now().addSecs(-1));
+    const QString future = timestamp(clock.now().addSecs(60));
+    const Case cases[] = {
+        {"locked", R"({"credits":{"integerValue":"50"},"locked":{"booleanValue":true}})", "v1", active,
+         "Tài khoản đã bị khoá", 50},
+        {"blank code", plain, " \t ", {}, "Mã không hợp lệ", 50},
+        {"unknown code", plain, "nothing", {}, "Mã khuyến mãi không tồn tại", 50},
+        {"inactive", plain, "v2", R"("isActive":{"booleanValue":false})", "Mã khuyến mãi đã ngừng hoạt động",
+         50},
+        {"no isActive", plain, "v3", R"("discountCredits":{"integerValue":"10"})",
+         "Mã khuyến mãi đã ngừng hoạt động", 50},
+        {"expired", plain, "v4", active + R"(,"expiresAt":{"timestampValue":")" + past + R"("})",
+         "Mã khuyến mãi đã hết hạn", 50},
+        {"not yet expired", plain, "v5", active + R"(,"expiresAt":{"timestampValue":")" + future + R"("})",
+         std::nullopt, 60},
+        {"used up", plain, "v6",
+         active + R"(,"maxUses":{"integerValue":"5"},"usedCount":{"integerValue":"5"})",
+         "Mã khuyến mãi đã hết lượt sử dụng", 50},
+        {"unlimited", plain, "v7",
+         active + R"(,"maxUses":{"integerValue":"0"},"usedCount":{"integerValue":"99"})", std::nullopt, 60},
+        {"malformed", plain, "v8",
+         R"("isActive":{"booleanValue":true},"discountCredits":{"stringValue":"10"})", kFailed, 50},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putUser(c.account);
+        console.clear();
+        if (!c.voucherFields.isEmpty())
+            putVoucher(c.code, c.voucherFields);
+        EXPECT_EQ(runTask(service().redeemVoucher(c.code)), c.result);
+        EXPECT_EQ(storedCredits(), c.stored);
+    }
+    EXPECT_TRUE(
+        console.lines().contains("redeemVoucher error: Exception: The voucher document is malformed"));
+
+    session.signOut();
+    EXPECT_EQ(runTask(service().redeemVoucher("v7")), "Vui lòng đăng nhập");
+}
+
+TEST_F(CreditServiceOperations, MembershipReadsAndClearsWhenExpired)
+{
+    struct Case {
+        const char* name;
+        QString account;
+        std::optional<QVariantMap> membership;
+        bool cleared;
+    };
+    const QDateTime now = clock.now();
+    const auto account = [](const QString& plan, const QDateTime& expiry) {
+        return QStringLiteral(
+                   R"({"membershipPlan":{"stringValue":"%1"},"membershipExpiry":{"timestampValue":"%2"}})")
+            .arg(plan, TypedValueCodec::formatTimestamp(expiry));
+    };
+    const QDateTime inTenDays = now.addDays(10).addSecs(5 * 3600);
+    const QDateTime laterToday = now.addSecs(3 * 3600);
+    const Case cases[] = {
+        {"active", account("plan_3000", inTenDays),
+         QVariantMap{{"plan", "plan_3000"},
+                     {"planName", "Gói 3.000 xu"},
+                     {"expiryDate", inTenDays},
+                     {"daysLeft", 10}},
+         false},
+        {"ends later today", account("vip", laterToday),
+         QVariantMap{{"plan", "vip"}, {"planName", "vip"}, {"expiryDate", laterToday}, {"daysLeft", 0}},
+         false},
+        {"expired", account("plan_3000", now.addSecs(-3600)), std::nullopt, true},
+        {"no expiry", R"({"membershipPlan":{"stringValue":"plan_3000"}})", std::nullopt, false},
+        {"null plan", R"({"membershipPlan":{"nullValue":null}})", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putUser(c.account);
+        const QVariantMap before = userFields();
+        EXPECT_EQ(runTask(service().getMembership()), c.membership);
+        if (c.cleared) {
+            const QVariantMap after = userFields();
+            EXPECT_TRUE(TypedValueCodec::isNone(after.value("membershipPlan")));
+            EXPECT_TRUE(TypedValueCodec::isNone(after.value("membershipExpiry")));
+        } else {
+            EXPECT_EQ(userFields(), before);
+        }
+    }
+
+    putUser(account("plan_3000", now.addSecs(-3600)));
+    failNext(session.userDoc());
+    EXPECT_EQ(runTask(service().getMembership()), std::nullopt);
+    EXPECT_EQ(userFields().value("membershipPlan"), QVariant("plan_3000")) << "a failed read clears nothing";
+
+    putUser(R"({"membershipPlan":{"integerValue":"3"},"membershipExpiry":{"nullValue":null}})");
+    EXPECT_THROW(runTask(service().getMembership()), AppException);
+}
+
+TEST_F(CreditServiceOperations, HistoryIsTheTwentyNewestFirst)
+{
+    for (int i = 0; i < 25; ++i) {
+        const QString fields =
+            QStringLiteral(R"({"amount":{"integerValue":"%1"},"createdAt":{"timestampValue":"%2"}})")
+                .arg(i)
+                .arg(timestamp(clock.now().addSecs(i)));
+        ASSERT_TRUE(session.put(session.userDoc() + QStringLiteral("/transactions/t%1").arg(i), fields));
+    }
+    const QList<QVariantMap> entries = runTask(service().getTransactions());
+    ASSERT_EQ(entries.size(), 20);
+    EXPECT_EQ(entries.first().value("amount"), QVariant(qlonglong(24)));
+    EXPECT_EQ(entries.last().value("amount"), QVariant(qlonglong(5)));
+
+    failNext(session.userDoc()); // the query below the user's document
+    EXPECT_TRUE(runTask(service().getTransactions()).isEmpty());
+}
+
+} // namespace
+} // namespace velantis::test
