@@ -13,7 +13,6 @@
 #include <memory>
 
 #include "core/credit_service.h"
-#include "core/firestore_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
 #include "features/auth/locked_screen.h"
@@ -21,15 +20,12 @@
 #include "features/dashboard/dashboard_screen.h"
 #include "platform/auth_client.h"
 #include "platform/document_client.h"
-#include "platform/http_client.h"
-#include "platform/memory_secret_store.h"
 #include "shell/velantis_app.h"
 #include "support/log_capture.h"
-#include "support/run_task.h"
+#include "support/sandbox_session.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
-#include "tools/sandbox/sandbox.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/navigator.h"
@@ -63,23 +59,11 @@ class AuthGateSandbox : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        sandbox = sandbox::Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        identity = sandbox->service<sandbox::IdentityService>();
-        documents = sandbox->service<sandbox::DocumentService>();
-        HttpClient::instance().setAllowLoopbackHttp(true);
-        SecretStore::setInstance(&secrets);
-        AuthClient::Config config = AuthClient::defaultConfig();
-        config.emulatorHost = sandbox->hostPort();
-        AuthClient::instance().configure(config);
-        const QString documentsUrl =
-            sandbox->origin() + QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
-        DocumentClient::instance().setBaseUrlForTest(documentsUrl);
-        FirestoreService::instance().setBaseUrlForTest(documentsUrl);
+        ASSERT_TRUE(session.started());
         updateChecks = 0;
         AuthGateState::setUpdateHooks({&countUpdateCheck, [](QWidget*, const QVariantMap&) {}});
         WindowControl::instance().initialize(&window);
-        CreditService::instance().isLocked = false;
+        CreditService::instance().resetForTest();
     }
 
     void TearDown() override
@@ -90,13 +74,8 @@ protected:
             dialog->reject();
         delete app.data();
         WindowControl::instance().reset();
-        AuthClient::instance().resetForTest();
-        DocumentClient::instance().resetForTest();
-        FirestoreService::instance().resetForTest();
-        SecretStore::setInstance(nullptr);
-        HttpClient::instance().setAllowLoopbackHttp(false);
         AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
-        CreditService::instance().isLocked = false;
+        CreditService::instance().resetForTest();
     }
 
     void startApp()
@@ -120,13 +99,6 @@ protected:
     // Lets the lock listener read the document again.
     void nextPoll() { clock.advance(DocumentClient::instance().pollInterval()); }
 
-    QString createAndSignIn(const QString& email)
-    {
-        const QString uid = identity->createUser(email, QStringLiteral("secret1"));
-        test::runTask(AuthClient::instance().signInWithEmailAndPassword(email, QStringLiteral("secret1")));
-        return uid;
-    }
-
     void click(const QString& name)
     {
         auto* button = gate().findChild<AppButton*>(name);
@@ -139,12 +111,11 @@ protected:
         return std::count(clock.waits().begin(), clock.waits().end(), std::chrono::milliseconds(2000));
     }
 
+    sandbox::DocumentService& documents() { return session.documents(); }
+
     test::VirtualClock clock;
     test::ScopedClock scopedClock{clock};
-    MemorySecretStore secrets;
-    std::unique_ptr<sandbox::Sandbox> sandbox;
-    sandbox::IdentityService* identity = nullptr;
-    sandbox::DocumentService* documents = nullptr;
+    test::SandboxSession session;
     QWidget window;
     QPointer<VelantisApp> app;
     QList<View> seen;
@@ -152,7 +123,8 @@ protected:
 
 TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLockFollowsTheOperator)
 {
-    const QString uid = identity->createUser(QStringLiteral("ada@example.org"), QStringLiteral("secret1"));
+    const QString uid =
+        session.identity().createUser(QStringLiteral("ada@example.org"), QStringLiteral("secret1"));
     startApp();
     EXPECT_EQ(view(), View::Waiting);
     EXPECT_NE(gate().findChild<QWidget*>("authWaitingPage"), nullptr);
@@ -169,13 +141,13 @@ TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLock
     ASSERT_TRUE(QTest::qWaitFor([] { return updateChecks == 1; }, 5000)) << "the update check runs once";
     EXPECT_EQ(updateDelays(), 1) << "two seconds after the first admission";
 
-    ASSERT_TRUE(documents->lockAccount(uid, true));
+    ASSERT_TRUE(documents().lockAccount(uid, true));
     nextPoll();
     ASSERT_TRUE(waitForView(View::Locked)) << "the dashboard goes at the next snapshot";
     EXPECT_TRUE(CreditService::instance().isLocked);
     EXPECT_NE(qobject_cast<LockedScreen*>(gate().state()->currentPage()), nullptr);
 
-    ASSERT_TRUE(documents->lockAccount(uid, false));
+    ASSERT_TRUE(documents().lockAccount(uid, false));
     nextPoll();
     ASSERT_TRUE(waitForView(View::Admitted));
     EXPECT_FALSE(CreditService::instance().isLocked);
@@ -186,8 +158,8 @@ TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLock
 
 TEST_F(AuthGateSandbox, ASignedInUserWithoutAnAccountDocumentIsAdmitted)
 {
-    const QString uid = createAndSignIn(QStringLiteral("bo@example.org"));
-    ASSERT_FALSE(documents->document("users/" + uid).has_value());
+    const QString uid = session.signIn(QStringLiteral("bo@example.org"));
+    ASSERT_FALSE(session.document("users/" + uid).has_value());
     startApp();
     ASSERT_TRUE(waitForView(View::Admitted));
     EXPECT_EQ(seen, (QList<View>{View::CheckingLock, View::Admitted}));
@@ -197,24 +169,22 @@ TEST_F(AuthGateSandbox, ASignedInUserWithoutAnAccountDocumentIsAdmitted)
 TEST_F(AuthGateSandbox, ALockDocumentThatCannotBeReadLetsTheUserThrough)
 {
     test::LogCapture log;
-    const QString uid = createAndSignIn(QStringLiteral("cy@example.org"));
+    const QString uid = session.signIn(QStringLiteral("cy@example.org"));
     sandbox::Fault fault;
     fault.status = 503;
     fault.count = 0;
-    sandbox->injectFault(QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents/users"),
-                         fault);
+    session.sandbox().injectFault(test::SandboxSession::requestPath("users/" + uid), fault);
     startApp();
     ASSERT_TRUE(waitForView(View::Admitted));
     EXPECT_FALSE(log.lineContaining(QStringLiteral("AuthGate: locked stream error: ")).isEmpty())
         << log.messages().join('\n').toStdString();
 
     // Once an answer was had, a failing stream keeps the last known flag.
-    sandbox->clearFaults();
-    ASSERT_TRUE(documents->lockAccount(uid, true));
+    session.sandbox().clearFaults();
+    ASSERT_TRUE(documents().lockAccount(uid, true));
     nextPoll();
     ASSERT_TRUE(waitForView(View::Locked));
-    sandbox->injectFault(QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents/users"),
-                         fault);
+    session.sandbox().injectFault(test::SandboxSession::requestPath("users/" + uid), fault);
     nextPoll();
     nextPoll();
     QTest::qWait(50);
@@ -224,7 +194,7 @@ TEST_F(AuthGateSandbox, ALockDocumentThatCannotBeReadLetsTheUserThrough)
 
 TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
 {
-    createAndSignIn(QStringLiteral("dan@example.org"));
+    session.signIn(QStringLiteral("dan@example.org"));
     startApp();
     ASSERT_TRUE(waitForView(View::Admitted));
 
@@ -236,11 +206,11 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
     QTest::mouseClick(dialogs[0]->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(waitForView(View::SignIn));
 
-    const QString other = identity->createUser(QStringLiteral("eve@example.org"), QStringLiteral("secret1"));
-    ASSERT_TRUE(documents->lockAccount(other, true));
+    const QString other =
+        session.identity().createUser(QStringLiteral("eve@example.org"), QStringLiteral("pw-eve-1"));
+    ASSERT_TRUE(documents().lockAccount(other, true));
     seen.clear();
-    test::runTask(AuthClient::instance().signInWithEmailAndPassword(QStringLiteral("eve@example.org"),
-                                                                    QStringLiteral("secret1")));
+    session.signIn(QStringLiteral("eve@example.org"), QStringLiteral("pw-eve-1"));
     ASSERT_TRUE(waitForView(View::Locked));
     EXPECT_EQ(seen, (QList<View>{View::CheckingLock, View::Locked}));
     EXPECT_TRUE(CreditService::instance().isLocked);

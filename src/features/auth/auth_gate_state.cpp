@@ -162,7 +162,7 @@ void AuthGateState::onSnapshot(const DocumentSnapshot& snapshot)
 {
     const QVariant flag = snapshot.fields.value(QStringLiteral("locked"));
     const bool locked = snapshot.exists && flag.typeId() == QMetaType::Bool && flag.toBool();
-    CreditService::instance().isLocked = locked;
+    CreditService::instance().setLocked(locked);
     if (isLocked != locked || checkingLock) {
         setState([this, locked] {
             isLocked = locked;
