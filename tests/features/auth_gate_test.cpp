@@ -221,6 +221,24 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
     ASSERT_TRUE(waitForView(View::SignIn));
 }
 
+// A sign-in that replaces the user without a sign-out in between: the first user's answer must not
+// stand for the second, so the account check shows again.
+TEST_F(AuthGateSandbox, ASwitchToAnotherUserWithoutASignOutChecksTheLockAgain)
+{
+    session.signIn(QStringLiteral("fay@example.org"));
+    startApp();
+    ASSERT_TRUE(waitForView(View::Admitted));
+
+    const QString other =
+        session.identity().createUser(QStringLiteral("gus@example.org"), QStringLiteral("pw-gus-1"));
+    ASSERT_TRUE(documents().lockAccount(other, true));
+    seen.clear();
+    session.signIn(QStringLiteral("gus@example.org"), QStringLiteral("pw-gus-1"));
+    ASSERT_TRUE(waitForView(View::Locked));
+    EXPECT_EQ(seen, (QList<View>{View::CheckingLock, View::Locked}))
+        << "never the dashboard for the locked user";
+}
+
 TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
 {
     startApp();

@@ -18,6 +18,7 @@
 #include "features/auth/login_screen_state.h"
 #include "features/auth/register_screen.h"
 #include "features/auth/register_screen_state.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/fake_account.h"
 #include "platform/auth_exception.h"
 #include "platform/paths.h"
@@ -93,6 +94,12 @@ TEST_F(Screenshots, RegistrationAndLockedAccount)
 
     LockedScreen locked;
     shoot(&locked, QSize(1280, 960), QStringLiteral("locked"));
+}
+
+TEST_F(Screenshots, DashboardPlaceholder)
+{
+    DashboardScreen dashboard;
+    shoot(&dashboard, QSize(1280, 800), QStringLiteral("dashboard_placeholder"));
 }
 
 TEST_F(Screenshots, ExitDialog)
