@@ -8,10 +8,12 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include <chrono>
 #include <exception>
 #include <functional>
 #include <optional>
 
+#include "core/clothing_category.h"
 #include "platform/http_client.h"
 
 namespace velantis {
@@ -35,6 +37,9 @@ namespace velantis {
 class AiService final {
 public:
     AiService() = delete;
+
+    // Generated images of banners, food shots, sheets, photo tools and try-on steps must be larger.
+    static constexpr qsizetype kFeatureImageFloor = 5000;
 
     // ---- Image task service -------------------------------------------------------------------
 
@@ -79,6 +84,73 @@ public:
     static QString zarvoApiKey();
     static QString zarvoBaseUrl();
     static HttpHeaders zarvoHeaders();
+
+    // ---- Garment, try-on and face ------------------------------------------------------------
+
+    // Sorts a garment photo into a ClothingCategory id through the vision model. Never fails: any
+    // failure or unknown answer gives "dress".
+    static QCoro::Task<QString> classifyClothing(QByteArray image, QString mimeType);
+
+    // English and Vietnamese descriptions plus a category. Throws what the vision service throws.
+    static QCoro::Task<ClothingAnalysis> analyzeClothing(QByteArray image);
+
+    // The worn garments alone as a product shot, or none. The MIME type is not used; callers apply
+    // their own size floor.
+    static QCoro::Task<std::optional<QByteArray>> extractClothingOnly(QByteArray image, QString mimeType);
+
+    static QCoro::Task<std::optional<QByteArray>> removeBackgroundPublic(QByteArray image);
+
+    // Dresses the model in the garment (step 1), then places her into the background (step 2). Throws
+    // when a step gives no image of at least 5000 bytes.
+    static QCoro::Task<QByteArray> generateTryonImage(QByteArray background, QByteArray clothing,
+                                                      std::optional<QString> compositePrompt,
+                                                      QByteArray modelImage, QString modelDescription,
+                                                      std::optional<QString> bustPrompt = std::nullopt);
+
+    // The customer's face on the target person; the answer unchecked (callers check its size).
+    static QCoro::Task<std::optional<QByteArray>> applyCustomerFace(QByteArray target, QByteArray face);
+
+    // ---- Photo tools -----------------------------------------------------------------------------
+
+    // One photo-workspace tool on a photo (or none, for tools that draw from text) in 4K, retried once
+    // after 2 s when the answer is missing or not over 5000 bytes; the last answer as it is.
+    static QCoro::Task<std::optional<QByteArray>> processPtsAi(std::optional<QByteArray> photo, QString tool,
+                                                               QString text);
+
+    // ---- Banners ---------------------------------------------------------------------------------
+
+    // The 18 BannerStyle ids in their fixed order.
+    static const QStringList& bannerStyles();
+
+    // One banner ad: the character is Image 1, then the garment and the logo when given. Two attempts
+    // 2 s apart; the first answer over 5000 bytes, else the second answer as it is.
+    static QCoro::Task<std::optional<QByteArray>>
+    generateBanner(QByteArray character, std::optional<QByteArray> garment, std::optional<QByteArray> logo,
+                   QString shopName, QString promotion, QString note, QString style, QString aspectRatio);
+
+    // The character's face on the banner's model; one request, the answer unchecked.
+    static QCoro::Task<std::optional<QByteArray>> refineBannerFace(QString aspectRatio, QByteArray banner,
+                                                                   QByteArray character);
+
+    // ---- Food ------------------------------------------------------------------------------------
+
+    // The 12 FoodStyle ids in their fixed order.
+    static const QStringList& foodStyles();
+
+    // The dish retouched in a style: "1:1" in 4K, two attempts 2 s apart as for banners.
+    static QCoro::Task<std::optional<QByteArray>> enhanceFoodImage(QString style, QByteArray photo);
+
+    // ---- Pose, expression and photo-booth sheets ----------------------------------------------------
+    // One request each at "1k"; the answer as it is (callers apply their floor). Image 1 is the face,
+    // Image 2 the clothing.
+
+    static QCoro::Task<std::optional<QByteArray>> generateMultiAngleGrid(QByteArray face, QByteArray clothing);
+    static QCoro::Task<std::optional<QByteArray>> generateMultiAnglePose(QByteArray face, QByteArray clothing,
+                                                                         QString pose);
+    static QCoro::Task<std::optional<QByteArray>> generateExpressionSheet(QByteArray face);
+    // A PhotoboxStyle index; values outside 0..9 are clamped for the prompt.
+    static QCoro::Task<std::optional<QByteArray>>
+    generatePhotoboxStrip(QByteArray face, std::optional<QByteArray> clothing, int style);
 
     // ---- Media gateway: image-to-video jobs ----------------------------------------------------
 
@@ -149,6 +221,17 @@ public:
 
 private:
     static QCoro::Task<QString> chatCompletion(QString prompt);
+
+    // The photo-workspace costume road: a full-body cut-out, then the person in a new scene.
+    static QCoro::Task<std::optional<QByteArray>> processCostumeAi(QByteArray photo, QString text);
+
+    // Up to two image tasks: the first answer over kFeatureImageFloor bytes ends it, else after
+    // `pause` (and `retryLine` on the console, when not empty) the second answer is yielded as it is.
+    // Exceptions end it at once.
+    static QCoro::Task<std::optional<QByteArray>> imageWithOneRetry(QList<QByteArray> images, QString prompt,
+                                                                    QString aspectRatio, QString resolution,
+                                                                    std::chrono::milliseconds pause,
+                                                                    QString retryLine = {});
 
     // ---- Shared helpers ------------------------------------------------------------------------
 

@@ -246,4 +246,23 @@ QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(QList<QByte
     co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride, QStringLiteral("1k"));
 }
 
+QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteArray> images, QString prompt,
+                                                                    QString aspectRatio, QString resolution,
+                                                                    std::chrono::milliseconds pause,
+                                                                    QString retryLine)
+{
+    std::optional<QByteArray> answer;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        answer = co_await imageCompletion(images, prompt, aspectRatio, std::nullopt, resolution);
+        if (answer && answer->size() > kFeatureImageFloor)
+            break;
+        if (attempt == 1) {
+            if (!retryLine.isEmpty())
+                debug(retryLine);
+            co_await Clock::instance().delay(pause);
+        }
+    }
+    co_return answer;
+}
+
 } // namespace velantis

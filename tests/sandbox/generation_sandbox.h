@@ -2,18 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <vector>
 
+#include "core/ai_service.h"
 #include "core/env_loader.h"
 #include "core/groq_service.h"
 #include "platform/http_client.h"
 #include "sandbox_http.h"
+#include "support/log_capture.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/image_task_service.h"
 #include "tools/sandbox/sandbox.h"
 
 namespace velantis::sandbox::test {
 
-// A default sandbox with the application's configuration pointing its chat, image host and stock-photo
-// clients at it, as scripts/run does.
+// A default sandbox with the application's configuration pointing its chat, image host, stock-photo,
+// image task and media gateway clients at it, as scripts/run does.
 class GenerationSandboxTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -27,7 +33,11 @@ protected:
         EnvLoader::instance().resetForTest();
         EnvLoader::instance().parseEnv(QStringLiteral("GROQ_BASE_URL=%1/openai/v1\nGROQ_API_KEY_1=key-a\n"
                                                       "GROQ_API_KEY_2=key-b\nCLOUDINARY_API_BASE_URL=%1\n"
-                                                      "PEXELS_BASE_URL=%1\nPEXELS_API_KEY=stock-key\n")
+                                                      "PEXELS_BASE_URL=%1\nPEXELS_API_KEY=stock-key\n"
+                                                      "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
+                                                      "ZARVO_API_KEY=tasks-key\n"
+                                                      "KESTROVA_BASE_URL=%1/kestrova/v1\n"
+                                                      "KESTROVA_API_KEY=gateway-key\n")
                                            .arg(origin));
     }
 
@@ -35,10 +45,54 @@ protected:
     {
         EnvLoader::instance().resetForTest();
         GroqService::resetForTesting();
+        HttpClient::instance().setAllowLoopbackHttp(false);
     }
 
     std::unique_ptr<Sandbox> sandbox;
     std::unique_ptr<SandboxHttp> http;
+};
+
+// The generation operations end to end: the whole default sandbox on a virtual clock, so every
+// wait of the clients is recorded and costs nothing.
+class GenerationOperationsTest : public GenerationSandboxTest {
+protected:
+    void SetUp() override
+    {
+        GenerationSandboxTest::SetUp();
+        AiService::lastCompositeUrl.reset();
+        tasks = sandbox->service<ImageTaskService>();
+        ASSERT_TRUE(tasks);
+    }
+
+    void TearDown() override
+    {
+        AiService::lastCompositeUrl.reset();
+        GenerationSandboxTest::TearDown();
+    }
+
+    // The next `count` result downloads give `bytes` bytes instead of the rendered picture.
+    void shrinkResults(qsizetype bytes, int count = 1)
+    {
+        Fault fault;
+        fault.status = 200;
+        fault.body = QByteArray(bytes, 'x');
+        fault.count = count;
+        sandbox->injectFault(QStringLiteral("/zarvo/api/v1/developer/results/"), fault);
+    }
+
+    // The waits asked of the clock, in whole seconds.
+    std::vector<long long> waitSeconds() const
+    {
+        std::vector<long long> seconds;
+        for (const auto wait : clock.waits())
+            seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+        return seconds;
+    }
+
+    velantis::test::VirtualClock clock;
+    velantis::test::ScopedClock scopedClock{clock};
+    velantis::test::LogCapture log;
+    ImageTaskService* tasks = nullptr;
 };
 
 } // namespace velantis::sandbox::test
