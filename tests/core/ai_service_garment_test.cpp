@@ -404,7 +404,7 @@ TEST_P(TryonDressPrompt, PutsTheDescriptionAfterTheOpeningAndTheBustSentenceBefo
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Pieces, TryonDressPrompt,
+    Variants, TryonDressPrompt,
     ::testing::Values(DressPromptCase{"Plain", {}, std::nullopt},
                       DressPromptCase{"Described", QStringLiteral("slim, long black hair"), std::nullopt},
                       DressPromptCase{"Bust", {}, QStringLiteral("Fuller bust, fitted bodice.")},
