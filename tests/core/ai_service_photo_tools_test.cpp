@@ -74,7 +74,8 @@ protected:
     }
 
     // Asserts that the later task is the earlier one again: same body, same reference bytes.
-    void expectSameTask(const ScriptedHttpServer::Received& later, const ScriptedHttpServer::Received& earlier)
+    void expectSameTask(const ScriptedHttpServer::Received& later,
+                        const ScriptedHttpServer::Received& earlier)
     {
         EXPECT_EQ(withoutReferences(later), withoutReferences(earlier));
         EXPECT_EQ(referencesOf(later), referencesOf(earlier));

@@ -101,8 +101,8 @@ TEST_F(PhotoToolsAndFoodTest, CostumeRoadCutsOutThenRetriesTheSceneAfterThreeSec
     EXPECT_TRUE(created[0].prompt.startsWith("Remove the background completely from this photo."));
     EXPECT_EQ(created[0].references.size(), 1);
     for (int scene : {1, 2}) {
-        EXPECT_TRUE(created[scene].prompt.startsWith(
-            "You have 2 reference images: Reference 1 is the ORIGINAL photo. Reference 2 is the same person"));
+        EXPECT_TRUE(created[scene].prompt.startsWith("You have 2 reference images: Reference 1 is the "
+                                                     "ORIGINAL photo. Reference 2 is the same person"));
         EXPECT_TRUE(created[scene].prompt.contains("A palace garden at dusk. CRITICAL: "));
         EXPECT_EQ(created[scene].references.size(), 2);
     }
