@@ -53,36 +53,12 @@ protected:
                                                  call.promotion, call.note, call.style, call.aspectRatio));
     }
 
-    std::vector<ScriptedHttpServer::Received> creates() const
-    {
-        return server.receivedAt("/zarvo/generate/image");
-    }
-
     // The prompt of the only task created, line by line.
     QStringList onlyPromptLines() const
     {
         const auto sent = creates();
         EXPECT_EQ(sent.size(), 1u);
         return sent.empty() ? QStringList() : bodyOf(sent[0])["prompt"].toString().split('\n');
-    }
-
-    // The bytes behind each reference of a task, in the task's order.
-    QList<QByteArray> referencedImages(const ScriptedHttpServer::Received& create) const
-    {
-        QList<QByteArray> images;
-        for (const QJsonValue reference : bodyOf(create)["references_urls"].toArray())
-            images.append(hosted.value(QUrl(reference.toString()).path()));
-        return images;
-    }
-
-    // The result download answers these sizes in turn; 0 stands for a refused download.
-    void resultSizes(const std::vector<qsizetype>& sizes)
-    {
-        QList<LocalHttpResponse> replies;
-        for (const qsizetype size : sizes)
-            replies.append(size == 0 ? LocalHttpResponse::text(404, "gone")
-                                     : LocalHttpResponse::text(200, QByteArray(size, 'R'), "image/png"));
-        server.script("GET", QStringLiteral("/files/result.png"), replies);
     }
 };
 
@@ -255,7 +231,7 @@ TEST_P(BannerImageRoles, RoleLinesNameTheImagesInTheOrderTheyAreSent)
     const qsizetype campaign = lineStarting(lines, QStringLiteral("CAMPAIGN STYLE: "));
     ASSERT_GT(campaign, 2);
     EXPECT_EQ(lines.mid(2, campaign - 2), roles.roleLines);
-    EXPECT_EQ(referencedImages(creates()[0]), roles.images);
+    EXPECT_EQ(referencesOf(creates()[0]), roles.images);
     EXPECT_EQ(uploadFolders.size(), roles.images.size());
 }
 
@@ -367,7 +343,7 @@ TEST_P(BannerAttempts, FirstAnswerOverTheFloorEndsElseTheSecondIsYieldedAsItIs)
         const QJsonObject second = bodyOf(creates()[1]);
         for (const char* member : {"prompt", "aspect_ratio", "resolution"})
             EXPECT_EQ(first[member], second[member]) << member;
-        EXPECT_EQ(referencedImages(creates()[1]), QList<QByteArray>{"character photo"});
+        EXPECT_EQ(referencesOf(creates()[1]), QList<QByteArray>{"character photo"});
     }
     EXPECT_EQ(log.messages().filter("returned no image").size(), retried ? 1 : 0);
 }
@@ -421,7 +397,7 @@ TEST_F(BannerTest, FaceRefinementIsOneRequestWithTheKeyUnchangedAndTheAnswerUnch
         EXPECT_TRUE(prompt.endsWith("• Output: same size as Image 1, photorealistic, production-ready, "
                                     "natural-looking person."));
         EXPECT_FALSE(prompt.contains('\n'));
-        EXPECT_EQ(referencedImages(sent[0]), (QList<QByteArray>{"finished banner", "character photo"}));
+        EXPECT_EQ(referencesOf(sent[0]), (QList<QByteArray>{"finished banner", "character photo"}));
     }
     EXPECT_FALSE(logged(kRetryLine));
 }

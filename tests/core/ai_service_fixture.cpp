@@ -1,7 +1,9 @@
 #include "ai_service_fixture.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QUrl>
 
 #include <algorithm>
 
@@ -28,26 +30,25 @@ void AiServiceFixture::SetUp()
                                 "CLOUDINARY_UPLOAD_PRESET=unsigned\n")
                      .arg(server.origin()));
 
-    server.route("POST", QStringLiteral("/host/v1_1/demo/image/upload"),
-                 [this](const LocalHttpRequest& request) {
-                     const auto form = sandbox::MultipartForm::parse(request.header("Content-Type"),
-                                                                     request.body);
-                     QByteArray folder;
-                     QByteArray file;
-                     for (const sandbox::MultipartForm::Part& part :
-                          form ? form->parts() : QList<sandbox::MultipartForm::Part>{}) {
-                         if (part.name == "folder")
-                             folder = part.data;
-                         else if (part.name == "file")
-                             file = part.data;
-                     }
-                     uploadFolders.append(QString::fromUtf8(folder));
-                     if (file.startsWith("FAIL"))
-                         return jsonReply(500, R"({"error":{"message":"refused"}})");
-                     const QString path = QStringLiteral("/hosted/%1.png").arg(hosted.size() + 1);
-                     hosted.insert(path, file);
-                     return jsonReply(200, QJsonDocument(QJsonObject{{"secure_url", url(path)}}).toJson());
-                 });
+    server.route(
+        "POST", QStringLiteral("/host/v1_1/demo/image/upload"), [this](const LocalHttpRequest& request) {
+            const auto form = sandbox::MultipartForm::parse(request.header("Content-Type"), request.body);
+            QByteArray folder;
+            QByteArray file;
+            for (const sandbox::MultipartForm::Part& part :
+                 form ? form->parts() : QList<sandbox::MultipartForm::Part>{}) {
+                if (part.name == "folder")
+                    folder = part.data;
+                else if (part.name == "file")
+                    file = part.data;
+            }
+            uploadFolders.append(QString::fromUtf8(folder));
+            if (file.startsWith("FAIL"))
+                return jsonReply(500, R"({"error":{"message":"refused"}})");
+            const QString path = QStringLiteral("/hosted/%1.png").arg(hosted.size() + 1);
+            hosted.insert(path, file);
+            return jsonReply(200, QJsonDocument(QJsonObject{{"secure_url", url(path)}}).toJson());
+        });
     server.route("GET", QStringLiteral("/hosted/"), [this](const LocalHttpRequest& request) {
         const QByteArray bytes = hosted.value(request.path);
         return bytes.isEmpty() ? LocalHttpResponse::text(404, "gone")
@@ -126,6 +127,29 @@ bool AiServiceFixture::logged(const QString& line) const
 QJsonObject AiServiceFixture::bodyOf(const ScriptedHttpServer::Received& received)
 {
     return QJsonDocument::fromJson(received.request.body).object();
+}
+
+std::vector<ScriptedHttpServer::Received> AiServiceFixture::creates() const
+{
+    return server.receivedAt(QStringLiteral("/zarvo/generate/image"));
+}
+
+QList<QByteArray> AiServiceFixture::referencesOf(const ScriptedHttpServer::Received& create) const
+{
+    QList<QByteArray> bytes;
+    for (const QJsonValue address : bodyOf(create)["references_urls"].toArray())
+        bytes.append(hosted.value(QUrl(address.toString()).path()));
+    return bytes;
+}
+
+void AiServiceFixture::resultSizes(const std::vector<qsizetype>& sizes)
+{
+    QList<LocalHttpResponse> replies;
+    char fill = 'A';
+    for (const qsizetype size : sizes)
+        replies.append(size == 0 ? LocalHttpResponse::text(404, "gone")
+                                 : LocalHttpResponse::text(200, QByteArray(size, fill++), "image/png"));
+    server.script("GET", QStringLiteral("/files/result.png"), replies);
 }
 
 } // namespace velantis::test

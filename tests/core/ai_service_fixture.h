@@ -12,8 +12,8 @@
 #include <initializer_list>
 #include <vector>
 
-#include "support/scripted_http_server.h"
 #include "support/log_capture.h"
+#include "support/scripted_http_server.h"
 #include "support/virtual_clock.h"
 
 namespace velantis::test {
@@ -43,6 +43,14 @@ protected:
 
     // The JSON body of a recorded request.
     static QJsonObject bodyOf(const ScriptedHttpServer::Received& received);
+
+    // The task creation requests, in arrival order.
+    std::vector<ScriptedHttpServer::Received> creates() const;
+    // The bytes behind each reference address of a task creation request, in the order sent.
+    QList<QByteArray> referencesOf(const ScriptedHttpServer::Received& create) const;
+    // The result downloads answer these sizes in turn, filled with 'A', then 'B' and so on; a size
+    // of 0 is a refused download.
+    void resultSizes(const std::vector<qsizetype>& sizes);
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};

@@ -23,21 +23,6 @@ protected:
         resultSizes({6000});
     }
 
-    // The result downloads answer with these sizes in turn (0: the download is refused).
-    void resultSizes(const QList<qsizetype>& sizes)
-    {
-        QList<LocalHttpResponse> replies;
-        for (const qsizetype size : sizes)
-            replies.append(size == 0 ? LocalHttpResponse::text(404, "gone")
-                                     : LocalHttpResponse::text(200, QByteArray(size, 'F'), "image/png"));
-        server.script("GET", QStringLiteral("/files/result.png"), replies);
-    }
-
-    std::vector<ScriptedHttpServer::Received> creates() const
-    {
-        return server.receivedAt("/zarvo/generate/image");
-    }
-
     // The prompt's lines of the only task made.
     QStringList promptLines() const
     {
@@ -123,20 +108,18 @@ TEST_P(FoodStyleLine, CarriesTheStylesOwnText)
     expectFoodRequest(creates()[0]);
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryStyle, FoodStyleLine,
-                         ::testing::Values(StyleCase{"hero", "Dramatic Hero Shot"},
-                                           StyleCase{"moody", "Dark & Moody"},
-                                           StyleCase{"topdown", "Editorial Flat-Lay Enhancement"},
-                                           StyleCase{"minimal", "Minimalist Fine Dining"},
-                                           StyleCase{"natural", "Golden Hour Natural Light"},
-                                           StyleCase{"street", "Vibrant Street Food"},
-                                           StyleCase{"luxury", "Fine Dining Prestige"},
-                                           StyleCase{"vibrant", "Social Media Pop"},
-                                           StyleCase{"closeup", "Extreme Macro Close-Up"},
-                                           StyleCase{"steam", "Steam & Heat"},
-                                           StyleCase{"pastel", "Pastel Cafe / Korean Aesthetic"},
-                                           StyleCase{"cinematic", "Cinematic Food Film Still"}),
-                         [](const auto& info) { return std::string(info.param.id); });
+INSTANTIATE_TEST_SUITE_P(
+    EveryStyle, FoodStyleLine,
+    ::testing::Values(StyleCase{"hero", "Dramatic Hero Shot"}, StyleCase{"moody", "Dark & Moody"},
+                      StyleCase{"topdown", "Editorial Flat-Lay Enhancement"},
+                      StyleCase{"minimal", "Minimalist Fine Dining"},
+                      StyleCase{"natural", "Golden Hour Natural Light"},
+                      StyleCase{"street", "Vibrant Street Food"}, StyleCase{"luxury", "Fine Dining Prestige"},
+                      StyleCase{"vibrant", "Social Media Pop"},
+                      StyleCase{"closeup", "Extreme Macro Close-Up"}, StyleCase{"steam", "Steam & Heat"},
+                      StyleCase{"pastel", "Pastel Cafe / Korean Aesthetic"},
+                      StyleCase{"cinematic", "Cinematic Food Film Still"}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 TEST_F(FoodTest, EveryStyleHasALineOfItsOwn)
 {
@@ -165,7 +148,7 @@ TEST_F(FoodTest, UnknownStyleFallsBackToPlainProfessionalPhotography)
 
 struct AttemptCase {
     const char* name;
-    QList<qsizetype> resultSizes;
+    std::vector<qsizetype> resultSizes;
     size_t tasks;
     std::vector<long long> waits;
     std::optional<qsizetype> resultSize;
@@ -195,8 +178,8 @@ TEST_P(FoodAttempts, SecondRequestTwoSecondsLaterOnlyWithoutAnImageOverTheFloor)
         EXPECT_EQ(result->size(), *testCase.resultSize);
     }
     // The retry leaves no console line of its own: every AiService line is the task client's.
-    const QStringList clientPrefixes{"kestrova img2img: ", "zarvo ", "Image response: ",
-                                     "Image downloaded: "};
+    const QStringList clientPrefixes{"kestrova img2img: ", "zarvo ",
+                                     "Image response: ", "Image downloaded: "};
     for (const QString& line : log.lines()) {
         if (!line.startsWith(QLatin1String("default: ")))
             continue;
@@ -208,13 +191,13 @@ TEST_P(FoodAttempts, SecondRequestTwoSecondsLaterOnlyWithoutAnImageOverTheFloor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstResults, FoodAttempts,
-    ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
-                      AttemptCase{"AtTheFloor", {5000, 9000}, 2, {5, 2, 5}, 9000},
-                      AttemptCase{"SmallTwiceGivesTheSecond", {5000, 1200}, 2, {5, 2, 5}, 1200},
-                      AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FirstResults, FoodAttempts,
+                         ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
+                                           AttemptCase{"AtTheFloor", {5000, 9000}, 2, {5, 2, 5}, 9000},
+                                           AttemptCase{
+                                               "SmallTwiceGivesTheSecond", {5000, 1200}, 2, {5, 2, 5}, 1200},
+                                           AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(FoodTest, ExceptionOfTheFirstAttemptIsNotRetried)
 {

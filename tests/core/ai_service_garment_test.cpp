@@ -83,30 +83,6 @@ protected:
                 content.at(1).toObject()["text"].toString()};
     }
 
-    // The result downloads answer these sizes in turn; a size of 1000 or less is a missing result.
-    void resultSizes(const std::vector<qsizetype>& sizes)
-    {
-        QList<LocalHttpResponse> replies;
-        char fill = 'A';
-        for (const qsizetype size : sizes)
-            replies.append(LocalHttpResponse::text(200, QByteArray(size, fill++), "image/png"));
-        server.script("GET", QStringLiteral("/files/result.png"), replies);
-    }
-
-    std::vector<ScriptedHttpServer::Received> creates() const
-    {
-        return server.receivedAt(QStringLiteral("/zarvo/generate/image"));
-    }
-
-    // The bytes behind each reference address of a task creation request, in the order sent.
-    QList<QByteArray> referencesOf(const ScriptedHttpServer::Received& create) const
-    {
-        QList<QByteArray> bytes;
-        for (const QJsonValue& address : bodyOf(create)["references_urls"].toArray())
-            bytes.append(hosted.value(QUrl(address.toString()).path()));
-        return bytes;
-    }
-
     QString promptOf(size_t task) const
     {
         const auto sent = creates();

@@ -13,9 +13,9 @@
 namespace velantis::test {
 namespace {
 
-const QString kIdentity = QStringLiteral(
-    "IDENTITY LOCK: Preserve exact face features, bone structure, skin tone, and identity. "
-    "No face replacement or alteration.");
+const QString kIdentity =
+    QStringLiteral("IDENTITY LOCK: Preserve exact face features, bone structure, skin tone, and identity. "
+                   "No face replacement or alteration.");
 const QString kOutput = QStringLiteral(
     "OUTPUT: 4K, photorealistic, tack-sharp, no artifacts, no distortion, professional quality.");
 const QString kIdentityAndOutput = kIdentity + QLatin1Char(' ') + kOutput;
@@ -40,30 +40,6 @@ protected:
     }
 
     static constexpr qsizetype kLargeResult = 6000;
-
-    // The result downloads answer with these sizes in turn (0: the download is refused).
-    void resultSizes(const QList<qsizetype>& sizes)
-    {
-        QList<LocalHttpResponse> replies;
-        for (const qsizetype size : sizes)
-            replies.append(size == 0 ? LocalHttpResponse::text(404, "gone")
-                                     : LocalHttpResponse::text(200, QByteArray(size, 'R'), "image/png"));
-        server.script("GET", QStringLiteral("/files/result.png"), replies);
-    }
-
-    std::vector<ScriptedHttpServer::Received> creates() const
-    {
-        return server.receivedAt("/zarvo/generate/image");
-    }
-
-    // The bytes behind each reference address of a task, in order.
-    QList<QByteArray> referencesOf(const ScriptedHttpServer::Received& create) const
-    {
-        QList<QByteArray> bytes;
-        for (const QJsonValue address : bodyOf(create)["references_urls"].toArray())
-            bytes.append(hosted.value(QUrl(address.toString()).path()));
-        return bytes;
-    }
 
     // The request body of a task without its reference addresses, which each attempt uploads anew.
     static QJsonObject withoutReferences(const ScriptedHttpServer::Received& create)
@@ -132,8 +108,8 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"outpaint", "Extend the image canvas outward by 50%. ", {}, false},
         ToolCase{"inpaint", "Edit only the selected region: ", ". Blend seamlessly with surrounding", false},
         ToolCase{"upscale", "Upscale to 4x resolution with true detail reconstruction. ", {}, false},
-        ToolCase{"change_bg", "Keep the subject unchanged. Replace background with: ",
-                 ". Match lighting direction", true},
+        ToolCase{"change_bg",
+                 "Keep the subject unchanged. Replace background with: ", ". Match lighting direction", true},
         ToolCase{"color_grade", "Apply professional ", " color grading. Adjust tones", false},
         ToolCase{"object_remove", "Remove ", " completely. Reconstruct missing areas", false},
         ToolCase{"relight", "Relight the scene with ", ". Add realistic shadows", true},
@@ -147,8 +123,10 @@ INSTANTIATE_TEST_SUITE_P(
         ToolCase{"uncrop", "Expand image to ", " aspect ratio. Generate new edges", false},
         ToolCase{"auto_crop", "Reframe image using rule of thirds. ", {}, false},
         ToolCase{"watermark_remove", "Remove all watermarks, logos, and text overlays. ", {}, false},
-        ToolCase{"restore", "You are an AI image restoration system. This is strictly a RESTORATION task",
-                 {}, true},
+        ToolCase{"restore",
+                 "You are an AI image restoration system. This is strictly a RESTORATION task",
+                 {},
+                 true},
         ToolCase{"weather_effect", "Add weather/atmosphere effect to this photo: ",
                  ". CRITICAL: Keep the ENTIRE original image EXACTLY the same", true},
         ToolCase{"scene_checkin", "", ". CRITICAL: Keep the ENTIRE person EXACTLY the same", true}),
@@ -187,12 +165,12 @@ TEST_P(ToolWithoutPhoto, SendsOneSquareTaskWithoutReferences)
     EXPECT_TRUE(uploadFolders.isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tools, ToolWithoutPhoto,
-    ::testing::Values(TextOnlyCase{"text_to_image", "a lantern festival " + kOutput},
-                      TextOnlyCase{"costume_ai", "a lantern festival. " + kIdentityAndOutput},
-                      TextOnlyCase{"magic_wand", "a lantern festival"}),
-    [](const auto& info) { return std::string(info.param.tool); });
+INSTANTIATE_TEST_SUITE_P(Tools, ToolWithoutPhoto,
+                         ::testing::Values(TextOnlyCase{"text_to_image", "a lantern festival " + kOutput},
+                                           TextOnlyCase{"costume_ai",
+                                                        "a lantern festival. " + kIdentityAndOutput},
+                                           TextOnlyCase{"magic_wand", "a lantern festival"}),
+                         [](const auto& info) { return std::string(info.param.tool); });
 
 TEST_F(PhotoToolsTest, UnknownToolWithAPhotoSendsTheTextAsTheWholeInstruction)
 {
@@ -225,22 +203,17 @@ TEST_P(AspectRatioFromPhoto, FollowsTheRatioBounds)
     EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{shaped});
 }
 
-INSTANTIATE_TEST_SUITE_P(Shapes, AspectRatioFromPhoto,
-                         ::testing::Values(ShapeCase{"Wide1920x1080", 1920, 1080, "16:9"},
-                                           ShapeCase{"Landscape1600x1200", 1600, 1200, "4:3"},
-                                           ShapeCase{"Square", 1000, 1000, "1:1"},
-                                           ShapeCase{"Portrait1200x1600", 1200, 1600, "3:4"},
-                                           ShapeCase{"Tall1080x1920", 1080, 1920, "9:16"},
-                                           ShapeCase{"Exactly1_6", 1600, 1000, "4:3"},
-                                           ShapeCase{"JustAbove1_6", 1601, 1000, "16:9"},
-                                           ShapeCase{"Exactly1_6Small", 8, 5, "4:3"},
-                                           ShapeCase{"Exactly1_2", 1200, 1000, "1:1"},
-                                           ShapeCase{"JustAbove1_2", 1201, 1000, "4:3"},
-                                           ShapeCase{"Exactly0_8", 800, 1000, "1:1"},
-                                           ShapeCase{"JustBelow0_8", 799, 1000, "3:4"},
-                                           ShapeCase{"Exactly0_6", 600, 1000, "3:4"},
-                                           ShapeCase{"JustBelow0_6", 599, 1000, "9:16"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, AspectRatioFromPhoto,
+    ::testing::Values(
+        ShapeCase{"Wide1920x1080", 1920, 1080, "16:9"}, ShapeCase{"Landscape1600x1200", 1600, 1200, "4:3"},
+        ShapeCase{"Square", 1000, 1000, "1:1"}, ShapeCase{"Portrait1200x1600", 1200, 1600, "3:4"},
+        ShapeCase{"Tall1080x1920", 1080, 1920, "9:16"}, ShapeCase{"Exactly1_6", 1600, 1000, "4:3"},
+        ShapeCase{"JustAbove1_6", 1601, 1000, "16:9"}, ShapeCase{"Exactly1_6Small", 8, 5, "4:3"},
+        ShapeCase{"Exactly1_2", 1200, 1000, "1:1"}, ShapeCase{"JustAbove1_2", 1201, 1000, "4:3"},
+        ShapeCase{"Exactly0_8", 800, 1000, "1:1"}, ShapeCase{"JustBelow0_8", 799, 1000, "3:4"},
+        ShapeCase{"Exactly0_6", 600, 1000, "3:4"}, ShapeCase{"JustBelow0_6", 599, 1000, "9:16"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhotoToolsTest, PhotoTheCodecCannotReadIsSentSquareAsItCame)
 {
@@ -257,7 +230,7 @@ TEST_F(PhotoToolsTest, PhotoTheCodecCannotReadIsSentSquareAsItCame)
 
 struct AttemptCase {
     const char* name;
-    QList<qsizetype> resultSizes;
+    std::vector<qsizetype> resultSizes;
     size_t tasks;
     std::vector<long long> waits;
     std::optional<qsizetype> resultSize;
@@ -286,14 +259,14 @@ TEST_P(ToolAttempts, RetryOnceAfterTwoSecondsUnlessTheFirstImageIsOverTheFloor)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    FirstResults, ToolAttempts,
-    ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
-                      AttemptCase{"AtTheFloor", {5000, 7000}, 2, {5, 2, 5}, 7000},
-                      AttemptCase{"SmallTwiceGivesTheSecond", {3000, 4000}, 2, {5, 2, 5}, 4000},
-                      AttemptCase{"RefusedThenSmall", {0, 2500}, 2, {5, 2, 5}, 2500},
-                      AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FirstResults, ToolAttempts,
+                         ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
+                                           AttemptCase{"AtTheFloor", {5000, 7000}, 2, {5, 2, 5}, 7000},
+                                           AttemptCase{
+                                               "SmallTwiceGivesTheSecond", {3000, 4000}, 2, {5, 2, 5}, 4000},
+                                           AttemptCase{"RefusedThenSmall", {0, 2500}, 2, {5, 2, 5}, 2500},
+                                           AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct FailureCase {
     const char* name;
@@ -346,9 +319,9 @@ TEST_F(PhotoToolsTest, PhotoUploadFailurePassesThrough)
 // ---- Costume road --------------------------------------------------------------------------------
 
 const QString kCostumeText = QStringLiteral("Hanfu in a bamboo forest at dawn");
-const QString kCostumeCore =
-    QStringLiteral("Task: Place the EXACT SAME person into a brand new scene. ") + kCostumeText +
-    QStringLiteral(". CRITICAL: This must be a FULL BODY PORTRAIT shot");
+const QString kCostumeCore = QStringLiteral("Task: Place the EXACT SAME person into a brand new scene. ") +
+                             kCostumeText +
+                             QStringLiteral(". CRITICAL: This must be a FULL BODY PORTRAIT shot");
 const QString kReference2 =
     QStringLiteral("Reference 2 is the same person with background removed (full body on white). ");
 
@@ -393,9 +366,9 @@ TEST_P(CostumeCutout, CutoutJoinsThePhotoOnlyOverTheFloor)
         << prompt.toStdString();
     EXPECT_EQ(scene["aspect_ratio"], "9:16");
     EXPECT_EQ(scene["resolution"], "4k");
-    const QList<QByteArray> expected =
-        testCase.cutoutKept ? QList<QByteArray>{photo, QByteArray(testCase.cutoutBytes, 'R')}
-                            : QList<QByteArray>{photo};
+    const QList<QByteArray> expected = testCase.cutoutKept
+                                           ? QList<QByteArray>{photo, QByteArray(testCase.cutoutBytes, 'A')}
+                                           : QList<QByteArray>{photo};
     EXPECT_EQ(referencesOf(creates()[1]), expected);
 
     EXPECT_TRUE(logged("costume_ai: Step 1 — remove background (full body cutout)"));
@@ -422,8 +395,8 @@ TEST_F(PhotoToolsTest, CostumeGoesOnFromThePhotoAloneWhenTheCutoutFails)
     EXPECT_TRUE(bodyOf(creates()[1])["prompt"].toString().startsWith(
         "You have 1 reference images: Reference 1 is the ORIGINAL photo. " + kCostumeCore));
     EXPECT_EQ(referencesOf(creates()[1]), QList<QByteArray>{photo});
-    EXPECT_TRUE(logged(
-        "costume_ai Step 1 failed: Exception: zarvo image error 400: refused — using original only"));
+    EXPECT_TRUE(
+        logged("costume_ai Step 1 failed: Exception: zarvo image error 400: refused — using original only"));
     EXPECT_TRUE(logged("costume_ai: Step 2 — composite into scene (cutout: false)"));
 }
 

@@ -33,10 +33,7 @@ protected:
         EXPECT_EQ(creates.size(), 1u);
         if (creates.empty())
             return {};
-        Sent sent{bodyOf(creates[0]), bodyOf(creates[0])["prompt"].toString(), {}};
-        for (const QJsonValue reference : sent.body["references_urls"].toArray())
-            sent.images.append(hosted.value(QUrl(reference.toString()).path()));
-        return sent;
+        return {bodyOf(creates[0]), bodyOf(creates[0])["prompt"].toString(), referencesOf(creates[0])};
     }
 
     void resetRequests()
