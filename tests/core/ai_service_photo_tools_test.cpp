@@ -1,7 +1,5 @@
 // Photo-workspace tools: the instruction of every tool, the aspect ratio from the photo's shape, the
 // second attempt, and the two-step costume road.
-#include <QBuffer>
-#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 
@@ -9,6 +7,7 @@
 #include "core/ai_service.h"
 #include "platform/app_exception.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 
 namespace velantis::test {
 namespace {
@@ -19,17 +18,6 @@ const QString kIdentity =
 const QString kOutput = QStringLiteral(
     "OUTPUT: 4K, photorealistic, tack-sharp, no artifacts, no distortion, professional quality.");
 const QString kIdentityAndOutput = kIdentity + QLatin1Char(' ') + kOutput;
-
-QByteArray png(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(Qt::darkCyan);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class PhotoToolsTest : public AiServiceFixture {
 protected:
@@ -57,7 +45,7 @@ protected:
         EXPECT_EQ(referencesOf(later), referencesOf(earlier));
     }
 
-    const QByteArray photo = png(40, 40);
+    const QByteArray photo = solidPng({40, 40});
 };
 
 struct ToolCase {
@@ -194,7 +182,7 @@ class AspectRatioFromPhoto : public PhotoToolsTest, public ::testing::WithParamI
 
 TEST_P(AspectRatioFromPhoto, FollowsTheRatioBounds)
 {
-    const QByteArray shaped = png(GetParam().width, GetParam().height);
+    const QByteArray shaped = solidPng({GetParam().width, GetParam().height});
 
     runTask(AiService::processPtsAi(shaped, "relight", "soft light"));
 
@@ -217,7 +205,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(PhotoToolsTest, PhotoTheCodecCannotReadIsSentSquareAsItCame)
 {
-    const QList<QByteArray> unreadable{QByteArray("these bytes are no picture"), png(1920, 1080).left(60)};
+    const QList<QByteArray> unreadable{QByteArray("these bytes are no picture"),
+                                       solidPng({1920, 1080}).left(60)};
     for (const QByteArray& bytes : unreadable) {
         server.clearRequests();
         runTask(AiService::processPtsAi(bytes, "relight", "soft light"));

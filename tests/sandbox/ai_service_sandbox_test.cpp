@@ -1,5 +1,4 @@
 // AiService end to end against the sandbox's image task service and media gateway.
-#include <QBuffer>
 #include <QColor>
 #include <QHash>
 #include <QImage>
@@ -17,6 +16,7 @@
 #include "sandbox_http.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/image_task_renderer.h"
 #include "tools/sandbox/image_task_service.h"
@@ -29,6 +29,7 @@ namespace {
 
 using velantis::test::runTask;
 using velantis::test::ScopedClock;
+using velantis::test::solidPng;
 using velantis::test::VirtualClock;
 
 // A minimal image host for these tests: unsigned uploads under /test-image-host, served back.
@@ -87,17 +88,6 @@ private:
     std::chrono::seconds skip_;
     int waits_ = 0;
 };
-
-QByteArray png(const QColor& color, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class AiServiceSandboxTest : public ::testing::Test {
 protected:
@@ -162,7 +152,7 @@ protected:
 
 TEST_F(AiServiceSandboxTest, UploadTaskPollAndDownloadGiveTheSandboxPicture)
 {
-    const QList<QByteArray> references{png(Qt::red, {60, 80}), png(Qt::blue, {60, 80})};
+    const QList<QByteArray> references{solidPng({60, 80}, Qt::red), solidPng({60, 80}, Qt::blue)};
 
     const std::optional<QByteArray> result =
         runTask(AiService::imageCompletion(references, "a model in a linen dress walks on a beach at dusk"));
@@ -228,7 +218,7 @@ TEST_F(AiServiceSandboxTest, FileResultAddressIsRefusedAndCountsAsAFailedDownloa
 
 TEST_F(AiServiceSandboxTest, VideoRetryReusesTheCompositeOfTheLastImageTask)
 {
-    ASSERT_TRUE(runTask(AiService::imageCompletion({png(Qt::green, {40, 40})}, "a composite")));
+    ASSERT_TRUE(runTask(AiService::imageCompletion({solidPng({40, 40}, Qt::green)}, "a composite")));
     const QString composite = *AiService::lastCompositeUrl;
     clock.clearWaits();
     Fault busy;
@@ -261,8 +251,9 @@ TEST_F(AiServiceSandboxTest, DanceVideoTravelsThroughBothUploadsAndTheMotionJob)
     QStringList progress;
     const QByteArray motion = MediaGatewayService::resultVideo();
 
-    const QByteArray video = runTask(AiService::generateDanceVideo(
-        png(Qt::yellow, {30, 60}), motion, "1080p", 6, [&progress](QString text) { progress.append(text); }));
+    const QByteArray video =
+        runTask(AiService::generateDanceVideo(solidPng({30, 60}, Qt::yellow), motion, "1080p", 6,
+                                              [&progress](QString text) { progress.append(text); }));
 
     EXPECT_EQ(video, MediaGatewayService::resultVideo());
     EXPECT_EQ(progress.size(), 5);
@@ -281,11 +272,11 @@ TEST_F(AiServiceSandboxTest, DanceFailuresGiveTheirTexts)
     Fault empty;
     empty.status = 200;
     sandbox.injectFault(gatewayPath("/results/"), empty);
-    EXPECT_EQ(failureOf(AiService::generateDanceVideo(png(Qt::yellow, {8, 8}), "clip", "720p", 5, {})),
+    EXPECT_EQ(failureOf(AiService::generateDanceVideo(solidPng({8, 8}, Qt::yellow), "clip", "720p", 5, {})),
               "Download video failed: 200");
 
     ASSERT_TRUE(gateway->failNextJob());
-    EXPECT_EQ(failureOf(AiService::generateDanceVideo(png(Qt::yellow, {8, 8}), "clip", "720p", 5, {})),
+    EXPECT_EQ(failureOf(AiService::generateDanceVideo(solidPng({8, 8}, Qt::yellow), "clip", "720p", 5, {})),
               "Tạo video nhảy thất bại hoặc timeout");
 }
 
@@ -295,7 +286,7 @@ TEST_F(AiServiceSandboxTest, DanceJobStillRunningAfterFifteenMinutesIsAbandoned)
     ScopedClock scoped(skipping);
     gateway->setRunningPolls(1000);
 
-    EXPECT_EQ(failureOf(AiService::generateDanceVideo(png(Qt::yellow, {8, 8}), "clip", "720p", 5, {})),
+    EXPECT_EQ(failureOf(AiService::generateDanceVideo(solidPng({8, 8}, Qt::yellow), "clip", "720p", 5, {})),
               "Tạo video nhảy thất bại hoặc timeout");
     EXPECT_EQ(waitSeconds(), std::vector<long long>(1 + 11, 5));
 }

@@ -1,5 +1,4 @@
 // Banners and person sheets end to end against the default sandbox.
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QUrl>
@@ -9,22 +8,13 @@
 #include "core/ai_service.h"
 #include "generation_sandbox.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 
 namespace velantis::sandbox::test {
 namespace {
 
 using velantis::test::runTask;
-
-QByteArray png(const QColor& color, const QSize& size)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using velantis::test::solidPng;
 
 class BannerAndSheetsTest : public GenerationOperationsTest {
 protected:
@@ -43,9 +33,9 @@ protected:
         return images;
     }
 
-    const QByteArray character = png(Qt::red, {60, 90});
-    const QByteArray garment = png(Qt::blue, {40, 40});
-    const QByteArray logo = png(Qt::green, {20, 20});
+    const QByteArray character = solidPng({60, 90}, Qt::red);
+    const QByteArray garment = solidPng({40, 40}, Qt::blue);
+    const QByteArray logo = solidPng({20, 20}, Qt::green);
 };
 
 TEST_F(BannerAndSheetsTest, BannerComesBackAsAPictureAboveTheFloorFromOneFourKTask)
@@ -92,8 +82,8 @@ struct SheetRun {
 
 TEST_F(BannerAndSheetsTest, SheetsSendTheFaceFirstThenTheClothing)
 {
-    const QByteArray face = png(Qt::yellow, {50, 50});
-    const QByteArray clothing = png(Qt::magenta, {50, 70});
+    const QByteArray face = solidPng({50, 50}, Qt::yellow);
+    const QByteArray clothing = solidPng({50, 70}, Qt::magenta);
     const SheetRun runs[] = {
         {"grid", [](QByteArray f, QByteArray c) { return AiService::generateMultiAngleGrid(f, c); }, "9:16"},
         {"pose",

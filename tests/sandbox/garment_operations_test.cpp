@@ -1,5 +1,4 @@
 // Garment classification, analysis, try-on and face swap end to end against the sandbox.
-#include <QBuffer>
 #include <QColor>
 #include <QImage>
 #include <QSet>
@@ -13,23 +12,14 @@
 #include "generation_sandbox.h"
 #include "platform/app_exception.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 #include "tools/sandbox/chat_completion_service.h"
 
 namespace velantis::sandbox::test {
 namespace {
 
 using velantis::test::runTask;
-
-QByteArray png(const QColor& color, const QSize& size = {90, 160})
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using velantis::test::solidPng;
 
 class GarmentOperationsTest : public GenerationOperationsTest {
 protected:
@@ -39,15 +29,16 @@ protected:
                task.id + QStringLiteral(".png");
     }
 
-    const QByteArray model = png(QColor(230, 190, 170));
-    const QByteArray clothing = png(Qt::red);
-    const QByteArray background = png(Qt::darkGreen, {160, 90});
-    const QByteArray face = png(QColor(240, 200, 180), {64, 64});
+    const QByteArray model = solidPng({90, 160}, QColor(230, 190, 170));
+    const QByteArray clothing = solidPng({90, 160}, Qt::red);
+    const QByteArray background = solidPng({160, 90}, Qt::darkGreen);
+    const QByteArray face = solidPng({64, 64}, QColor(240, 200, 180));
 };
 
 TEST_F(GarmentOperationsTest, ClassificationAndAnalysisFollowTheChatServicesAnswers)
 {
-    const QList<QByteArray> garments{png(Qt::red), png(Qt::blue), png(Qt::yellow), png(Qt::black)};
+    const QList<QByteArray> garments{solidPng({90, 160}, Qt::red), solidPng({90, 160}, Qt::blue),
+                                     solidPng({90, 160}, Qt::yellow), solidPng({90, 160}, Qt::black)};
     QSet<QString> categories;
     for (const QByteArray& garment : garments)
         categories.insert(ChatCompletionService::categoryFor(garment));

@@ -1,6 +1,5 @@
 // Photo tools and food retouching end to end: the photo goes through the image host and the image
 // task service of the sandbox and a rendered picture comes back.
-#include <QBuffer>
 #include <QImage>
 
 #include <gtest/gtest.h>
@@ -8,23 +7,14 @@
 #include "core/ai_service.h"
 #include "generation_sandbox.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 #include "tools/sandbox/fault.h"
 
 namespace velantis::sandbox::test {
 namespace {
 
 using velantis::test::runTask;
-
-QByteArray png(int width, int height, const QColor& color)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+using velantis::test::solidPng;
 
 class PhotoToolsAndFoodTest : public GenerationOperationsTest {
 protected:
@@ -42,7 +32,7 @@ protected:
 
 TEST_F(PhotoToolsAndFoodTest, ToolTurnsAWidePhotoIntoAWideImage)
 {
-    const QByteArray photo = png(320, 180, Qt::darkGreen);
+    const QByteArray photo = solidPng({320, 180}, Qt::darkGreen);
 
     const auto result = runTask(AiService::processPtsAi(photo, "relight", "soft window light"));
 
@@ -65,7 +55,7 @@ TEST_F(PhotoToolsAndFoodTest, SmallFirstFoodShotIsMadeAgainTwoSecondsLater)
 {
     shrinkResults(3000);
 
-    const auto result = runTask(AiService::enhanceFoodImage("pastel", png(300, 500, Qt::magenta)));
+    const auto result = runTask(AiService::enhanceFoodImage("pastel", solidPng({300, 500}, Qt::magenta)));
 
     ASSERT_TRUE(result);
     EXPECT_GT(result->size(), AiService::kFeatureImageFloor);
@@ -88,8 +78,8 @@ TEST_F(PhotoToolsAndFoodTest, CostumeRoadCutsOutThenRetriesTheSceneAfterThreeSec
     passNextResult();
     shrinkResults(3000);
 
-    const auto result =
-        runTask(AiService::processPtsAi(png(200, 400, Qt::darkRed), "costume_ai", "A palace garden at dusk"));
+    const auto result = runTask(
+        AiService::processPtsAi(solidPng({200, 400}, Qt::darkRed), "costume_ai", "A palace garden at dusk"));
 
     ASSERT_TRUE(result);
     EXPECT_GT(result->size(), AiService::kFeatureImageFloor);

@@ -1,5 +1,3 @@
-#include <QBuffer>
-#include <QImage>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -7,21 +5,11 @@
 
 #include "platform/http_client.h"
 #include "support/scripted_http_server.h"
+#include "support/test_images.h"
 #include "ui/network_image.h"
 
 namespace velantis {
 namespace {
-
-QByteArray pngOf(const QSize& size, QColor color)
-{
-    QImage image(size, QImage::Format_RGB32);
-    image.fill(color);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
 
 class NetworkImageTest : public ::testing::Test {
 protected:
@@ -35,7 +23,7 @@ protected:
 TEST_F(NetworkImageTest, OnlyHttpAddressesAreFetched)
 {
     server.setReply([](const LocalHttpRequest&) {
-        return LocalHttpResponse::text(200, pngOf({8, 8}, Qt::red), "image/png");
+        return LocalHttpResponse::text(200, test::solidPng({8, 8}, Qt::red), "image/png");
     });
     const QString elsewhere[] = {"file:///etc/passwd", "qrc:/logo.png",
                                  "data:image/png;base64,iVBORw0KGgo=", "ftp://127.0.0.1/a.png",
@@ -61,7 +49,7 @@ TEST_F(NetworkImageTest, AnAnswerThatIsNoImageFailsAndALaterAddressWins)
             return LocalHttpResponse::text(200, "hello");
         if (request.path == QLatin1String("/missing"))
             return LocalHttpResponse::text(404, "no");
-        return LocalHttpResponse::text(200, pngOf({4, 2}, Qt::blue), "image/png");
+        return LocalHttpResponse::text(200, test::solidPng({4, 2}, Qt::blue), "image/png");
     });
     for (const char* path : {"/text", "/missing"}) {
         image.setUrl(QUrl(server.origin() + path));
