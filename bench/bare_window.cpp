@@ -28,7 +28,7 @@ private:
     bool reported_ = false;
 };
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv)
 {

@@ -24,7 +24,7 @@ void reportStartFailure(ModuleHost& host, const QString& reason)
     host.startFailed(message);
 }
 
-}  // namespace
+} // namespace
 
 QCoro::Task<void> main(std::shared_ptr<ModuleHost> host)
 {
@@ -56,4 +56,4 @@ QCoro::Task<void> main(std::shared_ptr<ModuleHost> host)
     VelantisApp::start(*host);
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -14,4 +14,4 @@ class ModuleHost;
 // host->startFailed() and no root is built; the host then ends the run.
 QCoro::Task<void> main(std::shared_ptr<ModuleHost> host);
 
-}  // namespace velantis
+} // namespace velantis

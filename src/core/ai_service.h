@@ -144,7 +144,8 @@ public:
     // One request each at "1k"; the answer as it is (callers apply their floor). Image 1 is the face,
     // Image 2 the clothing.
 
-    static QCoro::Task<std::optional<QByteArray>> generateMultiAngleGrid(QByteArray face, QByteArray clothing);
+    static QCoro::Task<std::optional<QByteArray>> generateMultiAngleGrid(QByteArray face,
+                                                                         QByteArray clothing);
     static QCoro::Task<std::optional<QByteArray>> generateMultiAnglePose(QByteArray face, QByteArray clothing,
                                                                          QString pose);
     static QCoro::Task<std::optional<QByteArray>> generateExpressionSheet(QByteArray face);

@@ -47,7 +47,7 @@ std::optional<QByteArray> aes256CbcDecrypt(const QByteArray& key, const QByteArr
                                            const QByteArray& ciphertext)
 {
     const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                               &EVP_CIPHER_CTX_free);
+                                                                              &EVP_CIPHER_CTX_free);
     if (!ctx)
         return std::nullopt;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
@@ -70,7 +70,7 @@ std::optional<QByteArray> aes256CbcDecrypt(const QByteArray& key, const QByteArr
     return plaintext;
 }
 
-}  // namespace
+} // namespace
 
 EnvLoader& EnvLoader::instance()
 {
@@ -78,7 +78,9 @@ EnvLoader& EnvLoader::instance()
     return loader;
 }
 
-EnvLoader::EnvLoader() : passphrase_(build::kEnvPassphrase) {}
+EnvLoader::EnvLoader() : passphrase_(build::kEnvPassphrase)
+{
+}
 
 QCoro::Task<void> EnvLoader::load()
 {
@@ -157,6 +159,9 @@ void EnvLoader::resetForTest()
     passphrase_ = QByteArray(build::kEnvPassphrase);
 }
 
-void EnvLoader::setPassphraseForTest(QByteArray passphrase) { passphrase_ = std::move(passphrase); }
+void EnvLoader::setPassphraseForTest(QByteArray passphrase)
+{
+    passphrase_ = std::move(passphrase);
+}
 
-}  // namespace velantis
+} // namespace velantis

@@ -42,4 +42,4 @@ private:
     QByteArray passphrase_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -246,8 +246,8 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
     co_return co_await writeFields("POST", url, std::move(fields), *token, prefix);
 }
 
-QCoro::Task<bool> FirestoreService::writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
-                                                QString prefix)
+QCoro::Task<bool> FirestoreService::writeFields(QByteArray method, QUrl url, QVariantMap fields,
+                                                QString token, QString prefix)
 {
     const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
     HttpRequest request;

@@ -21,7 +21,7 @@ LogState& state()
     return s;
 }
 
-}  // namespace
+} // namespace
 
 QCoro::Task<void> LogService::init()
 {
@@ -56,10 +56,19 @@ void LogService::log(const QString& message)
         file.write((line + u'\n').toUtf8());
 }
 
-QString LogService::logFile() { return state().logFile; }
+QString LogService::logFile()
+{
+    return state().logFile;
+}
 
-bool LogService::fileOutput() { return state().fileOutput; }
+bool LogService::fileOutput()
+{
+    return state().fileOutput;
+}
 
-void LogService::resetForTest() { state() = LogState{}; }
+void LogService::resetForTest()
+{
+    state() = LogState{};
+}
 
-}  // namespace velantis
+} // namespace velantis

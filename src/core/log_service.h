@@ -26,4 +26,4 @@ public:
     static void resetForTest();
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -50,7 +50,7 @@ bool isLowSurrogate(char16_t unit)
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-}  // namespace
+} // namespace
 
 int scaleForDpi(int logical, int dpi)
 {
@@ -129,4 +129,4 @@ EngineProject makeEngineProject(char separator)
     return project;
 }
 
-}  // namespace velantis::host
+} // namespace velantis::host

@@ -54,9 +54,9 @@ Rect scaledWindowRect(Point origin, Size size, int dpi);
 Size minimumTrackingSize(int dpi);
 
 enum class TitleBarTheme {
-    SystemDefault,  // leave the title bar as the system draws it
+    SystemDefault, // leave the title bar as the system draws it
     Dark,
-    Light,  // explicitly light
+    Light, // explicitly light
 };
 
 // The title bar that follows the user's "AppsUseLightTheme" setting; nullopt when the value is
@@ -65,7 +65,7 @@ TitleBarTheme titleBarThemeFor(std::optional<std::uint32_t> appsUseLightTheme);
 
 enum class ConsoleAction {
     UseParent,            // attached to the console of the process that started us
-    AllocateDebugConsole,  // started under a debugger: open a console of our own
+    AllocateDebugConsole, // started under a debugger: open a console of our own
     None,                 // no console; start-up continues without one
 };
 
@@ -116,4 +116,4 @@ private:
     bool fired_ = false;
 };
 
-}  // namespace velantis::host
+} // namespace velantis::host

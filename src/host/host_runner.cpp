@@ -16,7 +16,7 @@ void printError(const QString& message)
     std::fflush(stderr);
 }
 
-}  // namespace
+} // namespace
 
 HostRunner::HostRunner(QString modulePath, std::vector<std::string> arguments, QObject* parent)
     : QObject(parent), modulePath_(std::move(modulePath)), arguments_(std::move(arguments)),
@@ -176,4 +176,4 @@ void HostRunner::startFailedCallback(void* hostData, const char* utf8Message)
     static_cast<HostRunner*>(hostData)->fail(message);
 }
 
-}  // namespace velantis::host
+} // namespace velantis::host

@@ -70,4 +70,4 @@ private:
     int exitCode_ = kExitNormal;
 };
 
-}  // namespace velantis::host
+} // namespace velantis::host

@@ -67,4 +67,4 @@ bool HostWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
-}  // namespace velantis::host
+} // namespace velantis::host

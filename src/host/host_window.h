@@ -38,4 +38,4 @@ private:
     bool exposedOnce_ = false;
 };
 
-}  // namespace velantis::host
+} // namespace velantis::host

@@ -22,4 +22,4 @@ private:
     std::string utf8_;
 };
 
-}  // namespace velantis
+} // namespace velantis

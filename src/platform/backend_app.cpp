@@ -18,7 +18,7 @@ BackendState& state()
     return instance;
 }
 
-}  // namespace
+} // namespace
 
 const BackendApp& BackendApp::initializeApp(const BackendOptions& options)
 {
@@ -55,4 +55,4 @@ void BackendApp::resetForTests()
     state().coreInitialized = false;
 }
 
-}  // namespace velantis
+} // namespace velantis

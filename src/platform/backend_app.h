@@ -35,4 +35,4 @@ private:
     BackendOptions options_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -18,4 +18,4 @@ private:
     QString code_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -15,4 +15,4 @@ BackendOptions BackendOptions::fromBuildSettings()
                           QString::fromUtf8(build::kFirebaseMeasurementId)};
 }
 
-}  // namespace velantis
+} // namespace velantis

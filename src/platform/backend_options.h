@@ -21,4 +21,4 @@ struct BackendOptions {
     friend bool operator==(const BackendOptions&, const BackendOptions&) = default;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -31,7 +31,7 @@ private:
     QPointer<QTimer> timer_;
 };
 
-}  // namespace
+} // namespace
 
 Clock& Clock::instance()
 {
@@ -39,11 +39,20 @@ Clock& Clock::instance()
     return installedClock ? *installedClock : systemClock;
 }
 
-void Clock::setInstance(Clock* clock) { installedClock = clock; }
+void Clock::setInstance(Clock* clock)
+{
+    installedClock = clock;
+}
 
-Clock* Clock::installed() { return installedClock; }
+Clock* Clock::installed()
+{
+    return installedClock;
+}
 
-QDateTime SystemClock::now() const { return QDateTime::currentDateTimeUtc(); }
+QDateTime SystemClock::now() const
+{
+    return QDateTime::currentDateTimeUtc();
+}
 
 QCoro::Task<void> SystemClock::delay(std::chrono::milliseconds duration)
 {
@@ -60,4 +69,4 @@ std::unique_ptr<PeriodicTimer> SystemClock::every(std::chrono::milliseconds inte
     return std::make_unique<SystemPeriodicTimer>(interval, context, std::move(tick));
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -50,4 +50,4 @@ public:
                                          std::function<void()> tick) override;
 };
 
-}  // namespace velantis
+} // namespace velantis

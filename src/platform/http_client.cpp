@@ -10,8 +10,8 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
-#include <QScopeGuard>
 #include <QSaveFile>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <memory>
@@ -132,7 +132,7 @@ struct Transfer {
     std::unique_ptr<QSaveFile> file;
     QByteArray body;
     qint64 received = 0;
-    qint64 expected = -1;  // Content-Length of an unencoded body, else -1
+    qint64 expected = -1; // Content-Length of an unencoded body, else -1
     bool tooLarge = false;
     bool fileFailed = false;
     QString fileErrorText;
@@ -203,7 +203,7 @@ struct Deadline {
     bool passed = false;
 };
 
-}  // namespace
+} // namespace
 
 HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
 {
@@ -222,7 +222,7 @@ void releaseSharedClient()
     sharedClient = nullptr;
 }
 
-}  // namespace
+} // namespace
 
 HttpClient& HttpClient::instance()
 {
@@ -297,7 +297,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
         for (const auto& [name, value] : hop.headers) {
             if (!hop.multipart.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
-                continue;  // the multipart body brings its own, with the boundary
+                continue; // the multipart body brings its own, with the boundary
             wire.setRawHeader(name, value);
         }
         QNetworkReply* reply = nullptr;
@@ -437,7 +437,7 @@ HttpRequest jsonRequest(QByteArray method, QUrl url, const QJsonDocument& body, 
     return request;
 }
 
-}  // namespace
+} // namespace
 
 QCoro::Task<HttpResponse> HttpClient::postJson(QUrl url, QJsonDocument body, HttpHeaders headers,
                                                std::chrono::milliseconds timeout)
@@ -487,4 +487,4 @@ QCoro::Task<HttpResponse> HttpClient::download(QUrl url, QString filePath, HttpH
     co_return co_await send(std::move(request));
 }
 
-}  // namespace velantis
+} // namespace velantis

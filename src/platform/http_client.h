@@ -20,19 +20,19 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
 enum class HttpError {
     None,
-    Network,          // connection failed, TLS error, reset …
-    Timeout,          // the call's total deadline passed
-    SchemeRefused,    // not https (nor http to loopback when allowed)
-    TooLarge,         // the answer exceeded the size cap
-    RedirectRefused,  // a redirect on a request that carries Authorization
-    FileError,        // a download could not be written
+    Network,         // connection failed, TLS error, reset …
+    Timeout,         // the call's total deadline passed
+    SchemeRefused,   // not https (nor http to loopback when allowed)
+    TooLarge,        // the answer exceeded the size cap
+    RedirectRefused, // a redirect on a request that carries Authorization
+    FileError,       // a download could not be written
 };
 
 // The outcome of one call. With error None, status is the HTTP status (also for 4xx and 5xx, whose
 // body is kept for the caller to parse). With any error the body is empty and status is 0, except
 // for RedirectRefused, which keeps the redirect's status.
 struct HttpResponse {
-    int status = 0;  // 0 when no answer arrived
+    int status = 0; // 0 when no answer arrived
     QByteArray body;
     HttpHeaders headers;
     HttpError error = HttpError::None;
@@ -48,8 +48,8 @@ struct HttpResponse {
 struct MultipartField {
     QByteArray name;
     QByteArray data;
-    QString fileName;      // empty for a plain form field
-    QByteArray mimeType;   // for a file part
+    QString fileName;    // empty for a plain form field
+    QByteArray mimeType; // for a file part
 };
 
 struct HttpRequest {
@@ -59,7 +59,7 @@ struct HttpRequest {
     QByteArray body;
     // Total time for the whole call; zero means none.
     std::chrono::milliseconds timeout{0};
-    qint64 maxResponseBytes = 0;  // zero: the client's default cap
+    qint64 maxResponseBytes = 0; // zero: the client's default cap
     // When not empty, the body is multipart/form-data made of these parts and `body` is ignored.
     QList<MultipartField> multipart;
     // When set, a 2xx body is streamed into this file (see HttpClient::download) instead of
@@ -86,16 +86,14 @@ public:
 
     QCoro::Task<HttpResponse> send(HttpRequest request);
 
-    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers = {},
-                                  std::chrono::milliseconds timeout = {});
+    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers = {}, std::chrono::milliseconds timeout = {});
     QCoro::Task<HttpResponse> postJson(QUrl url, QJsonDocument body, HttpHeaders headers = {},
                                        std::chrono::milliseconds timeout = {});
     QCoro::Task<HttpResponse> patchJson(QUrl url, QJsonDocument body, HttpHeaders headers = {},
                                         std::chrono::milliseconds timeout = {});
     QCoro::Task<HttpResponse> deleteResource(QUrl url, HttpHeaders headers = {},
                                              std::chrono::milliseconds timeout = {});
-    QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartField> fields,
-                                            HttpHeaders headers = {},
+    QCoro::Task<HttpResponse> postMultipart(QUrl url, QList<MultipartField> fields, HttpHeaders headers = {},
                                             std::chrono::milliseconds timeout = {});
     // Streams the body into a temporary file beside filePath, which replaces filePath only when the
     // whole body arrived with a 2xx status; on any failure filePath is left as it was. The response's
@@ -124,4 +122,4 @@ private:
     int inFlight_ = 0;
 };
 
-}  // namespace velantis
+} // namespace velantis

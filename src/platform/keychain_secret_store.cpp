@@ -50,7 +50,7 @@ void logFailure(const char* operation, const QString& key, const JobOutcome& out
         << "): " << outcome.errorString;
 }
 
-}  // namespace
+} // namespace
 
 QCoro::Task<std::optional<QString>> KeychainSecretStore::read(QString key)
 {
@@ -83,4 +83,4 @@ QCoro::Task<bool> KeychainSecretStore::remove(QString key)
     co_return false;
 }
 
-}  // namespace velantis
+} // namespace velantis

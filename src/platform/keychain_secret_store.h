@@ -17,4 +17,4 @@ public:
     QCoro::Task<bool> remove(QString key) override;
 };
 
-}  // namespace velantis
+} // namespace velantis

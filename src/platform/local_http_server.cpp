@@ -70,7 +70,7 @@ QCoro::Task<void> answer(LocalHttpServer::Handler handler, LocalHttpRequest requ
     responder->writeBody(response.body);
 }
 
-}  // namespace
+} // namespace
 
 class LocalHttpServer::Impl final : public QAbstractHttpServer {
 public:
@@ -102,11 +102,16 @@ protected:
     }
 };
 
-LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>()) {}
+LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent), impl_(std::make_unique<Impl>())
+{
+}
 
 LocalHttpServer::~LocalHttpServer() = default;
 
-void LocalHttpServer::setHandler(Handler handler) { impl_->handler = std::move(handler); }
+void LocalHttpServer::setHandler(Handler handler)
+{
+    impl_->handler = std::move(handler);
+}
 
 bool LocalHttpServer::listen(quint16 port)
 {
@@ -134,4 +139,4 @@ void LocalHttpServer::close()
     port_ = 0;
 }
 
-}  // namespace velantis
+} // namespace velantis

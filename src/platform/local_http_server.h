@@ -16,9 +16,9 @@
 namespace velantis {
 
 struct LocalHttpRequest {
-    QByteArray method;  // upper case: "GET", "POST" …
+    QByteArray method; // upper case: "GET", "POST" …
     QUrl url;
-    QString path;       // decoded path of the URL
+    QString path; // decoded path of the URL
     QUrlQuery query;
     HttpHeaders headers;
     QByteArray body;
@@ -67,4 +67,4 @@ private:
     quint16 port_ = 0;
 };
 
-}  // namespace velantis
+} // namespace velantis

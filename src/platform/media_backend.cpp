@@ -11,4 +11,4 @@ void MediaBackend::initialize()
         qputenv(kBackendVariable, QByteArray(kDefaultBackend));
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -14,4 +14,4 @@ public:
     static void initialize();
 };
 
-}  // namespace velantis
+} // namespace velantis

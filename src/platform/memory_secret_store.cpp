@@ -27,4 +27,4 @@ QCoro::Task<bool> MemorySecretStore::remove(QString key)
     co_return true;
 }
 
-}  // namespace velantis
+} // namespace velantis

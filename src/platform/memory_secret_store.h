@@ -23,4 +23,4 @@ private:
     bool available_ = true;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -22,7 +22,7 @@ QString standardDir(QStandardPaths::StandardLocation location)
     return QDir::cleanPath(dir);
 }
 
-}  // namespace
+} // namespace
 
 QString Paths::dir(Kind kind)
 {
@@ -41,10 +41,22 @@ QString Paths::dir(Kind kind)
     return {};
 }
 
-QString Paths::documentsDir() { return dir(Kind::Documents); }
-QString Paths::temporaryDir() { return dir(Kind::Temporary); }
-QString Paths::downloadsDir() { return dir(Kind::Downloads); }
-QString Paths::assetsDir() { return dir(Kind::Assets); }
+QString Paths::documentsDir()
+{
+    return dir(Kind::Documents);
+}
+QString Paths::temporaryDir()
+{
+    return dir(Kind::Temporary);
+}
+QString Paths::downloadsDir()
+{
+    return dir(Kind::Downloads);
+}
+QString Paths::assetsDir()
+{
+    return dir(Kind::Assets);
+}
 
 void Paths::setOverride(Kind kind, const QString& path)
 {
@@ -54,9 +66,10 @@ void Paths::setOverride(Kind kind, const QString& path)
 void Paths::setRoot(const QString& root)
 {
     const QDir base(root);
-    const std::pair<Kind, const char*> kinds[] = {
-        {Kind::Documents, "documents"}, {Kind::Temporary, "tmp"},
-        {Kind::Downloads, "downloads"}, {Kind::Assets, "assets"}};
+    const std::pair<Kind, const char*> kinds[] = {{Kind::Documents, "documents"},
+                                                  {Kind::Temporary, "tmp"},
+                                                  {Kind::Downloads, "downloads"},
+                                                  {Kind::Assets, "assets"}};
     for (const auto& [kind, name] : kinds) {
         const QString path = base.absoluteFilePath(QString::fromLatin1(name));
         QDir().mkpath(path);
@@ -64,6 +77,9 @@ void Paths::setRoot(const QString& root)
     }
 }
 
-void Paths::reset() { overrides().clear(); }
+void Paths::reset()
+{
+    overrides().clear();
+}
 
-}  // namespace velantis
+} // namespace velantis

@@ -25,4 +25,4 @@ public:
     static void reset();
 };
 
-}  // namespace velantis
+} // namespace velantis

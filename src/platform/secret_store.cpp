@@ -7,7 +7,7 @@ namespace {
 
 SecretStore* installedStore = nullptr;
 
-}  // namespace
+} // namespace
 
 SecretStore& SecretStore::instance()
 {
@@ -15,6 +15,9 @@ SecretStore& SecretStore::instance()
     return installedStore ? *installedStore : keychain;
 }
 
-void SecretStore::setInstance(SecretStore* store) { installedStore = store; }
+void SecretStore::setInstance(SecretStore* store)
+{
+    installedStore = store;
+}
 
-}  // namespace velantis
+} // namespace velantis

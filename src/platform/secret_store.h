@@ -23,4 +23,4 @@ public:
     static void setInstance(SecretStore* store);
 };
 
-}  // namespace velantis
+} // namespace velantis

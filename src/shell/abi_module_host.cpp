@@ -33,4 +33,4 @@ void AbiModuleHost::startFailed(const QString& message)
         context_.startFailed(context_.hostData, message.toUtf8().constData());
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -28,4 +28,4 @@ private:
     QPointer<QWidget> window_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -24,4 +24,4 @@ public:
     virtual void startFailed(const QString& message) = 0;
 };
 
-}  // namespace velantis
+} // namespace velantis

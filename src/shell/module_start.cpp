@@ -16,4 +16,4 @@ int startModule(const VelantisHostContext* context)
     return 0;
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -9,4 +9,4 @@ namespace velantis {
 // is unusable (wrong ABI version, no window or a callback missing).
 int startModule(const VelantisHostContext* context);
 
-}  // namespace velantis
+} // namespace velantis

@@ -43,4 +43,4 @@ VelantisApp* VelantisApp::start(ModuleHost& host)
     return root;
 }
 
-}  // namespace velantis
+} // namespace velantis

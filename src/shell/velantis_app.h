@@ -30,4 +30,4 @@ private:
     Navigator* navigator_;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -20,4 +20,4 @@ void applyTheme(QApplication& application, const Theme& theme)
     application.setStyleSheet(theme.styleSheet);
 }
 
-}  // namespace velantis
+} // namespace velantis

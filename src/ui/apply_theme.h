@@ -10,4 +10,4 @@ struct Theme;
 // style sheet. Call on the UI thread, before the first window is shown, to avoid a second polish.
 void applyTheme(QApplication& application, const Theme& theme);
 
-}  // namespace velantis
+} // namespace velantis

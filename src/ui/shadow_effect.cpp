@@ -15,4 +15,4 @@ QGraphicsDropShadowEffect* makeShadowEffect(const BoxShadow& shadow, QObject* pa
     return effect;
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -12,4 +12,4 @@ struct BoxShadow;
 // shadows only one can be shown this way. Spread has no counterpart in the effect and is ignored.
 QGraphicsDropShadowEffect* makeShadowEffect(const BoxShadow& shadow, QObject* parent = nullptr);
 
-}  // namespace velantis
+} // namespace velantis

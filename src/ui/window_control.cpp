@@ -65,4 +65,4 @@ bool WindowControl::eventFilter(QObject* watched, QEvent* event)
     return QObject::eventFilter(watched, event);
 }
 
-}  // namespace velantis
+} // namespace velantis

@@ -46,4 +46,4 @@ private:
     bool destroying_ = false;
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -30,19 +30,22 @@ QByteArray aes256CbcEncrypt(const QByteArray& key, const QByteArray& iv, const Q
                             bool pad = true)
 {
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                         &EVP_CIPHER_CTX_free);
+                                                                        &EVP_CIPHER_CTX_free);
     EXPECT_EQ(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr,
                                  reinterpret_cast<const unsigned char*>(key.constData()),
-                                 reinterpret_cast<const unsigned char*>(iv.constData())), 1);
+                                 reinterpret_cast<const unsigned char*>(iv.constData())),
+              1);
     EVP_CIPHER_CTX_set_padding(ctx.get(), pad ? 1 : 0);
     QByteArray out(plaintext.size() + EVP_MAX_BLOCK_LENGTH, Qt::Uninitialized);
     int written = 0;
     int finalWritten = 0;
     EXPECT_EQ(EVP_EncryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &written,
                                 reinterpret_cast<const unsigned char*>(plaintext.constData()),
-                                int(plaintext.size())), 1);
-    EXPECT_EQ(EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written,
-                                  &finalWritten), 1);
+                                int(plaintext.size())),
+              1);
+    EXPECT_EQ(
+        EVP_EncryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + written, &finalWritten),
+        1);
     out.truncate(written + finalWritten);
     return out;
 }
@@ -88,7 +91,10 @@ struct ParseCase {
     QMap<QString, QString> expected;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EnvParseTest : public EnvLoaderTest, public ::testing::WithParamInterface<ParseCase> {};
 
@@ -106,8 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"CommentLinesSkipped", "# A=1\n   # B=2\nC=3", {{"C", "3"}}},
         ParseCase{"EmptyKeySkipped", "=value\n  = other\nD=4", {{"D", "4"}}},
         ParseCase{"LineWithoutEqualsSkipped", "JUSTTEXT\nE=5", {{"E", "5"}}},
-        ParseCase{"QuotesKept", "Q=\"quoted value\"\nS='single'", {{"Q", "\"quoted value\""},
-                                                                    {"S", "'single'"}}},
+        ParseCase{
+            "QuotesKept", "Q=\"quoted value\"\nS='single'", {{"Q", "\"quoted value\""}, {"S", "'single'"}}},
         ParseCase{"HashAfterValueKept", "H=abc # note", {{"H", "abc # note"}}},
         ParseCase{"NoEscapesOrExpansion", "P=${HOME}\\n$X", {{"P", "${HOME}\\n$X"}}},
         ParseCase{"CrlfLineEndings", "A=1\r\nB=2\r\n\r\nC=3", {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
@@ -177,7 +183,10 @@ struct KeyCase {
     QByteArray key;
 };
 
-void PrintTo(const KeyCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const KeyCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EnvKeyTest : public EnvLoaderTest, public ::testing::WithParamInterface<KeyCase> {};
 
@@ -190,15 +199,14 @@ TEST_P(EnvKeyTest, DecryptsWithPaddedOrCutPassphrase)
     EXPECT_EQ(console_.messages(), QStringList{kLoadedEncrypted});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Passphrases, EnvKeyTest,
-    ::testing::Values(KeyCase{"ThirtyCharacters", kPassphrase, kKey},
-                      KeyCase{"Short", "abc", "abc00000000000000000000000000000"},
-                      KeyCase{"Exactly32", "0123456789abcdefghijklmnopqrstuv",
-                              "0123456789abcdefghijklmnopqrstuv"},
-                      KeyCase{"LongerIsCut", "0123456789abcdefghijklmnopqrstuvWXYZ",
-                              "0123456789abcdefghijklmnopqrstuv"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Passphrases, EnvKeyTest,
+                         ::testing::Values(KeyCase{"ThirtyCharacters", kPassphrase, kKey},
+                                           KeyCase{"Short", "abc", "abc00000000000000000000000000000"},
+                                           KeyCase{"Exactly32", "0123456789abcdefghijklmnopqrstuv",
+                                                   "0123456789abcdefghijklmnopqrstuv"},
+                                           KeyCase{"LongerIsCut", "0123456789abcdefghijklmnopqrstuvWXYZ",
+                                                   "0123456789abcdefghijklmnopqrstuv"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(EnvLoaderTest, EncryptedAssetLayoutsThatDecrypt)
 {
@@ -228,7 +236,10 @@ struct BrokenCase {
     QByteArray asset;
 };
 
-void PrintTo(const BrokenCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const BrokenCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class EnvBrokenAssetTest : public EnvLoaderTest, public ::testing::WithParamInterface<BrokenCase> {};
 
@@ -249,8 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     Assets, EnvBrokenAssetTest,
     ::testing::Values(
         BrokenCase{"OneLine", kPassphrase, kIv.toBase64() + kGoodCiphertext.toBase64()},
-        BrokenCase{"OneLineIvOnly", kPassphrase, kIv.toBase64()},
-        BrokenCase{"EmptyFile", kPassphrase, ""},
+        BrokenCase{"OneLineIvOnly", kPassphrase, kIv.toBase64()}, BrokenCase{"EmptyFile", kPassphrase, ""},
         BrokenCase{"WrongPassphrase", "another-passphrase-of-30-chars", encAsset(kIv, kGoodCiphertext)},
         BrokenCase{"BadPadding", kPassphrase, encAsset(kIv, kBadPadding)},
         BrokenCase{"BadBase64Iv", kPassphrase, "AAECAwQFBgcICQoLDA0ODw!!\n" + kGoodCiphertext.toBase64()},
@@ -267,4 +277,4 @@ INSTANTIATE_TEST_SUITE_P(
                    encAsset(kIv, aes256CbcEncrypt(QByteArray(32, '0'), kIv, kPlainEnv))}),
     [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -171,10 +171,10 @@ TEST_F(LogServiceTest, UnwritableLogFileDropsLinesSilently)
     init();
     LogService::log("dropped from the file");
 
-    EXPECT_EQ(console_.messages(), (QStringList{"[21:05:07] LogService initialized: " + notAFolder +
-                                                 "/velantis_log.txt",
-                                             "[21:05:07] dropped from the file"}));
+    EXPECT_EQ(console_.messages(),
+              (QStringList{"[21:05:07] LogService initialized: " + notAFolder + "/velantis_log.txt",
+                           "[21:05:07] dropped from the file"}));
     EXPECT_EQ(QFileInfo(notAFolder).size(), 0);
 }
 
-}  // namespace
+} // namespace

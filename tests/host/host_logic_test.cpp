@@ -43,7 +43,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ScaleForDpiTest, TruncatesTowardZeroAndSaturates)
 {
     EXPECT_EQ(scaleForDpi(10, 120), 12);
-    EXPECT_EQ(scaleForDpi(-10, 120), -12);  // toward zero, not down to −13
+    EXPECT_EQ(scaleForDpi(-10, 120), -12); // toward zero, not down to −13
     EXPECT_EQ(scaleForDpi(1, 95), 0);
     EXPECT_EQ(scaleForDpi(0, 144), 0);
     EXPECT_EQ(scaleForDpi(INT_MAX, 192), INT_MAX);
@@ -91,10 +91,10 @@ TEST(WideToUtf8Test, ConvertsValidTextAndRejectsInvalid)
         {u"", ""},
         {u"--flag", "--flag"},
         {u"Đăng nhập tài khoản", "\xC4\x90\xC4\x83ng nh\xE1\xBA\xADp t\xC3\xA0i kho\xE1\xBA\xA3n"},
-        {u"\u00E9", "\xC3\xA9"},              // two bytes
-        {u"\u20AC", "\xE2\x82\xAC"},          // three bytes
-        {u"\U0001F600", "\xF0\x9F\x98\x80"},  // surrogate pair, four bytes
-        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"},  // the last code point
+        {u"\u00E9", "\xC3\xA9"},             // two bytes
+        {u"\u20AC", "\xE2\x82\xAC"},         // three bytes
+        {u"\U0001F600", "\xF0\x9F\x98\x80"}, // surrogate pair, four bytes
+        {u"\U0010FFFF", "\xF4\x8F\xBF\xBF"}, // the last code point
         {loneHigh, ""},
         {loneLow, ""},
         {highAtEnd, ""},
@@ -149,5 +149,5 @@ TEST(ShowOnceLatchTest, FiresOnlyOnTheFirstTrigger)
     EXPECT_TRUE(latch.fired());
 }
 
-}  // namespace
-}  // namespace velantis::host
+} // namespace
+} // namespace velantis::host

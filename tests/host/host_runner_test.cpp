@@ -203,5 +203,5 @@ TEST(HostWindowTest, ReportsTheFirstExposeOnce)
     EXPECT_EQ(exposed.count(), 1);
 }
 
-}  // namespace
-}  // namespace velantis::host
+} // namespace
+} // namespace velantis::host

@@ -114,4 +114,4 @@ TEST(VelantisProcessTest, StartedFromAnotherFolderShowsItsWindowAfterTheFreshLog
     EXPECT_TRUE(matches(QStringLiteral("ENV loaded: \\d+ keys"), lines[1])) << lines[1].toStdString();
 }
 
-}  // namespace
+} // namespace

@@ -79,5 +79,5 @@ TEST_F(BackendAppTest, AnExistingDefaultAppConflictsOnlyThroughApiKeyOrStorageBu
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -27,7 +27,10 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
-HttpClient& client() { return HttpClient::instance(); }
+HttpClient& client()
+{
+    return HttpClient::instance();
+}
 
 QCoro::Task<void> sleep(std::chrono::milliseconds duration)
 {
@@ -169,7 +172,10 @@ struct JsonCall {
     bool sendsBody;
 };
 
-void PrintTo(const JsonCall& call, std::ostream* out) { *out << call.method; }
+void PrintTo(const JsonCall& call, std::ostream* out)
+{
+    *out << call.method;
+}
 
 class HttpClientJsonTest : public HttpClientTest, public ::testing::WithParamInterface<JsonCall> {};
 
@@ -288,7 +294,10 @@ struct FailedDownload {
     std::function<QCoro::Task<HttpResponse>(HttpClientTest&, QString target)> start;
 };
 
-void PrintTo(const FailedDownload& download, std::ostream* out) { *out << download.name; }
+void PrintTo(const FailedDownload& download, std::ostream* out)
+{
+    *out << download.name;
+}
 
 class HttpClientFailedDownloadTest : public HttpClientTest,
                                      public ::testing::WithParamInterface<FailedDownload> {};
@@ -622,5 +631,5 @@ TEST(HttpClientRedact, DropsUserInfoQueryAndFragment)
         EXPECT_EQ(HttpClient::redact(QUrl(address)), QString::fromLatin1(redacted)) << address;
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -195,5 +195,5 @@ TEST_F(LocalHttpServerTest, HandlerFailureAnswers500AndNoHandlerAnswers404)
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -52,5 +52,5 @@ TEST_F(MediaBackendTest, ChoosesGStreamerUnlessTheUserChoseABackEnd)
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -16,8 +16,8 @@ TEST(Paths, RootRedirectsEveryFolderAndResetRestores)
     {
         test::TempRoot root;
         documents = Paths::documentsDir();
-        for (auto kind : {Paths::Kind::Documents, Paths::Kind::Temporary, Paths::Kind::Downloads,
-                          Paths::Kind::Assets}) {
+        for (auto kind :
+             {Paths::Kind::Documents, Paths::Kind::Temporary, Paths::Kind::Downloads, Paths::Kind::Assets}) {
             const QString dir = Paths::dir(kind);
             EXPECT_TRUE(dir.startsWith(root.path())) << dir.toStdString();
             EXPECT_TRUE(QFileInfo(dir).isDir());
@@ -35,5 +35,5 @@ TEST(Paths, AssetsLieBesideTheExecutableNotTheWorkingDirectory)
     QDir::setCurrent(previous);
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

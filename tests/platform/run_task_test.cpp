@@ -20,7 +20,10 @@ QCoro::Task<int> later(int value)
     co_return value;
 }
 
-QCoro::Task<int> immediately(int value) { co_return value; }
+QCoro::Task<int> immediately(int value)
+{
+    co_return value;
+}
 
 QCoro::Task<void> failLater()
 {
@@ -44,5 +47,5 @@ TEST(RunTask, ThrowsTheTasksException)
     }
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

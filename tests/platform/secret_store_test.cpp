@@ -66,5 +66,5 @@ TEST(KeychainSecretStore, AnswersConsistentlyWhetherOrNotAKeychainIsThere)
     EXPECT_TRUE(log.lineContaining(value).isEmpty()) << log.lineContaining(value).toStdString();
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -72,5 +72,5 @@ TEST(ClockInstance, IsTheSystemClockUntilAnotherIsInstalled)
     EXPECT_NE(&Clock::instance(), &other);
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -111,7 +111,7 @@ TEST(VirtualClock, TimersStopWithTheirHandleOrContext)
     EXPECT_EQ(byContext, 3);
     EXPECT_EQ(selfStopping, 2);
     EXPECT_EQ(clock.activeTimerCount(), 0);
-    bound.reset();  // the context is gone already: nothing left to remove
+    bound.reset(); // the context is gone already: nothing left to remove
 }
 
 TEST(VirtualClock, HandleMayOutliveTheClock)
@@ -143,5 +143,5 @@ TEST(ScopedClock, InstallsForItsLifetimeAndRestoresWhatWasThere)
     EXPECT_NE(dynamic_cast<SystemClock*>(&Clock::instance()), nullptr);
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -204,5 +204,5 @@ TEST_F(StartupTest, WithoutAWindowToControlTheStartUpFails)
     EXPECT_TRUE(windowless->root.isNull());
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

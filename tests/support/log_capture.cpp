@@ -8,7 +8,7 @@ namespace {
 
 LogCapture* active = nullptr;
 
-}  // namespace
+} // namespace
 
 LogCapture::LogCapture()
 {
@@ -64,4 +64,4 @@ QString LogCapture::lineContaining(const QString& text) const
     return {};
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

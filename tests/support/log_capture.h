@@ -34,4 +34,4 @@ private:
     QtMessageHandler previous_ = nullptr;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

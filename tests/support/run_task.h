@@ -36,7 +36,7 @@ template <class T> QCoro::Task<void> awaitInto(QCoro::Task<T> task, TaskOutcome<
         outcome->loop->quit();
 }
 
-}  // namespace detail
+} // namespace detail
 
 // Runs the event loop until the task has finished and gives its result; an exception of the task
 // is thrown again here. For tests: it blocks the caller in a nested event loop.
@@ -55,4 +55,4 @@ template <class T> T runTask(QCoro::Task<T> task)
         return std::move(*outcome.value);
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

@@ -67,7 +67,7 @@ private:
     Reply reply_;
     std::vector<Route> routes_;
     QList<LocalHttpRequest> requests_;
-    QList<QDateTime> arrivals_;  // parallel to requests_
+    QList<QDateTime> arrivals_; // parallel to requests_
     bool holding_ = false;
 };
 

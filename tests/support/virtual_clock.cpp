@@ -64,17 +64,29 @@ private:
     std::function<void()> release_;
 };
 
-}  // namespace
+} // namespace
 
-QDateTime VirtualClock::defaultStart() { return QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC); }
+QDateTime VirtualClock::defaultStart()
+{
+    return QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC);
+}
 
-VirtualClock::VirtualClock(const QDateTime& start) : state_(std::make_shared<State>()) { setNow(start); }
+VirtualClock::VirtualClock(const QDateTime& start) : state_(std::make_shared<State>())
+{
+    setNow(start);
+}
 
 VirtualClock::~VirtualClock() = default;
 
-QDateTime VirtualClock::now() const { return QDateTime::fromMSecsSinceEpoch(state_->nowMs, Qt::UTC); }
+QDateTime VirtualClock::now() const
+{
+    return QDateTime::fromMSecsSinceEpoch(state_->nowMs, Qt::UTC);
+}
 
-void VirtualClock::setNow(const QDateTime& time) { state_->nowMs = time.toMSecsSinceEpoch(); }
+void VirtualClock::setNow(const QDateTime& time)
+{
+    state_->nowMs = time.toMSecsSinceEpoch();
+}
 
 QCoro::Task<void> VirtualClock::delay(std::chrono::milliseconds duration)
 {
@@ -107,9 +119,15 @@ void VirtualClock::advance(std::chrono::milliseconds duration)
     state->advanceTo(state->nowMs + std::max<qint64>(duration.count(), 0));
 }
 
-const std::vector<std::chrono::milliseconds>& VirtualClock::waits() const { return state_->waits; }
+const std::vector<std::chrono::milliseconds>& VirtualClock::waits() const
+{
+    return state_->waits;
+}
 
-void VirtualClock::clearWaits() { state_->waits.clear(); }
+void VirtualClock::clearWaits()
+{
+    state_->waits.clear();
+}
 
 int VirtualClock::activeTimerCount() const
 {
@@ -117,4 +135,4 @@ int VirtualClock::activeTimerCount() const
     return int(state_->timers.size());
 }
 
-}  // namespace velantis::test
+} // namespace velantis::test

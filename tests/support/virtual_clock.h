@@ -60,4 +60,4 @@ private:
     Clock* previous_;
 };
 
-}  // namespace velantis::test
+} // namespace velantis::test

@@ -193,5 +193,5 @@ TEST_F(ApplyThemeTest, StylesButtonsAndInputsOfTheWholeApplication)
     EXPECT_GE(idleHeight, 14 * 2 + 2);
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

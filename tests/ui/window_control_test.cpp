@@ -70,5 +70,5 @@ TEST_F(WindowControlTest, WithoutAWindowInitialisationFailsAndCallsChangeNothing
     control().destroy();
 }
 
-}  // namespace
-}  // namespace velantis
+} // namespace
+} // namespace velantis

@@ -14,9 +14,9 @@
 #include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
-#include "tools/sandbox/stock_photo_service.h"
 #include "tools/sandbox/image_task_service.h"
 #include "tools/sandbox/media_gateway_service.h"
+#include "tools/sandbox/stock_photo_service.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "velantis.sandbox")
 

@@ -89,7 +89,7 @@ QString makeStyleSheet(const Theme& theme, bool interAvailable)
     return sheet;
 }
 
-}  // namespace
+} // namespace
 
 Theme AppTheme::lightTheme()
 {
@@ -149,4 +149,4 @@ QList<BoxShadow> AppTheme::cardShadow()
     return {BoxShadow{QColor::fromRgbF(0, 0, 0, 0.04f), QPointF(0, 4), 12, 0}};
 }
 
-}  // namespace velantis
+} // namespace velantis

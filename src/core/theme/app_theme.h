@@ -16,7 +16,7 @@ class AppTheme final {
 public:
     AppTheme() = delete;
 
-    static constexpr QRgb kPrimary = 0xFFD4A853;  // gold
+    static constexpr QRgb kPrimary = 0xFFD4A853; // gold
     static constexpr QRgb kOnPrimary = 0xFFFFFFFF;
     static constexpr QRgb kSecondary = 0xFFB8922E;
     static constexpr QRgb kOnSecondary = 0xFF000000;
@@ -54,4 +54,4 @@ public:
     static QList<BoxShadow> cardShadow();
 };
 
-}  // namespace velantis
+} // namespace velantis

@@ -15,4 +15,4 @@ struct BoxShadow {
     friend bool operator==(const BoxShadow&, const BoxShadow&) = default;
 };
 
-}  // namespace velantis
+} // namespace velantis

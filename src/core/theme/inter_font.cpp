@@ -41,7 +41,7 @@ bool loadFromSystemFiles()
     return loaded;
 }
 
-}  // namespace
+} // namespace
 
 bool InterFont::ensureLoaded()
 {
@@ -51,4 +51,4 @@ bool InterFont::ensureLoaded()
     return *available;
 }
 
-}  // namespace velantis
+} // namespace velantis

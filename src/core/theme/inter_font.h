@@ -16,4 +16,4 @@ public:
     static bool ensureLoaded();
 };
 
-}  // namespace velantis
+} // namespace velantis

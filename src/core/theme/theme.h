@@ -78,4 +78,4 @@ struct Theme {
     QString styleSheet;
 };
 
-}  // namespace velantis
+} // namespace velantis
