@@ -4,8 +4,8 @@
 #include <exception>
 #include <optional>
 
-#include "core/env_loader.h"
-#include "core/log_service.h"
+#include "core/app/env_loader.h"
+#include "core/app/log_service.h"
 #include "platform/app_exception.h"
 #include "platform/backend_app.h"
 #include "platform/backend_options.h"

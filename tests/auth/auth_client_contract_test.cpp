@@ -318,7 +318,7 @@ TEST_P(AuthContract, GoogleCredentialSignsIn)
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, AuthContract, ::testing::ValuesIn(kServers),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace velantis

@@ -26,9 +26,9 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "core/credit_service.h"
-#include "core/env_loader.h"
-#include "core/google_desktop_sign_in.h"
+#include "core/account/credit_service.h"
+#include "core/account/google_desktop_sign_in.h"
+#include "core/app/env_loader.h"
 #include "features/auth/auth_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"

@@ -12,7 +12,7 @@
 
 #include <memory>
 
-#include "core/credit_service.h"
+#include "core/account/credit_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
 #include "features/auth/locked_screen.h"

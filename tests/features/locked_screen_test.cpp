@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/support_contacts.h"
+#include "core/account/support_contacts.h"
 #include "features/auth/locked_screen.h"
 #include "ui/app_button.h"
 #include "ui/qr_code_view.h"

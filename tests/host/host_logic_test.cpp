@@ -38,7 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DpiCase{192, {{20, 20}, {2560, 1440}}, {1800, 1400}},
                       // An uneven scale: every value is cut, never rounded (907.5 becomes 907).
                       DpiCase{121, {{12, 12}, {1613, 907}}, {1134, 882}}),
-    [](const ::testing::TestParamInfo<DpiCase>& info) { return "dpi" + std::to_string(info.param.dpi); });
+    [](const ::testing::TestParamInfo<DpiCase>& row) { return "dpi" + std::to_string(row.param.dpi); });
 
 TEST(ScaleForDpiTest, TruncatesTowardZeroAndSaturates)
 {

@@ -215,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                  true},
         JsonCall{"DELETE", [](QUrl u, QJsonDocument, HttpHeaders h) { return client().deleteResource(u, h); },
                  false}),
-    [](const auto& info) { return std::string(info.param.method); });
+    [](const auto& row) { return std::string(row.param.method); });
 
 TEST_F(HttpClientTest, ErrorStatusesAreAnswersThatKeepTheirBody)
 {
@@ -333,8 +333,8 @@ TEST_P(HttpClientFailedDownloadTest, LeavesNoFileAndKeepsAnEarlierOne)
 INSTANTIATE_TEST_SUITE_P(
     Cases, HttpClientFailedDownloadTest,
     ::testing::Values(FailedDownload{"ErrorStatus", HttpError::None, 404,
-                                     [](HttpClientTest& t, QString target) {
-                                         return client().download(t.url("/status?code=404"), target);
+                                     [](HttpClientTest& test, QString target) {
+                                         return client().download(test.url("/status?code=404"), target);
                                      }},
                       FailedDownload{"ShortBody", HttpError::Network, 0,
                                      [](HttpClientTest&, QString target) -> QCoro::Task<HttpResponse> {
@@ -343,18 +343,18 @@ INSTANTIATE_TEST_SUITE_P(
                                          co_return co_await client().download(raw.url(), target, {}, 10s);
                                      }},
                       FailedDownload{"Timeout", HttpError::Timeout, 0,
-                                     [](HttpClientTest& t, QString target) {
-                                         return client().download(t.url("/slow"), target, {}, 200ms);
+                                     [](HttpClientTest& test, QString target) {
+                                         return client().download(test.url("/slow"), target, {}, 200ms);
                                      }},
                       FailedDownload{"TooLarge", HttpError::TooLarge, 0,
-                                     [](HttpClientTest& t, QString target) {
+                                     [](HttpClientTest& test, QString target) {
                                          HttpRequest request;
-                                         request.url = t.url("/bytes?n=5000");
+                                         request.url = test.url("/bytes?n=5000");
                                          request.downloadPath = target;
                                          request.maxResponseBytes = 1000;
                                          return client().send(request);
                                      }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(HttpClientTest, DownloadIntoAMissingFolderIsAFileError)
 {

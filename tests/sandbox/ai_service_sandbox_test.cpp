@@ -9,8 +9,8 @@
 
 #include <memory>
 
-#include "core/ai_service.h"
-#include "core/env_loader.h"
+#include "core/app/env_loader.h"
+#include "core/generation/ai_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "sandbox_http.h"

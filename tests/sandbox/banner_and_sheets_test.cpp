@@ -5,7 +5,7 @@
 
 #include <functional>
 
-#include "core/ai_service.h"
+#include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
 #include "support/run_task.h"
 #include "support/test_images.h"

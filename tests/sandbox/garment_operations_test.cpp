@@ -8,7 +8,7 @@
 #include <optional>
 #include <ostream>
 
-#include "core/ai_service.h"
+#include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
 #include "platform/app_exception.h"
 #include "support/run_task.h"
@@ -131,7 +131,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StepOneCase{"JustUnder", 4999,
                                   QStringLiteral("Try-on step 1 failed (null or too small)"), 1},
                       StepOneCase{"AtTheFloor", 5000, {}, 2}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& row) { return std::string(row.param.name); });
 
 } // namespace
 } // namespace velantis::sandbox::test

@@ -6,9 +6,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/ai_service.h"
-#include "core/env_loader.h"
-#include "core/groq_service.h"
+#include "core/app/env_loader.h"
+#include "core/generation/ai_service.h"
+#include "core/generation/groq_service.h"
 #include "platform/http_client.h"
 #include "sandbox_http.h"
 #include "support/log_capture.h"

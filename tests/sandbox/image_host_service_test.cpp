@@ -3,8 +3,8 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
-#include "core/ai_service.h"
-#include "core/cloudinary_service.h"
+#include "core/generation/ai_service.h"
+#include "core/generation/cloudinary_service.h"
 #include "generation_sandbox.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"

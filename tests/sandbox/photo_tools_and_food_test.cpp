@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/ai_service.h"
+#include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
 #include "support/run_task.h"
 #include "support/test_images.h"

@@ -1,7 +1,7 @@
 #include <QImage>
 #include <QSet>
 
-#include "core/ai_service.h"
+#include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
 #include "platform/app_exception.h"
 #include "support/run_task.h"

@@ -11,8 +11,8 @@
 
 #include <memory>
 
-#include "core/env_loader.h"
-#include "core/log_service.h"
+#include "core/app/env_loader.h"
+#include "core/app/log_service.h"
 #include "features/auth/auth_gate.h"
 #include "main.h"
 #include "platform/backend_app.h"
@@ -34,14 +34,14 @@ public:
     explicit FakeModuleHost(QWidget* window) : window_(window) {}
 
     QWidget* window() const override { return window_; }
-    bool attachContent(QWidget* root) override
+    bool attachContent(QWidget* content) override
     {
         if (!window_)
             return false;
         events.append(QStringLiteral("attach"));
-        root->setParent(window_);
-        root->installEventFilter(this);
-        this->root = root;
+        content->setParent(window_);
+        content->installEventFilter(this);
+        root = content;
         return true;
     }
     void firstFrameDrawn() override

@@ -25,7 +25,7 @@ LogCapture::~LogCapture()
     active = nullptr;
 }
 
-void LogCapture::handle(QtMsgType type, const QMessageLogContext& context, const QString& message)
+void LogCapture::handle(QtMsgType, const QMessageLogContext& context, const QString& message)
 {
     if (!active)
         return;

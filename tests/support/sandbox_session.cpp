@@ -2,7 +2,7 @@
 
 #include <QJsonDocument>
 
-#include "core/firestore_service.h"
+#include "core/account/firestore_service.h"
 #include "platform/auth_client.h"
 #include "platform/document_client.h"
 #include "platform/http_client.h"

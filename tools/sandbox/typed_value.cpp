@@ -43,8 +43,8 @@ int compareNumbers(const QJsonObject& a, const QJsonObject& b)
     const bool bInt = b.contains(QLatin1String("integerValue"));
     if (aInt && bInt)
         return threeWay(integer(a), integer(b));
-    const long double x = aInt ? (long double)integer(a) : (long double)real(a);
-    const long double y = bInt ? (long double)integer(b) : (long double)real(b);
+    const long double x = aInt ? static_cast<long double>(integer(a)) : static_cast<long double>(real(a));
+    const long double y = bInt ? static_cast<long double>(integer(b)) : static_cast<long double>(real(b));
     if (std::isnan(x) || std::isnan(y))
         return std::isnan(x) ? (std::isnan(y) ? 0 : -1) : 1;
     return sign(x - y);

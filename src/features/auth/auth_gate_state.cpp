@@ -7,7 +7,7 @@
 
 #include <chrono>
 
-#include "core/credit_service.h"
+#include "core/account/credit_service.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/locked_screen.h"

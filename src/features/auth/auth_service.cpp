@@ -2,9 +2,9 @@
 
 #include <QDebug>
 
-#include "core/credit_service.h"
-#include "core/google_desktop_sign_in.h"
-#include "core/settings_service.h"
+#include "core/account/credit_service.h"
+#include "core/account/google_desktop_sign_in.h"
+#include "core/account/settings_service.h"
 #include "platform/app_exception.h"
 
 namespace velantis {

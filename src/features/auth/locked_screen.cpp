@@ -8,7 +8,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "core/support_contacts.h"
+#include "core/account/support_contacts.h"
 #include "core/theme/app_theme.h"
 #include "platform/auth_client.h"
 #include "ui/account_background.h"

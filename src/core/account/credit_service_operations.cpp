@@ -1,0 +1,380 @@
+// CreditService: the operations that change a balance — one deduction per paid tool, the monthly
+// plan purchase and the voucher redemption — and the history and membership reads.
+#include "core/account/credit_service.h"
+
+#include <QDateTime>
+#include <QDebug>
+
+#include "core/account/firestore_service.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+#include "platform/typed_value_codec.h"
+
+namespace velantis {
+namespace {
+
+constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
+
+void printLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+bool signedIn(const QString& uid)
+{
+    return uid != QLatin1String("anonymous");
+}
+
+bool isAbsent(const QVariant& value)
+{
+    return !value.isValid() || TypedValueCodec::isNone(value);
+}
+
+QString chargeLine(qint64 price, qint64 newBalance, const QString& tail)
+{
+    return QStringLiteral("CreditService: -") + QString::number(price) + QStringLiteral(" credits → ") +
+           QString::number(newBalance) + tail;
+}
+
+QString imageDescription(const char* label, const QString& modelId)
+{
+    return QString::fromUtf8(label) + QStringLiteral(" (") + modelId + QStringLiteral(" 4k)");
+}
+
+// The printed form of whatever a voucher redemption ran into.
+QString describe(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppException*>(&error))
+        return appError->printed();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+// ---- Deductions ---------------------------------------------------------------------------------
+
+QCoro::Task<bool> CreditService::deduct(Charge charge)
+{
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    const AccountRead account = co_await readAccount();
+    // A lock flag that could not be read does not refuse a free node; a balance that could not be
+    // read refuses every charge.
+    if (account.ok && account.locked)
+        co_return false;
+    if (charge.freeIsPaid && charge.price <= 0)
+        co_return true;
+    if (!account.ok || account.balance < charge.price)
+        co_return false;
+    const qint64 newBalance = account.balance - charge.price;
+    if (!fitsBalance(newBalance))
+        co_return false;
+
+    const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
+    const bool written = co_await FirestoreService::instance().setDocument(userDoc(), balanceField);
+    if (!written) {
+        printLine(QStringLiteral("CreditService: balance not written, nothing charged (") + charge.type +
+                  QLatin1Char(')'));
+        co_return false;
+    }
+    co_await addTransaction(charge.type, -charge.price, charge.description);
+    notifyCredits(int(newBalance));
+    if (charge.diagnostic)
+        printLine(charge.diagnostic(newBalance));
+    co_return true;
+}
+
+QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId)
+{
+    const qint64 price = getVideoCost(resolution, durationSeconds);
+    Charge charge;
+    charge.price = price;
+    charge.type = videoModelId.contains(QLatin1String("kling")) ? QStringLiteral("video_creation_kling")
+                                                                : QStringLiteral("video_creation_veo");
+    charge.description = QStringLiteral("Tạo video ") + resolution + QLatin1Char(' ') +
+                         QString::number(durationSeconds) + QStringLiteral("s (") + videoModelId +
+                         QLatin1Char(')');
+    charge.diagnostic = [price](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Firestore)"));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString resolution)
+{
+    const qint64 rate =
+        resolution == QLatin1String("720p") ? danceCostPerSecond720p : danceCostPerSecond1080p;
+    const qint64 price = durationSeconds * rate;
+    Charge charge;
+    charge.price = price;
+    charge.type = QStringLiteral("dance_video");
+    charge.description = QStringLiteral("AI Dance Video ") + resolution + QLatin1Char(' ') +
+                         QString::number(durationSeconds) + QStringLiteral("s (motion-control-3.0)");
+    charge.diagnostic = [price, durationSeconds, rate, resolution](qint64 newBalance) {
+        return chargeLine(price, newBalance,
+                          QStringLiteral(" (dance ") + QString::number(durationSeconds) +
+                              QStringLiteral("s @ ") + QString::number(rate) + QStringLiteral("xu/s ") +
+                              resolution + QLatin1Char(')'));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId)
+{
+    const qint64 price = extractCost;
+    Charge charge;
+    charge.price = price;
+    charge.type = QStringLiteral("extract_clothing");
+    charge.description = imageDescription("Tách trang phục", imageModelId);
+    charge.diagnostic = [price](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Firestore)"));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForMultiAngle(QString imageModelId)
+{
+    Charge charge;
+    charge.price = multiAngleCost;
+    charge.type = QStringLiteral("multi_angle");
+    charge.description = imageDescription("Ảnh nhiều góc", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForBanner(QString imageModelId)
+{
+    Charge charge;
+    charge.price = bannerCost;
+    charge.type = QStringLiteral("banner");
+    charge.description = imageDescription("AI Banner", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForFood(QString imageModelId)
+{
+    Charge charge;
+    charge.price = foodCost;
+    charge.type = QStringLiteral("food");
+    charge.description = imageDescription("AI Food", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForPtsAi(QString toolId, QString toolName)
+{
+    Charge charge;
+    charge.price = getPtsToolCost(toolId);
+    charge.type = QStringLiteral("pts_ai");
+    charge.description = QStringLiteral("ZED AD: ") + toolName;
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName)
+{
+    const qint64 price = getWorkflowNodeCost(nodeTypeId);
+    Charge charge;
+    charge.price = price;
+    charge.type = QStringLiteral("workflow_") + nodeTypeId;
+    charge.description = QStringLiteral("Workflow: ") + nodeName;
+    charge.freeIsPaid = true;
+    charge.diagnostic = [price, nodeName](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Workflow: ") + nodeName + QLatin1Char(')'));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+// ---- History --------------------------------------------------------------------------------------
+
+QCoro::Task<bool> CreditService::addTransaction(QString type, qint64 amount, QString description)
+{
+    const QVariantMap record{{QStringLiteral("type"), type},
+                             {QStringLiteral("amount"), qlonglong(amount)},
+                             {QStringLiteral("description"), description},
+                             {QStringLiteral("createdAt"), Clock::instance().now()}};
+    const bool added = co_await FirestoreService::instance().addDocument(
+        userDoc().child(QStringLiteral("transactions")), record);
+    if (!added)
+        printLine(QStringLiteral("CreditService: history entry not written (") + type + QLatin1Char(')'));
+    co_return added;
+}
+
+QCoro::Task<QList<QVariantMap>> CreditService::getTransactions()
+{
+    if (!signedIn(uid()))
+        co_return QList<QVariantMap>{};
+    co_return co_await FirestoreService::instance().listDocuments(
+        userDoc().child(QStringLiteral("transactions")), 20);
+}
+
+// ---- Membership and plans -------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
+{
+    if (!signedIn(uid()))
+        co_return std::nullopt;
+    // The clearing write below must not undo a plan bought in between.
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    const std::optional<QVariantMap> fields = co_await FirestoreService::instance().getDocument(userDoc());
+    if (!fields)
+        co_return std::nullopt;
+    const QVariant plan = fields->value(QStringLiteral("membershipPlan"));
+    const QVariant expiry = fields->value(QStringLiteral("membershipExpiry"));
+    if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
+        throw AppException(QStringLiteral("membershipPlan is not a text"));
+    if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
+        throw AppException(QStringLiteral("membershipExpiry is not a timestamp"));
+    if (isAbsent(plan) || isAbsent(expiry))
+        co_return std::nullopt;
+
+    const QString planId = plan.toString();
+    const QDateTime expiryDate = expiry.toDateTime().toUTC();
+    const QDateTime now = Clock::instance().now();
+    if (expiryDate >= now) {
+        QString planName = planId;
+        for (const QVariantMap& candidate : std::as_const(plans)) {
+            if (candidate.value(QStringLiteral("id")) != QVariant(planId))
+                continue;
+            const QVariant name = candidate.value(QStringLiteral("name"));
+            if (name.typeId() == QMetaType::QString)
+                planName = name.toString();
+            break;
+        }
+        co_return QVariantMap{{QStringLiteral("plan"), planId},
+                              {QStringLiteral("planName"), planName},
+                              {QStringLiteral("expiryDate"), expiryDate},
+                              {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}};
+    }
+    const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
+                              {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
+    co_await FirestoreService::instance().setDocument(userDoc(), cleared);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
+{
+    std::optional<QVariantMap> plan;
+    for (const QVariantMap& candidate : std::as_const(plans)) {
+        if (candidate.value(QStringLiteral("id")) == QVariant(planId)) {
+            plan = candidate;
+            break;
+        }
+    }
+    if (!plan)
+        co_return false;
+    const QVariant credits = plan->value(QStringLiteral("credits"));
+    const QVariant bonus = plan->value(QStringLiteral("bonusCredits"));
+    const QVariant duration = plan->value(QStringLiteral("duration"));
+    if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration))
+        throw AppException(QStringLiteral("The plan ") + planId + QStringLiteral(" is malformed"));
+    const qint64 added = credits.toLongLong() + (isAbsent(bonus) ? 0 : bonus.toLongLong());
+    const QString name = plan->value(QStringLiteral("name")).toString();
+
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    const AccountRead account = co_await readAccount();
+    if (!account.ok)
+        co_return false;
+    const qint64 newBalance = account.balance + added;
+    if (!fitsBalance(newBalance))
+        co_return false;
+    // A new period from now, not an extension of the current one.
+    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(duration.toLongLong() * kMsPerDay);
+    const QVariantMap purchase{{QStringLiteral("credits"), qlonglong(newBalance)},
+                               {QStringLiteral("membershipPlan"), planId},
+                               {QStringLiteral("membershipExpiry"), expiry}};
+    const bool written = co_await FirestoreService::instance().setDocument(userDoc(), purchase);
+    if (!written) {
+        printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
+        co_return false;
+    }
+    co_await addTransaction(QStringLiteral("plan_purchase"), added, QStringLiteral("Mua ") + name);
+    notifyCredits(int(newBalance));
+    co_return true;
+}
+
+// ---- Vouchers -------------------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)
+{
+    const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+    try {
+        if (!signedIn(uid()))
+            co_return QStringLiteral("Vui lòng đăng nhập");
+        // Two quick redemptions take turns, so the second sees the first one's marker.
+        SerialQueue::Turn turn = co_await balanceQueue_.next();
+        if (co_await checkLocked())
+            co_return QStringLiteral("Tài khoản đã bị khoá");
+        const QString normalised = code.trimmed().toUpper();
+        if (normalised.isEmpty())
+            co_return QStringLiteral("Mã không hợp lệ");
+        const QList<QVariantMap> found = co_await FirestoreService::instance().queryByField(normalised);
+        if (found.isEmpty())
+            co_return QStringLiteral("Mã khuyến mãi không tồn tại");
+        co_return co_await redeemFound(found.first(), normalised);
+    } catch (const std::exception& error) {
+        printLine(QStringLiteral("redeemVoucher error: ") + describe(error));
+    } catch (...) {
+        printLine(QStringLiteral("redeemVoucher error: unknown"));
+    }
+    co_return failed;
+}
+
+QCoro::Task<std::optional<QString>> CreditService::redeemFound(QVariantMap voucher, QString code)
+{
+    const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+    const QVariant id = voucher.value(QStringLiteral("id"));
+    const QVariant expiresAt = voucher.value(QStringLiteral("expiresAt"));
+    const QVariant maxUses = voucher.value(QStringLiteral("maxUses"));
+    const QVariant usedCount = voucher.value(QStringLiteral("usedCount"));
+    const QVariant discount = voucher.value(QStringLiteral("discountCredits"));
+    const auto optionalInteger = [](const QVariant& value) { return isAbsent(value) || isInteger(value); };
+    if (id.typeId() != QMetaType::QString ||
+        !(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime) || !optionalInteger(maxUses) ||
+        !optionalInteger(usedCount) || !optionalInteger(discount))
+        throw AppException(QStringLiteral("The voucher document is malformed"));
+
+    if (!isTrue(voucher.value(QStringLiteral("isActive"))))
+        co_return QStringLiteral("Mã khuyến mãi đã ngừng hoạt động");
+    const QDateTime now = Clock::instance().now();
+    if (!isAbsent(expiresAt) && expiresAt.toDateTime() < now)
+        co_return QStringLiteral("Mã khuyến mãi đã hết hạn");
+    const qint64 uses = isAbsent(usedCount) ? 0 : usedCount.toLongLong();
+    if (!isAbsent(maxUses) && maxUses.toLongLong() > 0 && uses >= maxUses.toLongLong())
+        co_return QStringLiteral("Mã khuyến mãi đã hết lượt sử dụng");
+    FirestoreService& firestore = FirestoreService::instance();
+    const DocumentPath marker = userDoc().child(QStringLiteral("used_vouchers")).child(id.toString());
+    if (co_await firestore.getDocument(marker))
+        co_return QStringLiteral("Bạn đã sử dụng mã này rồi");
+
+    const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
+    const AccountRead account = co_await readAccount();
+    if (!account.ok || !fitsBalance(account.balance + credits))
+        co_return failed;
+    // The marker goes first and only where none exists, so that no failure or race can credit
+    // the same voucher twice.
+    const QVariantMap markerFields{{QStringLiteral("code"), code},
+                                   {QStringLiteral("usedAt"), TypedValueCodec::formatTimestamp(now)}};
+    switch (co_await firestore.createDocument(marker, markerFields)) {
+    case FirestoreService::CreateResult::Created:
+        break;
+    case FirestoreService::CreateResult::AlreadyExists:
+        co_return QStringLiteral("Bạn đã sử dụng mã này rồi");
+    case FirestoreService::CreateResult::Failed:
+        co_return failed;
+    }
+    const qint64 newBalance = account.balance + credits;
+    const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
+    if (!co_await firestore.setDocument(userDoc(), balanceField)) {
+        // Nothing was credited: the voucher stays usable for another try.
+        if (!co_await firestore.deleteDocument(marker))
+            printLine(QStringLiteral("CreditService: used-voucher marker left after a failed credit: ") +
+                      id.toString());
+        co_return failed;
+    }
+    co_await addTransaction(QStringLiteral("voucher"), credits, QStringLiteral("Mã khuyến mãi: ") + code);
+    const DocumentPath voucherPath = DocumentPath::fromSegments({QStringLiteral("vouchers"), id.toString()});
+    const QVariantMap counted{{QStringLiteral("usedCount"), qlonglong(uses + 1)}};
+    if (!co_await firestore.setDocument(voucherPath, counted))
+        printLine(QStringLiteral("CreditService: voucher use not counted: ") + id.toString());
+    notifyCredits(int(newBalance));
+    co_return std::nullopt;
+}
+
+} // namespace velantis

@@ -1,0 +1,171 @@
+// AiService: dance videos through the media gateway's motion-transfer jobs.
+#include "core/generation/ai_service.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+
+#include "core/generation/cloudinary_service.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+
+namespace velantis {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kPersonFolder = QStringLiteral("dance-person");
+
+constexpr int kDancePollMinutes = 15;
+constexpr auto kCreateTimeout = 60s;
+constexpr auto kImageUploadTimeout = 60s;
+constexpr auto kVideoUploadTimeout = 300s;
+constexpr auto kDownloadTimeout = 300s;
+
+void report(const std::function<void(QString)>& progress, const QString& text)
+{
+    if (progress)
+        progress(text);
+}
+
+} // namespace
+
+QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
+                                                      QString resolution, int durationSeconds,
+                                                      std::function<void(QString)> progress)
+{
+    report(progress, QStringLiteral("Đang tải ảnh nhân vật..."));
+    const std::optional<QString> characterUrl = co_await uploadToKestrova(personImage);
+    if (!characterUrl || characterUrl->isEmpty())
+        throw AppException(QStringLiteral("Không thể upload ảnh nhân vật"));
+    debug(QStringLiteral("dance: character_image_url=") + *characterUrl);
+
+    report(progress, QStringLiteral("Đang tải video tham chiếu..."));
+    const QString motionUrl = co_await uploadVideoToKestrova(motionVideo);
+    debug(QStringLiteral("dance: motion_video_url=") + motionUrl);
+
+    report(progress, QStringLiteral("Đang tạo video nhảy..."));
+    const QJsonObject job{
+        {QStringLiteral("model"), QStringLiteral("motion-control-3.0")},
+        {QStringLiteral("character_image_url"), *characterUrl},
+        {QStringLiteral("motion_video_url"), motionUrl},
+        {QStringLiteral("resolution"), resolution},
+        {QStringLiteral("duration"), QString::number(durationSeconds) + QLatin1Char('s')},
+        {QStringLiteral("server_id"), QStringLiteral("vip2")},
+    };
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(baseUrl() + QStringLiteral("/motion/generate"));
+    request.headers = headers();
+    request.body = QJsonDocument(job).toJson(QJsonDocument::Compact);
+    request.timeout = kCreateTimeout;
+    debug(QStringLiteral("dance motion/generate: body=") + QString::fromUtf8(request.body));
+    const HttpResponse created = co_await HttpClient::instance().send(request);
+    if (created.error != HttpError::None)
+        throwTransportFailure(created);
+
+    const QString text = decodeBody(created);
+    if (created.status != 200 && created.status != 201)
+        throw AppException(QStringLiteral("motion/generate error ") + QString::number(created.status) +
+                           QStringLiteral(": ") + text);
+    const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
+    QJsonValue jobId = answer.value(QStringLiteral("job_id"));
+    if (jobId.isUndefined() || jobId.isNull())
+        jobId = answer.value(QStringLiteral("task_id"));
+    const QString id = jobId.toString();
+    if (!jobId.isString() || !idUrl(baseUrl(), QStringLiteral("jobs"), id))
+        throw AppException(QStringLiteral("motion/generate: no job_id in response: ") + text);
+
+    debug(QStringLiteral("dance job_id=") + id);
+    report(progress, QStringLiteral("Đang xử lý video... (có thể mất vài phút)"));
+    const std::optional<QString> resultUrl = co_await pollJobStatus(id, kDancePollMinutes);
+    if (!resultUrl || resultUrl->isEmpty())
+        throw AppException(QStringLiteral("Tạo video nhảy thất bại hoặc timeout"));
+
+    const QUrl url(*resultUrl);
+    debug(QStringLiteral("dance result_url=") + HttpClient::redact(url));
+    report(progress, QStringLiteral("Đang tải kết quả..."));
+    int status = 0;
+    if (isFetchable(url)) {
+        const HttpResponse video = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
+        if (video.error == HttpError::Network || video.error == HttpError::Timeout)
+            throwTransportFailure(video);
+        // An empty body is no video: it would be charged for and stored as a broken file.
+        if (video.error == HttpError::None && video.status == 200 && !video.body.isEmpty())
+            co_return video.body;
+        status = video.status;
+    }
+    throw AppException(QStringLiteral("Download video failed: ") + QString::number(status));
+}
+
+QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray imageBytes)
+{
+    const std::optional<QString> hosted = co_await CloudinaryService::uploadImage(imageBytes, kPersonFolder);
+    if (hosted && !hosted->isEmpty())
+        co_return hosted;
+
+    const QJsonObject upload{
+        {QStringLiteral("data"),
+         QStringLiteral("data:image/jpeg;base64,") + QString::fromLatin1(imageBytes.toBase64())},
+    };
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(baseUrl() + QStringLiteral("/files/upload/image"));
+    request.headers = headers();
+    request.body = QJsonDocument(upload).toJson(QJsonDocument::Compact);
+    request.timeout = kImageUploadTimeout;
+    const HttpResponse response = co_await HttpClient::instance().send(request);
+    if (response.error != HttpError::None) {
+        debug(QStringLiteral("upload to kestrova error: ") + response.errorText);
+        co_return std::nullopt;
+    }
+    if (response.status != 200)
+        co_return std::nullopt;
+
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
+    if (!document.isObject()) {
+        debug(QStringLiteral("upload to kestrova error: ") + (parseError.error != QJsonParseError::NoError
+                                                                  ? parseError.errorString()
+                                                                  : QStringLiteral("not an object")));
+        co_return std::nullopt;
+    }
+    const QJsonValue url = document.object().value(QStringLiteral("url"));
+    if (!url.isString())
+        co_return std::nullopt;
+    co_return url.toString();
+}
+
+QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
+{
+    debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size()) +
+          QStringLiteral(" bytes"));
+
+    MultipartField file;
+    file.name = "file";
+    file.data = videoBytes;
+    file.fileName =
+        QStringLiteral("motion_") + QString::number(Clock::instance().nowMs()) + QStringLiteral(".mp4");
+    file.mimeType = "application/octet-stream";
+    QList<MultipartField> fields{file};
+    const HttpHeaders authorization{{"Authorization", "Bearer " + apiKey().toUtf8()}};
+    const HttpResponse response = co_await HttpClient::instance().postMultipart(
+        QUrl(baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization, kVideoUploadTimeout);
+    if (response.error != HttpError::None)
+        throwTransportFailure(response);
+
+    const QString text = decodeBody(response);
+    if (response.status != 200)
+        throw AppException(QStringLiteral("Video upload failed ") + QString::number(response.status) +
+                           QStringLiteral(": ") + text);
+    const QString url =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url")).toString();
+    if (url.isEmpty())
+        throw AppException(QStringLiteral("Video upload: no URL in response: ") + text);
+    debug(QStringLiteral("kestrova video uploaded → ") + url);
+    co_return url;
+}
+
+} // namespace velantis

@@ -1,0 +1,268 @@
+// AiService: the image task service client (every generated still image).
+#include "core/generation/ai_service.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <chrono>
+#include <vector>
+
+#include "core/app/env_loader.h"
+#include "core/generation/cloudinary_service.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+
+namespace velantis {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const QString kDefaultZarvoBaseUrl = QStringLiteral("https://api.zarvo.ai/api/v1/developer");
+const QString kDefaultImageModel = QStringLiteral("nano-banana-pro");
+const QString kReferenceFolder = QStringLiteral("velantis-ref");
+
+constexpr int kCreateAttempts = 5;
+constexpr auto kCreateTimeout = 300s;
+constexpr auto kPollTimeout = 15s;
+constexpr auto kPollInterval = 5s;
+constexpr auto kPollDuration = 20min;
+constexpr auto kDownloadTimeout = 180s;
+constexpr qsizetype kMinimumImageBytes = 1000;
+
+QString setting(const QString& key, const QString& fallback)
+{
+    const std::optional<QString> value = EnvLoader::instance()[key];
+    return value ? *value : fallback;
+}
+
+} // namespace
+
+QString AiService::zarvoImageModel()
+{
+    return setting(QStringLiteral("ZARVO_IMAGE_MODEL"), kDefaultImageModel);
+}
+
+QString AiService::zarvoApiKey()
+{
+    return setting(QStringLiteral("ZARVO_API_KEY"), QString());
+}
+
+QString AiService::zarvoBaseUrl()
+{
+    return setting(QStringLiteral("ZARVO_BASE_URL"), kDefaultZarvoBaseUrl);
+}
+
+HttpHeaders AiService::zarvoHeaders()
+{
+    return {{"Content-Type", "application/json"}, {"X-API-Key", zarvoApiKey().toUtf8()}};
+}
+
+QCoro::Task<std::optional<QByteArray>> AiService::imageCompletion(QList<QByteArray> images, QString prompt,
+                                                                  QString aspectRatio,
+                                                                  std::optional<QString> modelOverride,
+                                                                  QString resolution)
+{
+    if (!images.isEmpty())
+        co_return co_await img2imgKestrova(prompt, images, aspectRatio, modelOverride, resolution);
+    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, resolution, modelOverride);
+}
+
+QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt, QList<QByteArray> images,
+                                                                  QString aspectRatio,
+                                                                  std::optional<QString> modelOverride,
+                                                                  QString resolution)
+{
+    debug(QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
+
+    // Tasks start at once, so the uploads run side by side; collecting them in order keeps the
+    // references in the caller's image order.
+    std::vector<QCoro::Task<std::optional<QString>>> uploads;
+    uploads.reserve(images.size());
+    for (const QByteArray& image : images)
+        uploads.push_back(CloudinaryService::uploadImage(image, kReferenceFolder));
+    QStringList urls;
+    for (auto& upload : uploads) {
+        const std::optional<QString> url = co_await std::move(upload);
+        if (url && !url->isEmpty())
+            urls.append(*url);
+    }
+
+    if (urls.isEmpty())
+        throw AppException(QStringLiteral("kestrova img2img: upload failed"));
+    debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));
+    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, urls, resolution, modelOverride);
+}
+
+QCoro::Task<std::optional<QByteArray>>
+AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
+                                 std::optional<QStringList> referenceUrls, QString resolution,
+                                 std::optional<QString> modelOverride)
+{
+    const QString model = modelOverride ? *modelOverride : zarvoImageModel();
+    QJsonObject body{
+        {QStringLiteral("prompt"), prompt},
+        {QStringLiteral("model"), model},
+        {QStringLiteral("resolution"), resolution},
+        {QStringLiteral("aspect_ratio"), aspectRatio},
+    };
+    const qsizetype referenceCount = referenceUrls ? referenceUrls->size() : 0;
+    if (referenceCount > 0)
+        body.insert(QStringLiteral("references_urls"), QJsonArray::fromStringList(*referenceUrls));
+    debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
+          QString::number(referenceCount));
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = QUrl(zarvoBaseUrl() + QStringLiteral("/generate/image"));
+    request.headers = zarvoHeaders();
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.timeout = kCreateTimeout;
+
+    HttpResponse response;
+    for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
+        response = co_await HttpClient::instance().send(request);
+        if (response.error != HttpError::None)
+            throwTransportFailure(response);
+        if (response.status == 429) {
+            debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
+                      .arg(15 * attempt)
+                      .arg(attempt)
+                      .arg(kCreateAttempts));
+            if (attempt < kCreateAttempts) {
+                co_await Clock::instance().delay(std::chrono::seconds(15 * attempt));
+                continue;
+            }
+        } else if (response.status == 502 || response.status == 503) {
+            debug(QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
+            if (attempt < kCreateAttempts) {
+                co_await Clock::instance().delay(5s);
+                continue;
+            }
+        }
+        break;
+    }
+
+    const QString text = decodeBody(response);
+    if (response.status != 200)
+        throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status) +
+                           QStringLiteral(": ") + text.left(200));
+
+    const QJsonValue taskId =
+        QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));
+    const QString id = taskId.toString();
+    if (!taskId.isString() || !idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
+        throw AppException(QStringLiteral("zarvo image: no task_id. body=") + text);
+
+    debug(QStringLiteral("zarvo image job: ") + id);
+    const std::optional<QString> resultUrl = co_await pollZarvoStatus(id);
+    if (!resultUrl)
+        co_return std::nullopt;
+    lastCompositeUrl = *resultUrl;
+    co_return co_await downloadResultImage(*resultUrl);
+}
+
+QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
+{
+    Clock& clock = Clock::instance();
+    const QDateTime deadline =
+        clock.now().addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kPollDuration).count());
+
+    while (clock.now() < deadline) {
+        co_await clock.delay(kPollInterval);
+
+        const std::optional<QUrl> url = idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);
+        if (!url) {
+            debug(QStringLiteral("zarvo poll error: invalid task id"));
+            co_return std::nullopt;
+        }
+        const HttpResponse response = co_await HttpClient::instance().get(*url, zarvoHeaders(), kPollTimeout);
+        if (response.error != HttpError::None) {
+            debug(QStringLiteral("zarvo poll error: ") + response.errorText);
+            continue;
+        }
+        if (response.status != 200)
+            continue;
+
+        const QString text = decodeBody(response);
+        QJsonParseError parseError;
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
+        if (!document.isObject()) {
+            debug(QStringLiteral("zarvo poll error: ") + (parseError.error != QJsonParseError::NoError
+                                                              ? parseError.errorString()
+                                                              : QStringLiteral("not an object")));
+            continue;
+        }
+        const QJsonObject answer = document.object();
+        const QString status = answer.value(QStringLiteral("status")).toString();
+        debug(QStringLiteral("zarvo poll ") + taskId + QStringLiteral(": ") + status);
+
+        if (status == QLatin1String("completed")) {
+            const QString resultUrl = answer.value(QStringLiteral("result_url")).toString();
+            if (resultUrl.isEmpty())
+                co_return std::nullopt;
+            co_return resultUrl;
+        }
+        if (status == QLatin1String("failed") || status == QLatin1String("error")) {
+            debug(QStringLiteral("zarvo job failed: full body=") + text);
+            co_return std::nullopt;
+        }
+    }
+
+    debug(QStringLiteral("zarvo poll timeout after 20min"));
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString address)
+{
+    const QUrl url(address);
+    debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
+    if (!isFetchable(url))
+        co_return std::nullopt;
+
+    const HttpResponse response = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
+    if (response.error == HttpError::Network || response.error == HttpError::Timeout)
+        throwTransportFailure(response);
+    if (response.error != HttpError::None || response.status != 200 ||
+        response.body.size() <= kMinimumImageBytes)
+        co_return std::nullopt;
+
+    debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
+    co_return response.body;
+}
+
+QCoro::Task<std::optional<QByteArray>>
+AiService::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride, QString prompt)
+{
+    co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, QStringLiteral("1k"),
+                                             modelOverride);
+}
+
+QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(QList<QByteArray> images, QString prompt,
+                                                                     QString aspectRatio,
+                                                                     std::optional<QString> modelOverride)
+{
+    co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride, QStringLiteral("1k"));
+}
+
+QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteArray> images, QString prompt,
+                                                                    QString aspectRatio, QString resolution,
+                                                                    std::chrono::milliseconds pause,
+                                                                    QString retryLine)
+{
+    std::optional<QByteArray> answer;
+    for (int attempt = 1; attempt <= 2; ++attempt) {
+        answer = co_await imageCompletion(images, prompt, aspectRatio, std::nullopt, resolution);
+        if (answer && answer->size() > kFeatureImageFloor)
+            break;
+        if (attempt == 1) {
+            if (!retryLine.isEmpty())
+                debug(retryLine);
+            co_await Clock::instance().delay(pause);
+        }
+    }
+    co_return answer;
+}
+
+} // namespace velantis

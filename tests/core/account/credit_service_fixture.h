@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "core/account/credit_service.h"
+#include "support/debug_console.h"
+#include "support/sandbox_session.h"
+#include "support/virtual_clock.h"
+
+namespace velantis::test {
+
+// CreditService against the sandbox with one signed-in user, on a virtual clock. Records every
+// balance published and every configuration event, and resets the shared service around each test.
+class CreditServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    static CreditService& service() { return CreditService::instance(); }
+
+    // Runs what the event loop has queued: the deliveries of creditsStream and configChanges.
+    static void flush();
+    // Writes the user document as the operator would (typed fields as JSON text).
+    void putUser(const QString& typedFields);
+    void putCredits(qint64 credits);
+    // The stored balance; none when the document or its credits field is missing.
+    std::optional<qint64> storedCredits() const;
+    QVariantMap userFields() const;
+    // The user's history entries, in id order (random ids: compare as a set).
+    QList<QVariantMap> history() const;
+    void clearHistory();
+    // Answers the next request for the document (or anything below it) with `status`.
+    void failNext(const QString& documentPath, int status = 500, int count = 1);
+    // Lets the next request for the document through unchanged; faults given later hit the ones after.
+    void passNext(const QString& documentPath);
+    // An operator's write of a whole document; gives its fields as the clients decode them.
+    QVariantMap put(const QString& documentPath, const QString& typedFields);
+    // Waits until the listener of `documentPath` has handled a snapshot holding exactly `fields`
+    // (decoded), then runs what it queued.
+    void awaitSnapshot(const QString& documentPath, const QVariantMap& fields);
+    // Moves the clock one poll interval on, so that every listener reads its document again.
+    void nextPoll();
+
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
+    SandboxSession session;
+    DebugConsole console;
+    QString uid;
+    std::vector<int> published;
+    int configEvents = 0;
+
+private:
+    std::unique_ptr<QObject> listener_;
+};
+
+} // namespace velantis::test

@@ -1,0 +1,343 @@
+// The desktop Google sign-in on loopback without a browser: the test plays the browser's part
+// against the attempt's server, the sandbox stands in for the identity service. (The same flow
+// with a real browser is in tests/browser.)
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+
+#include "core/account/google_desktop_sign_in.h"
+#include "core/account/google_sign_in_pages.h"
+#include "core/app/env_loader.h"
+#include "features/auth/auth_service.h"
+#include "platform/app_exception.h"
+#include "platform/http_client.h"
+#include "platform/url_launcher.h"
+#include "support/log_capture.h"
+#include "support/run_task.h"
+#include "support/sandbox_session.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/google_authorization_service.h"
+#include "velantis/build_settings.h"
+
+namespace velantis {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+class RecordingLauncher final : public UrlLauncher {
+public:
+    bool openUrl(const QUrl& url) override
+    {
+        urls.append(url);
+        return answer;
+    }
+    QList<QUrl> urls;
+    bool answer = true;
+};
+
+QCoro::Task<bool> notLocked(int* calls, const bool* locked)
+{
+    ++*calls;
+    co_return *locked;
+}
+
+// Members are public: the case tables below act through the fixture.
+class GoogleSignInTest : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        ASSERT_TRUE(session.started());
+        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + session.sandbox().origin() + "\n");
+        UrlLauncher::setInstance(&launcher);
+        GoogleDesktopSignIn::setPortForTest(0);
+        AuthService::CreditAccount credits;
+        credits.initUser = [this] { return notLocked(&initCalls, &locked); };
+        credits.getMembership = []() -> QCoro::Task<std::optional<QVariantMap>> { co_return std::nullopt; };
+        AuthService::setCreditAccountForTest(credits);
+    }
+    void TearDown() override
+    {
+        GoogleDesktopSignIn::resetForTest();
+        UrlLauncher::setInstance(nullptr);
+        AuthService::setCreditAccountForTest(std::nullopt);
+        EnvLoader::instance().resetForTest();
+    }
+
+    QUrlQuery attemptQuery() const { return QUrlQuery(launcher.urls.last()); }
+    QString nonce() const { return attemptQuery().queryItemValue("nonce"); }
+    QString loopback(const QString& pathAndQuery) const
+    {
+        const QUrl redirect(attemptQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded));
+        return QStringLiteral("http://127.0.0.1:%1").arg(redirect.port()) + pathAndQuery;
+    }
+    HttpResponse get(const QString& pathAndQuery) const
+    {
+        return runTask(HttpClient::instance().get(QUrl(loopback(pathAndQuery)), {}, 10s));
+    }
+    HttpResponse postForm(const QByteArray& body) const
+    {
+        HttpRequest request;
+        request.method = "POST";
+        request.url = QUrl(loopback("/callback"));
+        request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                           {"Origin", loopback("").toLatin1()}};
+        request.body = body;
+        request.timeout = 10s;
+        return runTask(HttpClient::instance().send(request));
+    }
+    QString idToken(const QString& forNonce) const
+    {
+        return QString::fromLatin1(sandbox::GoogleAuthorizationService::idTokenFor(
+            sandbox::GoogleTestAccount(), QStringLiteral("velantis-sandbox"), forNonce));
+    }
+    static QByteArray form(const QString& id, const QString& access)
+    {
+        return "id_token=" + QUrl::toPercentEncoding(id) + "&access_token=" + QUrl::toPercentEncoding(access);
+    }
+    static void expectPage(const HttpResponse& response, const QByteArray& page)
+    {
+        EXPECT_EQ(response.status, 200);
+        EXPECT_EQ(response.header("Content-Type"), "text/html; charset=utf-8");
+        EXPECT_TRUE(response.header("Access-Control-Allow-Origin").isEmpty());
+        EXPECT_TRUE(response.body == page);
+    }
+    // An ended attempt no longer listens, and a connection the browser kept open gets no page.
+    bool servesNothing() const
+    {
+        QTcpSocket socket;
+        socket.connectToHost(QHostAddress::LocalHost, QUrl(loopback("/")).port());
+        if (socket.waitForConnected(2000))
+            return false;
+        const HttpResponse response = get("/");
+        return response.status != 200 && response.body.isEmpty();
+    }
+    QStringList consoleLines() const
+    {
+        QStringList printed;
+        for (const QString& line : log.lines()) {
+            if (line.startsWith("default: "))
+                printed.append(line.mid(9));
+        }
+        return printed;
+    }
+    template <class T> static QString failureOf(QCoro::Task<T> task)
+    {
+        try {
+            runTask(std::move(task));
+        } catch (const AppException& error) {
+            return error.message();
+        }
+        return QStringLiteral("no failure");
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+    test::SandboxSession session;
+    test::LogCapture log;
+    RecordingLauncher launcher;
+    int initCalls = 0;
+    bool locked = false;
+};
+
+TEST_F(GoogleSignInTest, TheAuthorisationAddressCarriesTheAttemptsParameters)
+{
+    QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+    ASSERT_EQ(launcher.urls.size(), 1);
+    const QUrl url = launcher.urls.first();
+    EXPECT_EQ(url.adjusted(QUrl::RemoveQuery).toString(), session.sandbox().origin() + "/o/oauth2/v2/auth");
+    QStringList names;
+    for (const auto& [name, value] : attemptQuery().queryItems())
+        names.append(name);
+    EXPECT_EQ(names, QStringList({"client_id", "redirect_uri", "response_type", "scope", "nonce", "prompt"}));
+    const QUrlQuery query = attemptQuery();
+    EXPECT_EQ(query.queryItemValue("client_id"), GoogleDesktopSignIn::kSandboxClientId);
+    EXPECT_TRUE(QRegularExpression("\\Ahttp://localhost:[1-9][0-9]*\\z")
+                    .match(query.queryItemValue("redirect_uri", QUrl::FullyDecoded))
+                    .hasMatch());
+    EXPECT_EQ(query.queryItemValue("response_type", QUrl::FullyDecoded), "id_token token");
+    EXPECT_EQ(query.queryItemValue("scope", QUrl::FullyDecoded), "email profile openid");
+    EXPECT_EQ(query.queryItemValue("prompt"), "select_account");
+    EXPECT_TRUE(QRegularExpression("\\A[A-Za-z0-9]{22,}\\z").match(nonce()).hasMatch())
+        << nonce().toStdString();
+    EXPECT_TRUE(url.toEncoded().contains("response_type=id_token%20token"));
+
+    GoogleDesktopSignIn::endRunningAttempt();
+    EXPECT_EQ(failureOf(std::move(signIn)), GoogleDesktopSignIn::kServerClosedMessage);
+}
+
+TEST_F(GoogleSignInTest, AuthorisationAddressNeedsAClientIdOutsideTheSandbox)
+{
+    const struct {
+        const char* origin;
+        const char* clientId;
+        const char* expected; // the address before the query; "" when refused
+    } cases[] = {
+        {"https://accounts.google.com", "cid.apps", "https://accounts.google.com/o/oauth2/v2/auth"},
+        {"https://accounts.google.com/", "cid.apps", "https://accounts.google.com/o/oauth2/v2/auth"},
+        {"https://accounts.google.com", "", ""},
+        {"http://accounts.example.com", "cid.apps", ""},
+        {"ftp://127.0.0.1:21", "cid.apps", ""},
+        {"http://127.0.0.1:4000", "", "http://127.0.0.1:4000/o/oauth2/v2/auth"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.origin);
+        const QUrl url = GoogleDesktopSignIn::authorizationUrl({c.clientId, c.origin, 9298},
+                                                               "http://localhost:9298", "n0nce");
+        EXPECT_EQ(url.adjusted(QUrl::RemoveQuery).toString(), c.expected);
+        if (!url.isEmpty()) {
+            EXPECT_EQ(QUrlQuery(url).queryItemValue("client_id"),
+                      *c.clientId ? c.clientId : GoogleDesktopSignIn::kSandboxClientId);
+            EXPECT_EQ(QUrlQuery(url).queryItemValue("redirect_uri", QUrl::FullyDecoded),
+                      "http://localhost:9298");
+        }
+    }
+}
+
+TEST_F(GoogleSignInTest, OtherRequestsGetTheRelayPageAndAFormPostSignsIn)
+{
+    QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+    expectPage(get("/"), GoogleSignInPages::relayPage());
+    expectPage(get("/favicon.ico"), GoogleSignInPages::relayPage());
+    EXPECT_EQ(initCalls, 0);
+
+    const QString id = idToken(nonce());
+    const QString access = QStringLiteral("ya29.access+/=token");
+    expectPage(postForm(form(id, access)), GoogleSignInPages::successPage());
+    const AuthUser user = runTask(std::move(signIn));
+    EXPECT_EQ(user.email, sandbox::GoogleTestAccount().email);
+    EXPECT_TRUE(user.providerIds.contains("google.com"));
+    EXPECT_EQ(initCalls, 1);
+    EXPECT_TRUE(servesNothing());
+    for (const QString& line : log.lines()) {
+        EXPECT_FALSE(line.contains(id.section('.', 1, 1))) << line.toStdString();
+        EXPECT_FALSE(line.contains("ya29.access")) << line.toStdString();
+    }
+}
+
+TEST_F(GoogleSignInTest, ACallbackByGetIsStillAccepted)
+{
+    QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+    expectPage(get("/callback?" + QString::fromLatin1(form(idToken(nonce()), "ya29.token"))),
+               GoogleSignInPages::successPage());
+    EXPECT_EQ(runTask(std::move(signIn)).email, sandbox::GoogleTestAccount().email);
+}
+
+TEST_F(GoogleSignInTest, CallbacksWithoutTokensOfThisAttemptSignNobodyIn)
+{
+    const struct {
+        const char* name;
+        std::function<HttpResponse(GoogleSignInTest&)> send;
+    } cases[] = {
+        {"no tokens", [](GoogleSignInTest& t) { return t.get("/callback"); }},
+        {"empty form", [](GoogleSignInTest& t) { return t.postForm({}); }},
+        {"no access token", [](GoogleSignInTest& t) { return t.postForm(form(t.idToken(t.nonce()), {})); }},
+        {"no ID token", [](GoogleSignInTest& t) { return t.postForm(form({}, "ya29.token")); }},
+        {"another attempt's nonce",
+         [](GoogleSignInTest& t) { return t.postForm(form(t.idToken("someOtherNonce123"), "ya29.token")); }},
+        {"no nonce claim", [](GoogleSignInTest& t) { return t.postForm(form(t.idToken({}), "ya29.token")); }},
+        {"not a JWT", [](GoogleSignInTest& t) { return t.postForm(form("not-a-token", "ya29.token")); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.clear();
+        QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+        expectPage(c.send(*this), GoogleSignInPages::successPage());
+        EXPECT_EQ(failureOf(std::move(signIn)), GoogleDesktopSignIn::kNoTokenMessage);
+        EXPECT_FALSE(AuthService::currentUser().has_value());
+        EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: " +
+                                            GoogleDesktopSignIn::kNoTokenMessage));
+        EXPECT_TRUE(servesNothing());
+    }
+    EXPECT_EQ(initCalls, 0);
+}
+
+TEST_F(GoogleSignInTest, ANewAttemptEndsTheAbandonedOneAndTakesItsPort)
+{
+    QTcpServer probe;
+    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, 0));
+    const quint16 port = probe.serverPort();
+    probe.close();
+    GoogleDesktopSignIn::setPortForTest(port);
+
+    QCoro::Task<AuthUser> abandoned = AuthService::signInWithGoogle();
+    const QString firstNonce = nonce();
+    QCoro::Task<AuthUser> second = AuthService::signInWithGoogle();
+    ASSERT_EQ(launcher.urls.size(), 2);
+    EXPECT_NE(nonce(), firstNonce);
+    EXPECT_EQ(QUrl(attemptQuery().queryItemValue("redirect_uri", QUrl::FullyDecoded)).port(), port);
+
+    EXPECT_EQ(failureOf(std::move(abandoned)), GoogleDesktopSignIn::kServerClosedMessage);
+    EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: " +
+                                        GoogleDesktopSignIn::kServerClosedMessage));
+    expectPage(postForm(form(idToken(nonce()), "ya29.token")), GoogleSignInPages::successPage());
+    EXPECT_EQ(runTask(std::move(second)).email, sandbox::GoogleTestAccount().email);
+}
+
+TEST_F(GoogleSignInTest, AnAttemptEndsByItselfAfterFiveMinutes)
+{
+    QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+    clock.advance(5min - 1ms);
+    expectPage(get("/"), GoogleSignInPages::relayPage());
+    clock.advance(1ms);
+    EXPECT_EQ(failureOf(std::move(signIn)), GoogleDesktopSignIn::kServerClosedMessage);
+    EXPECT_TRUE(servesNothing());
+}
+
+TEST_F(GoogleSignInTest, FailuresBeforeTheBrowserOpensArePlainErrors)
+{
+    QTcpServer blocker;
+    ASSERT_TRUE(blocker.listen(QHostAddress::LocalHost, 0));
+    const struct {
+        const char* name;
+        std::function<void(GoogleSignInTest&)> arrange;
+        QString message;
+        int launches;
+    } cases[] = {
+        {"port taken",
+         [&blocker](GoogleSignInTest&) { GoogleDesktopSignIn::setPortForTest(blocker.serverPort()); },
+         GoogleDesktopSignIn::portBusyMessage(blocker.serverPort()), 0},
+        {"no browser", [](GoogleSignInTest& t) { t.launcher.answer = false; },
+         GoogleDesktopSignIn::kBrowserMessage, 1},
+        {"not configured", [](GoogleSignInTest&) { EnvLoader::instance().resetForTest(); },
+         GoogleDesktopSignIn::kNotConfiguredMessage, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (QByteArray(c.name) == "not configured" && *build::kGoogleClientId)
+            continue; // a build with a real client id is always configured
+        log.clear();
+        launcher.urls.clear();
+        c.arrange(*this);
+        EXPECT_EQ(failureOf(AuthService::signInWithGoogle()), c.message);
+        EXPECT_EQ(launcher.urls.size(), c.launches);
+        if (c.launches) {
+            EXPECT_TRUE(servesNothing());
+        }
+        EXPECT_FALSE(consoleLines().join('\n').contains("Google Sign-In error"))
+            << consoleLines().join('\n').toStdString();
+        GoogleDesktopSignIn::setPortForTest(0);
+        launcher.answer = true;
+    }
+    EXPECT_EQ(GoogleDesktopSignIn::portBusyMessage(9298),
+              "Không thể khởi tạo server đăng nhập. Port 9298 đang bận.");
+}
+
+TEST_F(GoogleSignInTest, ALockedGoogleAccountIsSignedOutAgain)
+{
+    locked = true;
+    QCoro::Task<AuthUser> signIn = AuthService::signInWithGoogle();
+    postForm(form(idToken(nonce()), "ya29.token"));
+    EXPECT_EQ(failureOf(std::move(signIn)), AuthService::kAccountLocked);
+    EXPECT_FALSE(AuthService::currentUser().has_value());
+    EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: ACCOUNT_LOCKED"));
+}
+
+} // namespace
+} // namespace velantis
