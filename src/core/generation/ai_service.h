@@ -233,28 +233,6 @@ private:
                                                                     QString aspectRatio, QString resolution,
                                                                     std::chrono::milliseconds pause,
                                                                     QString retryLine = {});
-
-    // ---- Shared helpers ------------------------------------------------------------------------
-
-    // base + "/" + prefix + "/" + id, the id percent-encoded as one path segment; none for an id
-    // that cannot be one segment ("", "." or "..").
-    static std::optional<QUrl> idUrl(const QString& base, const QString& prefix, const QString& id);
-
-    // Whether a service-provided address may be fetched at all.
-    static bool isFetchable(const QUrl& url);
-
-    // The body as text, in the character set its Content-Type names: UTF-8, Latin-1, else ASCII
-    // (other bytes replaced).
-    static QString decodeBody(const HttpResponse& response);
-
-    // A response that never arrived (time-out, network) as the exception the caller sees.
-    [[noreturn]] static void throwTransportFailure(const HttpResponse& response);
-
-    // The printed form of any exception, for diagnostics.
-    static QString describe(std::exception_ptr error);
-
-    // One diagnostic line on the debug console.
-    static void debug(const QString& line);
 };
 
 } // namespace velantis

@@ -3,6 +3,7 @@
 
 #include "core/generation/ai_service.h"
 #include "core/generation/clothing_category.h"
+#include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
 #include "platform/app_exception.h"
 
@@ -151,13 +152,15 @@ QCoro::Task<QString> AiService::classifyClothing(QByteArray image, QString mimeT
         const QString answer = co_await GroqService::visionCompletion(image, mimeType, kClassificationPrompt);
         const QString id = normalisedCategory(answer);
         if (ClothingCategory::all().contains(id)) {
-            debug(QStringLiteral("Clothing classified: ") + id);
+            GenerationSupport::debug(QStringLiteral("Clothing classified: ") + id);
             co_return id;
         }
-        debug(QStringLiteral("Unknown category \"") + id + QStringLiteral("\", fallback to dress"));
+        GenerationSupport::debug(QStringLiteral("Unknown category \"") + id +
+                                 QStringLiteral("\", fallback to dress"));
     } catch (...) {
-        debug(QStringLiteral("classifyClothing failed: ") + describe(std::current_exception()) +
-              QStringLiteral(", fallback to dress"));
+        GenerationSupport::debug(QStringLiteral("classifyClothing failed: ") +
+                                 GenerationSupport::describe(std::current_exception()) +
+                                 QStringLiteral(", fallback to dress"));
     }
     co_return ClothingCategory::fallback();
 }
@@ -183,7 +186,7 @@ QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
             }
         }
     }
-    debug(QStringLiteral("Clothing category: ") + category);
+    GenerationSupport::debug(QStringLiteral("Clothing category: ") + category);
 
     ClothingAnalysis analysis;
     analysis.en = lines.isEmpty() ? answer : lines.at(0);
@@ -210,8 +213,8 @@ QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QBy
                                                       QByteArray modelImage, QString modelDescription,
                                                       std::optional<QString> bustPrompt)
 {
-    debug(QStringLiteral("Try-on step 1: dressing model in clothing... bustEnhance=") +
-          (bustPrompt ? QStringLiteral("true") : QStringLiteral("false")));
+    GenerationSupport::debug(QStringLiteral("Try-on step 1: dressing model in clothing... bustEnhance=") +
+                             (bustPrompt ? QStringLiteral("true") : QStringLiteral("false")));
 
     QString dressPrompt = kTryonOpening;
     if (!modelDescription.isEmpty())
@@ -226,7 +229,7 @@ QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QBy
     if (belowFloor(dressed))
         throw AppException(kTryonStep1Failure);
 
-    debug(QStringLiteral("Try-on step 2: placing model into background..."));
+    GenerationSupport::debug(QStringLiteral("Try-on step 2: placing model into background..."));
     const QList<QByteArray> sceneReferences{*dressed, background};
     const QString scenePrompt = compositePrompt ? *compositePrompt : kDefaultCompositePrompt;
     const std::optional<QByteArray> placed = co_await imageCompletion(sceneReferences, scenePrompt);
@@ -237,7 +240,7 @@ QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QBy
 
 QCoro::Task<std::optional<QByteArray>> AiService::applyCustomerFace(QByteArray target, QByteArray face)
 {
-    debug(QStringLiteral("Selfie face swap: applying customer face..."));
+    GenerationSupport::debug(QStringLiteral("Selfie face swap: applying customer face..."));
     const QList<QByteArray> references{target, face};
     co_return co_await imageCompletion(references, kCustomerFacePrompt);
 }

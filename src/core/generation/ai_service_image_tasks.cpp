@@ -1,5 +1,6 @@
 // AiService: the image task service client (every generated still image).
 #include "core/generation/ai_service.h"
+#include "core/generation/generation_support.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -74,7 +75,8 @@ QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt
                                                                   std::optional<QString> modelOverride,
                                                                   QString resolution)
 {
-    debug(QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
+    GenerationSupport::debug(
+        QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
 
     // Tasks start at once, so the uploads run side by side; collecting them in order keeps the
     // references in the caller's image order.
@@ -91,7 +93,7 @@ QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt
 
     if (urls.isEmpty())
         throw AppException(QStringLiteral("kestrova img2img: upload failed"));
-    debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));
+    GenerationSupport::debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, urls, resolution, modelOverride);
 }
 
@@ -110,8 +112,8 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     const qsizetype referenceCount = referenceUrls ? referenceUrls->size() : 0;
     if (referenceCount > 0)
         body.insert(QStringLiteral("references_urls"), QJsonArray::fromStringList(*referenceUrls));
-    debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
-          QString::number(referenceCount));
+    GenerationSupport::debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
+                             QString::number(referenceCount));
 
     HttpRequest request;
     request.method = "POST";
@@ -124,18 +126,19 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
         response = co_await HttpClient::instance().send(request);
         if (response.error != HttpError::None)
-            throwTransportFailure(response);
+            GenerationSupport::throwTransportFailure(response);
         if (response.status == 429) {
-            debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
-                      .arg(15 * attempt)
-                      .arg(attempt)
-                      .arg(kCreateAttempts));
+            GenerationSupport::debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
+                                         .arg(15 * attempt)
+                                         .arg(attempt)
+                                         .arg(kCreateAttempts));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(std::chrono::seconds(15 * attempt));
                 continue;
             }
         } else if (response.status == 502 || response.status == 503) {
-            debug(QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
+            GenerationSupport::debug(
+                QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(5s);
                 continue;
@@ -144,7 +147,7 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
         break;
     }
 
-    const QString text = decodeBody(response);
+    const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
         throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status) +
                            QStringLiteral(": ") + text.left(200));
@@ -152,10 +155,10 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     const QJsonValue taskId =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));
     const QString id = taskId.toString();
-    if (!taskId.isString() || !idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
+    if (!taskId.isString() || !GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
         throw AppException(QStringLiteral("zarvo image: no task_id. body=") + text);
 
-    debug(QStringLiteral("zarvo image job: ") + id);
+    GenerationSupport::debug(QStringLiteral("zarvo image job: ") + id);
     const std::optional<QString> resultUrl = co_await pollZarvoStatus(id);
     if (!resultUrl)
         co_return std::nullopt;
@@ -172,31 +175,33 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
     while (clock.now() < deadline) {
         co_await clock.delay(kPollInterval);
 
-        const std::optional<QUrl> url = idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);
+        const std::optional<QUrl> url =
+            GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);
         if (!url) {
-            debug(QStringLiteral("zarvo poll error: invalid task id"));
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: invalid task id"));
             co_return std::nullopt;
         }
         const HttpResponse response = co_await HttpClient::instance().get(*url, zarvoHeaders(), kPollTimeout);
         if (response.error != HttpError::None) {
-            debug(QStringLiteral("zarvo poll error: ") + response.errorText);
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: ") + response.errorText);
             continue;
         }
         if (response.status != 200)
             continue;
 
-        const QString text = decodeBody(response);
+        const QString text = GenerationSupport::decodeBody(response);
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
         if (!document.isObject()) {
-            debug(QStringLiteral("zarvo poll error: ") + (parseError.error != QJsonParseError::NoError
-                                                              ? parseError.errorString()
-                                                              : QStringLiteral("not an object")));
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: ") +
+                                     (parseError.error != QJsonParseError::NoError
+                                          ? parseError.errorString()
+                                          : QStringLiteral("not an object")));
             continue;
         }
         const QJsonObject answer = document.object();
         const QString status = answer.value(QStringLiteral("status")).toString();
-        debug(QStringLiteral("zarvo poll ") + taskId + QStringLiteral(": ") + status);
+        GenerationSupport::debug(QStringLiteral("zarvo poll ") + taskId + QStringLiteral(": ") + status);
 
         if (status == QLatin1String("completed")) {
             const QString resultUrl = answer.value(QStringLiteral("result_url")).toString();
@@ -205,30 +210,30 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
             co_return resultUrl;
         }
         if (status == QLatin1String("failed") || status == QLatin1String("error")) {
-            debug(QStringLiteral("zarvo job failed: full body=") + text);
+            GenerationSupport::debug(QStringLiteral("zarvo job failed: full body=") + text);
             co_return std::nullopt;
         }
     }
 
-    debug(QStringLiteral("zarvo poll timeout after 20min"));
+    GenerationSupport::debug(QStringLiteral("zarvo poll timeout after 20min"));
     co_return std::nullopt;
 }
 
 QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString address)
 {
     const QUrl url(address);
-    debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
-    if (!isFetchable(url))
+    GenerationSupport::debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
+    if (!GenerationSupport::isFetchable(url))
         co_return std::nullopt;
 
     const HttpResponse response = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
     if (response.error == HttpError::Network || response.error == HttpError::Timeout)
-        throwTransportFailure(response);
+        GenerationSupport::throwTransportFailure(response);
     if (response.error != HttpError::None || response.status != 200 ||
         response.body.size() <= kMinimumImageBytes)
         co_return std::nullopt;
 
-    debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
+    GenerationSupport::debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
     co_return response.body;
 }
 
@@ -258,7 +263,7 @@ QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteA
             break;
         if (attempt == 1) {
             if (!retryLine.isEmpty())
-                debug(retryLine);
+                GenerationSupport::debug(retryLine);
             co_await Clock::instance().delay(pause);
         }
     }

@@ -1,5 +1,6 @@
 // AiService: the photo workspace's editing tools, each one image task in 4K.
 #include "core/generation/ai_service.h"
+#include "core/generation/generation_support.h"
 
 #include <QImage>
 
@@ -209,7 +210,7 @@ QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray ph
 {
     const QString portrait = QStringLiteral("9:16");
 
-    debug(QStringLiteral("costume_ai: Step 1 — remove background (full body cutout)"));
+    GenerationSupport::debug(QStringLiteral("costume_ai: Step 1 — remove background (full body cutout)"));
     std::optional<QByteArray> cutout;
     bool cutoutFailed = false;
     QString failure;
@@ -219,14 +220,14 @@ QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray ph
     } catch (...) {
         // The scene can still be made from the photo alone.
         cutoutFailed = true;
-        failure = describe(std::current_exception());
+        failure = GenerationSupport::describe(std::current_exception());
     }
     if (cutoutFailed)
-        debug(QStringLiteral("costume_ai Step 1 failed: ") + failure +
-              QStringLiteral(" — using original only"));
+        GenerationSupport::debug(QStringLiteral("costume_ai Step 1 failed: ") + failure +
+                                 QStringLiteral(" — using original only"));
 
-    debug(QStringLiteral("costume_ai: Step 2 — composite into scene (cutout: ") +
-          (cutout ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
+    GenerationSupport::debug(QStringLiteral("costume_ai: Step 2 — composite into scene (cutout: ") +
+                             (cutout ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
     QList<QByteArray> references{photo};
     if (cutout && cutout->size() > kFeatureImageFloor)
         references.append(*cutout);

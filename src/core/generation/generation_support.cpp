@@ -1,5 +1,4 @@
-// Helpers shared by every area of AiService.
-#include "core/generation/ai_service.h"
+#include "core/generation/generation_support.h"
 
 #include <QDebug>
 
@@ -7,7 +6,7 @@
 
 namespace velantis {
 
-std::optional<QUrl> AiService::idUrl(const QString& base, const QString& prefix, const QString& id)
+std::optional<QUrl> GenerationSupport::idUrl(const QString& base, const QString& prefix, const QString& id)
 {
     // "." and ".." would survive percent-encoding as path steps, so they cannot name a job.
     if (id.isEmpty() || id == QLatin1String(".") || id == QLatin1String(".."))
@@ -19,14 +18,14 @@ std::optional<QUrl> AiService::idUrl(const QString& base, const QString& prefix,
     return url;
 }
 
-bool AiService::isFetchable(const QUrl& url)
+bool GenerationSupport::isFetchable(const QUrl& url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() &&
            (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
 }
 
-QString AiService::decodeBody(const HttpResponse& response)
+QString GenerationSupport::decodeBody(const HttpResponse& response)
 {
     const QByteArray contentType = response.header("Content-Type").toLower();
     QByteArray charset;
@@ -47,13 +46,13 @@ QString AiService::decodeBody(const HttpResponse& response)
     return text;
 }
 
-void AiService::throwTransportFailure(const HttpResponse& response)
+void GenerationSupport::throwTransportFailure(const HttpResponse& response)
 {
     throw AppException(response.errorText.isEmpty() ? QStringLiteral("HTTP request failed")
                                                     : response.errorText);
 }
 
-QString AiService::describe(std::exception_ptr error)
+QString GenerationSupport::describe(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -66,7 +65,7 @@ QString AiService::describe(std::exception_ptr error)
     }
 }
 
-void AiService::debug(const QString& line)
+void GenerationSupport::debug(const QString& line)
 {
     qDebug().noquote() << line;
 }
