@@ -1,6 +1,4 @@
-// AiService: the image task service client (every generated still image).
-#include "core/generation/ai_service.h"
-#include "core/generation/generation_support.h"
+#include "core/generation/image_task_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +9,7 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -40,40 +39,39 @@ QString setting(const QString& key, const QString& fallback)
 
 } // namespace
 
-QString AiService::zarvoImageModel()
+QString ImageTaskClient::zarvoImageModel()
 {
     return setting(QStringLiteral("ZARVO_IMAGE_MODEL"), kDefaultImageModel);
 }
 
-QString AiService::zarvoApiKey()
+QString ImageTaskClient::zarvoApiKey()
 {
     return setting(QStringLiteral("ZARVO_API_KEY"), QString());
 }
 
-QString AiService::zarvoBaseUrl()
+QString ImageTaskClient::zarvoBaseUrl()
 {
     return setting(QStringLiteral("ZARVO_BASE_URL"), kDefaultZarvoBaseUrl);
 }
 
-HttpHeaders AiService::zarvoHeaders()
+HttpHeaders ImageTaskClient::zarvoHeaders()
 {
     return {{"Content-Type", "application/json"}, {"X-API-Key", zarvoApiKey().toUtf8()}};
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageCompletion(QList<QByteArray> images, QString prompt,
-                                                                  QString aspectRatio,
-                                                                  std::optional<QString> modelOverride,
-                                                                  QString resolution)
+QCoro::Task<std::optional<QByteArray>> ImageTaskClient::imageCompletion(QList<QByteArray> images,
+                                                                        QString prompt, QString aspectRatio,
+                                                                        std::optional<QString> modelOverride,
+                                                                        QString resolution)
 {
     if (!images.isEmpty())
         co_return co_await img2imgKestrova(prompt, images, aspectRatio, modelOverride, resolution);
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, resolution, modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt, QList<QByteArray> images,
-                                                                  QString aspectRatio,
-                                                                  std::optional<QString> modelOverride,
-                                                                  QString resolution)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::img2imgKestrova(QString prompt, QList<QByteArray> images, QString aspectRatio,
+                                 std::optional<QString> modelOverride, QString resolution)
 {
     GenerationSupport::debug(
         QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
@@ -98,9 +96,9 @@ QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
-                                 std::optional<QStringList> referenceUrls, QString resolution,
-                                 std::optional<QString> modelOverride)
+ImageTaskClient::kestrovaGenerateImage(QString aspectRatio, QString prompt,
+                                       std::optional<QStringList> referenceUrls, QString resolution,
+                                       std::optional<QString> modelOverride)
 {
     const QString model = modelOverride ? *modelOverride : zarvoImageModel();
     QJsonObject body{
@@ -166,7 +164,7 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     co_return co_await downloadResultImage(*resultUrl);
 }
 
-QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
+QCoro::Task<std::optional<QString>> ImageTaskClient::pollZarvoStatus(QString taskId)
 {
     Clock& clock = Clock::instance();
     const QDateTime deadline =
@@ -219,7 +217,7 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString address)
+QCoro::Task<std::optional<QByteArray>> ImageTaskClient::downloadResultImage(QString address)
 {
     const QUrl url(address);
     GenerationSupport::debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
@@ -238,23 +236,23 @@ QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString ad
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride, QString prompt)
+ImageTaskClient::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride,
+                                     QString prompt)
 {
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, QStringLiteral("1k"),
                                              modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(QList<QByteArray> images, QString prompt,
-                                                                     QString aspectRatio,
-                                                                     std::optional<QString> modelOverride)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::imageToImagePublic(QList<QByteArray> images, QString prompt, QString aspectRatio,
+                                    std::optional<QString> modelOverride)
 {
     co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride, QStringLiteral("1k"));
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteArray> images, QString prompt,
-                                                                    QString aspectRatio, QString resolution,
-                                                                    std::chrono::milliseconds pause,
-                                                                    QString retryLine)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::imageWithOneRetry(QList<QByteArray> images, QString prompt, QString aspectRatio,
+                                   QString resolution, std::chrono::milliseconds pause, QString retryLine)
 {
     std::optional<QByteArray> answer;
     for (int attempt = 1; attempt <= 2; ++attempt) {

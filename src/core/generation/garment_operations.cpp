@@ -1,10 +1,11 @@
-// AiService: garment classification and analysis, garment cut-outs, try-on and face replacement.
+#include "core/generation/garment_operations.h"
+
 #include <QStringList>
 
-#include "core/generation/ai_service.h"
 #include "core/generation/clothing_category.h"
 #include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
+#include "core/generation/image_task_client.h"
 #include "platform/app_exception.h"
 
 namespace velantis {
@@ -140,12 +141,12 @@ QString normalisedCategory(const QString& answer)
 
 bool belowFloor(const std::optional<QByteArray>& image)
 {
-    return !image || image->size() < AiService::kFeatureImageFloor;
+    return !image || image->size() < ImageTaskClient::kFeatureImageFloor;
 }
 
 } // namespace
 
-QCoro::Task<QString> AiService::classifyClothing(QByteArray image, QString mimeType)
+QCoro::Task<QString> GarmentOperations::classifyClothing(QByteArray image, QString mimeType)
 {
     // A wrong category only picks other motion sentences, so every failure falls back to "dress".
     try {
@@ -165,7 +166,7 @@ QCoro::Task<QString> AiService::classifyClothing(QByteArray image, QString mimeT
     co_return ClothingCategory::fallback();
 }
 
-QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
+QCoro::Task<ClothingAnalysis> GarmentOperations::analyzeClothing(QByteArray image)
 {
     const QString answer =
         co_await GroqService::visionCompletion(image, QStringLiteral("image/jpeg"), kAnalysisPrompt);
@@ -195,23 +196,24 @@ QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
     co_return analysis;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::extractClothingOnly(QByteArray image, QString mimeType)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::extractClothingOnly(QByteArray image,
+                                                                              QString mimeType)
 {
     Q_UNUSED(mimeType)
     const QList<QByteArray> references{image};
-    co_return co_await imageCompletion(references, kExtractClothingPrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kExtractClothingPrompt);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::removeBackgroundPublic(QByteArray image)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::removeBackgroundPublic(QByteArray image)
 {
     const QList<QByteArray> references{image};
-    co_return co_await imageCompletion(references, kRemoveBackgroundPrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kRemoveBackgroundPrompt);
 }
 
-QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QByteArray clothing,
-                                                      std::optional<QString> compositePrompt,
-                                                      QByteArray modelImage, QString modelDescription,
-                                                      std::optional<QString> bustPrompt)
+QCoro::Task<QByteArray> GarmentOperations::generateTryonImage(QByteArray background, QByteArray clothing,
+                                                              std::optional<QString> compositePrompt,
+                                                              QByteArray modelImage, QString modelDescription,
+                                                              std::optional<QString> bustPrompt)
 {
     GenerationSupport::debug(QStringLiteral("Try-on step 1: dressing model in clothing... bustEnhance=") +
                              (bustPrompt ? QStringLiteral("true") : QStringLiteral("false")));
@@ -225,24 +227,27 @@ QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QBy
     dressPrompt += kTryonClosing;
 
     const QList<QByteArray> dressReferences{modelImage, clothing};
-    const std::optional<QByteArray> dressed = co_await imageCompletion(dressReferences, dressPrompt);
+    const std::optional<QByteArray> dressed =
+        co_await ImageTaskClient::imageCompletion(dressReferences, dressPrompt);
     if (belowFloor(dressed))
         throw AppException(kTryonStep1Failure);
 
     GenerationSupport::debug(QStringLiteral("Try-on step 2: placing model into background..."));
     const QList<QByteArray> sceneReferences{*dressed, background};
     const QString scenePrompt = compositePrompt ? *compositePrompt : kDefaultCompositePrompt;
-    const std::optional<QByteArray> placed = co_await imageCompletion(sceneReferences, scenePrompt);
+    const std::optional<QByteArray> placed =
+        co_await ImageTaskClient::imageCompletion(sceneReferences, scenePrompt);
     if (belowFloor(placed))
         throw AppException(kTryonStep2Failure);
     co_return *placed;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::applyCustomerFace(QByteArray target, QByteArray face)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::applyCustomerFace(QByteArray target,
+                                                                            QByteArray face)
 {
     GenerationSupport::debug(QStringLiteral("Selfie face swap: applying customer face..."));
     const QList<QByteArray> references{target, face};
-    co_return co_await imageCompletion(references, kCustomerFacePrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kCustomerFacePrompt);
 }
 
 } // namespace velantis

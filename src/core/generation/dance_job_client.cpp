@@ -1,6 +1,4 @@
-// AiService: dance videos through the media gateway's motion-transfer jobs.
-#include "core/generation/ai_service.h"
-#include "core/generation/generation_support.h"
+#include "core/generation/dance_job_client.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -8,6 +6,8 @@
 #include <chrono>
 
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
+#include "core/generation/video_job_client.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -33,9 +33,9 @@ void report(const std::function<void(QString)>& progress, const QString& text)
 
 } // namespace
 
-QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
-                                                      QString resolution, int durationSeconds,
-                                                      std::function<void(QString)> progress)
+QCoro::Task<QByteArray> DanceJobClient::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
+                                                           QString resolution, int durationSeconds,
+                                                           std::function<void(QString)> progress)
 {
     report(progress, QStringLiteral("Đang tải ảnh nhân vật..."));
     const std::optional<QString> characterUrl = co_await uploadToKestrova(personImage);
@@ -58,8 +58,8 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     };
     HttpRequest request;
     request.method = "POST";
-    request.url = QUrl(baseUrl() + QStringLiteral("/motion/generate"));
-    request.headers = headers();
+    request.url = QUrl(VideoJobClient::baseUrl() + QStringLiteral("/motion/generate"));
+    request.headers = VideoJobClient::headers();
     request.body = QJsonDocument(job).toJson(QJsonDocument::Compact);
     request.timeout = kCreateTimeout;
     GenerationSupport::debug(QStringLiteral("dance motion/generate: body=") +
@@ -77,12 +77,12 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     if (jobId.isUndefined() || jobId.isNull())
         jobId = answer.value(QStringLiteral("task_id"));
     const QString id = jobId.toString();
-    if (!jobId.isString() || !GenerationSupport::idUrl(baseUrl(), QStringLiteral("jobs"), id))
+    if (!jobId.isString() || !GenerationSupport::idUrl(VideoJobClient::baseUrl(), QStringLiteral("jobs"), id))
         throw AppException(QStringLiteral("motion/generate: no job_id in response: ") + text);
 
     GenerationSupport::debug(QStringLiteral("dance job_id=") + id);
     report(progress, QStringLiteral("Đang xử lý video... (có thể mất vài phút)"));
-    const std::optional<QString> resultUrl = co_await pollJobStatus(id, kDancePollMinutes);
+    const std::optional<QString> resultUrl = co_await VideoJobClient::pollJobStatus(id, kDancePollMinutes);
     if (!resultUrl || resultUrl->isEmpty())
         throw AppException(QStringLiteral("Tạo video nhảy thất bại hoặc timeout"));
 
@@ -102,7 +102,7 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     throw AppException(QStringLiteral("Download video failed: ") + QString::number(status));
 }
 
-QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray imageBytes)
+QCoro::Task<std::optional<QString>> DanceJobClient::uploadToKestrova(QByteArray imageBytes)
 {
     const std::optional<QString> hosted = co_await CloudinaryService::uploadImage(imageBytes, kPersonFolder);
     if (hosted && !hosted->isEmpty())
@@ -114,8 +114,8 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
     };
     HttpRequest request;
     request.method = "POST";
-    request.url = QUrl(baseUrl() + QStringLiteral("/files/upload/image"));
-    request.headers = headers();
+    request.url = QUrl(VideoJobClient::baseUrl() + QStringLiteral("/files/upload/image"));
+    request.headers = VideoJobClient::headers();
     request.body = QJsonDocument(upload).toJson(QJsonDocument::Compact);
     request.timeout = kImageUploadTimeout;
     const HttpResponse response = co_await HttpClient::instance().send(request);
@@ -142,7 +142,7 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
     co_return url.toString();
 }
 
-QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
+QCoro::Task<QString> DanceJobClient::uploadVideoToKestrova(QByteArray videoBytes)
 {
     GenerationSupport::debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size()) +
                              QStringLiteral(" bytes"));
@@ -154,9 +154,10 @@ QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
         QStringLiteral("motion_") + QString::number(Clock::instance().nowMs()) + QStringLiteral(".mp4");
     file.mimeType = "application/octet-stream";
     QList<MultipartField> fields{file};
-    const HttpHeaders authorization{{"Authorization", "Bearer " + apiKey().toUtf8()}};
+    const HttpHeaders authorization{{"Authorization", "Bearer " + VideoJobClient::apiKey().toUtf8()}};
     const HttpResponse response = co_await HttpClient::instance().postMultipart(
-        QUrl(baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization, kVideoUploadTimeout);
+        QUrl(VideoJobClient::baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization,
+        kVideoUploadTimeout);
     if (response.error != HttpError::None)
         GenerationSupport::throwTransportFailure(response);
 

@@ -1,11 +1,12 @@
-// AiService: the photo workspace's editing tools, each one image task in 4K.
-#include "core/generation/ai_service.h"
-#include "core/generation/generation_support.h"
+#include "core/generation/photo_tool_operations.h"
 
 #include <QImage>
 
 #include <array>
 #include <chrono>
+
+#include "core/generation/generation_support.h"
+#include "core/generation/image_task_client.h"
 
 namespace velantis {
 
@@ -192,8 +193,8 @@ QString costumeScenePrompt(qsizetype references, const QString& text)
 
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> AiService::processPtsAi(std::optional<QByteArray> photo, QString tool,
-                                                               QString text)
+QCoro::Task<std::optional<QByteArray>> PhotoToolOperations::processPtsAi(std::optional<QByteArray> photo,
+                                                                         QString tool, QString text)
 {
     if (tool == QLatin1String("costume_ai") && photo)
         co_return co_await processCostumeAi(*photo, text);
@@ -203,10 +204,11 @@ QCoro::Task<std::optional<QByteArray>> AiService::processPtsAi(std::optional<QBy
     QList<QByteArray> references;
     if (photo)
         references.append(*photo);
-    co_return co_await imageWithOneRetry(references, instruction, aspectRatio, kResolution, kToolRetryPause);
+    co_return co_await ImageTaskClient::imageWithOneRetry(references, instruction, aspectRatio, kResolution,
+                                                          kToolRetryPause);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray photo, QString text)
+QCoro::Task<std::optional<QByteArray>> PhotoToolOperations::processCostumeAi(QByteArray photo, QString text)
 {
     const QString portrait = QStringLiteral("9:16");
 
@@ -216,7 +218,8 @@ QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray ph
     QString failure;
     try {
         const QList<QByteArray> source{photo};
-        cutout = co_await imageCompletion(source, kCutoutPrompt, portrait, std::nullopt, kResolution);
+        cutout = co_await ImageTaskClient::imageCompletion(source, kCutoutPrompt, portrait, std::nullopt,
+                                                           kResolution);
     } catch (...) {
         // The scene can still be made from the photo alone.
         cutoutFailed = true;
@@ -229,11 +232,11 @@ QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray ph
     GenerationSupport::debug(QStringLiteral("costume_ai: Step 2 — composite into scene (cutout: ") +
                              (cutout ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
     QList<QByteArray> references{photo};
-    if (cutout && cutout->size() > kFeatureImageFloor)
+    if (cutout && cutout->size() > ImageTaskClient::kFeatureImageFloor)
         references.append(*cutout);
 
-    co_return co_await imageWithOneRetry(references, costumeScenePrompt(references.size(), text), portrait,
-                                         kResolution, kCostumeRetryPause);
+    co_return co_await ImageTaskClient::imageWithOneRetry(
+        references, costumeScenePrompt(references.size(), text), portrait, kResolution, kCostumeRetryPause);
 }
 
 } // namespace velantis

@@ -1,6 +1,4 @@
-// AiService: the media gateway's settings, its job poll and the image-to-video jobs.
-#include "core/generation/ai_service.h"
-#include "core/generation/generation_support.h"
+#include "core/generation/video_job_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -12,6 +10,8 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
+#include "core/generation/image_task_client.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -59,34 +59,35 @@ QString progressText(const QJsonValue& progress)
 
 } // namespace
 
-QString AiService::baseUrl()
+QString VideoJobClient::baseUrl()
 {
     return setting(QStringLiteral("KESTROVA_BASE_URL"), kDefaultGatewayBaseUrl);
 }
 
-QString AiService::apiKey()
+QString VideoJobClient::apiKey()
 {
     return setting(QStringLiteral("KESTROVA_API_KEY"), QString());
 }
 
-QString AiService::videoModel()
+QString VideoJobClient::videoModel()
 {
     return setting(QStringLiteral("KESTROVA_VIDEO_MODEL"), kDefaultVideoModel);
 }
 
-QString AiService::zarvoVideoModel()
+QString VideoJobClient::zarvoVideoModel()
 {
     return videoModel();
 }
 
-HttpHeaders AiService::headers()
+HttpHeaders VideoJobClient::headers()
 {
     return {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey().toUtf8()}};
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds, bool generateAudio,
-                                                             QString prompt, QByteArray referenceImageBytes,
-                                                             QString resolution, QString aspectRatio)
+QCoro::Task<QByteArray> VideoJobClient::generateVideoWithDownload(int durationSeconds, bool generateAudio,
+                                                                  QString prompt,
+                                                                  QByteArray referenceImageBytes,
+                                                                  QString resolution, QString aspectRatio)
 {
     const int duration = std::clamp(durationSeconds, 3, 15);
     // The start frame an attempt settled on is kept for the retries: the first attempt empties the
@@ -112,19 +113,19 @@ QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds
     }
 }
 
-QCoro::Task<QByteArray> AiService::generateVideo(QString aspectRatio, int durationSeconds, bool generateAudio,
-                                                 QString prompt, QByteArray referenceImageBytes,
-                                                 QString resolution)
+QCoro::Task<QByteArray> VideoJobClient::generateVideo(QString aspectRatio, int durationSeconds,
+                                                      bool generateAudio, QString prompt,
+                                                      QByteArray referenceImageBytes, QString resolution)
 {
     const QString startFrame = co_await videoStartFrame(aspectRatio, prompt, referenceImageBytes);
     co_return co_await generateVideoFrom(startFrame, aspectRatio, durationSeconds, generateAudio, prompt,
                                          resolution);
 }
 
-QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString prompt,
-                                                QByteArray referenceImageBytes)
+QCoro::Task<QString> VideoJobClient::videoStartFrame(QString aspectRatio, QString prompt,
+                                                     QByteArray referenceImageBytes)
 {
-    std::optional<QString> address = std::exchange(lastCompositeUrl, std::nullopt);
+    std::optional<QString> address = std::exchange(ImageTaskClient::lastCompositeUrl, std::nullopt);
     if (address && !address->isEmpty()) {
         GenerationSupport::debug(QStringLiteral("video: dùng composite URL làm start frame: ") +
                                  HttpClient::redact(QUrl(*address)));
@@ -133,7 +134,8 @@ QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString pro
     address.reset();
 
     GenerationSupport::debug(QStringLiteral("video: dùng ZarvoAI tạo start frame từ prompt"));
-    const std::optional<QByteArray> frame = co_await kestrovaGenerateImage(aspectRatio, prompt);
+    const std::optional<QByteArray> frame =
+        co_await ImageTaskClient::kestrovaGenerateImage(aspectRatio, prompt);
     if (frame) {
         address = co_await CloudinaryService::uploadImage(*frame, kStartFrameFolder);
         GenerationSupport::debug(QStringLiteral("video: start frame uploaded: ") +
@@ -150,9 +152,9 @@ QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString pro
     co_return *address;
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QString aspectRatio,
-                                                     int durationSeconds, bool generateAudio, QString prompt,
-                                                     QString resolution)
+QCoro::Task<QByteArray> VideoJobClient::generateVideoFrom(QString startFrameUrl, QString aspectRatio,
+                                                          int durationSeconds, bool generateAudio,
+                                                          QString prompt, QString resolution)
 {
     const QString model = videoModel();
     const QJsonObject body{
@@ -211,7 +213,7 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QStr
     throw AppException(QStringLiteral("video download failed: ") + QString::number(status));
 }
 
-QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int minutes)
+QCoro::Task<std::optional<QString>> VideoJobClient::pollJobStatus(QString jobId, int minutes)
 {
     Clock& clock = Clock::instance();
     const QDateTime deadline = clock.now().addSecs(qint64(minutes) * 60);
@@ -279,7 +281,7 @@ QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int 
     co_return std::nullopt;
 }
 
-QString AiService::buildVideoPrompt(QString scene, QString clothing, QStringList motions)
+QString VideoJobClient::buildVideoPrompt(QString scene, QString clothing, QStringList motions)
 {
     const QString clothingText = clothing.left(kMaxClothingChars);
     const QString wearing = clothingText.isEmpty()
