@@ -1,6 +1,9 @@
 #include "core/generation/photo_tool_operations.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QSize>
 
 #include <array>
 #include <chrono>
@@ -141,17 +144,32 @@ QString instructionFor(const QString& tool, const QString& text)
     return text;
 }
 
+// The photo's size as its header states it. Decoding would refuse a large photo (48 megapixels are
+// past Qt's allocation limit) and lose its shape, so the whole photo is decoded only for a format
+// whose reader cannot tell the size; an empty size when it cannot be read at all.
+QSize photoSize(const QByteArray& photo)
+{
+    QBuffer buffer;
+    buffer.setData(photo);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid())
+        return size;
+    return QImage::fromData(photo).size();
+}
+
 // The task's aspect ratio from the photo's shape. The bounds are compared as exact fractions
 // (width * 5 > height * 8 is width / height > 1.6), so no rounding moves a boundary case.
 QString aspectRatioOf(const std::optional<QByteArray>& photo)
 {
     if (!photo)
         return QStringLiteral("1:1");
-    const QImage image = QImage::fromData(*photo);
-    if (image.isNull())
+    const QSize size = photoSize(*photo);
+    if (size.isEmpty())
         return QStringLiteral("1:1");
-    const qint64 width = image.width();
-    const qint64 height = image.height();
+    const qint64 width = size.width();
+    const qint64 height = size.height();
     if (width * 5 > height * 8)
         return QStringLiteral("16:9");
     if (width * 5 > height * 6)
