@@ -1,7 +1,11 @@
 // Photo-workspace tools: the instruction of every tool, the aspect ratio from the photo's shape, the
 // second attempt, and the two-step costume road.
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QScopeGuard>
 
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
@@ -215,6 +219,30 @@ TEST_F(PhotoToolsTest, PhotoTheCodecCannotReadIsSentSquareAsItCame)
         EXPECT_EQ(bodyOf(creates()[0])["aspect_ratio"], "1:1");
         EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{bytes});
     }
+}
+
+// 48 megapixels in 32 bits are past the decoder's allocation limit: the photo decodes to nothing, yet
+// its header still tells its shape.
+TEST_F(PhotoToolsTest, PhotoTooLargeToDecodeIsSentWithItsOwnRatio)
+{
+    const int previousLimit = QImageReader::allocationLimit();
+    QImageReader::setAllocationLimit(128); // Qt's default, in megabytes
+    const auto restoreLimit =
+        qScopeGuard([previousLimit] { QImageReader::setAllocationLimit(previousLimit); });
+
+    QImage image(8000, 6000, QImage::Format_RGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray large;
+    QBuffer buffer(&large);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "JPEG"));
+    ASSERT_TRUE(QImage::fromData(large).isNull());
+
+    runTask(AiService::processPtsAi(large, "relight", "soft light"));
+
+    ASSERT_EQ(creates().size(), 1u);
+    EXPECT_EQ(bodyOf(creates()[0])["aspect_ratio"], "4:3");
+    EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{large});
 }
 
 struct AttemptCase {

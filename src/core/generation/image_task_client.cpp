@@ -1,5 +1,4 @@
-// AiService: the image task service client (every generated still image).
-#include "core/generation/ai_service.h"
+#include "core/generation/image_task_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -10,6 +9,7 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -39,42 +39,42 @@ QString setting(const QString& key, const QString& fallback)
 
 } // namespace
 
-QString AiService::zarvoImageModel()
+QString ImageTaskClient::zarvoImageModel()
 {
     return setting(QStringLiteral("ZARVO_IMAGE_MODEL"), kDefaultImageModel);
 }
 
-QString AiService::zarvoApiKey()
+QString ImageTaskClient::zarvoApiKey()
 {
     return setting(QStringLiteral("ZARVO_API_KEY"), QString());
 }
 
-QString AiService::zarvoBaseUrl()
+QString ImageTaskClient::zarvoBaseUrl()
 {
     return setting(QStringLiteral("ZARVO_BASE_URL"), kDefaultZarvoBaseUrl);
 }
 
-HttpHeaders AiService::zarvoHeaders()
+HttpHeaders ImageTaskClient::zarvoHeaders()
 {
     return {{"Content-Type", "application/json"}, {"X-API-Key", zarvoApiKey().toUtf8()}};
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageCompletion(QList<QByteArray> images, QString prompt,
-                                                                  QString aspectRatio,
-                                                                  std::optional<QString> modelOverride,
-                                                                  QString resolution)
+QCoro::Task<std::optional<QByteArray>> ImageTaskClient::imageCompletion(QList<QByteArray> images,
+                                                                        QString prompt, QString aspectRatio,
+                                                                        std::optional<QString> modelOverride,
+                                                                        QString resolution)
 {
     if (!images.isEmpty())
         co_return co_await img2imgKestrova(prompt, images, aspectRatio, modelOverride, resolution);
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, resolution, modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt, QList<QByteArray> images,
-                                                                  QString aspectRatio,
-                                                                  std::optional<QString> modelOverride,
-                                                                  QString resolution)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::img2imgKestrova(QString prompt, QList<QByteArray> images, QString aspectRatio,
+                                 std::optional<QString> modelOverride, QString resolution)
 {
-    debug(QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
+    GenerationSupport::debug(
+        QStringLiteral("kestrova img2img: uploading %1 ref images...").arg(images.size()));
 
     // Tasks start at once, so the uploads run side by side; collecting them in order keeps the
     // references in the caller's image order.
@@ -91,14 +91,14 @@ QCoro::Task<std::optional<QByteArray>> AiService::img2imgKestrova(QString prompt
 
     if (urls.isEmpty())
         throw AppException(QStringLiteral("kestrova img2img: upload failed"));
-    debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));
+    GenerationSupport::debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, urls, resolution, modelOverride);
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
-                                 std::optional<QStringList> referenceUrls, QString resolution,
-                                 std::optional<QString> modelOverride)
+ImageTaskClient::kestrovaGenerateImage(QString aspectRatio, QString prompt,
+                                       std::optional<QStringList> referenceUrls, QString resolution,
+                                       std::optional<QString> modelOverride)
 {
     const QString model = modelOverride ? *modelOverride : zarvoImageModel();
     QJsonObject body{
@@ -110,8 +110,8 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     const qsizetype referenceCount = referenceUrls ? referenceUrls->size() : 0;
     if (referenceCount > 0)
         body.insert(QStringLiteral("references_urls"), QJsonArray::fromStringList(*referenceUrls));
-    debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
-          QString::number(referenceCount));
+    GenerationSupport::debug(QStringLiteral("zarvo image: model=") + model + QStringLiteral(" refs=") +
+                             QString::number(referenceCount));
 
     HttpRequest request;
     request.method = "POST";
@@ -124,18 +124,19 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     for (int attempt = 1; attempt <= kCreateAttempts; ++attempt) {
         response = co_await HttpClient::instance().send(request);
         if (response.error != HttpError::None)
-            throwTransportFailure(response);
+            GenerationSupport::throwTransportFailure(response);
         if (response.status == 429) {
-            debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
-                      .arg(15 * attempt)
-                      .arg(attempt)
-                      .arg(kCreateAttempts));
+            GenerationSupport::debug(QStringLiteral("zarvo 429 rate limit, waiting %1s (attempt %2/%3)...")
+                                         .arg(15 * attempt)
+                                         .arg(attempt)
+                                         .arg(kCreateAttempts));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(std::chrono::seconds(15 * attempt));
                 continue;
             }
         } else if (response.status == 502 || response.status == 503) {
-            debug(QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
+            GenerationSupport::debug(
+                QStringLiteral("zarvo image %1 attempt %2, retrying...").arg(response.status).arg(attempt));
             if (attempt < kCreateAttempts) {
                 co_await Clock::instance().delay(5s);
                 continue;
@@ -144,7 +145,7 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
         break;
     }
 
-    const QString text = decodeBody(response);
+    const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
         throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status) +
                            QStringLiteral(": ") + text.left(200));
@@ -152,10 +153,10 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     const QJsonValue taskId =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));
     const QString id = taskId.toString();
-    if (!taskId.isString() || !idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
+    if (!taskId.isString() || !GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
         throw AppException(QStringLiteral("zarvo image: no task_id. body=") + text);
 
-    debug(QStringLiteral("zarvo image job: ") + id);
+    GenerationSupport::debug(QStringLiteral("zarvo image job: ") + id);
     const std::optional<QString> resultUrl = co_await pollZarvoStatus(id);
     if (!resultUrl)
         co_return std::nullopt;
@@ -163,7 +164,7 @@ AiService::kestrovaGenerateImage(QString aspectRatio, QString prompt,
     co_return co_await downloadResultImage(*resultUrl);
 }
 
-QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
+QCoro::Task<std::optional<QString>> ImageTaskClient::pollZarvoStatus(QString taskId)
 {
     Clock& clock = Clock::instance();
     const QDateTime deadline =
@@ -172,31 +173,33 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
     while (clock.now() < deadline) {
         co_await clock.delay(kPollInterval);
 
-        const std::optional<QUrl> url = idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);
+        const std::optional<QUrl> url =
+            GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);
         if (!url) {
-            debug(QStringLiteral("zarvo poll error: invalid task id"));
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: invalid task id"));
             co_return std::nullopt;
         }
         const HttpResponse response = co_await HttpClient::instance().get(*url, zarvoHeaders(), kPollTimeout);
         if (response.error != HttpError::None) {
-            debug(QStringLiteral("zarvo poll error: ") + response.errorText);
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: ") + response.errorText);
             continue;
         }
         if (response.status != 200)
             continue;
 
-        const QString text = decodeBody(response);
+        const QString text = GenerationSupport::decodeBody(response);
         QJsonParseError parseError;
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &parseError);
         if (!document.isObject()) {
-            debug(QStringLiteral("zarvo poll error: ") + (parseError.error != QJsonParseError::NoError
-                                                              ? parseError.errorString()
-                                                              : QStringLiteral("not an object")));
+            GenerationSupport::debug(QStringLiteral("zarvo poll error: ") +
+                                     (parseError.error != QJsonParseError::NoError
+                                          ? parseError.errorString()
+                                          : QStringLiteral("not an object")));
             continue;
         }
         const QJsonObject answer = document.object();
         const QString status = answer.value(QStringLiteral("status")).toString();
-        debug(QStringLiteral("zarvo poll ") + taskId + QStringLiteral(": ") + status);
+        GenerationSupport::debug(QStringLiteral("zarvo poll ") + taskId + QStringLiteral(": ") + status);
 
         if (status == QLatin1String("completed")) {
             const QString resultUrl = answer.value(QStringLiteral("result_url")).toString();
@@ -205,51 +208,51 @@ QCoro::Task<std::optional<QString>> AiService::pollZarvoStatus(QString taskId)
             co_return resultUrl;
         }
         if (status == QLatin1String("failed") || status == QLatin1String("error")) {
-            debug(QStringLiteral("zarvo job failed: full body=") + text);
+            GenerationSupport::debug(QStringLiteral("zarvo job failed: full body=") + text);
             co_return std::nullopt;
         }
     }
 
-    debug(QStringLiteral("zarvo poll timeout after 20min"));
+    GenerationSupport::debug(QStringLiteral("zarvo poll timeout after 20min"));
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::downloadResultImage(QString address)
+QCoro::Task<std::optional<QByteArray>> ImageTaskClient::downloadResultImage(QString address)
 {
     const QUrl url(address);
-    debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
-    if (!isFetchable(url))
+    GenerationSupport::debug(QStringLiteral("Image response: downloading from ") + HttpClient::redact(url));
+    if (!GenerationSupport::isFetchable(url))
         co_return std::nullopt;
 
     const HttpResponse response = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
     if (response.error == HttpError::Network || response.error == HttpError::Timeout)
-        throwTransportFailure(response);
+        GenerationSupport::throwTransportFailure(response);
     if (response.error != HttpError::None || response.status != 200 ||
         response.body.size() <= kMinimumImageBytes)
         co_return std::nullopt;
 
-    debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
+    GenerationSupport::debug(QStringLiteral("Image downloaded: %1 bytes").arg(response.body.size()));
     co_return response.body;
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride, QString prompt)
+ImageTaskClient::generateImagePublic(QString aspectRatio, std::optional<QString> modelOverride,
+                                     QString prompt)
 {
     co_return co_await kestrovaGenerateImage(aspectRatio, prompt, std::nullopt, QStringLiteral("1k"),
                                              modelOverride);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageToImagePublic(QList<QByteArray> images, QString prompt,
-                                                                     QString aspectRatio,
-                                                                     std::optional<QString> modelOverride)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::imageToImagePublic(QList<QByteArray> images, QString prompt, QString aspectRatio,
+                                    std::optional<QString> modelOverride)
 {
     co_return co_await imageCompletion(images, prompt, aspectRatio, modelOverride, QStringLiteral("1k"));
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteArray> images, QString prompt,
-                                                                    QString aspectRatio, QString resolution,
-                                                                    std::chrono::milliseconds pause,
-                                                                    QString retryLine)
+QCoro::Task<std::optional<QByteArray>>
+ImageTaskClient::imageWithOneRetry(QList<QByteArray> images, QString prompt, QString aspectRatio,
+                                   QString resolution, std::chrono::milliseconds pause, QString retryLine)
 {
     std::optional<QByteArray> answer;
     for (int attempt = 1; attempt <= 2; ++attempt) {
@@ -258,7 +261,7 @@ QCoro::Task<std::optional<QByteArray>> AiService::imageWithOneRetry(QList<QByteA
             break;
         if (attempt == 1) {
             if (!retryLine.isEmpty())
-                debug(retryLine);
+                GenerationSupport::debug(retryLine);
             co_await Clock::instance().delay(pause);
         }
     }

@@ -1,10 +1,15 @@
-// AiService: the photo workspace's editing tools, each one image task in 4K.
-#include "core/generation/ai_service.h"
+#include "core/generation/photo_tool_operations.h"
 
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QSize>
 
 #include <array>
 #include <chrono>
+
+#include "core/generation/generation_support.h"
+#include "core/generation/image_task_client.h"
 
 namespace velantis {
 
@@ -139,17 +144,32 @@ QString instructionFor(const QString& tool, const QString& text)
     return text;
 }
 
+// The photo's size as its header states it. Decoding would refuse a large photo (48 megapixels are
+// past Qt's allocation limit) and lose its shape, so the whole photo is decoded only for a format
+// whose reader cannot tell the size; an empty size when it cannot be read at all.
+QSize photoSize(const QByteArray& photo)
+{
+    QBuffer buffer;
+    buffer.setData(photo);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    const QSize size = reader.size();
+    if (size.isValid())
+        return size;
+    return QImage::fromData(photo).size();
+}
+
 // The task's aspect ratio from the photo's shape. The bounds are compared as exact fractions
 // (width * 5 > height * 8 is width / height > 1.6), so no rounding moves a boundary case.
 QString aspectRatioOf(const std::optional<QByteArray>& photo)
 {
     if (!photo)
         return QStringLiteral("1:1");
-    const QImage image = QImage::fromData(*photo);
-    if (image.isNull())
+    const QSize size = photoSize(*photo);
+    if (size.isEmpty())
         return QStringLiteral("1:1");
-    const qint64 width = image.width();
-    const qint64 height = image.height();
+    const qint64 width = size.width();
+    const qint64 height = size.height();
     if (width * 5 > height * 8)
         return QStringLiteral("16:9");
     if (width * 5 > height * 6)
@@ -191,8 +211,8 @@ QString costumeScenePrompt(qsizetype references, const QString& text)
 
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> AiService::processPtsAi(std::optional<QByteArray> photo, QString tool,
-                                                               QString text)
+QCoro::Task<std::optional<QByteArray>> PhotoToolOperations::processPtsAi(std::optional<QByteArray> photo,
+                                                                         QString tool, QString text)
 {
     if (tool == QLatin1String("costume_ai") && photo)
         co_return co_await processCostumeAi(*photo, text);
@@ -202,37 +222,39 @@ QCoro::Task<std::optional<QByteArray>> AiService::processPtsAi(std::optional<QBy
     QList<QByteArray> references;
     if (photo)
         references.append(*photo);
-    co_return co_await imageWithOneRetry(references, instruction, aspectRatio, kResolution, kToolRetryPause);
+    co_return co_await ImageTaskClient::imageWithOneRetry(references, instruction, aspectRatio, kResolution,
+                                                          kToolRetryPause);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::processCostumeAi(QByteArray photo, QString text)
+QCoro::Task<std::optional<QByteArray>> PhotoToolOperations::processCostumeAi(QByteArray photo, QString text)
 {
     const QString portrait = QStringLiteral("9:16");
 
-    debug(QStringLiteral("costume_ai: Step 1 — remove background (full body cutout)"));
+    GenerationSupport::debug(QStringLiteral("costume_ai: Step 1 — remove background (full body cutout)"));
     std::optional<QByteArray> cutout;
     bool cutoutFailed = false;
     QString failure;
     try {
         const QList<QByteArray> source{photo};
-        cutout = co_await imageCompletion(source, kCutoutPrompt, portrait, std::nullopt, kResolution);
+        cutout = co_await ImageTaskClient::imageCompletion(source, kCutoutPrompt, portrait, std::nullopt,
+                                                           kResolution);
     } catch (...) {
         // The scene can still be made from the photo alone.
         cutoutFailed = true;
-        failure = describe(std::current_exception());
+        failure = GenerationSupport::describe(std::current_exception());
     }
     if (cutoutFailed)
-        debug(QStringLiteral("costume_ai Step 1 failed: ") + failure +
-              QStringLiteral(" — using original only"));
+        GenerationSupport::debug(QStringLiteral("costume_ai Step 1 failed: ") + failure +
+                                 QStringLiteral(" — using original only"));
 
-    debug(QStringLiteral("costume_ai: Step 2 — composite into scene (cutout: ") +
-          (cutout ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
+    GenerationSupport::debug(QStringLiteral("costume_ai: Step 2 — composite into scene (cutout: ") +
+                             (cutout ? QStringLiteral("true") : QStringLiteral("false")) + QLatin1Char(')'));
     QList<QByteArray> references{photo};
-    if (cutout && cutout->size() > kFeatureImageFloor)
+    if (cutout && cutout->size() > ImageTaskClient::kFeatureImageFloor)
         references.append(*cutout);
 
-    co_return co_await imageWithOneRetry(references, costumeScenePrompt(references.size(), text), portrait,
-                                         kResolution, kCostumeRetryPause);
+    co_return co_await ImageTaskClient::imageWithOneRetry(
+        references, costumeScenePrompt(references.size(), text), portrait, kResolution, kCostumeRetryPause);
 }
 
 } // namespace velantis

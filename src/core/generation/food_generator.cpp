@@ -1,8 +1,9 @@
-// AiService: food photographs retouched in one of the food photography styles.
-#include "core/generation/ai_service.h"
+#include "core/generation/food_generator.h"
 
 #include <array>
 #include <chrono>
+
+#include "core/generation/image_task_client.h"
 
 namespace velantis {
 
@@ -142,7 +143,7 @@ QString foodPrompt(const QString& style)
 
 } // namespace
 
-const QStringList& AiService::foodStyles()
+const QStringList& FoodGenerator::foodStyles()
 {
     static const QStringList ids = [] {
         QStringList list;
@@ -153,12 +154,12 @@ const QStringList& AiService::foodStyles()
     return ids;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::enhanceFoodImage(QString style, QByteArray photo)
+QCoro::Task<std::optional<QByteArray>> FoodGenerator::enhanceFoodImage(QString style, QByteArray photo)
 {
     // The service is asked for a square picture whatever the photograph's shape.
     const QList<QByteArray> images{photo};
-    co_return co_await imageWithOneRetry(images, foodPrompt(style), QStringLiteral("1:1"),
-                                         QStringLiteral("4k"), kRetryPause);
+    co_return co_await ImageTaskClient::imageWithOneRetry(images, foodPrompt(style), QStringLiteral("1:1"),
+                                                          QStringLiteral("4k"), kRetryPause);
 }
 
 } // namespace velantis

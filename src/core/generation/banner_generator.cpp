@@ -1,8 +1,9 @@
-// AiService: advertising banners and the face refinement of a finished banner.
-#include "core/generation/ai_service.h"
+#include "core/generation/banner_generator.h"
 
 #include <chrono>
 #include <iterator>
+
+#include "core/generation/image_task_client.h"
 
 namespace velantis {
 
@@ -291,7 +292,7 @@ const QString kFaceRefinementPrompt = QStringLiteral(
 
 } // namespace
 
-const QStringList& AiService::bannerStyles()
+const QStringList& BannerGenerator::bannerStyles()
 {
     static const QStringList ids = [] {
         QStringList list;
@@ -304,9 +305,9 @@ const QStringList& AiService::bannerStyles()
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::generateBanner(QByteArray character, std::optional<QByteArray> garment,
-                          std::optional<QByteArray> logo, QString shopName, QString promotion, QString note,
-                          QString style, QString aspectRatio)
+BannerGenerator::generateBanner(QByteArray character, std::optional<QByteArray> garment,
+                                std::optional<QByteArray> logo, QString shopName, QString promotion,
+                                QString note, QString style, QString aspectRatio)
 {
     QList<QByteArray> images{character};
     if (garment)
@@ -315,16 +316,16 @@ AiService::generateBanner(QByteArray character, std::optional<QByteArray> garmen
         images.append(*logo);
     const QString prompt =
         bannerPrompt(garment.has_value(), logo.has_value(), shopName, promotion, note, style, aspectRatio);
-    co_return co_await imageWithOneRetry(
+    co_return co_await ImageTaskClient::imageWithOneRetry(
         images, prompt, taskAspectRatio(aspectRatio), kBannerResolution, kRetryPause,
         QStringLiteral("generateBanner: attempt 1 returned no image, retrying..."));
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::refineBannerFace(QString aspectRatio, QByteArray banner,
-                                                                   QByteArray character)
+QCoro::Task<std::optional<QByteArray>>
+BannerGenerator::refineBannerFace(QString aspectRatio, QByteArray banner, QByteArray character)
 {
     const QList<QByteArray> images{banner, character};
-    co_return co_await imageCompletion(images, kFaceRefinementPrompt, aspectRatio);
+    co_return co_await ImageTaskClient::imageCompletion(images, kFaceRefinementPrompt, aspectRatio);
 }
 
 } // namespace velantis

@@ -1,9 +1,11 @@
-// AiService: garment classification and analysis, garment cut-outs, try-on and face replacement.
+#include "core/generation/garment_operations.h"
+
 #include <QStringList>
 
-#include "core/generation/ai_service.h"
 #include "core/generation/clothing_category.h"
+#include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
+#include "core/generation/image_task_client.h"
 #include "platform/app_exception.h"
 
 namespace velantis {
@@ -139,30 +141,32 @@ QString normalisedCategory(const QString& answer)
 
 bool belowFloor(const std::optional<QByteArray>& image)
 {
-    return !image || image->size() < AiService::kFeatureImageFloor;
+    return !image || image->size() < ImageTaskClient::kFeatureImageFloor;
 }
 
 } // namespace
 
-QCoro::Task<QString> AiService::classifyClothing(QByteArray image, QString mimeType)
+QCoro::Task<QString> GarmentOperations::classifyClothing(QByteArray image, QString mimeType)
 {
     // A wrong category only picks other motion sentences, so every failure falls back to "dress".
     try {
         const QString answer = co_await GroqService::visionCompletion(image, mimeType, kClassificationPrompt);
         const QString id = normalisedCategory(answer);
         if (ClothingCategory::all().contains(id)) {
-            debug(QStringLiteral("Clothing classified: ") + id);
+            GenerationSupport::debug(QStringLiteral("Clothing classified: ") + id);
             co_return id;
         }
-        debug(QStringLiteral("Unknown category \"") + id + QStringLiteral("\", fallback to dress"));
+        GenerationSupport::debug(QStringLiteral("Unknown category \"") + id +
+                                 QStringLiteral("\", fallback to dress"));
     } catch (...) {
-        debug(QStringLiteral("classifyClothing failed: ") + describe(std::current_exception()) +
-              QStringLiteral(", fallback to dress"));
+        GenerationSupport::debug(QStringLiteral("classifyClothing failed: ") +
+                                 GenerationSupport::describe(std::current_exception()) +
+                                 QStringLiteral(", fallback to dress"));
     }
     co_return ClothingCategory::fallback();
 }
 
-QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
+QCoro::Task<ClothingAnalysis> GarmentOperations::analyzeClothing(QByteArray image)
 {
     const QString answer =
         co_await GroqService::visionCompletion(image, QStringLiteral("image/jpeg"), kAnalysisPrompt);
@@ -183,7 +187,7 @@ QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
             }
         }
     }
-    debug(QStringLiteral("Clothing category: ") + category);
+    GenerationSupport::debug(QStringLiteral("Clothing category: ") + category);
 
     ClothingAnalysis analysis;
     analysis.en = lines.isEmpty() ? answer : lines.at(0);
@@ -192,26 +196,27 @@ QCoro::Task<ClothingAnalysis> AiService::analyzeClothing(QByteArray image)
     co_return analysis;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::extractClothingOnly(QByteArray image, QString mimeType)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::extractClothingOnly(QByteArray image,
+                                                                              QString mimeType)
 {
     Q_UNUSED(mimeType)
     const QList<QByteArray> references{image};
-    co_return co_await imageCompletion(references, kExtractClothingPrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kExtractClothingPrompt);
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::removeBackgroundPublic(QByteArray image)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::removeBackgroundPublic(QByteArray image)
 {
     const QList<QByteArray> references{image};
-    co_return co_await imageCompletion(references, kRemoveBackgroundPrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kRemoveBackgroundPrompt);
 }
 
-QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QByteArray clothing,
-                                                      std::optional<QString> compositePrompt,
-                                                      QByteArray modelImage, QString modelDescription,
-                                                      std::optional<QString> bustPrompt)
+QCoro::Task<QByteArray> GarmentOperations::generateTryonImage(QByteArray background, QByteArray clothing,
+                                                              std::optional<QString> compositePrompt,
+                                                              QByteArray modelImage, QString modelDescription,
+                                                              std::optional<QString> bustPrompt)
 {
-    debug(QStringLiteral("Try-on step 1: dressing model in clothing... bustEnhance=") +
-          (bustPrompt ? QStringLiteral("true") : QStringLiteral("false")));
+    GenerationSupport::debug(QStringLiteral("Try-on step 1: dressing model in clothing... bustEnhance=") +
+                             (bustPrompt ? QStringLiteral("true") : QStringLiteral("false")));
 
     QString dressPrompt = kTryonOpening;
     if (!modelDescription.isEmpty())
@@ -222,24 +227,27 @@ QCoro::Task<QByteArray> AiService::generateTryonImage(QByteArray background, QBy
     dressPrompt += kTryonClosing;
 
     const QList<QByteArray> dressReferences{modelImage, clothing};
-    const std::optional<QByteArray> dressed = co_await imageCompletion(dressReferences, dressPrompt);
+    const std::optional<QByteArray> dressed =
+        co_await ImageTaskClient::imageCompletion(dressReferences, dressPrompt);
     if (belowFloor(dressed))
         throw AppException(kTryonStep1Failure);
 
-    debug(QStringLiteral("Try-on step 2: placing model into background..."));
+    GenerationSupport::debug(QStringLiteral("Try-on step 2: placing model into background..."));
     const QList<QByteArray> sceneReferences{*dressed, background};
     const QString scenePrompt = compositePrompt ? *compositePrompt : kDefaultCompositePrompt;
-    const std::optional<QByteArray> placed = co_await imageCompletion(sceneReferences, scenePrompt);
+    const std::optional<QByteArray> placed =
+        co_await ImageTaskClient::imageCompletion(sceneReferences, scenePrompt);
     if (belowFloor(placed))
         throw AppException(kTryonStep2Failure);
     co_return *placed;
 }
 
-QCoro::Task<std::optional<QByteArray>> AiService::applyCustomerFace(QByteArray target, QByteArray face)
+QCoro::Task<std::optional<QByteArray>> GarmentOperations::applyCustomerFace(QByteArray target,
+                                                                            QByteArray face)
 {
-    debug(QStringLiteral("Selfie face swap: applying customer face..."));
+    GenerationSupport::debug(QStringLiteral("Selfie face swap: applying customer face..."));
     const QList<QByteArray> references{target, face};
-    co_return co_await imageCompletion(references, kCustomerFacePrompt);
+    co_return co_await ImageTaskClient::imageCompletion(references, kCustomerFacePrompt);
 }
 
 } // namespace velantis

@@ -1,4 +1,5 @@
-// AiService: the stock-photo share.
+#include "core/generation/stock_photo_search.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,7 +7,6 @@
 #include <QVariantList>
 
 #include "core/app/env_loader.h"
-#include "core/generation/ai_service.h"
 #include "core/generation/groq_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
@@ -58,18 +58,18 @@ QVariant memberOr(const QJsonObject& object, const QString& key, const QVariant&
 
 } // namespace
 
-QString AiService::pexelsApiKey()
+QString StockPhotoSearch::pexelsApiKey()
 {
     return EnvLoader::instance()[QStringLiteral("PEXELS_API_KEY")].value_or(QString());
 }
 
-QString AiService::pexelsBaseUrl()
+QString StockPhotoSearch::pexelsBaseUrl()
 {
     return EnvLoader::instance()[QStringLiteral("PEXELS_BASE_URL")].value_or(
         QStringLiteral("https://api.pexels.com"));
 }
 
-QCoro::Task<QVariantMap> AiService::searchGallery(int page, QString query)
+QCoro::Task<QVariantMap> StockPhotoSearch::searchGallery(int page, QString query)
 {
     QUrl url(pexelsBaseUrl() + QStringLiteral("/v1/search"));
     url.setQuery(QStringLiteral("query=") + encoded(query) + QStringLiteral("&page=") +
@@ -99,7 +99,7 @@ QCoro::Task<QVariantMap> AiService::searchGallery(int page, QString query)
     };
 }
 
-QCoro::Task<QString> AiService::translateToEnglish(QString text)
+QCoro::Task<QString> StockPhotoSearch::translateToEnglish(QString text)
 {
     co_return co_await chatCompletion(
         QStringLiteral("Translate this Vietnamese search query to English for image "
@@ -108,12 +108,12 @@ QCoro::Task<QString> AiService::translateToEnglish(QString text)
         text + QStringLiteral("'"));
 }
 
-QCoro::Task<QString> AiService::chatCompletion(QString prompt)
+QCoro::Task<QString> StockPhotoSearch::chatCompletion(QString prompt)
 {
     co_return co_await GroqService::chatCompletion(QString(), prompt);
 }
 
-QCoro::Task<QByteArray> AiService::downloadImage(QString address)
+QCoro::Task<QByteArray> StockPhotoSearch::downloadImage(QString address)
 {
     const HttpResponse response = co_await HttpClient::instance().get(QUrl(address), {}, kDownloadTimeout);
     if (isTransportFailure(response))

@@ -1,5 +1,4 @@
-// AiService: dance videos through the media gateway's motion-transfer jobs.
-#include "core/generation/ai_service.h"
+#include "core/generation/dance_job_client.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +6,8 @@
 #include <chrono>
 
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
+#include "core/generation/video_job_client.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -32,19 +33,19 @@ void report(const std::function<void(QString)>& progress, const QString& text)
 
 } // namespace
 
-QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
-                                                      QString resolution, int durationSeconds,
-                                                      std::function<void(QString)> progress)
+QCoro::Task<QByteArray> DanceJobClient::generateDanceVideo(QByteArray personImage, QByteArray motionVideo,
+                                                           QString resolution, int durationSeconds,
+                                                           std::function<void(QString)> progress)
 {
     report(progress, QStringLiteral("Đang tải ảnh nhân vật..."));
     const std::optional<QString> characterUrl = co_await uploadToKestrova(personImage);
     if (!characterUrl || characterUrl->isEmpty())
         throw AppException(QStringLiteral("Không thể upload ảnh nhân vật"));
-    debug(QStringLiteral("dance: character_image_url=") + *characterUrl);
+    GenerationSupport::debug(QStringLiteral("dance: character_image_url=") + *characterUrl);
 
     report(progress, QStringLiteral("Đang tải video tham chiếu..."));
     const QString motionUrl = co_await uploadVideoToKestrova(motionVideo);
-    debug(QStringLiteral("dance: motion_video_url=") + motionUrl);
+    GenerationSupport::debug(QStringLiteral("dance: motion_video_url=") + motionUrl);
 
     report(progress, QStringLiteral("Đang tạo video nhảy..."));
     const QJsonObject job{
@@ -57,16 +58,17 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     };
     HttpRequest request;
     request.method = "POST";
-    request.url = QUrl(baseUrl() + QStringLiteral("/motion/generate"));
-    request.headers = headers();
+    request.url = QUrl(VideoJobClient::baseUrl() + QStringLiteral("/motion/generate"));
+    request.headers = VideoJobClient::headers();
     request.body = QJsonDocument(job).toJson(QJsonDocument::Compact);
     request.timeout = kCreateTimeout;
-    debug(QStringLiteral("dance motion/generate: body=") + QString::fromUtf8(request.body));
+    GenerationSupport::debug(QStringLiteral("dance motion/generate: body=") +
+                             QString::fromUtf8(request.body));
     const HttpResponse created = co_await HttpClient::instance().send(request);
     if (created.error != HttpError::None)
-        throwTransportFailure(created);
+        GenerationSupport::throwTransportFailure(created);
 
-    const QString text = decodeBody(created);
+    const QString text = GenerationSupport::decodeBody(created);
     if (created.status != 200 && created.status != 201)
         throw AppException(QStringLiteral("motion/generate error ") + QString::number(created.status) +
                            QStringLiteral(": ") + text);
@@ -75,23 +77,23 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     if (jobId.isUndefined() || jobId.isNull())
         jobId = answer.value(QStringLiteral("task_id"));
     const QString id = jobId.toString();
-    if (!jobId.isString() || !idUrl(baseUrl(), QStringLiteral("jobs"), id))
+    if (!jobId.isString() || !GenerationSupport::idUrl(VideoJobClient::baseUrl(), QStringLiteral("jobs"), id))
         throw AppException(QStringLiteral("motion/generate: no job_id in response: ") + text);
 
-    debug(QStringLiteral("dance job_id=") + id);
+    GenerationSupport::debug(QStringLiteral("dance job_id=") + id);
     report(progress, QStringLiteral("Đang xử lý video... (có thể mất vài phút)"));
-    const std::optional<QString> resultUrl = co_await pollJobStatus(id, kDancePollMinutes);
+    const std::optional<QString> resultUrl = co_await VideoJobClient::pollJobStatus(id, kDancePollMinutes);
     if (!resultUrl || resultUrl->isEmpty())
         throw AppException(QStringLiteral("Tạo video nhảy thất bại hoặc timeout"));
 
     const QUrl url(*resultUrl);
-    debug(QStringLiteral("dance result_url=") + HttpClient::redact(url));
+    GenerationSupport::debug(QStringLiteral("dance result_url=") + HttpClient::redact(url));
     report(progress, QStringLiteral("Đang tải kết quả..."));
     int status = 0;
-    if (isFetchable(url)) {
+    if (GenerationSupport::isFetchable(url)) {
         const HttpResponse video = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
         if (video.error == HttpError::Network || video.error == HttpError::Timeout)
-            throwTransportFailure(video);
+            GenerationSupport::throwTransportFailure(video);
         // An empty body is no video: it would be charged for and stored as a broken file.
         if (video.error == HttpError::None && video.status == 200 && !video.body.isEmpty())
             co_return video.body;
@@ -100,7 +102,7 @@ QCoro::Task<QByteArray> AiService::generateDanceVideo(QByteArray personImage, QB
     throw AppException(QStringLiteral("Download video failed: ") + QString::number(status));
 }
 
-QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray imageBytes)
+QCoro::Task<std::optional<QString>> DanceJobClient::uploadToKestrova(QByteArray imageBytes)
 {
     const std::optional<QString> hosted = co_await CloudinaryService::uploadImage(imageBytes, kPersonFolder);
     if (hosted && !hosted->isEmpty())
@@ -112,24 +114,26 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
     };
     HttpRequest request;
     request.method = "POST";
-    request.url = QUrl(baseUrl() + QStringLiteral("/files/upload/image"));
-    request.headers = headers();
+    request.url = QUrl(VideoJobClient::baseUrl() + QStringLiteral("/files/upload/image"));
+    request.headers = VideoJobClient::headers();
     request.body = QJsonDocument(upload).toJson(QJsonDocument::Compact);
     request.timeout = kImageUploadTimeout;
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (response.error != HttpError::None) {
-        debug(QStringLiteral("upload to kestrova error: ") + response.errorText);
+        GenerationSupport::debug(QStringLiteral("upload to kestrova error: ") + response.errorText);
         co_return std::nullopt;
     }
     if (response.status != 200)
         co_return std::nullopt;
 
     QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
+    const QJsonDocument document =
+        QJsonDocument::fromJson(GenerationSupport::decodeBody(response).toUtf8(), &parseError);
     if (!document.isObject()) {
-        debug(QStringLiteral("upload to kestrova error: ") + (parseError.error != QJsonParseError::NoError
-                                                                  ? parseError.errorString()
-                                                                  : QStringLiteral("not an object")));
+        GenerationSupport::debug(QStringLiteral("upload to kestrova error: ") +
+                                 (parseError.error != QJsonParseError::NoError
+                                      ? parseError.errorString()
+                                      : QStringLiteral("not an object")));
         co_return std::nullopt;
     }
     const QJsonValue url = document.object().value(QStringLiteral("url"));
@@ -138,10 +142,10 @@ QCoro::Task<std::optional<QString>> AiService::uploadToKestrova(QByteArray image
     co_return url.toString();
 }
 
-QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
+QCoro::Task<QString> DanceJobClient::uploadVideoToKestrova(QByteArray videoBytes)
 {
-    debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size()) +
-          QStringLiteral(" bytes"));
+    GenerationSupport::debug(QStringLiteral("kestrova video upload: ") + QString::number(videoBytes.size()) +
+                             QStringLiteral(" bytes"));
 
     MultipartField file;
     file.name = "file";
@@ -150,13 +154,14 @@ QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
         QStringLiteral("motion_") + QString::number(Clock::instance().nowMs()) + QStringLiteral(".mp4");
     file.mimeType = "application/octet-stream";
     QList<MultipartField> fields{file};
-    const HttpHeaders authorization{{"Authorization", "Bearer " + apiKey().toUtf8()}};
+    const HttpHeaders authorization{{"Authorization", "Bearer " + VideoJobClient::apiKey().toUtf8()}};
     const HttpResponse response = co_await HttpClient::instance().postMultipart(
-        QUrl(baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization, kVideoUploadTimeout);
+        QUrl(VideoJobClient::baseUrl() + QStringLiteral("/files/upload/video")), fields, authorization,
+        kVideoUploadTimeout);
     if (response.error != HttpError::None)
-        throwTransportFailure(response);
+        GenerationSupport::throwTransportFailure(response);
 
-    const QString text = decodeBody(response);
+    const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
         throw AppException(QStringLiteral("Video upload failed ") + QString::number(response.status) +
                            QStringLiteral(": ") + text);
@@ -164,7 +169,7 @@ QCoro::Task<QString> AiService::uploadVideoToKestrova(QByteArray videoBytes)
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url")).toString();
     if (url.isEmpty())
         throw AppException(QStringLiteral("Video upload: no URL in response: ") + text);
-    debug(QStringLiteral("kestrova video uploaded → ") + url);
+    GenerationSupport::debug(QStringLiteral("kestrova video uploaded → ") + url);
     co_return url;
 }
 

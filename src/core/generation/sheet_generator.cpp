@@ -1,9 +1,9 @@
-// AiService: pose grids, single poses, expression sheets and photo-booth prints of one person.
-#include "core/generation/ai_service.h"
+#include "core/generation/sheet_generator.h"
 
 #include <algorithm>
 #include <iterator>
 
+#include "core/generation/image_task_client.h"
 #include "core/generation/photobox_style.h"
 
 namespace velantis {
@@ -159,27 +159,29 @@ QString boothAspectRatio(int style)
 
 } // namespace
 
-QCoro::Task<std::optional<QByteArray>> AiService::generateMultiAngleGrid(QByteArray face, QByteArray clothing)
+QCoro::Task<std::optional<QByteArray>> SheetGenerator::generateMultiAngleGrid(QByteArray face,
+                                                                              QByteArray clothing)
 {
     const QList<QByteArray> images{face, clothing};
-    co_return co_await imageCompletion(images, kGridPrompt, QStringLiteral("9:16"));
-}
-
-QCoro::Task<std::optional<QByteArray>> AiService::generateMultiAnglePose(QByteArray face, QByteArray clothing,
-                                                                         QString pose)
-{
-    const QList<QByteArray> images{face, clothing};
-    co_return co_await imageCompletion(images, kPoseOpening + pose + kPoseClosing, QStringLiteral("9:16"));
-}
-
-QCoro::Task<std::optional<QByteArray>> AiService::generateExpressionSheet(QByteArray face)
-{
-    const QList<QByteArray> images{face};
-    co_return co_await imageCompletion(images, kExpressionPrompt, QStringLiteral("4:3"));
+    co_return co_await ImageTaskClient::imageCompletion(images, kGridPrompt, QStringLiteral("9:16"));
 }
 
 QCoro::Task<std::optional<QByteArray>>
-AiService::generatePhotoboxStrip(QByteArray face, std::optional<QByteArray> clothing, int style)
+SheetGenerator::generateMultiAnglePose(QByteArray face, QByteArray clothing, QString pose)
+{
+    const QList<QByteArray> images{face, clothing};
+    co_return co_await ImageTaskClient::imageCompletion(images, kPoseOpening + pose + kPoseClosing,
+                                                        QStringLiteral("9:16"));
+}
+
+QCoro::Task<std::optional<QByteArray>> SheetGenerator::generateExpressionSheet(QByteArray face)
+{
+    const QList<QByteArray> images{face};
+    co_return co_await ImageTaskClient::imageCompletion(images, kExpressionPrompt, QStringLiteral("4:3"));
+}
+
+QCoro::Task<std::optional<QByteArray>>
+SheetGenerator::generatePhotoboxStrip(QByteArray face, std::optional<QByteArray> clothing, int style)
 {
     const QString faceBlock =
         kBoothFaceSentences + (clothing ? kBoothClothingSentence : QString()) + kBoothFaceRule;
@@ -190,7 +192,7 @@ AiService::generatePhotoboxStrip(QByteArray face, std::optional<QByteArray> clot
     if (clothing)
         images.append(*clothing);
     // The ratio follows the index as given, so an index outside the table gets the portrait ratio.
-    co_return co_await imageCompletion(images, prompt, boothAspectRatio(style));
+    co_return co_await ImageTaskClient::imageCompletion(images, prompt, boothAspectRatio(style));
 }
 
 } // namespace velantis

@@ -1,5 +1,4 @@
-// AiService: the media gateway's settings, its job poll and the image-to-video jobs.
-#include "core/generation/ai_service.h"
+#include "core/generation/video_job_client.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,6 +10,8 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
+#include "core/generation/image_task_client.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 
@@ -58,34 +59,35 @@ QString progressText(const QJsonValue& progress)
 
 } // namespace
 
-QString AiService::baseUrl()
+QString VideoJobClient::baseUrl()
 {
     return setting(QStringLiteral("KESTROVA_BASE_URL"), kDefaultGatewayBaseUrl);
 }
 
-QString AiService::apiKey()
+QString VideoJobClient::apiKey()
 {
     return setting(QStringLiteral("KESTROVA_API_KEY"), QString());
 }
 
-QString AiService::videoModel()
+QString VideoJobClient::videoModel()
 {
     return setting(QStringLiteral("KESTROVA_VIDEO_MODEL"), kDefaultVideoModel);
 }
 
-QString AiService::zarvoVideoModel()
+QString VideoJobClient::zarvoVideoModel()
 {
     return videoModel();
 }
 
-HttpHeaders AiService::headers()
+HttpHeaders VideoJobClient::headers()
 {
     return {{"Content-Type", "application/json"}, {"Authorization", "Bearer " + apiKey().toUtf8()}};
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds, bool generateAudio,
-                                                             QString prompt, QByteArray referenceImageBytes,
-                                                             QString resolution, QString aspectRatio)
+QCoro::Task<QByteArray> VideoJobClient::generateVideoWithDownload(int durationSeconds, bool generateAudio,
+                                                                  QString prompt,
+                                                                  QByteArray referenceImageBytes,
+                                                                  QString resolution, QString aspectRatio)
 {
     const int duration = std::clamp(durationSeconds, 3, 15);
     // The start frame an attempt settled on is kept for the retries: the first attempt empties the
@@ -101,45 +103,47 @@ QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds
         } catch (...) {
             failure = std::current_exception();
         }
-        debug(QStringLiteral("video attempt ") + QString::number(attempt) + QLatin1Char('/') +
-              QString::number(kVideoAttempts) + QStringLiteral(" failed: ") + describe(failure));
+        GenerationSupport::debug(QStringLiteral("video attempt ") + QString::number(attempt) +
+                                 QLatin1Char('/') + QString::number(kVideoAttempts) +
+                                 QStringLiteral(" failed: ") + GenerationSupport::describe(failure));
         if (attempt >= kVideoAttempts)
             std::rethrow_exception(failure);
-        debug(QStringLiteral("Retrying in 30s..."));
+        GenerationSupport::debug(QStringLiteral("Retrying in 30s..."));
         co_await Clock::instance().delay(kBetweenAttempts);
     }
 }
 
-QCoro::Task<QByteArray> AiService::generateVideo(QString aspectRatio, int durationSeconds, bool generateAudio,
-                                                 QString prompt, QByteArray referenceImageBytes,
-                                                 QString resolution)
+QCoro::Task<QByteArray> VideoJobClient::generateVideo(QString aspectRatio, int durationSeconds,
+                                                      bool generateAudio, QString prompt,
+                                                      QByteArray referenceImageBytes, QString resolution)
 {
     const QString startFrame = co_await videoStartFrame(aspectRatio, prompt, referenceImageBytes);
     co_return co_await generateVideoFrom(startFrame, aspectRatio, durationSeconds, generateAudio, prompt,
                                          resolution);
 }
 
-QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString prompt,
-                                                QByteArray referenceImageBytes)
+QCoro::Task<QString> VideoJobClient::videoStartFrame(QString aspectRatio, QString prompt,
+                                                     QByteArray referenceImageBytes)
 {
-    std::optional<QString> address = std::exchange(lastCompositeUrl, std::nullopt);
+    std::optional<QString> address = std::exchange(ImageTaskClient::lastCompositeUrl, std::nullopt);
     if (address && !address->isEmpty()) {
-        debug(QStringLiteral("video: dùng composite URL làm start frame: ") +
-              HttpClient::redact(QUrl(*address)));
+        GenerationSupport::debug(QStringLiteral("video: dùng composite URL làm start frame: ") +
+                                 HttpClient::redact(QUrl(*address)));
         co_return *address;
     }
     address.reset();
 
-    debug(QStringLiteral("video: dùng ZarvoAI tạo start frame từ prompt"));
-    const std::optional<QByteArray> frame = co_await kestrovaGenerateImage(aspectRatio, prompt);
+    GenerationSupport::debug(QStringLiteral("video: dùng ZarvoAI tạo start frame từ prompt"));
+    const std::optional<QByteArray> frame =
+        co_await ImageTaskClient::kestrovaGenerateImage(aspectRatio, prompt);
     if (frame) {
         address = co_await CloudinaryService::uploadImage(*frame, kStartFrameFolder);
-        debug(QStringLiteral("video: start frame uploaded: ") +
-              (address ? HttpClient::redact(QUrl(*address)) : QStringLiteral("null")));
+        GenerationSupport::debug(QStringLiteral("video: start frame uploaded: ") +
+                                 (address ? HttpClient::redact(QUrl(*address)) : QStringLiteral("null")));
     }
 
     if ((!address || address->isEmpty()) && !referenceImageBytes.isEmpty()) {
-        debug(QStringLiteral("video: fallback dùng referenceImageBytes"));
+        GenerationSupport::debug(QStringLiteral("video: fallback dùng referenceImageBytes"));
         address = co_await CloudinaryService::uploadImage(referenceImageBytes, kStartFrameFolder);
     }
 
@@ -148,9 +152,9 @@ QCoro::Task<QString> AiService::videoStartFrame(QString aspectRatio, QString pro
     co_return *address;
 }
 
-QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QString aspectRatio,
-                                                     int durationSeconds, bool generateAudio, QString prompt,
-                                                     QString resolution)
+QCoro::Task<QByteArray> VideoJobClient::generateVideoFrom(QString startFrameUrl, QString aspectRatio,
+                                                          int durationSeconds, bool generateAudio,
+                                                          QString prompt, QString resolution)
 {
     const QString model = videoModel();
     const QJsonObject body{
@@ -165,9 +169,9 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QStr
         {QStringLiteral("speed"), QStringLiteral("fast")},
         {QStringLiteral("server_id"), QStringLiteral("vip1")},
     };
-    debug(QStringLiteral("kestrova video: i2v, model=") + model + QStringLiteral(", img=") +
-          HttpClient::redact(QUrl(startFrameUrl)) + QStringLiteral(", dur=") +
-          QString::number(durationSeconds) + QLatin1Char('s'));
+    GenerationSupport::debug(QStringLiteral("kestrova video: i2v, model=") + model +
+                             QStringLiteral(", img=") + HttpClient::redact(QUrl(startFrameUrl)) +
+                             QStringLiteral(", dur=") + QString::number(durationSeconds) + QLatin1Char('s'));
 
     HttpRequest request;
     request.method = "POST";
@@ -177,31 +181,31 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QStr
     request.timeout = kCreateTimeout;
     const HttpResponse created = co_await HttpClient::instance().send(request);
     if (created.error != HttpError::None)
-        throwTransportFailure(created);
+        GenerationSupport::throwTransportFailure(created);
 
-    const QString text = decodeBody(created);
+    const QString text = GenerationSupport::decodeBody(created);
     if (created.status != 200) {
-        debug(QStringLiteral("video create error: ") + QString::number(created.status) +
-              QStringLiteral(": ") + text.left(500));
+        GenerationSupport::debug(QStringLiteral("video create error: ") + QString::number(created.status) +
+                                 QStringLiteral(": ") + text.left(500));
         throw AppException(QStringLiteral("video error ") + QString::number(created.status));
     }
     const QJsonValue jobId = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("job_id"));
     const QString id = jobId.toString();
-    if (!jobId.isString() || !idUrl(baseUrl(), QStringLiteral("jobs"), id))
+    if (!jobId.isString() || !GenerationSupport::idUrl(baseUrl(), QStringLiteral("jobs"), id))
         throw AppException(QStringLiteral("video: no job_id. body=") + text);
 
-    debug(QStringLiteral("video job: ") + id);
+    GenerationSupport::debug(QStringLiteral("video job: ") + id);
     const std::optional<QString> videoUrl = co_await pollJobStatus(id, kVideoPollMinutes);
     if (!videoUrl)
         throw AppException(QStringLiteral("video: poll timeout/failed"));
 
     const QUrl url(*videoUrl);
-    debug(QStringLiteral("video ready: ") + HttpClient::redact(url));
+    GenerationSupport::debug(QStringLiteral("video ready: ") + HttpClient::redact(url));
     int status = 0;
-    if (isFetchable(url)) {
+    if (GenerationSupport::isFetchable(url)) {
         const HttpResponse video = co_await HttpClient::instance().get(url, {}, kDownloadTimeout);
         if (video.error == HttpError::Network || video.error == HttpError::Timeout)
-            throwTransportFailure(video);
+            GenerationSupport::throwTransportFailure(video);
         if (video.error == HttpError::None && video.status == 200 && video.body.size() > kMinimumVideoBytes)
             co_return video.body;
         status = video.status;
@@ -209,14 +213,14 @@ QCoro::Task<QByteArray> AiService::generateVideoFrom(QString startFrameUrl, QStr
     throw AppException(QStringLiteral("video download failed: ") + QString::number(status));
 }
 
-QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int minutes)
+QCoro::Task<std::optional<QString>> VideoJobClient::pollJobStatus(QString jobId, int minutes)
 {
     Clock& clock = Clock::instance();
     const QDateTime deadline = clock.now().addSecs(qint64(minutes) * 60);
-    const std::optional<QUrl> url = idUrl(baseUrl(), QStringLiteral("jobs"), jobId);
+    const std::optional<QUrl> url = GenerationSupport::idUrl(baseUrl(), QStringLiteral("jobs"), jobId);
     const HttpHeaders requestHeaders = headers();
     if (!url) {
-        debug(QStringLiteral("job poll error: invalid job id"));
+        GenerationSupport::debug(QStringLiteral("job poll error: invalid job id"));
         co_return std::nullopt;
     }
 
@@ -225,25 +229,27 @@ QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int 
 
         const HttpResponse response = co_await HttpClient::instance().get(*url, requestHeaders, kPollTimeout);
         if (response.error != HttpError::None) {
-            debug(QStringLiteral("job poll error: ") + response.errorText);
+            GenerationSupport::debug(QStringLiteral("job poll error: ") + response.errorText);
             continue;
         }
         if (response.status != 200)
             continue;
 
         QJsonParseError parseError;
-        const QJsonDocument document = QJsonDocument::fromJson(decodeBody(response).toUtf8(), &parseError);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(GenerationSupport::decodeBody(response).toUtf8(), &parseError);
         if (!document.isObject()) {
-            debug(QStringLiteral("job poll error: ") + (parseError.error != QJsonParseError::NoError
-                                                            ? parseError.errorString()
-                                                            : QStringLiteral("not an object")));
+            GenerationSupport::debug(QStringLiteral("job poll error: ") +
+                                     (parseError.error != QJsonParseError::NoError
+                                          ? parseError.errorString()
+                                          : QStringLiteral("not an object")));
             continue;
         }
         const QJsonObject answer = document.object();
         const QString status = answer.value(QStringLiteral("status")).toString();
-        debug(QStringLiteral("job poll ") + jobId + QStringLiteral(": ") + status +
-              QStringLiteral(" (progress: ") + progressText(answer.value(QStringLiteral("progress"))) +
-              QLatin1Char(')'));
+        GenerationSupport::debug(QStringLiteral("job poll ") + jobId + QStringLiteral(": ") + status +
+                                 QStringLiteral(" (progress: ") +
+                                 progressText(answer.value(QStringLiteral("progress"))) + QLatin1Char(')'));
 
         if (status == QLatin1String("completed")) {
             const QJsonValue result = answer.value(QStringLiteral("result"));
@@ -265,16 +271,17 @@ QCoro::Task<std::optional<QString>> AiService::pollJobStatus(QString jobId, int 
                 reason = answer.value(QStringLiteral("message")).toString();
             if (reason.isEmpty())
                 reason = QStringLiteral("Lỗi không xác định");
-            debug(QStringLiteral("job failed: ") + reason);
+            GenerationSupport::debug(QStringLiteral("job failed: ") + reason);
             co_return std::nullopt;
         }
     }
 
-    debug(QStringLiteral("job poll timeout after ") + QString::number(minutes) + QStringLiteral("min"));
+    GenerationSupport::debug(QStringLiteral("job poll timeout after ") + QString::number(minutes) +
+                             QStringLiteral("min"));
     co_return std::nullopt;
 }
 
-QString AiService::buildVideoPrompt(QString scene, QString clothing, QStringList motions)
+QString VideoJobClient::buildVideoPrompt(QString scene, QString clothing, QStringList motions)
 {
     const QString clothingText = clothing.left(kMaxClothingChars);
     const QString wearing = clothingText.isEmpty()
