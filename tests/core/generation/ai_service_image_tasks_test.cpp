@@ -172,7 +172,7 @@ TEST_F(ImageTaskTest, TaskIdIsOnePercentEncodedPathSegment)
     ASSERT_TRUE(runTask(AiService::kestrovaGenerateImage("9:16", "p")));
 
     ASSERT_EQ(polls().size(), 1u);
-    const LocalHttpRequest& poll = polls()[0].request;
+    const LocalHttpRequest poll = polls()[0].request;
     EXPECT_EQ(poll.url.path(QUrl::FullyEncoded), "/zarvo/status/a%2F..%2Fb%20c%3Fd%23e");
     EXPECT_TRUE(poll.query.isEmpty());
 }

@@ -355,9 +355,9 @@ TEST_P(CostumeCutout, CutoutJoinsThePhotoOnlyOverTheFloor)
         << prompt.toStdString();
     EXPECT_EQ(scene["aspect_ratio"], "9:16");
     EXPECT_EQ(scene["resolution"], "4k");
-    const QList<QByteArray> expected = testCase.cutoutKept
-                                           ? QList<QByteArray>{photo, QByteArray(testCase.cutoutBytes, 'A')}
-                                           : QList<QByteArray>{photo};
+    QList<QByteArray> expected{photo};
+    if (testCase.cutoutKept)
+        expected.append(QByteArray(testCase.cutoutBytes, 'A'));
     EXPECT_EQ(referencesOf(creates()[1]), expected);
 
     EXPECT_TRUE(logged("costume_ai: Step 1 — remove background (full body cutout)"));
