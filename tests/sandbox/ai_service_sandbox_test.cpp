@@ -11,7 +11,6 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
 #include "sandbox_http.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
@@ -27,6 +26,7 @@
 namespace velantis::sandbox {
 namespace {
 
+using velantis::test::failureOf;
 using velantis::test::runTask;
 using velantis::test::ScopedClock;
 using velantis::test::solidPng;
@@ -106,23 +106,7 @@ protected:
                      QLatin1String(MediaGatewayService::kBasePath)));
     }
 
-    std::vector<long long> waitSeconds() const
-    {
-        std::vector<long long> seconds;
-        for (const auto wait : clock.waits())
-            seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-        return seconds;
-    }
-
-    template <class T> static QString failureOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const AppException& exception) {
-            return exception.message();
-        }
-        return {};
-    }
+    std::vector<long long> waitSeconds() const { return clock.waitSeconds(); }
 
     QString zarvoPath(const QString& rest) const { return QLatin1String(ImageTaskService::kBasePath) + rest; }
     QString gatewayPath(const QString& rest) const

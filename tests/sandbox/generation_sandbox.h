@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <vector>
 
 #include "core/app/env_loader.h"
@@ -57,13 +56,7 @@ protected:
     }
 
     // The waits asked of the clock, in whole seconds.
-    std::vector<long long> waitSeconds() const
-    {
-        std::vector<long long> seconds;
-        for (const auto wait : clock.waits())
-            seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-        return seconds;
-    }
+    std::vector<long long> waitSeconds() const { return clock.waitSeconds(); }
 
     velantis::test::VirtualClock clock;
     velantis::test::ScopedClock scopedClock{clock};
