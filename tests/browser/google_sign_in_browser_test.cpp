@@ -34,7 +34,7 @@
 #include "platform/http_client.h"
 #include "platform/url_launcher.h"
 #include "support/run_task.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "tools/sandbox/google_authorization_service.h"
 
 namespace velantis {
@@ -151,14 +151,14 @@ QStringList historyWhen(const QString& profileDir, const std::function<bool(cons
     return last;
 }
 
-class GoogleSignInBrowser : public ::testing::Test {
+class GoogleSignInBrowser : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
         if (!QFileInfo::exists(QString::fromLatin1(kChromium)))
             GTEST_SKIP() << kChromium << " is not installed (scripts/bootstrap installs it)";
-        ASSERT_TRUE(session.started());
-        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + session.sandbox().origin() + "\n");
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + sandbox->origin() + "\n");
         UrlLauncher::setInstance(&chromium);
         GoogleDesktopSignIn::setPortForTest(0);
         GoogleDesktopSignIn::setRequestObserverForTest(
@@ -173,7 +173,6 @@ protected:
         chromium.stop();
         GoogleDesktopSignIn::resetForTest();
         UrlLauncher::setInstance(nullptr);
-        EnvLoader::instance().resetForTest();
         // The product's credit account started its listeners at the sign-in.
         CreditService::instance().resetForTest();
     }
@@ -192,7 +191,6 @@ protected:
         return urls.join(' ').contains("id_token") || urls.join(' ').contains("access_token");
     }
 
-    test::SandboxSession session;
     QTemporaryDir profile;
     ChromiumLauncher chromium{profile.path()};
     QList<LocalHttpRequest> requests;

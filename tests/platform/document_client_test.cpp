@@ -9,13 +9,12 @@
 #include <memory>
 
 #include "platform/document_client.h"
-#include "platform/http_client.h"
 #include "support/json_values.h"
 #include "support/run_task.h"
+#include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
-#include "tools/sandbox/sandbox.h"
 
 namespace velantis {
 namespace {
@@ -24,23 +23,18 @@ using namespace std::chrono_literals;
 using test::jsonObject;
 using test::runTask;
 
-class DocumentClientSandbox : public ::testing::Test {
+class DocumentClientSandbox : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        sandbox = sandbox::Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         documents = sandbox->service<sandbox::DocumentService>();
         identity = sandbox->service<sandbox::IdentityService>();
         uid = identity->createUser("ada@example.org", "secret1");
         other = identity->createUser("bo@example.org", "secret1");
-        HttpClient::instance().setAllowLoopbackHttp(true);
-        client().setBaseUrlForTest(sandbox->origin() +
-                                   "/v1/projects/demo-velantis/databases/(default)/documents");
         const QString token = QString::fromLatin1(identity->issueIdToken(uid));
         client().setTokenProvider([token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
-    void TearDown() override { client().resetForTest(); }
 
     static DocumentClient& client() { return DocumentClient::instance(); }
     QString userDoc() const { return "users/" + uid; }
@@ -62,7 +56,6 @@ protected:
 
     test::VirtualClock clock;
     test::ScopedClock scopedClock{clock};
-    std::unique_ptr<sandbox::Sandbox> sandbox;
     sandbox::DocumentService* documents = nullptr;
     sandbox::IdentityService* identity = nullptr;
     QString uid;

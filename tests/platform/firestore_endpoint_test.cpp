@@ -4,6 +4,7 @@
 
 #include "platform/document_path.h"
 #include "platform/firestore_endpoint.h"
+#include "support/scoped_env.h"
 #include "velantis/build_settings.h"
 
 namespace velantis {
@@ -12,27 +13,7 @@ namespace {
 const QString kBase =
     QStringLiteral("http://127.0.0.1:5000/v1/projects/demo-velantis/databases/(default)/documents");
 
-// Sets an environment variable for the life of the object and restores the earlier value.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name))
-    {
-        qputenv(name, value);
-    }
-    ~ScopedEnv()
-    {
-        if (had_)
-            qputenv(name_, old_);
-        else
-            qunsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
-};
+using test::ScopedEnv;
 
 TEST(DocumentPath, KindAndValidity)
 {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/media_backend.h"
+#include "support/scoped_env.h"
 
 namespace velantis {
 namespace {
@@ -13,21 +14,7 @@ namespace {
 // Puts QT_MEDIA_BACKEND back as the test found it.
 class MediaBackendTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        if (qEnvironmentVariableIsSet(MediaBackend::kBackendVariable))
-            saved_ = qgetenv(MediaBackend::kBackendVariable);
-    }
-    void TearDown() override
-    {
-        if (saved_)
-            qputenv(MediaBackend::kBackendVariable, *saved_);
-        else
-            qunsetenv(MediaBackend::kBackendVariable);
-    }
-
-private:
-    std::optional<QByteArray> saved_;
+    test::ScopedEnv backend_{MediaBackend::kBackendVariable};
 };
 
 TEST_F(MediaBackendTest, ChoosesGStreamerUnlessTheUserChoseABackEnd)
@@ -42,10 +29,7 @@ TEST_F(MediaBackendTest, ChoosesGStreamerUnlessTheUserChoseABackEnd)
         {QByteArray("ffmpeg"), "ffmpeg"},
     };
     for (const Case& c : cases) {
-        if (c.before)
-            qputenv(MediaBackend::kBackendVariable, *c.before);
-        else
-            qunsetenv(MediaBackend::kBackendVariable);
+        backend_.set(c.before);
         MediaBackend::initialize();
         EXPECT_EQ(qgetenv(MediaBackend::kBackendVariable), c.after)
             << c.before.value_or("(unset)").constData();

@@ -11,11 +11,10 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
-#include "platform/http_client.h"
 #include "sandbox_http.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/sandbox_fixture.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/image_task_renderer.h"
@@ -27,6 +26,7 @@
 namespace velantis::sandbox {
 namespace {
 
+using velantis::test::failureOf;
 using velantis::test::runTask;
 using velantis::test::ScopedClock;
 using velantis::test::solidPng;
@@ -89,52 +89,24 @@ private:
     int waits_ = 0;
 };
 
-class AiServiceSandboxTest : public ::testing::Test {
+class AiServiceSandboxTest : public velantis::test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        HttpClient::instance().setAllowLoopbackHttp(true);
-        AiService::lastCompositeUrl.reset();
-        sandbox.addService(std::make_unique<ImageTaskService>());
-        sandbox.addService(std::make_unique<MediaGatewayService>());
-        sandbox.addService(std::make_unique<TestImageHost>());
-        ASSERT_TRUE(sandbox.start());
-        tasks = sandbox.service<ImageTaskService>();
-        gateway = sandbox.service<MediaGatewayService>();
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        sandbox->addService(std::make_unique<TestImageHost>());
+        tasks = sandbox->service<ImageTaskService>();
+        gateway = sandbox->service<MediaGatewayService>();
 
-        EnvLoader::instance().resetForTest();
         EnvLoader::instance().parseEnv(
             QStringLiteral("ZARVO_BASE_URL=%1%2\nKESTROVA_BASE_URL=%1%3\n"
                            "CLOUDINARY_API_BASE_URL=%1/test-image-host\n"
                            "CLOUDINARY_CLOUD_NAME=sandbox\nCLOUDINARY_UPLOAD_PRESET=unsigned\n")
-                .arg(sandbox.origin(), QLatin1String(ImageTaskService::kBasePath),
+                .arg(sandbox->origin(), QLatin1String(ImageTaskService::kBasePath),
                      QLatin1String(MediaGatewayService::kBasePath)));
     }
 
-    void TearDown() override
-    {
-        AiService::lastCompositeUrl.reset();
-        EnvLoader::instance().resetForTest();
-        HttpClient::instance().setAllowLoopbackHttp(false);
-    }
-
-    std::vector<long long> waitSeconds() const
-    {
-        std::vector<long long> seconds;
-        for (const auto wait : clock.waits())
-            seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-        return seconds;
-    }
-
-    template <class T> static QString failureOf(QCoro::Task<T> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const AppException& exception) {
-            return exception.message();
-        }
-        return {};
-    }
+    std::vector<long long> waitSeconds() const { return clock.waitSeconds(); }
 
     QString zarvoPath(const QString& rest) const { return QLatin1String(ImageTaskService::kBasePath) + rest; }
     QString gatewayPath(const QString& rest) const
@@ -144,7 +116,6 @@ protected:
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};
-    Sandbox sandbox;
     ImageTaskService* tasks = nullptr;
     MediaGatewayService* gateway = nullptr;
     velantis::test::LogCapture log;
@@ -177,7 +148,7 @@ TEST_F(AiServiceSandboxTest, UploadTaskPollAndDownloadGiveTheSandboxPicture)
     // One "running" answer, then the completed one.
     EXPECT_EQ(waitSeconds(), (std::vector<long long>{5, 5}));
     EXPECT_EQ(AiService::lastCompositeUrl,
-              sandbox.origin() + zarvoPath("/results/") + task.id + QStringLiteral(".png"));
+              sandbox->origin() + zarvoPath("/results/") + task.id + QStringLiteral(".png"));
 }
 
 TEST_F(AiServiceSandboxTest, FailedTasksGiveNoImageWhateverTheirStatus)
@@ -210,7 +181,7 @@ TEST_F(AiServiceSandboxTest, FileResultAddressIsRefusedAndCountsAsAFailedDownloa
     Fault fault;
     fault.status = 200;
     fault.body = R"({"status":"completed","result_url":"file:///etc/hostname"})";
-    sandbox.injectFault(zarvoPath("/status/"), fault);
+    sandbox->injectFault(zarvoPath("/status/"), fault);
 
     EXPECT_FALSE(runTask(AiService::kestrovaGenerateImage("1:1", "a hat")));
     EXPECT_EQ(AiService::lastCompositeUrl, "file:///etc/hostname");
@@ -224,7 +195,7 @@ TEST_F(AiServiceSandboxTest, VideoRetryReusesTheCompositeOfTheLastImageTask)
     Fault busy;
     busy.status = 503;
     busy.body = R"({"error":"busy"})";
-    sandbox.injectFault(gatewayPath("/video/generate"), busy);
+    sandbox->injectFault(gatewayPath("/video/generate"), busy);
 
     const QByteArray video = runTask(AiService::generateVideoWithDownload(8, false, "walk", {}, "1080p"));
 
@@ -261,7 +232,7 @@ TEST_F(AiServiceSandboxTest, DanceVideoTravelsThroughBothUploadsAndTheMotionJob)
     const QJsonObject job = gateway->jobs().front().request;
     EXPECT_EQ(job.value("duration"), "6s");
     EXPECT_TRUE(
-        job.value("character_image_url").toString().startsWith(sandbox.origin() + "/test-image-host/"));
+        job.value("character_image_url").toString().startsWith(sandbox->origin() + "/test-image-host/"));
     const QString motionName = QUrl(job.value("motion_video_url").toString()).fileName();
     EXPECT_EQ(gateway->file(motionName), motion);
 }
@@ -271,7 +242,7 @@ TEST_F(AiServiceSandboxTest, DanceFailuresGiveTheirTexts)
     // The finished video arrives empty.
     Fault empty;
     empty.status = 200;
-    sandbox.injectFault(gatewayPath("/results/"), empty);
+    sandbox->injectFault(gatewayPath("/results/"), empty);
     EXPECT_EQ(failureOf(AiService::generateDanceVideo(solidPng({8, 8}, Qt::yellow), "clip", "720p", 5, {})),
               "Download video failed: 200");
 
@@ -293,7 +264,7 @@ TEST_F(AiServiceSandboxTest, DanceJobStillRunningAfterFifteenMinutesIsAbandoned)
 
 TEST_F(AiServiceSandboxTest, AdminEndpointsSetFailuresAndRunningPolls)
 {
-    test::SandboxHttp http(sandbox.origin());
+    test::SandboxHttp http(sandbox->origin());
     EXPECT_EQ(http.admin("imagetasks/failNext", {{"status", "error"}}).status, 200);
     EXPECT_EQ(http.admin("imagetasks/failNext", {{"status", "done"}}).status, 400);
     EXPECT_EQ(http.admin("imagetasks/config", {{"runningPolls", 3}}).status, 200);

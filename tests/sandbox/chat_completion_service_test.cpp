@@ -3,13 +3,13 @@
 
 #include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
-#include "platform/app_exception.h"
 #include "support/run_task.h"
 #include "tools/sandbox/chat_completion_service.h"
 
 namespace velantis::sandbox {
 namespace {
 
+using velantis::test::failureOf;
 using velantis::test::runTask;
 
 const QString kClassify =
@@ -78,19 +78,9 @@ TEST_F(ChatSandboxTest, VisionOutlastsFailuresByTryingEveryModelThenTheNextKey)
 TEST_F(ChatSandboxTest, MalformedAnswerAndRefusalsReachTheClientAsItsTexts)
 {
     sandbox->injectFault(ChatCompletionService::kPath, {0, {}, 0, true, 1});
-    try {
-        runTask(GroqService::chatCompletion("", "hi"));
-        ADD_FAILURE() << "no exception";
-    } catch (const AppException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Groq: unexpected answer"));
-    }
+    EXPECT_EQ(failureOf(GroqService::chatCompletion("", "hi")), QStringLiteral("Groq: unexpected answer"));
     sandbox->injectFault(ChatCompletionService::kPath, {429, R"({"error":{"message":"rate"}})", 0, false, 1});
-    try {
-        runTask(GroqService::chatCompletion("", "hi"));
-        ADD_FAILURE() << "no exception";
-    } catch (const AppException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Groq API error 429"));
-    }
+    EXPECT_EQ(failureOf(GroqService::chatCompletion("", "hi")), QStringLiteral("Groq API error 429"));
 }
 
 TEST_F(ChatSandboxTest, RequestsNeedABearerKeyAndMessages)

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
@@ -52,18 +52,16 @@ QJsonArray orderBy(const QString& field, const QString& direction)
     return {QJsonObject{{"field", QJsonObject{{"fieldPath", field}}}, {"direction", direction}}};
 }
 
-class DocumentServiceTest : public ::testing::Test {
+class DocumentServiceTest : public test::SandboxHttpTest {
 protected:
     void SetUp() override
     {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
+        ASSERT_NO_FATAL_FAILURE(SandboxHttpTest::SetUp());
         documents = sandbox->service<DocumentService>();
         identity = sandbox->service<IdentityService>();
-        http = std::make_unique<SandboxHttp>(sandbox->origin());
-        const test::Session session = http->signUp("me@example.org", "secret1");
-        me = session.uid;
-        token = session.idToken;
+        const test::Session signedUp = http->signUp("me@example.org", "secret1");
+        me = signedUp.uid;
+        token = signedUp.idToken;
         them = identity->createUser("them@example.org", "secret1");
         ASSERT_FALSE(me.isEmpty());
         ASSERT_FALSE(token.isEmpty());
@@ -93,10 +91,8 @@ protected:
     }
     QString userDoc() const { return "users/" + me; }
 
-    std::unique_ptr<Sandbox> sandbox;
     DocumentService* documents = nullptr;
     IdentityService* identity = nullptr;
-    std::unique_ptr<SandboxHttp> http;
     QString me;
     QString token;
     QString them;

@@ -2,35 +2,27 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <memory>
 #include <vector>
 
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
 #include "core/generation/groq_service.h"
-#include "platform/http_client.h"
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "support/log_capture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/image_task_service.h"
-#include "tools/sandbox/sandbox.h"
 
 namespace velantis::sandbox::test {
 
 // A default sandbox with the application's configuration pointing its chat, image host, stock-photo,
 // image task and media gateway clients at it, as scripts/run does.
-class GenerationSandboxTest : public ::testing::Test {
+class GenerationSandboxTest : public SandboxHttpTest {
 protected:
     void SetUp() override
     {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<SandboxHttp>(sandbox->origin());
-        HttpClient::instance().setAllowLoopbackHttp(true);
+        ASSERT_NO_FATAL_FAILURE(SandboxHttpTest::SetUp());
         GroqService::resetForTesting(QStringList());
         const QString origin = sandbox->origin();
-        EnvLoader::instance().resetForTest();
         EnvLoader::instance().parseEnv(QStringLiteral("GROQ_BASE_URL=%1/openai/v1\nGROQ_API_KEY_1=key-a\n"
                                                       "GROQ_API_KEY_2=key-b\nCLOUDINARY_API_BASE_URL=%1\n"
                                                       "PEXELS_BASE_URL=%1\nPEXELS_API_KEY=stock-key\n"
@@ -40,16 +32,6 @@ protected:
                                                       "KESTROVA_API_KEY=gateway-key\n")
                                            .arg(origin));
     }
-
-    void TearDown() override
-    {
-        EnvLoader::instance().resetForTest();
-        GroqService::resetForTesting();
-        HttpClient::instance().setAllowLoopbackHttp(false);
-    }
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<SandboxHttp> http;
 };
 
 // The generation operations end to end: the whole default sandbox on a virtual clock, so every
@@ -58,16 +40,9 @@ class GenerationOperationsTest : public GenerationSandboxTest {
 protected:
     void SetUp() override
     {
-        GenerationSandboxTest::SetUp();
-        AiService::lastCompositeUrl.reset();
+        ASSERT_NO_FATAL_FAILURE(GenerationSandboxTest::SetUp());
         tasks = sandbox->service<ImageTaskService>();
         ASSERT_TRUE(tasks);
-    }
-
-    void TearDown() override
-    {
-        AiService::lastCompositeUrl.reset();
-        GenerationSandboxTest::TearDown();
     }
 
     // The next `count` result downloads give `bytes` bytes instead of the rendered picture.
@@ -81,13 +56,7 @@ protected:
     }
 
     // The waits asked of the clock, in whole seconds.
-    std::vector<long long> waitSeconds() const
-    {
-        std::vector<long long> seconds;
-        for (const auto wait : clock.waits())
-            seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-        return seconds;
-    }
+    std::vector<long long> waitSeconds() const { return clock.waitSeconds(); }
 
     velantis::test::VirtualClock clock;
     velantis::test::ScopedClock scopedClock{clock};

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
 
@@ -36,15 +36,13 @@ QString unsignedJwt(const QJsonObject& claims)
     return QString::fromLatin1(encode({{"alg", "none"}, {"typ", "JWT"}}) + '.' + encode(claims) + '.');
 }
 
-class IdentityServiceTest : public ::testing::Test {
+class IdentityServiceTest : public test::SandboxHttpTest {
 protected:
     void SetUp() override
     {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
+        ASSERT_NO_FATAL_FAILURE(SandboxHttpTest::SetUp());
         identity = sandbox->service<IdentityService>();
         ASSERT_NE(identity, nullptr);
-        http = std::make_unique<SandboxHttp>(sandbox->origin());
     }
 
     HttpResult googleSignIn(const QJsonObject& claims)
@@ -57,9 +55,7 @@ protected:
                                                 {"returnIdpCredential", true}});
     }
 
-    std::unique_ptr<Sandbox> sandbox;
     IdentityService* identity = nullptr;
-    std::unique_ptr<SandboxHttp> http;
 };
 
 TEST_F(IdentityServiceTest, PasswordAccountLifecycle)
@@ -238,24 +234,24 @@ TEST_F(IdentityServiceTest, PasswordChangeIssuesNewTokensAndRevokesOlderRefreshT
 
 TEST_F(IdentityServiceTest, SensitiveChangesNeedARecentSignIn)
 {
-    const Session session = http->signUp("cy@example.org", "secret1");
+    const Session signedUp = http->signUp("cy@example.org", "secret1");
     identity->setRecentLoginWindow(-1);
     EXPECT_EQ(
-        http->accounts("update", {{"idToken", session.idToken}, {"password", "secret2"}}).errorMessage(),
+        http->accounts("update", {{"idToken", signedUp.idToken}, {"password", "secret2"}}).errorMessage(),
         "CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
-    EXPECT_EQ(http->accounts("delete", {{"idToken", session.idToken}}).errorMessage(),
+    EXPECT_EQ(http->accounts("delete", {{"idToken", signedUp.idToken}}).errorMessage(),
               "CREDENTIAL_TOO_OLD_LOGIN_AGAIN");
-    EXPECT_EQ(http->accounts("update", {{"idToken", session.idToken}, {"displayName", "Cy"}}).status, 200);
-    EXPECT_TRUE(identity->user(session.uid).has_value());
+    EXPECT_EQ(http->accounts("update", {{"idToken", signedUp.idToken}, {"displayName", "Cy"}}).status, 200);
+    EXPECT_TRUE(identity->user(signedUp.uid).has_value());
 }
 
 TEST_F(IdentityServiceTest, DisabledAccountCannotRefreshUntilEnabled)
 {
-    const Session session = http->signUp("di@example.org", "secret1");
-    ASSERT_TRUE(identity->setUserDisabled(session.uid, true));
-    EXPECT_EQ(http->refresh(session.refreshToken).errorMessage(), "USER_DISABLED");
-    ASSERT_TRUE(identity->setUserDisabled(session.uid, false));
-    EXPECT_EQ(http->refresh(session.refreshToken).status, 200);
+    const Session signedUp = http->signUp("di@example.org", "secret1");
+    ASSERT_TRUE(identity->setUserDisabled(signedUp.uid, true));
+    EXPECT_EQ(http->refresh(signedUp.refreshToken).errorMessage(), "USER_DISABLED");
+    ASSERT_TRUE(identity->setUserDisabled(signedUp.uid, false));
+    EXPECT_EQ(http->refresh(signedUp.refreshToken).status, 200);
 }
 
 TEST_F(IdentityServiceTest, GoogleSignInCreatesThenReusesTheAccount)
@@ -322,11 +318,11 @@ TEST_F(IdentityServiceTest, GoogleAddressOfAPasswordAccount)
 
 TEST_F(IdentityServiceTest, OnlyUnexpiredTokensSignedByThisInstanceAreAccepted)
 {
-    const Session session = http->signUp("tk@example.org", "secret1");
-    ASSERT_TRUE(identity->verifyIdToken(session.idToken.toUtf8()).has_value());
+    const Session signedUp = http->signUp("tk@example.org", "secret1");
+    ASSERT_TRUE(identity->verifyIdToken(signedUp.idToken.toUtf8()).has_value());
 
-    QStringList parts = session.idToken.split(QLatin1Char('.'));
-    QJsonObject claims = jwtPayload(session.idToken);
+    QStringList parts = signedUp.idToken.split(QLatin1Char('.'));
+    QJsonObject claims = jwtPayload(signedUp.idToken);
     claims.insert("user_id", "someone-else");
     parts[1] =
         QString::fromLatin1(QJsonDocument(claims)
@@ -344,7 +340,7 @@ TEST_F(IdentityServiceTest, OnlyUnexpiredTokensSignedByThisInstanceAreAccepted)
     EXPECT_EQ(expiredSignIn.json().value("expiresIn").toString(), "0");
     const QString expired = expiredSignIn.json().value("idToken").toString();
 
-    for (const QString& token : {forged, foreign, expired, unsignedJwt(jwtPayload(session.idToken))}) {
+    for (const QString& token : {forged, foreign, expired, unsignedJwt(jwtPayload(signedUp.idToken))}) {
         EXPECT_FALSE(identity->verifyIdToken(token.toUtf8()).has_value());
         EXPECT_EQ(http->accounts("lookup", {{"idToken", token}}).errorMessage(), "INVALID_ID_TOKEN");
     }
@@ -352,10 +348,10 @@ TEST_F(IdentityServiceTest, OnlyUnexpiredTokensSignedByThisInstanceAreAccepted)
 
 TEST_F(IdentityServiceTest, SavedStateHoldsNeitherPasswordsNorTokens)
 {
-    const Session session = http->signUp("st@example.org", "plain-text-pw");
+    const Session signedUp = http->signUp("st@example.org", "plain-text-pw");
     const QByteArray state = QJsonDocument(identity->saveState()).toJson();
     EXPECT_FALSE(state.contains("plain-text-pw"));
-    EXPECT_FALSE(state.contains(session.refreshToken.toUtf8()));
+    EXPECT_FALSE(state.contains(signedUp.refreshToken.toUtf8()));
     EXPECT_TRUE(state.contains("st@example.org"));
 }
 

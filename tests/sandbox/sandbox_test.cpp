@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
@@ -20,19 +20,9 @@ using test::integerValue;
 using test::SandboxHttp;
 using test::stringValue;
 
-class SandboxTest : public ::testing::Test {
+class SandboxTest : public test::SandboxHttpTest {
 protected:
-    void SetUp() override
-    {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<SandboxHttp>(sandbox->origin());
-    }
-
     HttpResult lookupGarbage() { return http->accounts("lookup", {{"idToken", "x"}}); }
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<SandboxHttp> http;
 };
 
 TEST_F(SandboxTest, AddressesAndServices)
@@ -112,8 +102,8 @@ TEST_F(SandboxTest, AdminEndpointsSetUpAccountsAndDocuments)
         "auth/createUser", {{"email", "op@example.org"}, {"password", "secret1"}, {"displayName", "Op"}});
     ASSERT_EQ(created.status, 200) << created.body.toStdString();
     const QString uid = created.json().value("uid").toString();
-    const test::Session session = http->signIn("op@example.org", "secret1");
-    EXPECT_EQ(session.uid, uid);
+    const test::Session signedIn = http->signIn("op@example.org", "secret1");
+    EXPECT_EQ(signedIn.uid, uid);
     EXPECT_EQ(http->admin("auth/createUser", {{"email", "op@example.org"}, {"password", "secret1"}})
                   .json()
                   .value("error")
@@ -132,11 +122,11 @@ TEST_F(SandboxTest, AdminEndpointsSetUpAccountsAndDocuments)
         400);
     const HttpResult costs = http->admin("documents/get", {{"path", "config/credit_costs"}});
     EXPECT_EQ(test::fieldsOf(costs), (QJsonObject{{"bannerCost", integerValue(30)}}));
-    EXPECT_EQ(http->documents("GET", "/config/credit_costs", session.idToken).status, 200);
+    EXPECT_EQ(http->documents("GET", "/config/credit_costs", signedIn.idToken).status, 200);
 
     ASSERT_EQ(http->admin("documents/lockAccount", {{"uid", uid}, {"locked", true}}).status, 200);
     EXPECT_EQ(
-        test::fieldsOf(http->documents("GET", "/users/" + uid, session.idToken)).value("locked").toObject(),
+        test::fieldsOf(http->documents("GET", "/users/" + uid, signedIn.idToken)).value("locked").toObject(),
         (QJsonObject{{"booleanValue", true}}));
 
     ASSERT_EQ(http->admin("auth/setDisabled", {{"uid", uid}, {"disabled", true}}).status, 200);
@@ -156,12 +146,12 @@ TEST_F(SandboxTest, StateFileRoundTrip)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("state.json");
-    const test::Session session = http->signUp("keep@example.org", "secret1");
+    const test::Session signedUp = http->signUp("keep@example.org", "secret1");
     auto* documents = sandbox->service<DocumentService>();
-    documents->setDocument("users/" + session.uid, {{"credits", integerValue(7)}});
+    documents->setDocument("users/" + signedUp.uid, {{"credits", integerValue(7)}});
     documents->setDocument("vouchers/v1", {{"code", stringValue("KEEP")}});
     const QString updateTime =
-        http->documents("GET", "/vouchers/v1", session.idToken).json().value("updateTime").toString();
+        http->documents("GET", "/vouchers/v1", signedUp.idToken).json().value("updateTime").toString();
     ASSERT_TRUE(sandbox->saveState(file));
     EXPECT_EQ(QFile::permissions(file) &
                   (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
@@ -172,15 +162,15 @@ TEST_F(SandboxTest, StateFileRoundTrip)
     ASSERT_TRUE(restored->loadState(file));
     SandboxHttp restoredHttp(restored->origin());
     const test::Session again = restoredHttp.signIn("keep@example.org", "secret1");
-    EXPECT_EQ(again.uid, session.uid);
-    EXPECT_EQ(restored->service<DocumentService>()->document("users/" + session.uid),
+    EXPECT_EQ(again.uid, signedUp.uid);
+    EXPECT_EQ(restored->service<DocumentService>()->document("users/" + signedUp.uid),
               (QJsonObject{{"credits", integerValue(7)}}));
     EXPECT_EQ(
         restoredHttp.documents("GET", "/vouchers/v1", again.idToken).json().value("updateTime").toString(),
         updateTime);
     // Refresh tokens survive; ID tokens of the old instance do not (new signing secret).
-    EXPECT_EQ(restoredHttp.refresh(session.refreshToken).status, 200);
-    EXPECT_EQ(restoredHttp.documents("GET", "/vouchers/v1", session.idToken).status, 401);
+    EXPECT_EQ(restoredHttp.refresh(signedUp.refreshToken).status, 200);
+    EXPECT_EQ(restoredHttp.documents("GET", "/vouchers/v1", signedUp.idToken).status, 401);
 
     // A broken file changes nothing.
     QFile broken(dir.filePath("broken.json"));

@@ -3,13 +3,13 @@
 
 #include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
-#include "platform/app_exception.h"
 #include "support/run_task.h"
 #include "tools/sandbox/stock_photo_service.h"
 
 namespace velantis::sandbox {
 namespace {
 
+using velantis::test::failureOf;
 using velantis::test::runTask;
 
 QList<int> idsOf(const QVariantMap& page)
@@ -92,18 +92,9 @@ TEST_F(StockSandboxTest, PagesFollowPageAndPerPage)
 TEST_F(StockSandboxTest, MissingKeyAndMissingPicturesAreRefused)
 {
     EnvLoader::instance().parseEnv("PEXELS_API_KEY=\n");
-    try {
-        runTask(AiService::searchGallery(1, "dress"));
-        ADD_FAILURE() << "no exception";
-    } catch (const AppException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Pexels error 401"));
-    }
-    try {
-        runTask(AiService::downloadImage(sandbox->origin() + "/stock-photos/9999/large.jpeg"));
-        ADD_FAILURE() << "no exception";
-    } catch (const AppException& error) {
-        EXPECT_EQ(error.message(), QStringLiteral("Download error 404"));
-    }
+    EXPECT_EQ(failureOf(AiService::searchGallery(1, "dress")), QStringLiteral("Pexels error 401"));
+    EXPECT_EQ(failureOf(AiService::downloadImage(sandbox->origin() + "/stock-photos/9999/large.jpeg")),
+              QStringLiteral("Download error 404"));
     EXPECT_EQ(http->send("GET", "/stock-photos/2001/huge.jpeg").status, 404);
 }
 

@@ -2,11 +2,14 @@
 
 #include <QCoroTask>
 #include <QEventLoop>
+#include <QString>
 
 #include <exception>
 #include <optional>
 #include <type_traits>
 #include <utility>
+
+#include "platform/app_exception.h"
 
 namespace velantis::test {
 
@@ -53,6 +56,18 @@ template <class T> T runTask(QCoro::Task<T> task)
         std::rethrow_exception(outcome.error);
     if constexpr (!std::is_void_v<T>)
         return std::move(*outcome.value);
+}
+
+// Runs the task as runTask does and gives the message of the AppException it ends with; "" when it
+// ends without one. Any other exception passes through.
+template <class T> QString failureOf(QCoro::Task<T> task)
+{
+    try {
+        runTask(std::move(task));
+    } catch (const AppException& exception) {
+        return exception.message();
+    }
+    return {};
 }
 
 } // namespace velantis::test

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/http_client.h"
+#include "support/shared_state_reset.h"
 
 int main(int argc, char** argv)
 {
@@ -14,6 +15,7 @@ int main(int argc, char** argv)
         qputenv("QT_MEDIA_BACKEND", "gstreamer");
     QApplication application(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new velantis::test::SharedStateReset);
     const int result = RUN_ALL_TESTS();
     // A request still on its way at exit would end as a leaked coroutine: let it land first.
     (void)QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; }, 10000);

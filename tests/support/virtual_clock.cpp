@@ -124,6 +124,14 @@ const std::vector<std::chrono::milliseconds>& VirtualClock::waits() const
     return state_->waits;
 }
 
+std::vector<long long> VirtualClock::waitSeconds() const
+{
+    std::vector<long long> seconds;
+    for (const std::chrono::milliseconds wait : state_->waits)
+        seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+    return seconds;
+}
+
 void VirtualClock::clearWaits()
 {
     state_->waits.clear();

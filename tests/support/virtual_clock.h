@@ -38,6 +38,8 @@ public:
 
     // Every duration passed to delay(), in call order.
     const std::vector<std::chrono::milliseconds>& waits() const;
+    // The same in whole seconds, the unit every wait of the program is given in.
+    std::vector<long long> waitSeconds() const;
     void clearWaits();
 
     // Periodic timers whose handle and context still live.

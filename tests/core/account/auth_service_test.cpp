@@ -11,7 +11,7 @@
 #include "platform/app_exception.h"
 #include "platform/auth_exception.h"
 #include "support/run_task.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "support/temp_root.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
@@ -45,18 +45,16 @@ struct FakeCredits {
     static QCoro::Task<std::optional<QVariantMap>> member(FakeCredits* self) { co_return self->membership(); }
 };
 
-class AuthServiceTest : public ::testing::Test {
+class AuthServiceTest : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session.started());
-        SettingsService::instance().reset();
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         AuthService::setCreditAccountForTest(credits.account());
     }
     void TearDown() override
     {
         AuthService::setCreditAccountForTest(std::nullopt);
-        SettingsService::instance().reset();
         CreditService::instance().resetForTest();
     }
 
@@ -77,7 +75,6 @@ protected:
     }
 
     test::TempRoot root;
-    test::SandboxSession session;
     FakeCredits credits;
 };
 

@@ -13,7 +13,7 @@ namespace velantis::test {
 
 void CreditServiceTest::SetUp()
 {
-    ASSERT_TRUE(session.started());
+    ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
     uid = session.signIn();
     ASSERT_FALSE(uid.isEmpty());
     service().resetForTest();

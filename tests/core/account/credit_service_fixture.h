@@ -13,14 +13,14 @@
 
 #include "core/account/credit_service.h"
 #include "support/debug_console.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 
 namespace velantis::test {
 
 // CreditService against the sandbox with one signed-in user, on a virtual clock. Records every
 // balance published and every configuration event, and resets the shared service around each test.
-class CreditServiceTest : public ::testing::Test {
+class CreditServiceTest : public SandboxFixture {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -52,7 +52,6 @@ protected:
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};
-    SandboxSession session;
     DebugConsole console;
     QString uid;
     std::vector<int> published;

@@ -6,20 +6,17 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 #include "core/account/firestore_service.h"
 #include "platform/auth_client.h"
-#include "platform/http_client.h"
 #include "platform/memory_secret_store.h"
 #include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
 #include "support/json_values.h"
 #include "support/run_task.h"
+#include "support/sandbox_fixture.h"
 #include "support/variant_match.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
-#include "tools/sandbox/sandbox.h"
 
 namespace velantis {
 namespace {
@@ -30,23 +27,18 @@ using test::runTask;
 using test::sameVariant;
 using test::utc;
 
-class FirestoreServiceSandbox : public ::testing::Test {
+class FirestoreServiceSandbox : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        sandbox = sandbox::Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         documents = sandbox->service<sandbox::DocumentService>();
         identity = sandbox->service<sandbox::IdentityService>();
         uid = identity->createUser("ada@example.org", "secret1");
         other = identity->createUser("bo@example.org", "secret1");
         ASSERT_FALSE(uid.isEmpty());
-        HttpClient::instance().setAllowLoopbackHttp(true);
-        service().setBaseUrlForTest(sandbox->origin() +
-                                    "/v1/projects/demo-velantis/databases/(default)/documents");
         signIn(QString::fromLatin1(identity->issueIdToken(uid)));
     }
-    void TearDown() override { service().resetForTest(); }
 
     static FirestoreService& service() { return FirestoreService::instance(); }
     static void signIn(std::optional<QString> token)
@@ -60,7 +52,6 @@ protected:
         ASSERT_TRUE(documents->setDocument(path, jsonObject(fields), &error)) << error.toStdString();
     }
 
-    std::unique_ptr<sandbox::Sandbox> sandbox;
     sandbox::DocumentService* documents = nullptr;
     sandbox::IdentityService* identity = nullptr;
     QString uid;

@@ -20,7 +20,7 @@
 #include "platform/url_launcher.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "velantis/build_settings.h"
@@ -49,12 +49,12 @@ QCoro::Task<bool> notLocked(int* calls, const bool* locked)
 }
 
 // Members are public: the case tables below act through the fixture.
-class GoogleSignInTest : public ::testing::Test {
+class GoogleSignInTest : public test::SandboxFixture {
 public:
     void SetUp() override
     {
-        ASSERT_TRUE(session.started());
-        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + session.sandbox().origin() + "\n");
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        EnvLoader::instance().parseEnv("GOOGLE_AUTH_BASE_URL=" + sandbox->origin() + "\n");
         UrlLauncher::setInstance(&launcher);
         GoogleDesktopSignIn::setPortForTest(0);
         AuthService::CreditAccount credits;
@@ -67,7 +67,6 @@ public:
         GoogleDesktopSignIn::resetForTest();
         UrlLauncher::setInstance(nullptr);
         AuthService::setCreditAccountForTest(std::nullopt);
-        EnvLoader::instance().resetForTest();
     }
 
     QUrlQuery attemptQuery() const { return QUrlQuery(launcher.urls.last()); }
@@ -139,7 +138,6 @@ public:
 
     test::VirtualClock clock;
     test::ScopedClock scopedClock{clock};
-    test::SandboxSession session;
     test::LogCapture log;
     RecordingLauncher launcher;
     int initCalls = 0;

@@ -10,7 +10,7 @@
 #include "platform/auth_client.h"
 #include "support/debug_console.h"
 #include "support/run_task.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
 
@@ -32,11 +32,11 @@ QJsonObject text(const char* value)
     return {{"stringValue", value}};
 }
 
-class NotificationServiceTest : public ::testing::Test {
+class NotificationServiceTest : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session.started());
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         uid = session.signIn("reader@example.org");
         ASSERT_FALSE(uid.isEmpty());
         service().resetForTest();
@@ -63,7 +63,6 @@ protected:
 
     test::VirtualClock clock; // starts at 2025-01-01T00:00:00Z
     test::ScopedClock scopedClock{clock};
-    test::SandboxSession session;
     test::DebugConsole console;
     QString uid;
 };

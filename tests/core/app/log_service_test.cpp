@@ -2,6 +2,7 @@
 
 #include "platform/clock.h"
 #include "support/log_capture.h"
+#include "support/scoped_env.h"
 #include "support/temp_root.h"
 
 #include <QCoroTask>
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <optional>
 
 using namespace velantis;
 
@@ -35,9 +37,7 @@ class LogServiceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        hadTz_ = qEnvironmentVariableIsSet("TZ");
-        oldTz_ = qgetenv("TZ");
-        qputenv("TZ", "ICT-7");
+        tz_.emplace("TZ", "ICT-7");
         tzset();
         setLocalTime(QDate(2024, 3, 1), QTime(21, 5, 7));
         Clock::setInstance(&clock_);
@@ -47,10 +47,7 @@ protected:
     {
         LogService::resetForTest();
         Clock::setInstance(nullptr);
-        if (hadTz_)
-            qputenv("TZ", oldTz_);
-        else
-            qunsetenv("TZ");
+        tz_.reset();
         tzset();
     }
 
@@ -74,8 +71,7 @@ protected:
     FixedClock clock_;
 
 private:
-    bool hadTz_ = false;
-    QByteArray oldTz_;
+    std::optional<test::ScopedEnv> tz_;
 };
 
 TEST_F(LogServiceTest, InitRecreatesFileAndWritesFirstLine)

@@ -7,6 +7,7 @@
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
 #include "platform/app_exception.h"
+#include "support/retry_case.h"
 #include "support/run_task.h"
 
 namespace velantis::test {
@@ -317,27 +318,19 @@ TEST_F(BannerTest, EmptyTextsLeaveEmptyQuotesAndNoTextLines)
     }
 }
 
-struct AttemptCase {
-    const char* name;
-    std::vector<qsizetype> results; // download sizes in turn; 0 = refused
-    qsizetype yielded;              // 0 = none
-};
-
-class BannerAttempts : public BannerTest, public ::testing::WithParamInterface<AttemptCase> {};
+class BannerAttempts : public BannerTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(BannerAttempts, FirstAnswerOverTheFloorEndsElseTheSecondIsYieldedAsItIs)
 {
-    const AttemptCase& attempt = GetParam();
-    resultSizes(attempt.results);
+    const RetryCase& attempt = GetParam();
+    resultSizes(attempt.resultSizes);
 
     const std::optional<QByteArray> image = banner({});
 
-    EXPECT_EQ(image ? image->size() : 0, attempt.yielded);
-    const bool retried = attempt.results.size() == 2;
-    EXPECT_EQ(creates().size(), attempt.results.size());
-    EXPECT_EQ(logged(kRetryLine), retried);
     // Each task is polled once (5 s); a retry waits 2 s in between.
-    EXPECT_EQ(waitSeconds(), (retried ? std::vector<long long>{5, 2, 5} : std::vector<long long>{5}));
+    ASSERT_NO_FATAL_FAILURE(expectRetryOutcome(attempt, creates().size(), waitSeconds(), image));
+    const bool retried = attempt.tasks == 2;
+    EXPECT_EQ(logged(kRetryLine), retried);
     if (retried) {
         const QJsonObject first = bodyOf(creates()[0]);
         const QJsonObject second = bodyOf(creates()[1]);
@@ -348,13 +341,14 @@ TEST_P(BannerAttempts, FirstAnswerOverTheFloorEndsElseTheSecondIsYieldedAsItIs)
     EXPECT_EQ(log.messages().filter("returned no image").size(), retried ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, BannerAttempts,
-                         ::testing::Values(AttemptCase{"FirstJustOverTheFloor", {5001}, 5001},
-                                           AttemptCase{"FirstAtTheFloorSecondAtTheFloor", {5000, 5000}, 5000},
-                                           AttemptCase{"FirstAtTheFloorSecondLarge", {5000, 80000}, 80000},
-                                           AttemptCase{"FirstMissingSecondSmall", {0, 1500}, 1500},
-                                           AttemptCase{"BothMissing", {0, 0}, 0}),
-                         [](const auto& row) { return std::string(row.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, BannerAttempts,
+    ::testing::Values(RetryCase{"FirstJustOverTheFloor", {5001}, 1, {5}, 5001},
+                      RetryCase{"FirstAtTheFloorSecondAtTheFloor", {5000, 5000}, 2, {5, 2, 5}, 5000},
+                      RetryCase{"FirstAtTheFloorSecondLarge", {5000, 80000}, 2, {5, 2, 5}, 80000},
+                      RetryCase{"FirstMissingSecondSmall", {0, 1500}, 2, {5, 2, 5}, 1500},
+                      RetryCase{"BothMissing", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
+    [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(BannerTest, ServiceFailuresEndTheBannerAtOnce)
 {

@@ -4,7 +4,6 @@
 
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
 #include "support/run_task.h"
 #include "tools/sandbox/multipart_form.h"
 
@@ -17,16 +16,6 @@ protected:
     {
         return AiService::generateDanceVideo(person, "motion clip", "720p", 10,
                                              [this](QString text) { progress.append(text); });
-    }
-
-    QString failureOf(QCoro::Task<QByteArray> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const AppException& exception) {
-            return exception.message();
-        }
-        return {};
     }
 
     QStringList progress;

@@ -87,21 +87,6 @@ void AiServiceFixture::SetUp()
     });
 }
 
-void AiServiceFixture::TearDown()
-{
-    AiService::lastCompositeUrl.reset();
-    EnvLoader::instance().resetForTest();
-    HttpClient::instance().setAllowLoopbackHttp(false);
-}
-
-std::vector<long long> AiServiceFixture::waitSeconds() const
-{
-    std::vector<long long> seconds;
-    for (const std::chrono::milliseconds wait : clock.waits())
-        seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
-    return seconds;
-}
-
 std::vector<long long> AiServiceFixture::repeated(long long seconds, int times)
 {
     return std::vector<long long>(static_cast<size_t>(times), seconds);

@@ -27,12 +27,11 @@ protected:
     static constexpr qsizetype kVideoBytes = 3000;
 
     void SetUp() override;
-    void TearDown() override;
 
     QString url(const QString& path) const { return server.origin() + path; }
 
     // The waits asked of the clock, in seconds.
-    std::vector<long long> waitSeconds() const;
+    std::vector<long long> waitSeconds() const { return clock.waitSeconds(); }
     static std::vector<long long> repeated(long long seconds, int times);
     static std::vector<long long> concat(std::initializer_list<std::vector<long long>> parts);
 

@@ -7,7 +7,7 @@
 
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
+#include "support/retry_case.h"
 #include "support/run_task.h"
 
 namespace velantis::test {
@@ -146,36 +146,21 @@ TEST_F(FoodTest, UnknownStyleFallsBackToPlainProfessionalPhotography)
     expectFoodRequest(creates()[0]);
 }
 
-struct AttemptCase {
-    const char* name;
-    std::vector<qsizetype> resultSizes;
-    size_t tasks;
-    std::vector<long long> waits;
-    std::optional<qsizetype> resultSize;
-
-    friend void PrintTo(const AttemptCase& testCase, std::ostream* out) { *out << testCase.name; }
-};
-
-class FoodAttempts : public FoodTest, public ::testing::WithParamInterface<AttemptCase> {};
+class FoodAttempts : public FoodTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(FoodAttempts, SecondRequestTwoSecondsLaterOnlyWithoutAnImageOverTheFloor)
 {
-    const AttemptCase& testCase = GetParam();
+    const RetryCase& testCase = GetParam();
     resultSizes(testCase.resultSizes);
 
     const auto result = runTask(AiService::enhanceFoodImage("steam", photo));
 
-    ASSERT_EQ(creates().size(), testCase.tasks);
+    // Each task is polled once (5 s); the 2 s pause sits between the attempts.
+    ASSERT_NO_FATAL_FAILURE(expectRetryOutcome(testCase, creates().size(), waitSeconds(), result));
     for (const auto& create : creates())
         expectFoodRequest(create);
     if (testCase.tasks == 2) {
         EXPECT_EQ(bodyOf(creates()[1])["prompt"], bodyOf(creates()[0])["prompt"]);
-    }
-    // Each task is polled once (5 s); the 2 s pause sits between the attempts.
-    EXPECT_EQ(waitSeconds(), testCase.waits);
-    ASSERT_EQ(result.has_value(), testCase.resultSize.has_value());
-    if (result) {
-        EXPECT_EQ(result->size(), *testCase.resultSize);
     }
     // The retry leaves no console line of its own: every AiService line is the task client's.
     const QStringList clientPrefixes{"kestrova img2img: ", "zarvo ",
@@ -192,23 +177,18 @@ TEST_P(FoodAttempts, SecondRequestTwoSecondsLaterOnlyWithoutAnImageOverTheFloor)
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstResults, FoodAttempts,
-                         ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
-                                           AttemptCase{"AtTheFloor", {5000, 9000}, 2, {5, 2, 5}, 9000},
-                                           AttemptCase{
+                         ::testing::Values(RetryCase{"OverTheFloor", {5001}, 1, {5}, 5001},
+                                           RetryCase{"AtTheFloor", {5000, 9000}, 2, {5, 2, 5}, 9000},
+                                           RetryCase{
                                                "SmallTwiceGivesTheSecond", {5000, 1200}, 2, {5, 2, 5}, 1200},
-                                           AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
+                                           RetryCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 TEST_F(FoodTest, ExceptionOfTheFirstAttemptIsNotRetried)
 {
     const QByteArray refused("FAIL: the image host refuses this photograph");
 
-    QString error;
-    try {
-        runTask(AiService::enhanceFoodImage("hero", refused));
-    } catch (const AppException& exception) {
-        error = exception.message();
-    }
+    const QString error = failureOf(AiService::enhanceFoodImage("hero", refused));
 
     EXPECT_EQ(error, "kestrova img2img: upload failed");
     EXPECT_EQ(uploadFolders.size(), 1);
@@ -222,12 +202,7 @@ TEST_F(FoodTest, ExceptionOfTheSecondAttemptPassesThrough)
     server.script("POST", QStringLiteral("/zarvo/generate/image"),
                   {jsonReply(200, R"({"task_id":"task-1"})"), LocalHttpResponse::text(400, "busy kitchen")});
 
-    QString error;
-    try {
-        runTask(AiService::enhanceFoodImage("hero", photo));
-    } catch (const AppException& exception) {
-        error = exception.message();
-    }
+    const QString error = failureOf(AiService::enhanceFoodImage("hero", photo));
 
     EXPECT_EQ(error, "zarvo image error 400: busy kitchen");
     EXPECT_EQ(creates().size(), 2u);

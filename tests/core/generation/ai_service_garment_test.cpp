@@ -27,16 +27,6 @@ const QString kTryonOpening = QStringLiteral(
     "Full body portrait fashion photo: dress the FEMALE MODEL from image 1 in the exact clothing from "
     "image 2. ");
 
-template <class T> QString failureOf(QCoro::Task<T> task)
-{
-    try {
-        runTask(std::move(task));
-    } catch (const AppException& exception) {
-        return exception.message();
-    }
-    return {};
-}
-
 // The scripted server also stands in for the chat service, with one key configured.
 class GarmentTest : public AiServiceFixture {
 protected:
@@ -47,12 +37,6 @@ protected:
         EnvLoader::instance().parseEnv(
             QStringLiteral("GROQ_BASE_URL=%1/openai/v1\nGROQ_API_KEY_1=chat-key\n").arg(server.origin()));
         answerWith(QStringLiteral("dress"));
-    }
-
-    void TearDown() override
-    {
-        GroqService::resetForTesting();
-        AiServiceFixture::TearDown();
     }
 
     void answerWith(const QString& content)

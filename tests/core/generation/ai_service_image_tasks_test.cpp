@@ -6,7 +6,6 @@
 #include "ai_service_fixture.h"
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
 #include "support/run_task.h"
 
 namespace velantis::test {
@@ -14,17 +13,6 @@ namespace {
 
 class ImageTaskTest : public AiServiceFixture {
 protected:
-    // Runs a text-to-image task and gives the exception's message, or "" when none was thrown.
-    QString failureOf(QCoro::Task<std::optional<QByteArray>> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const AppException& exception) {
-            return exception.message();
-        }
-        return {};
-    }
-
     void statusAlways(const QByteArray& json)
     {
         server.route("GET", QStringLiteral("/zarvo/status/"),

@@ -10,6 +10,7 @@
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
 #include "platform/app_exception.h"
+#include "support/retry_case.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
 
@@ -245,44 +246,29 @@ TEST_F(PhotoToolsTest, PhotoTooLargeToDecodeIsSentWithItsOwnRatio)
     EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{large});
 }
 
-struct AttemptCase {
-    const char* name;
-    std::vector<qsizetype> resultSizes;
-    size_t tasks;
-    std::vector<long long> waits;
-    std::optional<qsizetype> resultSize;
-
-    friend void PrintTo(const AttemptCase& testCase, std::ostream* out) { *out << testCase.name; }
-};
-
-class ToolAttempts : public PhotoToolsTest, public ::testing::WithParamInterface<AttemptCase> {};
+class ToolAttempts : public PhotoToolsTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(ToolAttempts, RetryOnceAfterTwoSecondsUnlessTheFirstImageIsOverTheFloor)
 {
-    const AttemptCase& testCase = GetParam();
+    const RetryCase& testCase = GetParam();
     resultSizes(testCase.resultSizes);
 
     const auto result = runTask(AiService::processPtsAi(photo, "face_enhance", ""));
 
-    EXPECT_EQ(creates().size(), testCase.tasks);
     // Each task is polled once (5 s); the pause between attempts is the 2 s in between.
-    EXPECT_EQ(waitSeconds(), testCase.waits);
-    ASSERT_EQ(result.has_value(), testCase.resultSize.has_value());
-    if (result) {
-        EXPECT_EQ(result->size(), *testCase.resultSize);
-    }
+    ASSERT_NO_FATAL_FAILURE(expectRetryOutcome(testCase, creates().size(), waitSeconds(), result));
     if (testCase.tasks == 2) {
         expectSameTask(creates()[1], creates()[0]);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(FirstResults, ToolAttempts,
-                         ::testing::Values(AttemptCase{"OverTheFloor", {5001}, 1, {5}, 5001},
-                                           AttemptCase{"AtTheFloor", {5000, 7000}, 2, {5, 2, 5}, 7000},
-                                           AttemptCase{
+                         ::testing::Values(RetryCase{"OverTheFloor", {5001}, 1, {5}, 5001},
+                                           RetryCase{"AtTheFloor", {5000, 7000}, 2, {5, 2, 5}, 7000},
+                                           RetryCase{
                                                "SmallTwiceGivesTheSecond", {3000, 4000}, 2, {5, 2, 5}, 4000},
-                                           AttemptCase{"RefusedThenSmall", {0, 2500}, 2, {5, 2, 5}, 2500},
-                                           AttemptCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
+                                           RetryCase{"RefusedThenSmall", {0, 2500}, 2, {5, 2, 5}, 2500},
+                                           RetryCase{"RefusedTwice", {0, 0}, 2, {5, 2, 5}, std::nullopt}),
                          [](const auto& row) { return std::string(row.param.name); });
 
 struct FailureCase {
@@ -307,12 +293,7 @@ TEST_P(ToolFailure, ServiceRefusalEndsTheOperationWithoutAnotherAttempt)
                                      : LocalHttpResponse::text(status, "bad prompt"));
     server.script("POST", QStringLiteral("/zarvo/generate/image"), replies);
 
-    QString error;
-    try {
-        runTask(AiService::processPtsAi(photo, testCase.tool, "a temple"));
-    } catch (const AppException& exception) {
-        error = exception.message();
-    }
+    const QString error = failureOf(AiService::processPtsAi(photo, testCase.tool, "a temple"));
 
     EXPECT_EQ(error, "zarvo image error 400: bad prompt");
     EXPECT_EQ(creates().size(), size_t(testCase.createStatuses.size()));

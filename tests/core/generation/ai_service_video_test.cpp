@@ -4,7 +4,6 @@
 
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
-#include "platform/app_exception.h"
 #include "support/run_task.h"
 
 namespace velantis::test {
@@ -14,16 +13,6 @@ const QString kComposite = QStringLiteral("https://images.example/composite.png"
 
 class VideoJobTest : public AiServiceFixture {
 protected:
-    QString failureOf(QCoro::Task<QByteArray> task)
-    {
-        try {
-            runTask(std::move(task));
-        } catch (const AppException& exception) {
-            return exception.message();
-        }
-        return {};
-    }
-
     void jobAlways(const QByteArray& json)
     {
         server.route("GET", QStringLiteral("/gw/jobs/"),

@@ -113,12 +113,6 @@ protected:
         });
     }
 
-    void TearDown() override
-    {
-        EnvLoader::instance().resetForTest();
-        CloudinaryService::setBuiltInDefaultsForTesting(std::nullopt, std::nullopt);
-    }
-
     void configure(const QString& lines)
     {
         EnvLoader::instance().resetForTest();

@@ -6,7 +6,6 @@
 
 #include "core/app/env_loader.h"
 #include "core/generation/groq_service.h"
-#include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
@@ -31,16 +30,6 @@ QString requestModel(const LocalHttpRequest& request)
     return request.json().object().value("model").toString();
 }
 
-template <typename T> QString thrownMessage(QCoro::Task<T> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const AppException& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no exception>");
-}
-
 // The chat service on loopback, with the configuration pointing at it and the key state forgotten.
 class GroqServiceTest : public ::testing::Test {
 protected:
@@ -50,12 +39,6 @@ protected:
         GroqService::resetForTesting(QStringList());
         server.setReply(
             [](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer("  ok \n")); });
-    }
-
-    void TearDown() override
-    {
-        EnvLoader::instance().resetForTest();
-        GroqService::resetForTesting();
     }
 
     // Base address plus the given lines of configuration.
@@ -122,9 +105,9 @@ TEST_F(GroqServiceTest, NoKeyAtAllIsAConfigurationErrorWithoutAnyRequest)
 {
     configure("GROQ_API_KEY_1=\nGROQ_API_KEY_2=\n");
     const QString expected = QStringLiteral("Groq: chưa cấu hình API key (GROQ_API_KEY_1..4)");
-    EXPECT_EQ(thrownMessage(GroqService::chatCompletion("", "hi")), expected);
-    EXPECT_EQ(thrownMessage(GroqService::visionCompletion("img", "image/png", "what?")), expected);
-    EXPECT_EQ(thrownMessage(GroqService::expandPrompt("cat", "image")), expected);
+    EXPECT_EQ(test::failureOf(GroqService::chatCompletion("", "hi")), expected);
+    EXPECT_EQ(test::failureOf(GroqService::visionCompletion("img", "image/png", "what?")), expected);
+    EXPECT_EQ(test::failureOf(GroqService::expandPrompt("cat", "image")), expected);
     EXPECT_TRUE(server.requests().isEmpty());
 }
 
@@ -189,7 +172,7 @@ TEST_F(GroqServiceTest, TextFailuresThrowOnceWithoutRetryOrSecondKey)
         SCOPED_TRACE(c.name);
         const qsizetype before = server.requests().size();
         server.setReply([reply = c.reply](const LocalHttpRequest&) { return reply; });
-        EXPECT_EQ(thrownMessage(GroqService::chatCompletion("", "hi")), c.message);
+        EXPECT_EQ(test::failureOf(GroqService::chatCompletion("", "hi")), c.message);
         EXPECT_EQ(server.requests().size(), before + 1);
     }
 }
@@ -198,7 +181,7 @@ TEST_F(GroqServiceTest, UnreachableServiceIsAnExceptionThatNamesNoKey)
 {
     configure("GROQ_API_KEY_1=secret-key-123\n");
     server.close();
-    const QString message = thrownMessage(GroqService::chatCompletion("", "hi"));
+    const QString message = test::failureOf(GroqService::chatCompletion("", "hi"));
     EXPECT_TRUE(message.startsWith(QStringLiteral("Groq: "))) << message.toStdString();
     EXPECT_FALSE(message.contains(QStringLiteral("secret-key-123")));
 }
@@ -286,7 +269,7 @@ TEST_F(GroqVisionTest, EveryKeyWithEveryModelOnceThenTheFailureTextAndThePositio
         }
     });
 
-    EXPECT_EQ(thrownMessage(GroqService::visionCompletion("IMG", "image/jpeg", "?")),
+    EXPECT_EQ(test::failureOf(GroqService::visionCompletion("IMG", "image/jpeg", "?")),
               QStringLiteral("Groq vision: tất cả key/model đều thất bại"));
     EXPECT_EQ(attempts(), (QStringList{"k2/m1", "k2/m2", "k2/m3", "k3/m1", "k3/m2", "k3/m3", "k0/m1", "k0/m2",
                                        "k0/m3", "k1/m1", "k1/m2", "k1/m3"}));
@@ -299,7 +282,7 @@ TEST_F(GroqVisionTest, EveryKeyWithEveryModelOnceThenTheFailureTextAndThePositio
 TEST_F(GroqVisionTest, UnreachableServiceCountsAsAFailedAttemptForEveryPair)
 {
     server.close();
-    EXPECT_EQ(thrownMessage(GroqService::visionCompletion("IMG", "image/jpeg", "?")),
+    EXPECT_EQ(test::failureOf(GroqService::visionCompletion("IMG", "image/jpeg", "?")),
               QStringLiteral("Groq vision: tất cả key/model đều thất bại"));
 }
 

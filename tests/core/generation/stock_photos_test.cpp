@@ -7,23 +7,12 @@
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
 #include "core/generation/groq_service.h"
-#include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
-
-template <typename T> QString thrownMessage(QCoro::Task<T> task)
-{
-    try {
-        test::runTask(std::move(task));
-    } catch (const AppException& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no exception>");
-}
 
 QJsonObject photo(int id, const QString& alt)
 {
@@ -50,12 +39,6 @@ protected:
         HttpClient::instance().setAllowLoopbackHttp(true);
         GroqService::resetForTesting(QStringList());
         configure("PEXELS_API_KEY=pexels-key\n");
-    }
-
-    void TearDown() override
-    {
-        EnvLoader::instance().resetForTest();
-        GroqService::resetForTesting();
     }
 
     void configure(const QString& lines)
@@ -99,7 +82,7 @@ TEST_F(StockPhotosTest, SearchWithoutAKeyIsStillSentAndTheRefusalBecomesTheStatu
                    ? LocalHttpResponse::text(401, R"({"error":"no key"})")
                    : LocalHttpResponse::text(200, R"({"photos":[]})");
     });
-    EXPECT_EQ(thrownMessage(AiService::searchGallery(1, "dress")), QStringLiteral("Pexels error 401"));
+    EXPECT_EQ(test::failureOf(AiService::searchGallery(1, "dress")), QStringLiteral("Pexels error 401"));
     EXPECT_EQ(server.requests().size(), 1);
 }
 
@@ -174,7 +157,7 @@ TEST_F(StockPhotosTest, SearchFailuresThrow)
         SCOPED_TRACE(c.name);
         const qsizetype before = server.requests().size();
         server.setReply([reply = c.reply](const LocalHttpRequest&) { return reply; });
-        EXPECT_EQ(thrownMessage(AiService::searchGallery(1, "dress")), c.message);
+        EXPECT_EQ(test::failureOf(AiService::searchGallery(1, "dress")), c.message);
         EXPECT_EQ(server.requests().size(), before + 1);
     }
 }
@@ -202,7 +185,7 @@ TEST_F(StockPhotosTest, TranslationAsksTheChatServiceWithTheQueryBetweenSingleQu
 TEST_F(StockPhotosTest, TranslationPassesTheChatFailureOn)
 {
     server.setReply([](const LocalHttpRequest&) { return LocalHttpResponse::text(401, "no"); });
-    EXPECT_EQ(thrownMessage(AiService::translateToEnglish("váy")), QStringLiteral("Groq API error 401"));
+    EXPECT_EQ(test::failureOf(AiService::translateToEnglish("váy")), QStringLiteral("Groq API error 401"));
 }
 
 TEST_F(StockPhotosTest, DownloadGivesTheBytesOrTheStatusText)
@@ -214,7 +197,7 @@ TEST_F(StockPhotosTest, DownloadGivesTheBytesOrTheStatusText)
                    : LocalHttpResponse::text(404, "missing");
     });
     EXPECT_EQ(test::runTask(AiService::downloadImage(server.origin() + "/photos/1.jpg")), picture);
-    EXPECT_EQ(thrownMessage(AiService::downloadImage(server.origin() + "/photos/2.jpg")),
+    EXPECT_EQ(test::failureOf(AiService::downloadImage(server.origin() + "/photos/2.jpg")),
               QStringLiteral("Download error 404"));
 }
 
@@ -225,7 +208,7 @@ TEST_F(StockPhotosTest, DownloadFetchesOnlyWebAddresses)
           QStringLiteral("ftp://127.0.0.1/x.jpg")}) {
         SCOPED_TRACE(address.toStdString());
         EXPECT_TRUE(
-            thrownMessage(AiService::downloadImage(address)).startsWith(QStringLiteral("Download: ")));
+            test::failureOf(AiService::downloadImage(address)).startsWith(QStringLiteral("Download: ")));
     }
 }
 
