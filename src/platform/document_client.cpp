@@ -158,6 +158,13 @@ bool DocumentClient::isContention(const Call& call)
     return retryable.contains(call.status);
 }
 
+bool DocumentClient::isRefusal(const Call& call)
+{
+    return call.status == QLatin1String("PERMISSION_DENIED") ||
+           call.status == QLatin1String("UNAUTHENTICATED") || call.httpStatus == 401 ||
+           call.httpStatus == 403;
+}
+
 QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVariantMap fields, bool merge)
 {
     const std::optional<QString> token = co_await getToken();

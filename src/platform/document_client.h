@@ -97,6 +97,8 @@ private:
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
     static DocumentSnapshot snapshotOf(const Call& read);
     static bool isContention(const Call& call);
+    // The database will not let this reader have the document (access rules, no valid token).
+    static bool isRefusal(const Call& call);
 
     TokenProvider tokenProvider_;
     FirestoreEndpoint endpoint_;
