@@ -143,7 +143,9 @@ DocumentSnapshot DocumentClient::snapshotOf(const Call& read)
     if (!read.json.isObject())
         return snapshot;
     snapshot.exists = true;
-    snapshot.fields = TypedValueCodec::decodeFields(document.value(QLatin1String("fields")).toObject());
+    // The hosted SDK's snapshots keep a double a double, whole or not.
+    snapshot.fields = TypedValueCodec::decodeFields(document.value(QLatin1String("fields")).toObject(),
+                                                    TypedValueCodec::WholeDouble::Real);
     snapshot.updateTime = document.value(QLatin1String("updateTime")).toString();
     return snapshot;
 }
