@@ -71,7 +71,9 @@ public:
     const FirestoreEndpoint& endpoint() const { return endpoint_; }
 
     void setBaseUrlForTest(const QString& baseUrl);
-    // Back to the default token provider, the environment's endpoint and the default interval.
+    // Each request's total time-out, kRequestTimeout unless a test shortens it.
+    void setRequestTimeoutForTest(std::chrono::milliseconds timeout);
+    // Back to the default token provider, the environment's endpoint, interval and time-out.
     void resetForTest();
 
 private:
@@ -92,7 +94,8 @@ private:
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                            std::optional<QString> token);
-    // A read of one document; a 404 is a successful read of a missing document.
+    // A read of one document; a 404 is a successful read of a missing document, an answer that is
+    // no document object a failed read.
     QCoro::Task<Call> read(DocumentPath path, QString transactionId, std::optional<QString> token);
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
     static DocumentSnapshot snapshotOf(const Call& read);
@@ -103,6 +106,7 @@ private:
     TokenProvider tokenProvider_;
     FirestoreEndpoint endpoint_;
     std::chrono::milliseconds pollInterval_ = kDefaultPollInterval;
+    std::chrono::milliseconds requestTimeout_ = kRequestTimeout;
 };
 
 } // namespace velantis
