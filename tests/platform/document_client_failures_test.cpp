@@ -67,6 +67,11 @@ struct Case {
     Operation operation;
 };
 
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.failure.name;
+}
+
 std::string caseName(const ::testing::TestParamInfo<Case>& row)
 {
     static const char* const operations[] = {"TransactionGet", "MergeWrite", "Commit", "Poll"};

@@ -205,6 +205,11 @@ struct Refusal {
     const char* reported;
 };
 
+void PrintTo(const Refusal& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DocumentSubscriptionRefusal : public DocumentSubscriptionTest,
                                     public ::testing::WithParamInterface<Refusal> {};
 
@@ -259,6 +264,11 @@ struct TransientFailure {
     int status;
     QByteArray body;
 };
+
+void PrintTo(const TransientFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DocumentSubscriptionTransient : public DocumentSubscriptionTest,
                                       public ::testing::WithParamInterface<TransientFailure> {};
