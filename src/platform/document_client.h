@@ -33,7 +33,8 @@ struct DocumentResult {
 //
 //   watchDocument(path, context)  a DocumentSubscription (owned by `context`, or by the caller when
 //                                 it is null) that polls the document every pollInterval() and
-//                                 emits its current state first, then each change.
+//                                 emits its current state first, then each change, until the
+//                                 database refuses the reader (see DocumentSubscription).
 //   setDocument(path, fields, merge)  replace the document, or (merge) only the given top-level
 //                                 fields; creates it when missing.
 //   runTransaction(body)          begin, run `body` (reads, then writes), commit. A commit that
@@ -44,8 +45,8 @@ struct DocumentResult {
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A failure to obtain the token propagates from setDocument and
-// runTransaction and is reported as a subscription error. Base address as FirestoreEndpoint says.
-// UI thread only.
+// runTransaction and is reported as a subscription error. Read values keep a doubleValue a double,
+// whole or not, as the hosted SDK does. Base address as FirestoreEndpoint says. UI thread only.
 class DocumentClient final {
 public:
     using TransactionBody = std::function<QCoro::Task<void>(DocumentTransaction&)>;
