@@ -1,6 +1,8 @@
 // Start-up of the application module.
 #include "main.h"
 
+#include <QLoggingCategory>
+
 #include <exception>
 #include <optional>
 
@@ -17,6 +19,14 @@
 namespace velantis {
 namespace {
 
+// Our categorised diagnostics (velantis.net, velantis.auth, ...) print their debug lines only when a
+// logging rule asks for them; QT_LOGGING_RULES and QT_LOGGING_CONF take precedence over this rule.
+// The plain diagnostic lines (qDebug without a category) are not touched.
+void quietOwnDebugLines()
+{
+    QLoggingCategory::setFilterRules(QStringLiteral("velantis.*.debug=false"));
+}
+
 void reportStartFailure(ModuleHost& host, const QString& reason)
 {
     const QString message = QStringLiteral("Velantis could not start: ") + reason;
@@ -28,6 +38,7 @@ void reportStartFailure(ModuleHost& host, const QString& reason)
 
 QCoro::Task<void> main(std::shared_ptr<ModuleHost> host)
 {
+    quietOwnDebugLines();
     // Every failure before the root exists ends the run: the host must not keep a hidden window.
     std::optional<QString> failure;
     WindowControl& windowControl = WindowControl::instance();

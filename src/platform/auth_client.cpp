@@ -54,6 +54,12 @@ AuthException sessionChanged()
                          QStringLiteral("The signed-in user changed while the request ran."));
 }
 
+AuthException unreadableAnswer()
+{
+    return AuthException(QStringLiteral("internal-error"),
+                         QStringLiteral("The authentication service gave an unreadable answer."));
+}
+
 // Codes after which the service will not accept this session again: sign out locally.
 bool endsSession(const QString& code)
 {
@@ -85,8 +91,14 @@ qint64 int64Of(const QJsonValue& value)
     return value.isString() ? value.toString().toLongLong() : static_cast<qint64>(value.toDouble());
 }
 
-AuthUser userFromLookup(const QJsonObject& record)
+// The account of a lookup answer. An answer without one is unreadable rather than a sign that the
+// account is gone (the service says that with USER_NOT_FOUND), so a stored session survives it.
+AuthUser userFromLookup(const QJsonObject& answer)
 {
+    const QJsonArray users = answer.value(QLatin1String("users")).toArray();
+    const QJsonObject record = users.isEmpty() ? QJsonObject() : users.first().toObject();
+    if (record.value(QLatin1String("localId")).toString().isEmpty())
+        throw unreadableAnswer();
     AuthUser user;
     user.uid = record.value(QLatin1String("localId")).toString();
     user.email = record.value(QLatin1String("email")).toString();
@@ -202,8 +214,7 @@ QCoro::Task<QJsonObject> AuthClient::post(QUrl url, QJsonObject body)
     const QJsonDocument answer = response.json();
     if (!answer.isObject()) {
         qCWarning(lcAuth) << operation << "answered something other than a JSON object";
-        throw AuthException(QStringLiteral("internal-error"),
-                            QStringLiteral("The authentication service gave an unreadable answer."));
+        throw unreadableAnswer();
     }
     co_return answer.object();
 }
@@ -265,11 +276,7 @@ QCoro::Task<AuthUser> AuthClient::lookup(QString idToken)
     QJsonObject body;
     body.insert(QStringLiteral("idToken"), idToken);
     const QJsonObject answer = co_await callAccounts(QStringLiteral("lookup"), body);
-    const QJsonArray users = answer.value(QLatin1String("users")).toArray();
-    if (users.isEmpty())
-        throw AuthException(QStringLiteral("user-token-expired"),
-                            QStringLiteral("The user account no longer exists. Sign in again."));
-    co_return userFromLookup(users.first().toObject());
+    co_return userFromLookup(answer);
 }
 
 QCoro::Task<AuthUser> AuthClient::completeSignIn(QJsonObject answer)
@@ -479,8 +486,8 @@ QCoro::Task<void> AuthClient::updateDisplayName(QString name)
     if (!self)
         throw clientGone();
     session_->user.displayName = answer.value(QLatin1String("displayName")).toString(name);
-    if (answer.contains(QLatin1String("idToken"))) {
-        replaceTokens(tokensFrom(answer, false));
+    if (const Tokens tokens = tokensFrom(answer, false); !tokens.idToken.isEmpty()) {
+        replaceTokens(tokens);
         co_await persistRefreshToken();
     }
 }
@@ -491,11 +498,7 @@ QCoro::Task<void> AuthClient::reload()
     const QJsonObject answer = co_await callWithIdToken(QStringLiteral("lookup"), QJsonObject());
     if (!self)
         throw clientGone();
-    const QJsonArray users = answer.value(QLatin1String("users")).toArray();
-    if (users.isEmpty())
-        throw AuthException(QStringLiteral("user-token-expired"),
-                            QStringLiteral("The user account no longer exists. Sign in again."));
-    session_->user = userFromLookup(users.first().toObject());
+    session_->user = userFromLookup(answer);
 }
 
 QCoro::Task<void> AuthClient::sendPasswordResetEmail(QString email)
@@ -532,11 +535,15 @@ QCoro::Task<void> AuthClient::reauthenticate(QString email, QString password)
         throw clientGone();
     if (epoch != epoch_)
         throw sessionChanged();
-    if (answer.value(QLatin1String("localId")).toString() != session_->user.uid)
+    const QString uid = answer.value(QLatin1String("localId")).toString();
+    const Tokens tokens = tokensFrom(answer, false);
+    if (uid.isEmpty() || tokens.idToken.isEmpty())
+        throw unreadableAnswer();
+    if (uid != session_->user.uid)
         throw AuthException(
             QStringLiteral("user-mismatch"),
             QStringLiteral("The supplied credentials do not correspond to the signed-in user."));
-    replaceTokens(tokensFrom(answer, false));
+    replaceTokens(tokens);
     co_await persistRefreshToken();
 }
 
@@ -550,8 +557,8 @@ QCoro::Task<void> AuthClient::updatePassword(QString newPassword)
     if (!self)
         throw clientGone();
     // The hosted service revokes the old tokens on a password change; the answer carries new ones.
-    if (answer.contains(QLatin1String("idToken"))) {
-        replaceTokens(tokensFrom(answer, false));
+    if (const Tokens tokens = tokensFrom(answer, false); !tokens.idToken.isEmpty()) {
+        replaceTokens(tokens);
         co_await persistRefreshToken();
     }
 }

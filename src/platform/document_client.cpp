@@ -54,11 +54,17 @@ void DocumentClient::setBaseUrlForTest(const QString& baseUrl)
     endpoint_ = FirestoreEndpoint::fromBaseUrl(baseUrl);
 }
 
+void DocumentClient::setRequestTimeoutForTest(std::chrono::milliseconds timeout)
+{
+    requestTimeout_ = timeout;
+}
+
 void DocumentClient::resetForTest()
 {
     tokenProvider_ = defaultTokenProvider();
     endpoint_ = FirestoreEndpoint::fromEnvironment();
     pollInterval_ = kDefaultPollInterval;
+    requestTimeout_ = kRequestTimeout;
 }
 
 QCoro::Task<std::optional<QString>> DocumentClient::getToken()
@@ -82,7 +88,7 @@ QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl u
     HttpRequest request;
     request.method = method;
     request.url = url;
-    request.timeout = kRequestTimeout;
+    request.timeout = requestTimeout_;
     if (token)
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
@@ -126,6 +132,12 @@ QCoro::Task<DocumentClient::Call> DocumentClient::read(DocumentPath path, QStrin
     if (!transactionId.isEmpty())
         query.append({QStringLiteral("transaction"), transactionId});
     Call result = co_await call("GET", endpoint_.documentUrl(path, query), std::nullopt, token);
+    if (result.ok && !result.json.isObject()) {
+        // Taken for a missing document, it would make a transaction create the account anew.
+        result.ok = false;
+        result.error = QStringLiteral("Malformed answer: not a document");
+        co_return result;
+    }
     if (!result.ok && result.status.isEmpty() && result.httpStatus == 404)
         result.status = QStringLiteral("NOT_FOUND");
     if (!result.ok && result.status == QLatin1String("NOT_FOUND")) {
@@ -143,7 +155,9 @@ DocumentSnapshot DocumentClient::snapshotOf(const Call& read)
     if (!read.json.isObject())
         return snapshot;
     snapshot.exists = true;
-    snapshot.fields = TypedValueCodec::decodeFields(document.value(QLatin1String("fields")).toObject());
+    // The hosted SDK's snapshots keep a double a double, whole or not.
+    snapshot.fields = TypedValueCodec::decodeFields(document.value(QLatin1String("fields")).toObject(),
+                                                    TypedValueCodec::WholeDouble::Real);
     snapshot.updateTime = document.value(QLatin1String("updateTime")).toString();
     return snapshot;
 }
@@ -156,6 +170,13 @@ bool DocumentClient::isContention(const Call& call)
     static const QStringList retryable{QStringLiteral("ABORTED"), QStringLiteral("FAILED_PRECONDITION"),
                                        QStringLiteral("ALREADY_EXISTS"), QStringLiteral("UNAVAILABLE")};
     return retryable.contains(call.status);
+}
+
+bool DocumentClient::isRefusal(const Call& call)
+{
+    return call.status == QLatin1String("PERMISSION_DENIED") ||
+           call.status == QLatin1String("UNAUTHENTICATED") || call.httpStatus == 401 ||
+           call.httpStatus == 403;
 }
 
 QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVariantMap fields, bool merge)

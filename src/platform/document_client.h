@@ -33,7 +33,8 @@ struct DocumentResult {
 //
 //   watchDocument(path, context)  a DocumentSubscription (owned by `context`, or by the caller when
 //                                 it is null) that polls the document every pollInterval() and
-//                                 emits its current state first, then each change.
+//                                 emits its current state first, then each change, until the
+//                                 database refuses the reader (see DocumentSubscription).
 //   setDocument(path, fields, merge)  replace the document, or (merge) only the given top-level
 //                                 fields; creates it when missing.
 //   runTransaction(body)          begin, run `body` (reads, then writes), commit. A commit that
@@ -44,8 +45,8 @@ struct DocumentResult {
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A failure to obtain the token propagates from setDocument and
-// runTransaction and is reported as a subscription error. Base address as FirestoreEndpoint says.
-// UI thread only.
+// runTransaction and is reported as a subscription error. Read values keep a doubleValue a double,
+// whole or not, as the hosted SDK does. Base address as FirestoreEndpoint says. UI thread only.
 class DocumentClient final {
 public:
     using TransactionBody = std::function<QCoro::Task<void>(DocumentTransaction&)>;
@@ -71,7 +72,9 @@ public:
     const FirestoreEndpoint& endpoint() const { return endpoint_; }
 
     void setBaseUrlForTest(const QString& baseUrl);
-    // Back to the default token provider, the environment's endpoint and the default interval.
+    // Each request's total time-out, kRequestTimeout unless a test shortens it.
+    void setRequestTimeoutForTest(std::chrono::milliseconds timeout);
+    // Back to the default token provider, the environment's endpoint, interval and time-out.
     void resetForTest();
 
 private:
@@ -92,15 +95,19 @@ private:
     QCoro::Task<std::optional<QString>> getToken();
     QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                            std::optional<QString> token);
-    // A read of one document; a 404 is a successful read of a missing document.
+    // A read of one document; a 404 is a successful read of a missing document, an answer that is
+    // no document object a failed read.
     QCoro::Task<Call> read(DocumentPath path, QString transactionId, std::optional<QString> token);
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
     static DocumentSnapshot snapshotOf(const Call& read);
     static bool isContention(const Call& call);
+    // The database will not let this reader have the document (access rules, no valid token).
+    static bool isRefusal(const Call& call);
 
     TokenProvider tokenProvider_;
     FirestoreEndpoint endpoint_;
     std::chrono::milliseconds pollInterval_ = kDefaultPollInterval;
+    std::chrono::milliseconds requestTimeout_ = kRequestTimeout;
 };
 
 } // namespace velantis

@@ -26,8 +26,8 @@ void DocumentSubscription::start(std::chrono::milliseconds interval)
 
 void DocumentSubscription::poll()
 {
-    if (polling_)
-        return; // the previous read is still on its way
+    if (polling_ || ended_)
+        return; // the previous read is still on its way, or the stream has ended
     polling_ = true;
     pollOnce(QPointer<DocumentSubscription>(this), path_);
 }
@@ -36,16 +36,19 @@ QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> 
 {
     DocumentClient& client = DocumentClient::instance();
     QString error;
+    bool refused = false;
     std::optional<DocumentSnapshot> current;
     try {
         const std::optional<QString> token = co_await client.getToken();
         if (!self)
             co_return;
         const DocumentClient::Call read = co_await client.read(path, QString(), token);
-        if (read.ok)
+        if (read.ok) {
             current = DocumentClient::snapshotOf(read);
-        else
+        } else {
             error = read.error;
+            refused = DocumentClient::isRefusal(read);
+        }
     } catch (const AppException& exception) {
         error = exception.printed();
     } catch (const std::exception& exception) {
@@ -55,6 +58,8 @@ QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> 
         co_return;
     if (current)
         self->apply(*current);
+    else if (refused)
+        self->end(error);
     else
         self->fail(error);
 }
@@ -81,6 +86,14 @@ void DocumentSubscription::fail(const QString& message)
         return;
     lastError_ = message;
     emit error(message);
+}
+
+void DocumentSubscription::end(const QString& message)
+{
+    // Asking again would only be refused again: a signed-out reader would poll for nothing.
+    ended_ = true;
+    timer_.reset();
+    fail(message);
 }
 
 } // namespace velantis

@@ -32,8 +32,11 @@ struct DocumentSnapshot {
 // change. Changes are found by polling at the client's interval, so one made elsewhere shows up
 // within one interval. A failed read emits error() with a printable reason — once per run of the
 // same failure, not at every poll — and polling goes on; the last snapshot stays the latest known
-// state. Polling stops when the subscription is deleted, which happens with its context object
-// (its parent) at the latest. UI thread only.
+// state. A read the database refuses to this reader (PERMISSION_DENIED or UNAUTHENTICATED, HTTP
+// 403 or 401) ends the stream instead, as the hosted SDK's listeners end: error() once, then no
+// more reads; the object stays until it is deleted, and only a new watchDocument() reads again.
+// Polling stops when the subscription is deleted, which happens with its context object (its
+// parent) at the latest. UI thread only.
 class DocumentSubscription final : public QObject {
     Q_OBJECT
 public:
@@ -44,6 +47,8 @@ public:
     const std::optional<DocumentSnapshot>& lastSnapshot() const { return last_; }
     // A read is on its way; a poll that falls due meanwhile is skipped.
     bool isReading() const { return polling_; }
+    // The database refused this reader; nothing is read any more.
+    bool hasEnded() const { return ended_; }
 
 signals:
     void snapshot(const velantis::DocumentSnapshot& snapshot);
@@ -59,11 +64,13 @@ private:
     static QCoro::Task<void> pollOnce(QPointer<DocumentSubscription> self, DocumentPath path);
     void apply(const DocumentSnapshot& current);
     void fail(const QString& message);
+    void end(const QString& message);
 
     DocumentPath path_;
     std::optional<DocumentSnapshot> last_;
     QString lastError_;
     bool polling_ = false;
+    bool ended_ = false;
     std::unique_ptr<PeriodicTimer> timer_;
 };
 

@@ -40,6 +40,13 @@ QJsonObject single(const char* key, const QJsonValue& value)
     return object;
 }
 
+// A whole number that a qint64 holds exactly; 2^63 itself is out of range.
+bool isWhole(double number)
+{
+    return std::isfinite(number) && std::trunc(number) == number && number >= -9223372036854775808.0 &&
+           number < 9223372036854775808.0;
+}
+
 QJsonObject encodeList(const QVariantList& list)
 {
     QJsonArray values;
@@ -137,7 +144,7 @@ QJsonObject TypedValueCodec::encodeValue(const QVariant& value)
     return single("stringValue", value.toString());
 }
 
-QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue)
+QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue, WholeDouble wholeDouble)
 {
     if (!typedValue.isObject())
         return none();
@@ -150,7 +157,11 @@ QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue)
         return qlonglong(integerFromWire(object.value(QLatin1String("integerValue"))).value_or(0));
     if (object.contains(QLatin1String("doubleValue"))) {
         const std::optional<double> number = doubleFromWire(object.value(QLatin1String("doubleValue")));
-        return number ? QVariant(*number) : none();
+        if (!number)
+            return none();
+        if (wholeDouble == WholeDouble::Integer && isWhole(*number))
+            return qlonglong(*number);
+        return *number;
     }
     if (object.contains(QLatin1String("stringValue")))
         return object.value(QLatin1String("stringValue")).toString();
@@ -163,12 +174,13 @@ QVariant TypedValueCodec::decodeValue(const QJsonValue& typedValue)
         const QJsonArray values =
             object.value(QLatin1String("arrayValue")).toObject().value(QLatin1String("values")).toArray();
         for (const QJsonValue& element : values)
-            list.append(decodeValue(element));
+            list.append(decodeValue(element, wholeDouble));
         return list;
     }
     if (object.contains(QLatin1String("mapValue")))
         return decodeFields(
-            object.value(QLatin1String("mapValue")).toObject().value(QLatin1String("fields")).toObject());
+            object.value(QLatin1String("mapValue")).toObject().value(QLatin1String("fields")).toObject(),
+            wholeDouble);
     return none();
 }
 
@@ -180,11 +192,11 @@ QJsonObject TypedValueCodec::encodeFields(const QVariantMap& fields)
     return encoded;
 }
 
-QVariantMap TypedValueCodec::decodeFields(const QJsonObject& fields)
+QVariantMap TypedValueCodec::decodeFields(const QJsonObject& fields, WholeDouble wholeDouble)
 {
     QVariantMap decoded;
     for (auto it = fields.begin(); it != fields.end(); ++it)
-        decoded.insert(it.key(), decodeValue(it.value()));
+        decoded.insert(it.key(), decodeValue(it.value(), wholeDouble));
     return decoded;
 }
 

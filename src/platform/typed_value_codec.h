@@ -17,7 +17,9 @@ namespace velantis {
 //                 null is therefore isNull() and isValid(), so a stored null differs from an absent key.
 //   boolean   <-> bool
 //   integer   <-> qlonglong (any integral QVariant type encodes; decoding always gives qlonglong)
-//   real      <-> double (a whole value such as 30.0 stays a double)
+//   real      <-> double; a doubleValue holding a whole number (150, 150.0) decodes as qlonglong,
+//                 the JSON number as it stands, so that readers of integer fields accept it. With
+//                 WholeDouble::Real it stays a double, as the hosted SDK's realtime client gives it.
 //   text      <-> QString
 //   date-time <-> QDateTime, UTC, millisecond precision (finer digits on the wire are cut off)
 //   list      <-> QVariantList (a QStringList encodes as a list too)
@@ -27,11 +29,14 @@ namespace velantis {
 // Pure functions; any thread.
 class TypedValueCodec final {
 public:
+    enum class WholeDouble { Integer, Real };
+
     static QJsonObject encodeValue(const QVariant& value);
-    static QVariant decodeValue(const QJsonValue& typedValue);
+    static QVariant decodeValue(const QJsonValue& typedValue, WholeDouble wholeDouble = WholeDouble::Integer);
 
     static QJsonObject encodeFields(const QVariantMap& fields);
-    static QVariantMap decodeFields(const QJsonObject& fields);
+    static QVariantMap decodeFields(const QJsonObject& fields,
+                                    WholeDouble wholeDouble = WholeDouble::Integer);
 
     static QVariant none() { return QVariant::fromValue(nullptr); }
     static bool isNone(const QVariant& value);

@@ -30,6 +30,9 @@ struct PeerDocument {
         if (status == 404)
             return LocalHttpResponse::text(404,
                                            R"({"error":{"code":404,"message":"no","status":"NOT_FOUND"}})");
+        if (status >= 500)
+            return LocalHttpResponse::text(
+                status, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})");
         if (status != 200)
             return LocalHttpResponse::text(
                 status, R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})");
@@ -137,7 +140,7 @@ TEST_F(DocumentSubscriptionTest, PollsAtTheClampedInterval)
 
 TEST_F(DocumentSubscriptionTest, ErrorsAreReportedOncePerRunAndPollingGoesOn)
 {
-    peer.status = 403;
+    peer.status = 503;
     QObject context;
     watch(&context);
     pollUntil(1);
@@ -146,7 +149,7 @@ TEST_F(DocumentSubscriptionTest, ErrorsAreReportedOncePerRunAndPollingGoesOn)
     clock.advance(3s);
     pollUntil(3);
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors[0], "PERMISSION_DENIED: denied");
+    EXPECT_EQ(errors[0], "UNAVAILABLE: busy");
     EXPECT_TRUE(snapshots.isEmpty());
 
     peer.status = 200;
@@ -154,7 +157,7 @@ TEST_F(DocumentSubscriptionTest, ErrorsAreReportedOncePerRunAndPollingGoesOn)
     pollUntil(4);
     EXPECT_EQ(snapshots.size(), 1);
 
-    peer.status = 403;
+    peer.status = 503;
     clock.advance(3s);
     pollUntil(5);
     EXPECT_EQ(errors.size(), 2) << "a new run of failures is reported again";
@@ -191,6 +194,143 @@ TEST_F(DocumentSubscriptionTest, ADeletedSubscriptionIgnoresTheAnswerInFlight)
     server.release();
     QTest::qWait(50);
     EXPECT_TRUE(snapshots.isEmpty());
+}
+
+// A refusal of the reader ends the stream, as the hosted SDK's listeners end: the credit service's
+// listeners of a signed-out user must not poll the previous user's documents for ever.
+struct Refusal {
+    const char* name;
+    int status;
+    QByteArray body;
+    const char* reported;
+};
+
+void PrintTo(const Refusal& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DocumentSubscriptionRefusal : public DocumentSubscriptionTest,
+                                    public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(DocumentSubscriptionRefusal, EndsPollingAfterOneReportUntilWatchedAfresh)
+{
+    const Refusal& c = GetParam();
+    bool refusing = true;
+    server.route("GET", "/", [&](const LocalHttpRequest&) {
+        return refusing ? LocalHttpResponse::text(c.status, c.body) : peer.answer();
+    });
+    QObject context;
+    QPointer<DocumentSubscription> refused = watch(&context);
+    pollUntil(1);
+
+    EXPECT_EQ(errors, QStringList{c.reported});
+    EXPECT_TRUE(snapshots.isEmpty());
+    EXPECT_TRUE(refused->hasEnded());
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+    clock.advance(30s);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 1) << "no request after the refusal";
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(refused.isNull()) << "the subscription stays until it is cancelled";
+
+    // The next sign-in's subscription reads again.
+    refusing = false;
+    watch(&context);
+    pollUntil(2);
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(snapshots[0].fields.value("credits"), QVariant(qlonglong(10)));
+    clock.advance(3s);
+    pollUntil(3);
+    EXPECT_EQ(server.requests().size(), 3) << "only the new subscription polls";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentSubscriptionRefusal,
+    ::testing::Values(Refusal{"PermissionDenied", 403,
+                              R"({"error":{"code":403,"message":"Missing or insufficient permissions.",)"
+                              R"("status":"PERMISSION_DENIED"}})",
+                              "PERMISSION_DENIED: Missing or insufficient permissions."},
+                      Refusal{"Unauthenticated", 401,
+                              R"({"error":{"code":401,"message":"no token","status":"UNAUTHENTICATED"}})",
+                              "UNAUTHENTICATED: no token"},
+                      Refusal{"BareForbidden", 403, "Forbidden", "HTTP 403"},
+                      Refusal{"BareUnauthorized", 401, "", "HTTP 401"}),
+    [](const ::testing::TestParamInfo<Refusal>& row) { return std::string(row.param.name); });
+
+// Transient failures are not a refusal: the stream reports them once and keeps polling.
+struct TransientFailure {
+    const char* name;
+    int status;
+    QByteArray body;
+};
+
+void PrintTo(const TransientFailure& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class DocumentSubscriptionTransient : public DocumentSubscriptionTest,
+                                      public ::testing::WithParamInterface<TransientFailure> {};
+
+TEST_P(DocumentSubscriptionTransient, KeepsPollingAndRecovers)
+{
+    const TransientFailure& c = GetParam();
+    int failures = 2;
+    server.route("GET", "/", [&](const LocalHttpRequest&) {
+        return failures-- > 0 ? LocalHttpResponse::text(c.status, c.body) : peer.answer();
+    });
+    QObject context;
+    DocumentSubscription* subscription = watch(&context);
+    pollUntil(1);
+    clock.advance(3s);
+    pollUntil(2);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(subscription->hasEnded());
+    EXPECT_EQ(clock.activeTimerCount(), 1);
+
+    clock.advance(3s);
+    pollUntil(3);
+    ASSERT_EQ(snapshots.size(), 1);
+    EXPECT_EQ(errors.size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, DocumentSubscriptionTransient,
+    ::testing::Values(
+        TransientFailure{"Internal", 500, R"({"error":{"code":500,"message":"x","status":"INTERNAL"}})"},
+        TransientFailure{"Unavailable", 503, "Service Unavailable"},
+        TransientFailure{"TooManyRequests", 429,
+                         R"({"error":{"code":429,"message":"quota","status":"RESOURCE_EXHAUSTED"}})"},
+        TransientFailure{"MalformedAnswer", 200, "{\"name\":"}),
+    [](const ::testing::TestParamInfo<TransientFailure>& row) { return std::string(row.param.name); });
+
+TEST_F(DocumentSubscriptionTest, ANetworkErrorKeepsPolling)
+{
+    QObject context;
+    DocumentSubscription* subscription = watch(&context);
+    pollUntil(1);
+    ASSERT_EQ(snapshots.size(), 1);
+
+    // The database becomes unreachable: nothing listens at its address any more.
+    QString unreachable;
+    {
+        test::ScriptedHttpServer gone;
+        unreachable = gone.origin();
+    }
+    DocumentClient::instance().setBaseUrlForTest(unreachable + kRoot);
+    clock.advance(3s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+    EXPECT_FALSE(subscription->hasEnded());
+
+    DocumentClient::instance().setBaseUrlForTest(server.origin() + kRoot);
+    peer.credits = "11";
+    peer.version = "2026-01-01T00:00:09Z";
+    clock.advance(3s);
+    pollUntil(2);
+    ASSERT_EQ(snapshots.size(), 2);
+    EXPECT_EQ(snapshots[1].fields.value("credits"), QVariant(qlonglong(11)));
+    EXPECT_EQ(errors.size(), 1);
 }
 
 } // namespace

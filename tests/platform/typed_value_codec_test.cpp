@@ -84,7 +84,7 @@ TEST(TypedValueCodec, DecodesEachKeyWithTheFirstPresentKeyDeciding)
         {"integer hex is not decimal", R"({"integerValue":"0x10"})", qlonglong(0)},
         {"integer as number", R"({"integerValue":7})", qlonglong(7)},
         {"double", R"({"doubleValue":0.25})", 0.25},
-        {"whole double stays double", R"({"doubleValue":30})", 30.0},
+        {"whole double stays whole", R"({"doubleValue":30})", qlonglong(30)},
         {"double infinity", R"({"doubleValue":"Infinity"})", std::numeric_limits<double>::infinity()},
         {"text", R"({"stringValue":"Gói 3.000 xu"})", QStringLiteral("Gói 3.000 xu")},
         {"timestamp ms", R"({"timestampValue":"2026-03-04T17:02:11.006Z"})", utc(2026, 3, 4, 17, 2, 11, 6)},
@@ -133,6 +133,55 @@ TEST(TypedValueCodec, DocumentFieldsRoundTripWithTheirKinds)
     // A stored null is a present key, unlike an absent one.
     EXPECT_TRUE(back.contains(QStringLiteral("membershipPlan")));
     EXPECT_TRUE(TypedValueCodec::isNone(back.value(QStringLiteral("membershipPlan"))));
+}
+
+struct NumberCase {
+    const char* typed;
+    QVariant asRest; // WholeDouble::Integer, the default
+    QVariant asSdk;  // WholeDouble::Real
+};
+
+TEST(TypedValueCodec, WholeDoublesDecodeAsIntegersUnlessRealIsAsked)
+{
+    using WholeDouble = TypedValueCodec::WholeDouble;
+    const double inf = std::numeric_limits<double>::infinity();
+    const NumberCase cases[] = {
+        {R"({"doubleValue":150})", qlonglong(150), 150.0},
+        {R"({"doubleValue":150.0})", qlonglong(150), 150.0},
+        {R"({"doubleValue":1.5e2})", qlonglong(150), 150.0},
+        {R"({"doubleValue":-30})", qlonglong(-30), -30.0},
+        {R"({"doubleValue":-0.0})", qlonglong(0), -0.0},
+        {R"({"doubleValue":150.9})", 150.9, 150.9},
+        {R"({"doubleValue":-0.5})", -0.5, -0.5},
+        {R"({"doubleValue":9007199254740992})", qlonglong(9007199254740992LL), 9007199254740992.0},
+        // 2^63 is whole but no qint64 holds it.
+        {R"({"doubleValue":9223372036854775808})", 9223372036854775808.0, 9223372036854775808.0},
+        {R"({"doubleValue":-9223372036854775808})", qlonglong(std::numeric_limits<qint64>::min()),
+         -9223372036854775808.0},
+        {R"({"doubleValue":1e300})", 1e300, 1e300},
+        {R"({"doubleValue":"Infinity"})", inf, inf},
+    };
+    for (const auto& c : cases) {
+        const QJsonObject typed = jsonObject(c.typed);
+        const QVariant rest = TypedValueCodec::decodeValue(typed);
+        const QVariant sdk = TypedValueCodec::decodeValue(typed, WholeDouble::Real);
+        EXPECT_TRUE(sameVariant(rest, c.asRest)) << c.typed << ": got " << printed(rest);
+        EXPECT_TRUE(sameVariant(sdk, c.asSdk)) << c.typed << ": got " << printed(sdk);
+    }
+
+    // Nested values follow the same choice; a whole double read as an integer is what integer
+    // readers (a balance field) accept.
+    const QJsonObject fields = jsonObject(R"({"credits":{"doubleValue":150},
+        "plans":{"arrayValue":{"values":[{"mapValue":{"fields":{"price":{"doubleValue":199000.0}}}}]}}})");
+    const QVariantMap rest = TypedValueCodec::decodeFields(fields);
+    EXPECT_EQ(rest.value("credits").metaType().id(), QMetaType::LongLong);
+    EXPECT_EQ(rest.value("credits").toLongLong(), 150);
+    EXPECT_TRUE(sameVariant(rest.value("plans"), QVariantList{QVariantMap{{"price", qlonglong(199000)}}}))
+        << printed(rest.value("plans"));
+    const QVariantMap sdk = TypedValueCodec::decodeFields(fields, WholeDouble::Real);
+    EXPECT_TRUE(sameVariant(sdk.value("credits"), 150.0)) << printed(sdk.value("credits"));
+    EXPECT_TRUE(sameVariant(sdk.value("plans"), QVariantList{QVariantMap{{"price", 199000.0}}}))
+        << printed(sdk.value("plans"));
 }
 
 } // namespace

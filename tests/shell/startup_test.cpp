@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QWidget>
@@ -20,6 +21,7 @@
 #include "platform/memory_secret_store.h"
 #include "shell/module_host.h"
 #include "shell/velantis_app.h"
+#include "support/log_capture.h"
 #include "support/temp_root.h"
 #include "ui/navigator.h"
 #include "ui/window_control.h"
@@ -202,6 +204,26 @@ TEST_F(StartupTest, WithoutAWindowToControlTheStartUpFails)
     QCoro::waitFor(velantis::main(windowless));
     EXPECT_EQ(windowless->events, QStringList{QStringLiteral("failed")});
     EXPECT_TRUE(windowless->root.isNull());
+}
+
+TEST_F(StartupTest, OwnDebugLinesAreOffByDefaultWhilePlainLinesStay)
+{
+    if (qEnvironmentVariableIsSet("QT_LOGGING_RULES") || qEnvironmentVariableIsSet("QT_LOGGING_CONF"))
+        GTEST_SKIP() << "a logging rule of the environment decides what is printed";
+    // The capture turns our debug lines on; the start-up must turn them off again.
+    test::LogCapture console;
+    runStartup();
+    console.clear();
+
+    const QLoggingCategory net("velantis.net");
+    const QLoggingCategory auth("velantis.auth");
+    qCDebug(net) << "GET https://example.org/x";
+    qCDebug(auth) << "ID token refreshed";
+    qCInfo(auth) << "signed in";
+    qDebug().noquote() << "CreditService: Account is LOCKED";
+
+    EXPECT_EQ(console.lines(), (QStringList{QStringLiteral("velantis.auth: signed in"),
+                                            QStringLiteral("default: CreditService: Account is LOCKED")}));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "platform/paths.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 
 namespace velantis {
@@ -26,8 +27,12 @@ LogState& state()
 QCoro::Task<void> LogService::init()
 {
     try {
-        // The log lives in the user's documents folder and is started afresh at every run.
-        const QString path = Paths::documentsDir() + QStringLiteral("/velantis_log.txt");
+        // The log lives in the user's documents folder and is started afresh at every run. A fresh
+        // account may have no documents folder yet; should it not be creatable, the lines are
+        // dropped as any unwritable line is.
+        const QString folder = Paths::documentsDir();
+        QDir().mkpath(folder);
+        const QString path = folder + QStringLiteral("/velantis_log.txt");
         state().logFile = path;
         if (QFile::exists(path)) {
             QFile file(path);

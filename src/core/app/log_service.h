@@ -6,7 +6,8 @@
 namespace velantis {
 
 // The diagnostic log. Every line goes to the debug console; after a successful init() it is also
-// appended to a log file in the user's documents folder, which init() recreates at every start.
+// appended to a log file in the user's documents folder (created when missing), which init()
+// recreates at every start.
 // A line is "[HH:mm:ss] message" in local time (24-hour clock, no date). Writing to the file never
 // fails towards the caller: a line that cannot be written is dropped. Only main() and the image
 // host log here; everything else prints to the debug console only. UI thread only; each line is

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <filesystem>
 #include <system_error>
@@ -40,9 +41,13 @@ void LocalFolder::ensure(const QString& path)
 
 void LocalFolder::write(const QString& path, const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
-        !file.flush())
+    // Written beside the target and renamed over it once complete: a listing never shows a
+    // truncated file, and a failed rewrite keeps the earlier one. An uncommitted QSaveFile removes
+    // its temporary file. The explicit flush matters: commit() (Qt 6.4) ignores a failure of the
+    // flush it makes itself, and would rename a truncated file into place.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush() ||
+        !file.commit())
         fail("Không thể ghi tệp %1: %2", path, file.errorString());
 }
 

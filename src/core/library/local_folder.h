@@ -14,7 +14,8 @@ public:
     // Creates the folder with any missing parents; an existing folder is left as it is.
     static void ensure(const QString& path);
 
-    // Writes the bytes to a new file or over an existing one.
+    // Writes the bytes to a new file or over an existing one, all or nothing: on a failure the
+    // path holds what it held before (or nothing), never part of the bytes.
     static void write(const QString& path, const QByteArray& bytes);
 
     // Writes the bytes to a file that must not exist yet. Returns false, touching nothing, when a

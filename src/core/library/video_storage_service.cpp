@@ -110,7 +110,8 @@ QCoro::Task<QList<QVariantMap>> VideoStorageService::listVideos()
     for (const QString& name : LocalFolder::fileNames(folder)) {
         if (!name.endsWith(kVideoExtension))
             continue;
-        const QString videoId = QString(name).remove(kVideoExtension);
+        // Only the final ".mp4" goes: "x.mp4.mp4" is the video "x.mp4", whose files are not "x"'s.
+        const QString videoId = name.chopped(kVideoExtension.size());
         const QFileInfo info(folder + u'/' + name);
         QVariantMap entry{
             {QStringLiteral("video_id"), videoId},

@@ -15,8 +15,9 @@ namespace velantis {
 // and, for some, <videoId>_thumb.jpg. Each call resolves the folder anew and creates it when it
 // is missing.
 //
-// File-system failures reach the caller as AppException. A metadata file that is no JSON object
-// counts as missing (a debug line says so) rather than failing the listing. A videoId holding
+// File-system failures reach the caller as AppException; a failed save leaves no partial file (a
+// failed rewrite keeps the earlier one). A metadata file that is no JSON object counts as missing
+// (a debug line says so) rather than failing the listing. A videoId holding
 // "/", "\" or ".." is refused: saves throw, lookups yield none, deletes do nothing, so no call
 // ever names a file outside the folder. One shared instance; UI thread only; nothing is locked.
 class VideoStorageService final {
@@ -32,9 +33,10 @@ public:
     // The record of <videoId>.json; none when it is missing or is no JSON object.
     QCoro::Task<std::optional<QVariantMap>> loadMetadata(QString videoId);
 
-    // One VideoListEntry per ".mp4" file (exact lower case), newest modification first: video_id,
-    // filename, size_mb (MiB as text with two decimals), created_at (seconds since 1970, a real
-    // number with milliseconds) and the six metadata texts ("" when absent or null).
+    // One VideoListEntry per ".mp4" file (exact lower case), newest modification first: video_id
+    // (the file name less its final ".mp4"), filename, size_mb (MiB as text with two decimals),
+    // created_at (seconds since 1970, a real number with milliseconds) and the six metadata texts
+    // ("" when absent or null).
     QCoro::Task<QList<QVariantMap>> listVideos();
 
     // The full path of <videoId>.mp4 when it exists.

@@ -174,6 +174,7 @@ TEST_F(CreditServiceAccount, BalanceReadsKeepTheirContract)
         {"no credits", R"({"locked":{"booleanValue":false}})", false, 0},
         {"null credits", R"({"credits":{"nullValue":null}})", false, 0},
         {"a failed read", R"({"credits":{"integerValue":"250"}})", true, 0},
+        {"a whole double", R"({"credits":{"doubleValue":12.0}})", false, 12},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,7 +192,7 @@ TEST_F(CreditServiceAccount, BalanceReadsKeepTheirContract)
         EXPECT_TRUE(published.empty());
     }
     for (const char* malformed :
-         {R"({"credits":{"stringValue":"12"}})", R"({"credits":{"doubleValue":12.0}})"}) {
+         {R"({"credits":{"stringValue":"12"}})", R"({"credits":{"doubleValue":12.5}})"}) {
         putUser(malformed);
         EXPECT_THROW(runTask(service().getCredits()), AppException) << malformed;
     }

@@ -88,7 +88,7 @@ TEST_F(FirestoreServiceSandbox, ValuesKeepTheirKindThroughTheDatabase)
         {"flag", false},
         {"credits", qlonglong(-9007199254740993LL)},
         {"small", qlonglong(42)},
-        {"whole", 30.0},
+        {"whole", qlonglong(30)},
         {"ratio", 0.125},
         {"text", QStringLiteral("Xu chào mừng")},
         {"isoText", QStringLiteral("2026-03-04T17:02:11.006Z")},
@@ -120,7 +120,7 @@ TEST_F(FirestoreServiceSandbox, StoredWireFormsDecodeAsDocumented)
     EXPECT_TRUE(sameVariant(read->value("micro"), utc(2026, 3, 4, 17, 2, 11, 123)))
         << printed(read->value("micro"));
     EXPECT_TRUE(sameVariant(read->value("plain"), utc(2026, 3, 4, 17, 2, 11, 0)));
-    EXPECT_TRUE(sameVariant(read->value("whole"), 5.0));
+    EXPECT_TRUE(sameVariant(read->value("whole"), qlonglong(5)));
 }
 
 TEST_F(FirestoreServiceSandbox, MergeWriteChangesOnlyTheNamedFields)

@@ -173,4 +173,21 @@ TEST_F(LogServiceTest, UnwritableLogFileDropsLinesSilently)
     EXPECT_EQ(QFileInfo(notAFolder).size(), 0);
 }
 
+TEST_F(LogServiceTest, MissingDocumentsFolderIsCreatedForTheLog)
+{
+    // A fresh account: neither the documents folder nor its parent exists yet.
+    const QString documents = root_.path() + "/home/Documents";
+    Paths::setOverride(Paths::Kind::Documents, documents);
+    ASSERT_FALSE(QFileInfo::exists(documents));
+
+    init();
+    LogService::log("ENV loaded: 0 keys");
+
+    EXPECT_TRUE(LogService::fileOutput());
+    EXPECT_EQ(LogService::logFile(), documents + "/velantis_log.txt");
+    EXPECT_EQ(readLog(), ("[21:05:07] LogService initialized: " + documents +
+                          "/velantis_log.txt\n[21:05:07] ENV loaded: 0 keys\n")
+                             .toUtf8());
+}
+
 } // namespace

@@ -9,6 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+
 #include "core/library/video_storage_service.h"
 #include "platform/app_exception.h"
 #include "platform/paths.h"
@@ -166,8 +170,8 @@ TEST_F(VideoStorageServiceTest, MissingNullAndOtherKeysOfARecordListAsEmptyTexts
     EXPECT_EQ(entries[0].value("model_name"), QVariant(QString("Linh")));
     EXPECT_EQ(entries[0].value("model_id").toInt(), 7); // stored values are passed on as they are
     EXPECT_FALSE(entries[0].contains("source"));
-    // Every ".mp4" is taken out of the name to make the id.
-    EXPECT_EQ(entries[1].value("video_id"), QVariant(QString("v2")));
+    // Only the final ".mp4" is taken off the name to make the id.
+    EXPECT_EQ(entries[1].value("video_id"), QVariant(QString("v2.mp4")));
     EXPECT_EQ(entries[1].value("filename"), QVariant(QString("v2.mp4.mp4")));
     for (const QString& key : kMetadataKeys)
         EXPECT_EQ(entries[1].value(key), QVariant(QString())) << key.toStdString();
@@ -314,6 +318,97 @@ TEST_F(VideoStorageServiceTest, FileSystemFailuresNameThePathAndTheReason)
             << error.message().toStdString();
         EXPECT_FALSE(error.message().endsWith(": "));
     }
+}
+
+// The disk fills up once any file reaches `bytes`: a write past that fails (EFBIG) after part of
+// the data has reached the file, as on a full disk.
+class DiskFullAfter {
+public:
+    explicit DiskFullAfter(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previousLimit_);
+        struct sigaction ignore = {};
+        ignore.sa_handler = [](int) {};
+        sigaction(SIGXFSZ, &ignore, &previousAction_);
+        const rlimit limit{bytes, previousLimit_.rlim_max};
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~DiskFullAfter()
+    {
+        setrlimit(RLIMIT_FSIZE, &previousLimit_);
+        sigaction(SIGXFSZ, &previousAction_, nullptr);
+    }
+    DiskFullAfter(const DiskFullAfter&) = delete;
+    DiskFullAfter& operator=(const DiskFullAfter&) = delete;
+
+private:
+    rlimit previousLimit_{};
+    struct sigaction previousAction_ = {};
+};
+
+TEST_F(VideoStorageServiceTest, AFailedWriteLeavesNoPartialFileAndKeepsTheEarlierOne)
+{
+    runTask(videos().saveVideo("earlier", "kept"));
+    runTask(videos().saveMetadata("kept", {{"model_name", "Linh"}}));
+    console.clear();
+    const QByteArray video(256 * 1024, 'v');
+    const struct {
+        const char* file;
+        std::function<void()> save;
+    } saves[] = {
+        {"new.mp4", [&] { runTask(videos().saveVideo(video, "new")); }},
+        {"kept.mp4", [&] { runTask(videos().saveVideo(video, "kept")); }},
+        {"new.json", [] { runTask(videos().saveMetadata("new", kCreateVideoRecord)); }},
+        {"kept.json", [] { runTask(videos().saveMetadata("kept", kCreateVideoRecord)); }},
+        {"new_thumb.jpg", [&] { runTask(videos().saveThumbnail(video, "new")); }},
+    };
+    // Nothing is printed while the disk is full: a test log redirected to a file would lose it.
+    QStringList failures;
+    {
+        const DiskFullAfter full(16);
+        for (const auto& save : saves) {
+            try {
+                save.save();
+                failures.append(QString());
+            } catch (const AppException& error) {
+                failures.append(error.message());
+            }
+        }
+    }
+    ASSERT_EQ(failures.size(), qsizetype(std::size(saves)));
+    for (qsizetype i = 0; i < failures.size(); ++i) {
+        SCOPED_TRACE(saves[i].file);
+        EXPECT_TRUE(failures[i].startsWith("Không thể ghi tệp " + fileOf(saves[i].file) + ": "))
+            << "the save did not fail as expected: " << failures[i].toStdString();
+    }
+
+    EXPECT_EQ(namesInFolder(), (QStringList{"kept.json", "kept.mp4"}));
+    EXPECT_EQ(read(fileOf("kept.mp4")), "earlier");
+    const QList<QVariantMap> entries = runTask(videos().listVideos());
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value("video_id"), QVariant(QString("kept")));
+    EXPECT_EQ(entries[0].value("model_name"), QVariant(QString("Linh")));
+    EXPECT_TRUE(console.lines().isEmpty()) << "no failed save says it saved";
+}
+
+TEST_F(VideoStorageServiceTest, ListedIdsNameTheirOwnFilesOnly)
+{
+    for (const char* name : {"x.mp4", "x.json", "x.mp4.mp4", "x.mp4.json", "x.mp4_thumb.jpg", "y.mp4x.mp4"})
+        writeFile(name, name);
+
+    QList<QVariantMap> entries = runTask(videos().listVideos());
+    QStringList ids;
+    for (const QVariantMap& entry : entries) {
+        const QString id = entry.value("video_id").toString();
+        ids.append(id);
+        EXPECT_EQ(runTask(videos().getVideoPath(id)), fileOf(entry.value("filename").toString()));
+    }
+    ids.sort();
+    EXPECT_EQ(ids, (QStringList{"x", "x.mp4", "y.mp4x"}));
+
+    runTask(videos().deleteVideo("x.mp4"));
+    EXPECT_EQ(namesInFolder(), (QStringList{"x.json", "x.mp4", "y.mp4x.mp4"}));
+    EXPECT_EQ(read(fileOf("x.mp4")), "x.mp4");
 }
 
 } // namespace

@@ -1,0 +1,250 @@
+// DocumentClient when the database fails: every operation (a read inside a transaction, a merge
+// write, a commit, a snapshot poll) under throttling, server errors, a time-out and answers that
+// are not what they should be. Each gives its failure value, never a success.
+#include <QPointer>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "platform/document_client.h"
+#include "platform/http_client.h"
+#include "support/run_task.h"
+#include "support/scripted_http_server.h"
+#include "support/virtual_clock.h"
+
+namespace velantis {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+const QString kRoot = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
+
+LocalHttpResponse json(int status, const QByteArray& text)
+{
+    return LocalHttpResponse::text(status, text, "application/json; charset=UTF-8");
+}
+
+// What a healthy database answers.
+LocalHttpResponse healthy(const LocalHttpRequest& request)
+{
+    if (request.path.endsWith(":beginTransaction"))
+        return json(200, R"({"transaction":"t-1"})");
+    if (request.path.endsWith(":commit"))
+        return json(200, R"({"writeResults":[{}],"commitTime":"2026-01-01T00:00:03Z"})");
+    if (request.path.endsWith(":rollback"))
+        return json(200, "{}");
+    return json(200, R"({"name":"n","fields":{"credits":{"integerValue":"10"}},)"
+                     R"("updateTime":"2026-01-01T00:00:01Z"})");
+}
+
+struct Failure {
+    const char* name;
+    int status; // 0: no answer in time
+    QByteArray body;
+    const char* reported; // contained in the reported error
+};
+
+const Failure kFailures[] = {
+    {"TooManyRequests", 429, R"({"error":{"code":429,"message":"quota","status":"RESOURCE_EXHAUSTED"}})",
+     "RESOURCE_EXHAUSTED: quota"},
+    {"InternalError", 500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})",
+     "INTERNAL: boom"},
+    {"Unavailable", 503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})",
+     "UNAVAILABLE: busy"},
+    {"BadGatewayPage", 502, "<html><body>Bad Gateway</body></html>", "HTTP 502"},
+    {"TimeOut", 0, {}, "timed out"},
+    {"MalformedJson", 200, R"({"name":"n","fields":{)", "Malformed answer"},
+};
+
+enum class Operation { TransactionGet, MergeWrite, Commit, Poll };
+
+struct Case {
+    Failure failure;
+    Operation operation;
+};
+
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.failure.name;
+}
+
+std::string caseName(const ::testing::TestParamInfo<Case>& row)
+{
+    static const char* const operations[] = {"TransactionGet", "MergeWrite", "Commit", "Poll"};
+    return std::string(operations[int(row.param.operation)]) + "_" + row.param.failure.name;
+}
+
+class DocumentClientPeer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HttpClient::instance().setAllowLoopbackHttp(true);
+        DocumentClient& client = DocumentClient::instance();
+        client.setBaseUrlForTest(server.origin() + kRoot);
+        client.setTokenProvider(
+            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); });
+        client.setRequestTimeoutForTest(200ms);
+    }
+    void TearDown() override { DocumentClient::instance().resetForTest(); }
+
+    int commits() const
+    {
+        int count = 0;
+        for (const LocalHttpRequest& request : server.requests())
+            count += request.path.endsWith(":commit") ? 1 : 0;
+        return count;
+    }
+
+    // Follows a subscription's signals for the life of the fixture.
+    void follow(DocumentSubscription* subscription, QObject* context)
+    {
+        QObject::connect(subscription, &DocumentSubscription::snapshot, context,
+                         [this](const DocumentSnapshot& snapshot) { snapshots.append(snapshot); });
+        QObject::connect(subscription, &DocumentSubscription::error, context,
+                         [this](const QString& message) { errors.append(message); });
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+    test::ScriptedHttpServer server;
+    QList<DocumentSnapshot> snapshots;
+    QStringList errors;
+};
+
+class DocumentClientFailures : public DocumentClientPeer, public ::testing::WithParamInterface<Case> {
+protected:
+    void SetUp() override
+    {
+        DocumentClientPeer::SetUp();
+        // Held answers are given when the server goes, after this fixture's own members.
+        server.setReply([failing = failing, failure = GetParam().failure](const LocalHttpRequest& request) {
+            return *failing ? LocalHttpResponse::text(failure.status, failure.body) : healthy(request);
+        });
+    }
+
+    // From here on the database fails as the case says.
+    void breakDatabase()
+    {
+        if (GetParam().failure.status == 0)
+            server.hold();
+        else
+            *failing = true;
+    }
+
+    std::shared_ptr<bool> failing = std::make_shared<bool>(false);
+};
+
+TEST_P(DocumentClientFailures, GiveTheFailureValueAndNothingElse)
+{
+    const Failure& failure = GetParam().failure;
+    DocumentClient& client = DocumentClient::instance();
+    switch (GetParam().operation) {
+    case Operation::TransactionGet: {
+        bool readSucceeded = false;
+        const DocumentResult result =
+            runTask(client.runTransaction([&](DocumentTransaction& transaction) -> QCoro::Task<void> {
+                breakDatabase();
+                co_await transaction.get("users/u1");
+                readSucceeded = true;
+                transaction.set("users/u1", {{"credits", 60}}, true);
+            }));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(failure.reported)) << result.error.toStdString();
+        EXPECT_FALSE(readSucceeded);
+        EXPECT_EQ(commits(), 0);
+        break;
+    }
+    case Operation::MergeWrite: {
+        breakDatabase();
+        const DocumentResult result = runTask(client.setDocument("users/u1", {{"credits", 60}}, true));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(failure.reported)) << result.error.toStdString();
+        break;
+    }
+    case Operation::Commit: {
+        int runs = 0;
+        const DocumentResult result =
+            runTask(client.runTransaction([&](DocumentTransaction& transaction) -> QCoro::Task<void> {
+                ++runs;
+                co_await transaction.get("users/u1");
+                transaction.set("users/u1", {{"credits", 60}}, true);
+                breakDatabase();
+            }));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.error.contains(failure.reported)) << result.error.toStdString();
+        // Where a refused commit is tried again, the next begin fails before the body runs.
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(commits(), 1);
+        break;
+    }
+    case Operation::Poll: {
+        QObject context;
+        QPointer<DocumentSubscription> subscription = client.watchDocument("users/u1", &context);
+        follow(subscription, &context);
+        breakDatabase();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+        clock.advance(client.pollInterval());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, 5000));
+        EXPECT_EQ(errors.size(), 1) << "reported once, not at every poll";
+        EXPECT_TRUE(errors[0].contains(failure.reported)) << errors[0].toStdString();
+        EXPECT_TRUE(snapshots.isEmpty());
+        EXPECT_FALSE(subscription->hasEnded());
+        EXPECT_EQ(clock.activeTimerCount(), 1) << "a failure that may pass keeps the stream polling";
+        break;
+    }
+    }
+}
+
+std::vector<Case> allCases()
+{
+    std::vector<Case> cases;
+    for (const Failure& failure : kFailures) {
+        for (Operation operation :
+             {Operation::TransactionGet, Operation::MergeWrite, Operation::Commit, Operation::Poll})
+            cases.push_back({failure, operation});
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DocumentClientFailures, ::testing::ValuesIn(allCases()), caseName);
+
+// A read answered with JSON that is no document is a failed read, not a missing document: inside
+// a transaction a missing account would be created afresh.
+TEST_F(DocumentClientPeer, AReadThatIsNoDocumentIsAFailureNotAMissingDocument)
+{
+    DocumentClient& client = DocumentClient::instance();
+    for (const QByteArray& body : {QByteArray("[]"), QByteArray(R"([{"name":"n"}])")}) {
+        SCOPED_TRACE(body.toStdString());
+        server.setReply([&](const LocalHttpRequest& request) {
+            return request.method == "GET" ? json(200, body) : healthy(request);
+        });
+        server.clearRequests();
+        errors.clear();
+
+        bool readSucceeded = false;
+        const DocumentResult result =
+            runTask(client.runTransaction([&](DocumentTransaction& transaction) -> QCoro::Task<void> {
+                co_await transaction.get("users/u1");
+                readSucceeded = true;
+                transaction.set("users/u1", {{"initialized", true}}, true);
+            }));
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(readSucceeded);
+        EXPECT_EQ(result.error, "Malformed answer: not a document");
+        EXPECT_EQ(commits(), 0);
+
+        QObject context;
+        DocumentSubscription* subscription = client.watchDocument("users/u1", &context);
+        follow(subscription, &context);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+        EXPECT_EQ(errors, QStringList{"Malformed answer: not a document"});
+        EXPECT_TRUE(snapshots.isEmpty()) << "no snapshot of a missing document";
+    }
+}
+
+} // namespace
+} // namespace velantis
