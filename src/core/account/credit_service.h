@@ -9,18 +9,17 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/serial_queue.h"
-#include "platform/document_path.h"
 
 namespace velantis {
 
+class CreditAccount;
+class CreditConfig;
+class CreditOperations;
 class DocumentSubscription;
-class DocumentTransaction;
-struct DocumentSnapshot;
 
 // The credit economy ("xu") of the signed-in user, one shared instance for the whole process.
 //
@@ -47,10 +46,15 @@ struct DocumentSnapshot;
 // never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that
 // is not an integer) and a failed sign-up transaction reach the caller as AppException.
 // Diagnostics go to the debug console. UI thread only.
+//
+// This is the front callers use; it delegates to its parts: CreditConfig (prices, plans, tool list
+// and the listeners), CreditAccount (the account's set-up and reads) and CreditOperations (the
+// balance operations, history and membership).
 class CreditService final : public QObject {
     Q_OBJECT
 public:
     static CreditService& instance();
+    ~CreditService() override;
 
     // ---- Account state and remote configuration --------------------------------------------------
 
@@ -85,7 +89,7 @@ public:
     std::optional<QList<QVariantMap>> featureItems;
 
     // The last balance read or published.
-    int cachedCredits() const { return cachedCredits_; }
+    int cachedCredits() const;
     // The authentication gate mirrors the account's lock flag here.
     void setLocked(bool locked) { isLocked = locked; }
 
@@ -113,7 +117,7 @@ public:
     void startConfigPolling();
     void stopConfigPolling();
     // The live listeners: config/credit_costs, config/plans, config/features, then users/{uid}.
-    const QList<QPointer<DocumentSubscription>>& configSubscriptions() const { return configSubscriptions_; }
+    const QList<QPointer<DocumentSubscription>>& configSubscriptions() const;
 
     qint64 getVideoCost(const QString& resolution, qint64 durationSeconds = 8) const;
     QCoro::Task<bool> hasEnoughCredits(QString resolution);
@@ -165,69 +169,14 @@ signals:
     void configChanges();
 
 private:
-    // One read of the account document: the lock flag and the balance together.
-    struct AccountRead {
-        bool ok = false; // the read succeeded (a missing document is a successful read)
-        bool locked = false;
-        qint64 balance = 0; // credits, 0 when absent or null
-    };
-    // What one deduction charges and records.
-    struct Charge {
-        qint64 price = 0;
-        QString type;
-        QString description;
-        bool freeIsPaid = false; // a price of 0 or less succeeds without any write (workflow nodes)
-        std::function<QString(qint64 newBalance)> diagnostic; // the line after the charge, if any
-    };
-    enum class SignUpOutcome { Locked, Existing, New };
-    struct SignUp {
-        SignUpOutcome outcome = SignUpOutcome::Existing;
-        int balance = 0;
-    };
-
     CreditService();
     void resetFields();
-    // users/{uid} as one path segment per id.
-    DocumentPath userDoc() const;
 
-    // Value kinds as the document database decodes them.
-    static bool isInteger(const QVariant& value);
-    static bool isTrue(const QVariant& value);
-    // A balance the published type can hold.
-    static bool fitsBalance(qint64 value);
-    // The account document's credits: 0 when absent or null; throws when not an integer.
-    static int balanceOf(const QVariantMap& fields);
-
-    // Applies a document's fields as the rules of each listener say; false when the snapshot was
-    // ignored or its handling stopped, so that no change event is due.
-    bool applyCosts(const QVariantMap& fields);
-    bool applyPlans(const QVariantMap& fields);
-    bool applyFeatures(const QVariantMap& fields);
-    void onCostsSnapshot(const DocumentSnapshot& snapshot);
-    void onPlansSnapshot(const DocumentSnapshot& snapshot);
-    void onFeaturesSnapshot(const DocumentSnapshot& snapshot);
-    void onUserSnapshot(const DocumentSnapshot& snapshot);
-    void watch(const DocumentPath& path, const QString& name,
-               void (CreditService::*handler)(const DocumentSnapshot&));
-    void publishConfigChange(const QString& diagnostic);
-    // When no costs snapshot has been applied yet: reads config/credit_costs once and applies it.
-    // False when the read failed, so the sign-up bonus is unknown.
-    QCoro::Task<bool> ensureCostsKnown();
-    // The sign-up transaction's body: reads the account and sets up a new one.
-    QCoro::Task<void> signUpBody(DocumentTransaction& transaction, DocumentPath path, bool costsKnown,
-                                 std::shared_ptr<SignUp> result);
-
-    // Reads users/{uid} for an operation that may write a balance. Sets isLocked and cachedCredits
-    // (unpublished) as checkLocked and getCredits do. Throws when credits is not an integer.
-    QCoro::Task<AccountRead> readAccount();
-    QCoro::Task<bool> deduct(Charge charge);
-    // The credit part of a voucher redemption, in its turn; none on success.
-    QCoro::Task<std::optional<QString>> redeemFound(QVariantMap voucher, QString code);
-
-    int cachedCredits_ = 0;
-    QList<QPointer<DocumentSubscription>> configSubscriptions_;
-    bool costsApplied_ = false;
+    // Shared by every operation that writes a balance; declared before the parts that use it.
     SerialQueue balanceQueue_;
+    std::unique_ptr<CreditConfig> config_;
+    std::unique_ptr<CreditAccount> account_;
+    std::unique_ptr<CreditOperations> operations_;
 };
 
 } // namespace velantis

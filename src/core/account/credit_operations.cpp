@@ -1,11 +1,12 @@
-// CreditService: the operations that change a balance — one deduction per paid tool, the monthly
-// plan purchase and the voucher redemption — and the history and membership reads.
-#include "core/account/credit_service.h"
+#include "core/account/credit_operations.h"
 
 #include <QDateTime>
-#include <QDebug>
 
+#include "core/account/credit_account.h"
+#include "core/account/credit_common.h"
+#include "core/account/credit_service.h"
 #include "core/account/firestore_service.h"
+#include "core/serial_queue.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/typed_value_codec.h"
@@ -13,22 +14,14 @@
 namespace velantis {
 namespace {
 
+using credit::fitsBalance;
+using credit::isAbsent;
+using credit::isInteger;
+using credit::isTrue;
+using credit::printLine;
+using credit::signedIn;
+
 constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
-
-void printLine(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-bool signedIn(const QString& uid)
-{
-    return uid != QLatin1String("anonymous");
-}
-
-bool isAbsent(const QVariant& value)
-{
-    return !value.isValid() || TypedValueCodec::isNone(value);
-}
 
 QString chargeLine(qint64 price, qint64 newBalance, const QString& tail)
 {
@@ -51,12 +44,22 @@ QString describe(const std::exception& error)
 
 } // namespace
 
+CreditOperations::CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue)
+    : service_(service), account_(account), balanceQueue_(balanceQueue)
+{
+}
+
+DocumentPath CreditOperations::userDoc() const
+{
+    return credit::userDocument(service_.uid());
+}
+
 // ---- Deductions ---------------------------------------------------------------------------------
 
-QCoro::Task<bool> CreditService::deduct(Charge charge)
+QCoro::Task<bool> CreditOperations::deduct(Charge charge)
 {
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const AccountRead account = co_await readAccount();
+    const CreditAccount::AccountRead account = co_await account_.readAccount();
     // A lock flag that could not be read does not refuse a free node; a balance that could not be
     // read refuses every charge.
     if (account.ok && account.locked)
@@ -77,15 +80,16 @@ QCoro::Task<bool> CreditService::deduct(Charge charge)
         co_return false;
     }
     co_await addTransaction(charge.type, -charge.price, charge.description);
-    notifyCredits(int(newBalance));
+    service_.notifyCredits(int(newBalance));
     if (charge.diagnostic)
         printLine(charge.diagnostic(newBalance));
     co_return true;
 }
 
-QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId)
+QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durationSeconds,
+                                                   QString videoModelId)
 {
-    const qint64 price = getVideoCost(resolution, durationSeconds);
+    const qint64 price = service_.getVideoCost(resolution, durationSeconds);
     Charge charge;
     charge.price = price;
     charge.type = videoModelId.contains(QLatin1String("kling")) ? QStringLiteral("video_creation_kling")
@@ -99,10 +103,10 @@ QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int duration
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString resolution)
+QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString resolution)
 {
-    const qint64 rate =
-        resolution == QLatin1String("720p") ? danceCostPerSecond720p : danceCostPerSecond1080p;
+    const qint64 rate = resolution == QLatin1String("720p") ? service_.danceCostPerSecond720p
+                                                            : service_.danceCostPerSecond1080p;
     const qint64 price = durationSeconds * rate;
     Charge charge;
     charge.price = price;
@@ -118,9 +122,9 @@ QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString res
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId)
 {
-    const qint64 price = extractCost;
+    const qint64 price = service_.extractCost;
     Charge charge;
     charge.price = price;
     charge.type = QStringLiteral("extract_clothing");
@@ -131,45 +135,45 @@ QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId)
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForMultiAngle(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId)
 {
     Charge charge;
-    charge.price = multiAngleCost;
+    charge.price = service_.multiAngleCost;
     charge.type = QStringLiteral("multi_angle");
     charge.description = imageDescription("Ảnh nhiều góc", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForBanner(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId)
 {
     Charge charge;
-    charge.price = bannerCost;
+    charge.price = service_.bannerCost;
     charge.type = QStringLiteral("banner");
     charge.description = imageDescription("AI Banner", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForFood(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId)
 {
     Charge charge;
-    charge.price = foodCost;
+    charge.price = service_.foodCost;
     charge.type = QStringLiteral("food");
     charge.description = imageDescription("AI Food", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForPtsAi(QString toolId, QString toolName)
+QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolName)
 {
     Charge charge;
-    charge.price = getPtsToolCost(toolId);
+    charge.price = service_.getPtsToolCost(toolId);
     charge.type = QStringLiteral("pts_ai");
     charge.description = QStringLiteral("ZED AD: ") + toolName;
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName)
+QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName)
 {
-    const qint64 price = getWorkflowNodeCost(nodeTypeId);
+    const qint64 price = service_.getWorkflowNodeCost(nodeTypeId);
     Charge charge;
     charge.price = price;
     charge.type = QStringLiteral("workflow_") + nodeTypeId;
@@ -183,7 +187,7 @@ QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QStri
 
 // ---- History --------------------------------------------------------------------------------------
 
-QCoro::Task<bool> CreditService::addTransaction(QString type, qint64 amount, QString description)
+QCoro::Task<bool> CreditOperations::addTransaction(QString type, qint64 amount, QString description)
 {
     const QVariantMap record{{QStringLiteral("type"), type},
                              {QStringLiteral("amount"), qlonglong(amount)},
@@ -196,9 +200,9 @@ QCoro::Task<bool> CreditService::addTransaction(QString type, qint64 amount, QSt
     co_return added;
 }
 
-QCoro::Task<QList<QVariantMap>> CreditService::getTransactions()
+QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
 {
-    if (!signedIn(uid()))
+    if (!signedIn(service_.uid()))
         co_return QList<QVariantMap>{};
     co_return co_await FirestoreService::instance().listDocuments(
         userDoc().child(QStringLiteral("transactions")), 20);
@@ -206,9 +210,9 @@ QCoro::Task<QList<QVariantMap>> CreditService::getTransactions()
 
 // ---- Membership and plans -------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
+QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
 {
-    if (!signedIn(uid()))
+    if (!signedIn(service_.uid()))
         co_return std::nullopt;
     // The clearing write below must not undo a plan bought in between.
     SerialQueue::Turn turn = co_await balanceQueue_.next();
@@ -229,7 +233,7 @@ QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
     const QDateTime now = Clock::instance().now();
     if (expiryDate >= now) {
         QString planName = planId;
-        for (const QVariantMap& candidate : std::as_const(plans)) {
+        for (const QVariantMap& candidate : std::as_const(service_.plans)) {
             if (candidate.value(QStringLiteral("id")) != QVariant(planId))
                 continue;
             const QVariant name = candidate.value(QStringLiteral("name"));
@@ -248,10 +252,10 @@ QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
+QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
 {
     std::optional<QVariantMap> plan;
-    for (const QVariantMap& candidate : std::as_const(plans)) {
+    for (const QVariantMap& candidate : std::as_const(service_.plans)) {
         if (candidate.value(QStringLiteral("id")) == QVariant(planId)) {
             plan = candidate;
             break;
@@ -268,7 +272,7 @@ QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
     const QString name = plan->value(QStringLiteral("name")).toString();
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const AccountRead account = co_await readAccount();
+    const CreditAccount::AccountRead account = co_await account_.readAccount();
     if (!account.ok)
         co_return false;
     const qint64 newBalance = account.balance + added;
@@ -285,21 +289,21 @@ QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
         co_return false;
     }
     co_await addTransaction(QStringLiteral("plan_purchase"), added, QStringLiteral("Mua ") + name);
-    notifyCredits(int(newBalance));
+    service_.notifyCredits(int(newBalance));
     co_return true;
 }
 
 // ---- Vouchers -------------------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)
+QCoro::Task<std::optional<QString>> CreditOperations::redeemVoucher(QString code)
 {
     const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
     try {
-        if (!signedIn(uid()))
+        if (!signedIn(service_.uid()))
             co_return QStringLiteral("Vui lòng đăng nhập");
         // Two quick redemptions take turns, so the second sees the first one's marker.
         SerialQueue::Turn turn = co_await balanceQueue_.next();
-        if (co_await checkLocked())
+        if (co_await account_.checkLocked())
             co_return QStringLiteral("Tài khoản đã bị khoá");
         const QString normalised = code.trimmed().toUpper();
         if (normalised.isEmpty())
@@ -316,7 +320,7 @@ QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)
     co_return failed;
 }
 
-QCoro::Task<std::optional<QString>> CreditService::redeemFound(QVariantMap voucher, QString code)
+QCoro::Task<std::optional<QString>> CreditOperations::redeemFound(QVariantMap voucher, QString code)
 {
     const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
     const QVariant id = voucher.value(QStringLiteral("id"));
@@ -344,7 +348,7 @@ QCoro::Task<std::optional<QString>> CreditService::redeemFound(QVariantMap vouch
         co_return QStringLiteral("Bạn đã sử dụng mã này rồi");
 
     const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
-    const AccountRead account = co_await readAccount();
+    const CreditAccount::AccountRead account = co_await account_.readAccount();
     if (!account.ok || !fitsBalance(account.balance + credits))
         co_return failed;
     // The marker goes first and only where none exists, so that no failure or race can credit
@@ -373,7 +377,7 @@ QCoro::Task<std::optional<QString>> CreditService::redeemFound(QVariantMap vouch
     const QVariantMap counted{{QStringLiteral("usedCount"), qlonglong(uses + 1)}};
     if (!co_await firestore.setDocument(voucherPath, counted))
         printLine(QStringLiteral("CreditService: voucher use not counted: ") + id.toString());
-    notifyCredits(int(newBalance));
+    service_.notifyCredits(int(newBalance));
     co_return std::nullopt;
 }
 

@@ -1,0 +1,74 @@
+#include "core/account/credit_common.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <limits>
+
+#include "platform/app_exception.h"
+#include "platform/typed_value_codec.h"
+
+namespace velantis::credit {
+
+void printLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+void onMainThread(QObject* context, std::function<void()> task)
+{
+    QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
+}
+
+bool signedIn(const QString& uid)
+{
+    return uid != kAnonymous;
+}
+
+DocumentPath userDocument(const QString& uid)
+{
+    return DocumentPath::fromSegments({QStringLiteral("users"), uid});
+}
+
+bool isInteger(const QVariant& value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+        return true;
+    case QMetaType::ULongLong:
+        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
+    default:
+        return false;
+    }
+}
+
+bool isTrue(const QVariant& value)
+{
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+bool isAbsent(const QVariant& value)
+{
+    return !value.isValid() || TypedValueCodec::isNone(value);
+}
+
+bool fitsBalance(qint64 value)
+{
+    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
+}
+
+int balanceOf(const QVariantMap& fields)
+{
+    const QVariant credits = fields.value(QStringLiteral("credits"));
+    if (isAbsent(credits))
+        return 0;
+    if (!isInteger(credits))
+        throw AppException(QStringLiteral("The account's credits value is not an integer"));
+    if (!fitsBalance(credits.toLongLong()))
+        throw AppException(QStringLiteral("The account's credits value is out of range"));
+    return int(credits.toLongLong());
+}
+
+} // namespace velantis::credit

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+#include "platform/document_path.h"
+
+// Small helpers shared by CreditService and its parts: diagnostics, the UI-thread queue, and the
+// value kinds of the account document as the document database decodes them.
+namespace velantis::credit {
+
+// The id CreditService::uid() gives when nobody is signed in.
+inline constexpr QLatin1StringView kAnonymous{"anonymous"};
+
+void printLine(const QString& line);
+// Runs the task from the UI thread's event loop, after the current callback has returned.
+void onMainThread(QObject* context, std::function<void()> task);
+
+bool signedIn(const QString& uid);
+// users/{uid} as one path segment per id.
+DocumentPath userDocument(const QString& uid);
+
+bool isInteger(const QVariant& value);
+bool isTrue(const QVariant& value);
+// Absent, or the database's null.
+bool isAbsent(const QVariant& value);
+// A balance the published type can hold.
+bool fitsBalance(qint64 value);
+// The account document's credits: 0 when absent or null; throws AppException when not an integer.
+int balanceOf(const QVariantMap& fields);
+
+} // namespace velantis::credit
