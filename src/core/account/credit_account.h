@@ -19,7 +19,7 @@ class SerialQueue;
 // initUser runs the sign-up in one document transaction, in its turn of the service's balance
 // queue, so that the bonus is granted exactly once. The reads keep what they find in the service
 // (isLocked, and the cached balance here) without publishing it. A failed read gives the failure
-// value its operation names; a malformed account document (a balance that is not an integer) and
+// value its operation names; a malformed account document (a balance that is not a whole number) and
 // a failed sign-up transaction throw AppException. UI thread only; lives as long as its service.
 class CreditAccount final {
 public:
@@ -42,7 +42,7 @@ public:
     QCoro::Task<bool> checkLocked();
     QCoro::Task<void> initUser();
     // Reads users/{uid} for an operation that may write a balance. Sets isLocked and the cached
-    // balance as checkLocked and getCredits do. Throws when credits is not an integer.
+    // balance as checkLocked and getCredits do. Throws when credits is not a whole number.
     QCoro::Task<AccountRead> readAccount();
 
 private:

@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QMetaObject>
 
+#include <cmath>
 #include <limits>
 
 #include "platform/app_exception.h"
@@ -64,6 +65,15 @@ int balanceOf(const QVariantMap& fields)
     const QVariant credits = fields.value(QStringLiteral("credits"));
     if (isAbsent(credits))
         return 0;
+    if (credits.typeId() == QMetaType::Double) {
+        const double real = credits.toDouble();
+        if (!std::isfinite(real) || real != std::trunc(real))
+            throw AppException(QStringLiteral("The account's credits value is not an integer"));
+        // Both bounds are exact in a double.
+        if (real < std::numeric_limits<int>::min() || real > std::numeric_limits<int>::max())
+            throw AppException(QStringLiteral("The account's credits value is out of range"));
+        return int(real);
+    }
     if (!isInteger(credits))
         throw AppException(QStringLiteral("The account's credits value is not an integer"));
     if (!fitsBalance(credits.toLongLong()))

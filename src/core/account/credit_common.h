@@ -30,7 +30,9 @@ bool isTrue(const QVariant& value);
 bool isAbsent(const QVariant& value);
 // A balance the published type can hold.
 bool fitsBalance(qint64 value);
-// The account document's credits: 0 when absent or null; throws AppException when not an integer.
+// The account document's credits: 0 when absent or null; a whole-number real counts as that
+// integer (another writer may store one); throws AppException for anything else or a value outside
+// the balance range.
 int balanceOf(const QVariantMap& fields);
 
 } // namespace velantis::credit

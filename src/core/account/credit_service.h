@@ -44,7 +44,8 @@ class DocumentSubscription;
 //
 // Failures: deductions and the plan purchase answer false; redeemVoucher answers a message and
 // never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that
-// is not an integer) and a failed sign-up transaction reach the caller as AppException.
+// is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
+// sign-up transaction reach the caller as AppException.
 // Diagnostics go to the debug console. UI thread only.
 //
 // This is the front callers use; it delegates to its parts: CreditConfig (prices, plans, tool list
@@ -103,7 +104,7 @@ public:
 
     // The balance of the account document: 0 when nobody is signed in, the document or its credits
     // are missing, or the read fails. Kept in cachedCredits without being published. Throws when
-    // credits is not an integer.
+    // credits is not a whole number.
     QCoro::Task<int> getCredits();
     // The account's lock flag (a failed read counts as not locked), also kept in isLocked.
     QCoro::Task<bool> checkLocked();

@@ -191,7 +191,7 @@ TEST_F(CreditServiceAccount, BalanceReadsKeepTheirContract)
         EXPECT_TRUE(published.empty());
     }
     for (const char* malformed :
-         {R"({"credits":{"stringValue":"12"}})", R"({"credits":{"doubleValue":12.0}})"}) {
+         {R"({"credits":{"stringValue":"12"}})", R"({"credits":{"doubleValue":12.5}})"}) {
         putUser(malformed);
         EXPECT_THROW(runTask(service().getCredits()), AppException) << malformed;
     }
