@@ -81,4 +81,44 @@ int balanceOf(const QVariantMap& fields)
     return int(credits.toLongLong());
 }
 
+namespace {
+
+constexpr qint64 kMax = std::numeric_limits<qint64>::max();
+constexpr qint64 kMin = std::numeric_limits<qint64>::min();
+
+} // namespace
+
+qint64 saturatedAdd(qint64 a, qint64 b)
+{
+    return checkedAdd(a, b).value_or(b > 0 ? kMax : kMin);
+}
+
+qint64 saturatedSub(qint64 a, qint64 b)
+{
+    return checkedSub(a, b).value_or(b < 0 ? kMax : kMin);
+}
+
+qint64 saturatedMul(qint64 a, qint64 b)
+{
+    return checkedMul(a, b).value_or((a < 0) != (b < 0) ? kMin : kMax);
+}
+
+std::optional<qint64> checkedAdd(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    return __builtin_add_overflow(a, b, &result) ? std::nullopt : std::optional<qint64>(result);
+}
+
+std::optional<qint64> checkedSub(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    return __builtin_sub_overflow(a, b, &result) ? std::nullopt : std::optional<qint64>(result);
+}
+
+std::optional<qint64> checkedMul(qint64 a, qint64 b)
+{
+    qint64 result = 0;
+    return __builtin_mul_overflow(a, b, &result) ? std::nullopt : std::optional<qint64>(result);
+}
+
 } // namespace velantis::credit

@@ -6,6 +6,7 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <optional>
 
 #include "platform/document_path.h"
 
@@ -34,5 +35,14 @@ bool fitsBalance(qint64 value);
 // integer (another writer may store one); throws AppException for anything else or a value outside
 // the balance range.
 int balanceOf(const QVariantMap& fields);
+
+// Price arithmetic on remote values: the result clamped to the qint64 range, never wrapped.
+qint64 saturatedAdd(qint64 a, qint64 b);
+qint64 saturatedSub(qint64 a, qint64 b);
+qint64 saturatedMul(qint64 a, qint64 b);
+// Balance arithmetic: none when the exact result is outside the qint64 range.
+std::optional<qint64> checkedAdd(qint64 a, qint64 b);
+std::optional<qint64> checkedSub(qint64 a, qint64 b);
+std::optional<qint64> checkedMul(qint64 a, qint64 b);
 
 } // namespace velantis::credit

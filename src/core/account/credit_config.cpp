@@ -142,10 +142,12 @@ qint64 CreditConfig::getVideoCost(const QString& resolution, qint64 durationSeco
 {
     const qint64 base =
         resolution == QLatin1String("1080p") ? service_.videoCost1080p : service_.videoCost720p;
-    const qint64 extra = durationSeconds - service_.baseDurationSeconds;
+    // Remote values may be extreme: an unaffordable price saturates instead of wrapping around.
+    const qint64 extra = credit::saturatedSub(durationSeconds, service_.baseDurationSeconds);
     if (extra < 0)
         return base;
-    return base + std::min<qint64>(extra, 99) * service_.extraSecondCost;
+    return credit::saturatedAdd(base,
+                                credit::saturatedMul(std::min<qint64>(extra, 99), service_.extraSecondCost));
 }
 
 qint64 CreditConfig::getWorkflowNodeCost(const QString& nodeTypeId) const

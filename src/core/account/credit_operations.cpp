@@ -68,9 +68,10 @@ QCoro::Task<bool> CreditOperations::deduct(Charge charge)
         co_return true;
     if (!account.ok || account.balance < charge.price)
         co_return false;
-    const qint64 newBalance = account.balance - charge.price;
-    if (!fitsBalance(newBalance))
+    const std::optional<qint64> charged = credit::checkedSub(account.balance, charge.price);
+    if (!charged || !fitsBalance(*charged))
         co_return false;
+    const qint64 newBalance = *charged;
 
     const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
     const bool written = co_await FirestoreService::instance().setDocument(userDoc(), balanceField);
@@ -107,7 +108,7 @@ QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString 
 {
     const qint64 rate = resolution == QLatin1String("720p") ? service_.danceCostPerSecond720p
                                                             : service_.danceCostPerSecond1080p;
-    const qint64 price = durationSeconds * rate;
+    const qint64 price = credit::saturatedMul(durationSeconds, rate);
     Charge charge;
     charge.price = price;
     charge.type = QStringLiteral("dance_video");
@@ -268,18 +269,24 @@ QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
     const QVariant duration = plan->value(QStringLiteral("duration"));
     if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration))
         throw AppException(QStringLiteral("The plan ") + planId + QStringLiteral(" is malformed"));
-    const qint64 added = credits.toLongLong() + (isAbsent(bonus) ? 0 : bonus.toLongLong());
+    // Plans are remote values: sums and periods that leave the integer range buy nothing.
+    const std::optional<qint64> added =
+        credit::checkedAdd(credits.toLongLong(), isAbsent(bonus) ? 0 : bonus.toLongLong());
+    const std::optional<qint64> period = credit::checkedMul(duration.toLongLong(), kMsPerDay);
+    if (!added || !period)
+        co_return false;
     const QString name = plan->value(QStringLiteral("name")).toString();
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
     const CreditAccount::AccountRead account = co_await account_.readAccount();
     if (!account.ok)
         co_return false;
-    const qint64 newBalance = account.balance + added;
-    if (!fitsBalance(newBalance))
+    const std::optional<qint64> raised = credit::checkedAdd(account.balance, *added);
+    if (!raised || !fitsBalance(*raised))
         co_return false;
+    const qint64 newBalance = *raised;
     // A new period from now, not an extension of the current one.
-    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(duration.toLongLong() * kMsPerDay);
+    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
     const QVariantMap purchase{{QStringLiteral("credits"), qlonglong(newBalance)},
                                {QStringLiteral("membershipPlan"), planId},
                                {QStringLiteral("membershipExpiry"), expiry}};
@@ -288,7 +295,7 @@ QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
         co_return false;
     }
-    co_await addTransaction(QStringLiteral("plan_purchase"), added, QStringLiteral("Mua ") + name);
+    co_await addTransaction(QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
     service_.notifyCredits(int(newBalance));
     co_return true;
 }
@@ -349,7 +356,8 @@ QCoro::Task<std::optional<QString>> CreditOperations::redeemFound(QVariantMap vo
 
     const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
     const CreditAccount::AccountRead account = co_await account_.readAccount();
-    if (!account.ok || !fitsBalance(account.balance + credits))
+    const std::optional<qint64> raised = credit::checkedAdd(account.balance, credits);
+    if (!account.ok || !raised || !fitsBalance(*raised))
         co_return failed;
     // The marker goes first and only where none exists, so that no failure or race can credit
     // the same voucher twice.
@@ -363,7 +371,7 @@ QCoro::Task<std::optional<QString>> CreditOperations::redeemFound(QVariantMap vo
     case FirestoreService::CreateResult::Failed:
         co_return failed;
     }
-    const qint64 newBalance = account.balance + credits;
+    const qint64 newBalance = *raised;
     const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
     if (!co_await firestore.setDocument(userDoc(), balanceField)) {
         // Nothing was credited: the voucher stays usable for another try.
@@ -374,7 +382,7 @@ QCoro::Task<std::optional<QString>> CreditOperations::redeemFound(QVariantMap vo
     }
     co_await addTransaction(QStringLiteral("voucher"), credits, QStringLiteral("Mã khuyến mãi: ") + code);
     const DocumentPath voucherPath = DocumentPath::fromSegments({QStringLiteral("vouchers"), id.toString()});
-    const QVariantMap counted{{QStringLiteral("usedCount"), qlonglong(uses + 1)}};
+    const QVariantMap counted{{QStringLiteral("usedCount"), qlonglong(credit::saturatedAdd(uses, 1))}};
     if (!co_await firestore.setDocument(voucherPath, counted))
         printLine(QStringLiteral("CreditService: voucher use not counted: ") + id.toString());
     service_.notifyCredits(int(newBalance));

@@ -120,6 +120,8 @@ public:
     // The live listeners: config/credit_costs, config/plans, config/features, then users/{uid}.
     const QList<QPointer<DocumentSubscription>>& configSubscriptions() const;
 
+    // Prices from remote values saturate at the ends of qint64 instead of wrapping, so an extreme
+    // price is one no balance covers.
     qint64 getVideoCost(const QString& resolution, qint64 durationSeconds = 8) const;
     QCoro::Task<bool> hasEnoughCredits(QString resolution);
     qint64 getWorkflowNodeCost(const QString& nodeTypeId) const;
