@@ -16,8 +16,9 @@ class CreditAccount;
 class CreditService;
 class SerialQueue;
 
-// The operations of CreditService that change a balance — one deduction per paid tool, the monthly
-// plan purchase and the voucher redemption — and the history and membership reads.
+// The operations of CreditService that change a balance — one deduction per paid tool and the
+// monthly plan purchase — and the history and membership reads (the voucher redemption is
+// CreditVouchers).
 //
 // Every balance change (and the clearing of an expired membership) takes its turn in the service's
 // balance queue and reads the account afresh in its turn, so that changes never overwrite each
@@ -44,7 +45,6 @@ public:
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
-    QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
 
 private:
     // What one deduction charges and records.
@@ -59,8 +59,6 @@ private:
     // users/{uid} of whoever is signed in now.
     DocumentPath userDoc() const;
     QCoro::Task<bool> deduct(Charge charge);
-    // The credit part of a voucher redemption, in its turn; none on success.
-    QCoro::Task<std::optional<QString>> redeemFound(QVariantMap voucher, QString code);
 
     CreditService& service_;
     CreditAccount& account_;

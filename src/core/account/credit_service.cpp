@@ -4,6 +4,7 @@
 #include "core/account/credit_common.h"
 #include "core/account/credit_config.h"
 #include "core/account/credit_operations.h"
+#include "core/account/credit_vouchers.h"
 #include "platform/auth_client.h"
 
 namespace velantis {
@@ -18,7 +19,8 @@ CreditService& CreditService::instance()
 CreditService::CreditService()
     : config_(std::make_unique<CreditConfig>(*this)),
       account_(std::make_unique<CreditAccount>(*this, *config_, balanceQueue_)),
-      operations_(std::make_unique<CreditOperations>(*this, *account_, balanceQueue_))
+      operations_(std::make_unique<CreditOperations>(*this, *account_, balanceQueue_)),
+      vouchers_(std::make_unique<CreditVouchers>(*this, *account_, *operations_, balanceQueue_))
 {
     resetFields();
 }
@@ -186,7 +188,7 @@ QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
 
 QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)
 {
-    return operations_->redeemVoucher(std::move(code));
+    return vouchers_->redeemVoucher(std::move(code));
 }
 
 } // namespace velantis

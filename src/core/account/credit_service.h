@@ -19,6 +19,7 @@ namespace velantis {
 class CreditAccount;
 class CreditConfig;
 class CreditOperations;
+class CreditVouchers;
 class DocumentSubscription;
 
 // The credit economy ("xu") of the signed-in user, one shared instance for the whole process.
@@ -49,8 +50,8 @@ class DocumentSubscription;
 // Diagnostics go to the debug console. UI thread only.
 //
 // This is the front callers use; it delegates to its parts: CreditConfig (prices, plans, tool list
-// and the listeners), CreditAccount (the account's set-up and reads) and CreditOperations (the
-// balance operations, history and membership).
+// and the listeners), CreditAccount (the account's set-up and reads), CreditOperations (the
+// deductions, plan purchase, history and membership) and CreditVouchers (the voucher redemption).
 class CreditService final : public QObject {
     Q_OBJECT
 public:
@@ -180,6 +181,7 @@ private:
     std::unique_ptr<CreditConfig> config_;
     std::unique_ptr<CreditAccount> account_;
     std::unique_ptr<CreditOperations> operations_;
+    std::unique_ptr<CreditVouchers> vouchers_;
 };
 
 } // namespace velantis
