@@ -21,6 +21,15 @@ CreditAccount::CreditAccount(CreditService& service, CreditConfig& config, Seria
 {
 }
 
+CreditAccount::AccountRead CreditAccount::accountOf(const QVariantMap& fields)
+{
+    AccountRead account;
+    account.ok = true;
+    account.locked = isTrue(fields.value(QStringLiteral("locked")));
+    account.balance = balanceOf(fields);
+    return account;
+}
+
 QCoro::Task<int> CreditAccount::getCredits()
 {
     const QString uid = service_.uid();
@@ -55,11 +64,7 @@ QCoro::Task<CreditAccount::AccountRead> CreditAccount::readAccount()
         printLine(QStringLiteral("CreditService: account could not be read, nothing changed"));
         co_return AccountRead{};
     }
-    const QVariantMap fields = read.fields.value_or(QVariantMap());
-    AccountRead account;
-    account.ok = true;
-    account.locked = isTrue(fields.value(QStringLiteral("locked")));
-    account.balance = balanceOf(fields);
+    const AccountRead account = accountOf(read.fields.value_or(QVariantMap()));
     service_.isLocked = account.locked;
     cachedCredits_ = int(account.balance);
     co_return account;

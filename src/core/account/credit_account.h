@@ -34,6 +34,10 @@ public:
     CreditAccount(const CreditAccount&) = delete;
     CreditAccount& operator=(const CreditAccount&) = delete;
 
+    // The lock flag and balance of the account document's fields, a successful read. Throws when
+    // credits is not a whole number.
+    static AccountRead accountOf(const QVariantMap& fields);
+
     int cachedCredits() const { return cachedCredits_; }
     // Keeps a balance without publishing it.
     void keepCredits(int balance) { cachedCredits_ = balance; }

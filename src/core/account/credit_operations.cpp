@@ -9,6 +9,7 @@
 #include "core/serial_queue.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
+#include "platform/document_client.h"
 #include "platform/typed_value_codec.h"
 
 namespace velantis {
@@ -48,31 +49,66 @@ DocumentPath CreditOperations::userDoc() const
 
 // ---- Deductions ---------------------------------------------------------------------------------
 
+QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction, DocumentPath user,
+                                                BalanceDecision decide, std::shared_ptr<BalanceChange> change)
+{
+    // The body may run several times; only its last run counts.
+    *change = BalanceChange{};
+    const DocumentSnapshot snapshot = co_await transaction.get(user);
+    change->account = CreditAccount::accountOf(snapshot.fields);
+    change->read = true;
+    change->written = decide(change->account);
+    if (change->written)
+        transaction.set(user, *change->written, true);
+}
+
+QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(DocumentPath user,
+                                                                             BalanceDecision decide)
+{
+    auto change = std::make_shared<BalanceChange>();
+    // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
+    DocumentClient::TransactionBody body = [user, decide, change](DocumentTransaction& transaction) {
+        return balanceBody(transaction, user, decide, change);
+    };
+    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    change->committed = committed.ok;
+    if (committed) {
+        service_.isLocked = change->account.locked;
+        account_.keepCredits(int(change->account.balance));
+    } else if (!change->read) {
+        printLine(QStringLiteral("CreditService: account could not be read, nothing changed"));
+    }
+    co_return *change;
+}
+
 QCoro::Task<bool> CreditOperations::deduct(Charge charge)
 {
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const CreditAccount::AccountRead account = co_await account_.readAccount();
-    // A lock flag that could not be read does not refuse a free node; a balance that could not be
-    // read refuses every charge.
-    if (account.ok && account.locked)
-        co_return false;
-    if (charge.freeIsPaid && charge.price <= 0)
-        co_return true;
-    if (!account.ok || account.balance < charge.price)
-        co_return false;
-    const std::optional<qint64> charged = credit::checkedSub(account.balance, charge.price);
-    if (!charged || !fitsBalance(*charged))
-        co_return false;
-    const qint64 newBalance = *charged;
-
-    const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
-    const bool written = co_await FirestoreService::instance().setDocument(userDoc(), balanceField);
-    if (!written) {
+    if (charge.freeIsPaid && charge.price <= 0) {
+        // Nothing to write: only the lock flag refuses, and one that could not be read does not.
+        const CreditAccount::AccountRead account = co_await account_.readAccount();
+        co_return !(account.ok && account.locked);
+    }
+    const DocumentPath user = userDoc();
+    const qint64 price = charge.price;
+    BalanceDecision decide =
+        [price](const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
+        if (account.locked || account.balance < price)
+            return std::nullopt;
+        const std::optional<qint64> charged = credit::checkedSub(account.balance, price);
+        if (!charged || !fitsBalance(*charged))
+            return std::nullopt;
+        return QVariantMap{{QStringLiteral("credits"), qlonglong(*charged)}};
+    };
+    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: balance not written, nothing charged (") + charge.type +
                   QLatin1Char(')'));
+    if (!change.committed || !change.written)
         co_return false;
-    }
-    co_await addTransaction(charge.type, -charge.price, charge.description);
+
+    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
+    co_await appendHistory(user, charge.type, -charge.price, charge.description);
     service_.notifyCredits(int(newBalance));
     if (charge.diagnostic)
         printLine(charge.diagnostic(newBalance));
@@ -182,12 +218,18 @@ QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QS
 
 QCoro::Task<bool> CreditOperations::addTransaction(QString type, qint64 amount, QString description)
 {
+    return appendHistory(userDoc(), std::move(type), amount, std::move(description));
+}
+
+QCoro::Task<bool> CreditOperations::appendHistory(DocumentPath user, QString type, qint64 amount,
+                                                  QString description)
+{
     const QVariantMap record{{QStringLiteral("type"), type},
                              {QStringLiteral("amount"), qlonglong(amount)},
                              {QStringLiteral("description"), description},
                              {QStringLiteral("createdAt"), Clock::instance().now()}};
-    const bool added = co_await FirestoreService::instance().addDocument(
-        userDoc().child(QStringLiteral("transactions")), record);
+    const bool added =
+        co_await FirestoreService::instance().addDocument(user.child(QStringLiteral("transactions")), record);
     if (!added)
         printLine(QStringLiteral("CreditService: history entry not written (") + type + QLatin1Char(')'));
     co_return added;
@@ -270,24 +312,25 @@ QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
     const QString name = plan->value(QStringLiteral("name")).toString();
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const CreditAccount::AccountRead account = co_await account_.readAccount();
-    if (!account.ok)
-        co_return false;
-    const std::optional<qint64> raised = credit::checkedAdd(account.balance, *added);
-    if (!raised || !fitsBalance(*raised))
-        co_return false;
-    const qint64 newBalance = *raised;
+    const DocumentPath user = userDoc();
     // A new period from now, not an extension of the current one.
     const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
-    const QVariantMap purchase{{QStringLiteral("credits"), qlonglong(newBalance)},
-                               {QStringLiteral("membershipPlan"), planId},
-                               {QStringLiteral("membershipExpiry"), expiry}};
-    const bool written = co_await FirestoreService::instance().setDocument(userDoc(), purchase);
-    if (!written) {
+    BalanceDecision decide = [added = *added, planId, expiry](
+                                 const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
+        const std::optional<qint64> raised = credit::checkedAdd(account.balance, added);
+        if (!raised || !fitsBalance(*raised))
+            return std::nullopt;
+        return QVariantMap{{QStringLiteral("credits"), qlonglong(*raised)},
+                           {QStringLiteral("membershipPlan"), planId},
+                           {QStringLiteral("membershipExpiry"), expiry}};
+    };
+    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
+    if (!change.committed || !change.written)
         co_return false;
-    }
-    co_await addTransaction(QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
+    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
+    co_await appendHistory(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
     service_.notifyCredits(int(newBalance));
     co_return true;
 }

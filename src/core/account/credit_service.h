@@ -38,10 +38,14 @@ class DocumentSubscription;
 //
 // Balance changes: every operation that writes a balance (the sign-up set-up, the deductions, the
 // plan purchase, the voucher redemption, and the clearing of an expired membership) takes its turn
-// in one in-process queue and reads the account afresh in its turn, so that changes never overwrite
-// each other. A balance that could not be read is never taken for 0 by them: such an operation
-// writes nothing and fails. A failed balance write is a failure (no history entry, nothing
-// published); a history entry that cannot be appended after a good write is only a diagnostic line.
+// in one in-process queue and reads the account afresh in its turn. The deductions and the plan
+// purchase are each one document transaction: the account is read inside it and the new balance
+// carries the version read as its precondition, so that a change made elsewhere in between (another
+// device of the same user) re-runs it, within the document client's limits, instead of being
+// overwritten. A balance that could not be read is never taken for 0: such an operation writes
+// nothing and fails. A failed balance write (a transaction that still fails) is a failure: nothing
+// charged, no history entry, nothing published. The history entry is a separate write after it;
+// one that cannot be appended is only a diagnostic line.
 //
 // Failures: deductions and the plan purchase answer false; redeemVoucher answers a message and
 // never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that

@@ -226,8 +226,7 @@ TEST_F(CreditServiceOperations, FailedReadOrWriteChargesNothingAndAFailedHistory
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
 
-    passNext(session.userDoc()); // the balance read
-    failNext(session.userDoc()); // the balance write
+    failNextCommit(); // the balance write
     EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro")));
     flush();
     EXPECT_EQ(storedCredits(), 1000);
@@ -274,8 +273,7 @@ TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNoth
     const QVariantMap before = userFields();
     failNext(session.userDoc()); // the balance read
     EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
-    passNext(session.userDoc());
-    failNext(session.userDoc()); // the write
+    failNextCommit(); // the write
     EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
     flush();
     EXPECT_EQ(userFields(), before);
