@@ -38,10 +38,10 @@ class DocumentSubscription;
 //
 // Balance changes: every operation that writes a balance (the sign-up set-up, the deductions, the
 // plan purchase, the voucher redemption, and the clearing of an expired membership) takes its turn
-// in one in-process queue and reads the account afresh in its turn. The deductions and the plan
-// purchase are each one document transaction: the account is read inside it and the new balance
-// carries the version read as its precondition, so that a change made elsewhere in between (another
-// device of the same user) re-runs it, within the document client's limits, instead of being
+// in one in-process queue and reads the account afresh in its turn. The deductions, the plan
+// purchase and the voucher redemption are each one document transaction: the account is read inside it and
+// the new balance carries the version read as its precondition, so that a change made elsewhere in between
+// (another device of the same user) re-runs it, within the document client's limits, instead of being
 // overwritten. A balance that could not be read is never taken for 0: such an operation writes
 // nothing and fails. A failed balance write (a transaction that still fails) is a failure: nothing
 // charged, no history entry, nothing published. The history entry is a separate write after it;
@@ -162,7 +162,9 @@ public:
     // for an unknown plan or when the balance cannot be read or written; throws for a plan whose
     // credits, bonusCredits or duration is not an integer.
     QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
-    // None on success, else the message for the user. Never throws.
+    // None on success, else the message for the user. Never throws. The voucher, the account and
+    // the user's marker are read and written in one transaction: a voucher is credited at most once
+    // per user and never used beyond maxUses, also against other devices and users.
     QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
 
     // The three plans offered until config/plans gives a list.

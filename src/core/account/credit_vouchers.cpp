@@ -10,6 +10,7 @@
 #include "core/serial_queue.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
+#include "platform/document_client.h"
 #include "platform/typed_value_codec.h"
 
 namespace velantis {
@@ -21,6 +22,11 @@ using credit::isInteger;
 using credit::isTrue;
 using credit::printLine;
 using credit::signedIn;
+
+const QString kFailed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+const QString kLocked = QStringLiteral("Tài khoản đã bị khoá");
+const QString kUnknown = QStringLiteral("Mã khuyến mãi không tồn tại");
+const QString kMalformed = QStringLiteral("The voucher document is malformed");
 
 // The printed form of whatever a voucher redemption ran into.
 QString describe(const std::exception& error)
@@ -38,96 +44,116 @@ CreditVouchers::CreditVouchers(CreditService& service, CreditAccount& account, C
 {
 }
 
-DocumentPath CreditVouchers::userDoc() const
-{
-    return credit::userDocument(service_.uid());
-}
-
 QCoro::Task<std::optional<QString>> CreditVouchers::redeemVoucher(QString code)
 {
-    const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
     try {
-        if (!signedIn(service_.uid()))
+        const QString uid = service_.uid();
+        if (!signedIn(uid))
             co_return QStringLiteral("Vui lòng đăng nhập");
         // Two quick redemptions take turns, so the second sees the first one's marker.
         SerialQueue::Turn turn = co_await balanceQueue_.next();
         if (co_await account_.checkLocked())
-            co_return QStringLiteral("Tài khoản đã bị khoá");
+            co_return kLocked;
         const QString normalised = code.trimmed().toUpper();
         if (normalised.isEmpty())
             co_return QStringLiteral("Mã không hợp lệ");
         const QList<QVariantMap> found = co_await FirestoreService::instance().queryByField(normalised);
         if (found.isEmpty())
-            co_return QStringLiteral("Mã khuyến mãi không tồn tại");
-        co_return co_await redeemFound(found.first(), normalised);
+            co_return kUnknown;
+        const QVariant id = found.first().value(QStringLiteral("id"));
+        if (id.typeId() != QMetaType::QString)
+            throw AppException(kMalformed);
+        co_return co_await redeem(uid, id.toString(), normalised);
     } catch (const std::exception& error) {
         printLine(QStringLiteral("redeemVoucher error: ") + describe(error));
     } catch (...) {
         printLine(QStringLiteral("redeemVoucher error: unknown"));
     }
-    co_return failed;
+    co_return kFailed;
 }
 
-QCoro::Task<std::optional<QString>> CreditVouchers::redeemFound(QVariantMap voucher, QString code)
+QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
+                                                 QDateTime now, std::shared_ptr<Redemption> result)
 {
-    const QString failed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
-    const QVariant id = voucher.value(QStringLiteral("id"));
-    const QVariant expiresAt = voucher.value(QStringLiteral("expiresAt"));
-    const QVariant maxUses = voucher.value(QStringLiteral("maxUses"));
-    const QVariant usedCount = voucher.value(QStringLiteral("usedCount"));
-    const QVariant discount = voucher.value(QStringLiteral("discountCredits"));
+    // The body may run several times; only its last run counts.
+    *result = Redemption{};
+    const DocumentSnapshot voucher = co_await transaction.get(paths.voucher);
+    const DocumentSnapshot account = co_await transaction.get(paths.user);
+    const DocumentSnapshot marker = co_await transaction.get(paths.marker);
+    if (!voucher.exists) {
+        result->refusal = kUnknown;
+        co_return;
+    }
+    const QVariantMap& fields = voucher.fields;
+    const QVariant expiresAt = fields.value(QStringLiteral("expiresAt"));
+    const QVariant maxUses = fields.value(QStringLiteral("maxUses"));
+    const QVariant usedCount = fields.value(QStringLiteral("usedCount"));
+    const QVariant discount = fields.value(QStringLiteral("discountCredits"));
     const auto optionalInteger = [](const QVariant& value) { return isAbsent(value) || isInteger(value); };
-    if (id.typeId() != QMetaType::QString ||
-        !(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime) || !optionalInteger(maxUses) ||
+    if (!(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime) || !optionalInteger(maxUses) ||
         !optionalInteger(usedCount) || !optionalInteger(discount))
-        throw AppException(QStringLiteral("The voucher document is malformed"));
+        throw AppException(kMalformed);
+    const CreditAccount::AccountRead holder = CreditAccount::accountOf(account.fields);
 
-    if (!isTrue(voucher.value(QStringLiteral("isActive"))))
-        co_return QStringLiteral("Mã khuyến mãi đã ngừng hoạt động");
-    const QDateTime now = Clock::instance().now();
-    if (!isAbsent(expiresAt) && expiresAt.toDateTime() < now)
-        co_return QStringLiteral("Mã khuyến mãi đã hết hạn");
+    if (holder.locked) {
+        result->refusal = kLocked;
+        co_return;
+    }
+    if (!isTrue(fields.value(QStringLiteral("isActive")))) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã ngừng hoạt động");
+        co_return;
+    }
+    if (!isAbsent(expiresAt) && expiresAt.toDateTime() < now) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã hết hạn");
+        co_return;
+    }
     const qint64 uses = isAbsent(usedCount) ? 0 : usedCount.toLongLong();
-    if (!isAbsent(maxUses) && maxUses.toLongLong() > 0 && uses >= maxUses.toLongLong())
-        co_return QStringLiteral("Mã khuyến mãi đã hết lượt sử dụng");
-    FirestoreService& firestore = FirestoreService::instance();
-    const DocumentPath marker = userDoc().child(QStringLiteral("used_vouchers")).child(id.toString());
-    if (co_await firestore.getDocument(marker))
-        co_return QStringLiteral("Bạn đã sử dụng mã này rồi");
-
+    if (!isAbsent(maxUses) && maxUses.toLongLong() > 0 && uses >= maxUses.toLongLong()) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã hết lượt sử dụng");
+        co_return;
+    }
+    if (marker.exists) {
+        result->refusal = QStringLiteral("Bạn đã sử dụng mã này rồi");
+        co_return;
+    }
     const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
-    const CreditAccount::AccountRead account = co_await account_.readAccount();
-    const std::optional<qint64> raised = credit::checkedAdd(account.balance, credits);
-    if (!account.ok || !raised || !fitsBalance(*raised))
-        co_return failed;
-    // The marker goes first and only where none exists, so that no failure or race can credit
-    // the same voucher twice.
-    const QVariantMap markerFields{{QStringLiteral("code"), code},
-                                   {QStringLiteral("usedAt"), TypedValueCodec::formatTimestamp(now)}};
-    switch (co_await firestore.createDocument(marker, markerFields)) {
-    case FirestoreService::CreateResult::Created:
-        break;
-    case FirestoreService::CreateResult::AlreadyExists:
-        co_return QStringLiteral("Bạn đã sử dụng mã này rồi");
-    case FirestoreService::CreateResult::Failed:
-        co_return failed;
+    const std::optional<qint64> raised = credit::checkedAdd(holder.balance, credits);
+    if (!raised || !fitsBalance(*raised)) {
+        result->refusal = kFailed;
+        co_return;
     }
-    const qint64 newBalance = *raised;
-    const QVariantMap balanceField{{QStringLiteral("credits"), qlonglong(newBalance)}};
-    if (!co_await firestore.setDocument(userDoc(), balanceField)) {
-        // Nothing was credited: the voucher stays usable for another try.
-        if (!co_await firestore.deleteDocument(marker))
-            printLine(QStringLiteral("CreditService: used-voucher marker left after a failed credit: ") +
-                      id.toString());
-        co_return failed;
+    // The marker, the count and the balance land together or not at all; each write carries the
+    // version read, so a redemption elsewhere in between re-runs these checks.
+    transaction.set(paths.marker, {{QStringLiteral("code"), code},
+                                   {QStringLiteral("usedAt"), TypedValueCodec::formatTimestamp(now)}});
+    transaction.set(paths.voucher, {{QStringLiteral("usedCount"), qlonglong(credit::saturatedAdd(uses, 1))}},
+                    true);
+    transaction.set(paths.user, {{QStringLiteral("credits"), qlonglong(*raised)}}, true);
+    result->credits = credits;
+    result->newBalance = *raised;
+}
+
+QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString voucherId, QString code)
+{
+    const DocumentPath user = credit::userDocument(uid);
+    const Paths paths{DocumentPath::fromSegments({QStringLiteral("vouchers"), voucherId}), user,
+                      user.child(QStringLiteral("used_vouchers")).child(voucherId)};
+    const QDateTime now = Clock::instance().now();
+    auto result = std::make_shared<Redemption>();
+    // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
+    DocumentClient::TransactionBody body = [paths, code, now, result](DocumentTransaction& transaction) {
+        return redemptionBody(transaction, paths, code, now, result);
+    };
+    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    if (!committed) {
+        printLine(QStringLiteral("redeemVoucher error: ") + committed.error);
+        co_return kFailed;
     }
-    co_await operations_.addTransaction(QStringLiteral("voucher"), credits,
-                                        QStringLiteral("Mã khuyến mãi: ") + code);
-    const DocumentPath voucherPath = DocumentPath::fromSegments({QStringLiteral("vouchers"), id.toString()});
-    const QVariantMap counted{{QStringLiteral("usedCount"), qlonglong(credit::saturatedAdd(uses, 1))}};
-    if (!co_await firestore.setDocument(voucherPath, counted))
-        printLine(QStringLiteral("CreditService: voucher use not counted: ") + id.toString());
-    service_.notifyCredits(int(newBalance));
+    if (result->refusal)
+        co_return result->refusal;
+    co_await operations_.appendHistory(user, QStringLiteral("voucher"), result->credits,
+                                       QStringLiteral("Mã khuyến mãi: ") + code);
+    service_.notifyCredits(int(result->newBalance));
     co_return std::nullopt;
 }
 

@@ -45,13 +45,6 @@ protected:
             QStringLiteral(R"({"code":{"stringValue":"%1"},%2})").arg(id.toUpper(), extraTypedFields);
         ASSERT_TRUE(session.put("vouchers/" + id, fields)) << fields.toStdString();
     }
-    using CreditServiceTest::passNext;
-    // Lets the next `count` requests for the document (or below it) through.
-    void passNext(const QString& documentPath, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            CreditServiceTest::passNext(documentPath);
-    }
 };
 
 struct DeductionCase {
@@ -300,9 +293,9 @@ TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
     EXPECT_EQ(published, std::vector<int>{150});
 
     EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
-    // Even when the check for an earlier use cannot read, the marker's precondition holds.
+    // A check for an earlier use that cannot read fails the redemption; nothing is credited.
     failNext(marker("sale10"));
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kFailed);
     // Two quick clicks.
     QCoro::Task<std::optional<QString>> first = service().redeemVoucher("SALE10");
     QCoro::Task<std::optional<QString>> second = service().redeemVoucher("SALE10");
@@ -330,15 +323,14 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
     putCredits(50);
     putVoucher("retry", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
 
-    // The marker cannot be written: nothing is credited.
-    passNext(marker("retry")); // the check for an earlier use
-    failNext(marker("retry")); // the marker
+    // The marker, the count and the balance cannot be written: none of them is.
+    failNextCommit();
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
 
-    // The balance cannot be written after the marker: the marker is taken back.
-    // Requests below users/{uid} in order: lock read, earlier-use check, balance read, marker, balance.
-    passNext(session.userDoc(), 4);
+    // The account cannot be read inside the redemption: nothing is written either.
+    // Requests below users/{uid} in order: lock read, then the transaction's account read.
+    passNext(session.userDoc());
     failNext(session.userDoc());
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
     flush();
