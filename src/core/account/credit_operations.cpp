@@ -84,12 +84,18 @@ QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(Doc
 QCoro::Task<bool> CreditOperations::deduct(Charge charge)
 {
     SerialQueue::Turn turn = co_await balanceQueue_.next();
+    // The run's user, not whoever is signed in by the time it ends.
+    if (!signedIn(charge.uid) || service_.uid() != charge.uid) {
+        printLine(QStringLiteral("CreditService: charge refused, its account is no longer signed in (") +
+                  charge.type + QLatin1Char(')'));
+        co_return false;
+    }
     if (charge.freeIsPaid && charge.price <= 0) {
         // Nothing to write: only the lock flag refuses, and one that could not be read does not.
         const CreditAccount::AccountRead account = co_await account_.readAccount();
         co_return !(account.ok && account.locked);
     }
-    const DocumentPath user = userDoc();
+    const DocumentPath user = credit::userDocument(charge.uid);
     const qint64 price = charge.price;
     BalanceDecision decide =
         [price](const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
@@ -109,17 +115,20 @@ QCoro::Task<bool> CreditOperations::deduct(Charge charge)
 
     const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
     co_await appendHistory(user, charge.type, -charge.price, charge.description);
-    service_.notifyCredits(int(newBalance));
+    // The balance shown is the signed-in user's: a switch meanwhile must not show this one.
+    if (service_.uid() == charge.uid)
+        service_.notifyCredits(int(newBalance));
     if (charge.diagnostic)
         printLine(charge.diagnostic(newBalance));
     co_return true;
 }
 
 QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durationSeconds,
-                                                   QString videoModelId)
+                                                   QString videoModelId, QString uid)
 {
     const qint64 price = service_.getVideoCost(resolution, durationSeconds);
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = price;
     charge.type = videoModelId.contains(QLatin1String("kling")) ? QStringLiteral("video_creation_kling")
                                                                 : QStringLiteral("video_creation_veo");
@@ -132,12 +141,13 @@ QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durat
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString resolution)
+QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString resolution, QString uid)
 {
     const qint64 rate = resolution == QLatin1String("720p") ? service_.danceCostPerSecond720p
                                                             : service_.danceCostPerSecond1080p;
     const qint64 price = credit::saturatedMul(durationSeconds, rate);
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = price;
     charge.type = QStringLiteral("dance_video");
     charge.description = QStringLiteral("AI Dance Video ") + resolution + QLatin1Char(' ') +
@@ -151,10 +161,11 @@ QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString 
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QString uid)
 {
     const qint64 price = service_.extractCost;
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = price;
     charge.type = QStringLiteral("extract_clothing");
     charge.description = imageDescription("Tách trang phục", imageModelId);
@@ -164,46 +175,51 @@ QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId)
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId, QString uid)
 {
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = service_.multiAngleCost;
     charge.type = QStringLiteral("multi_angle");
     charge.description = imageDescription("Ảnh nhiều góc", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId, QString uid)
 {
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = service_.bannerCost;
     charge.type = QStringLiteral("banner");
     charge.description = imageDescription("AI Banner", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId)
+QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId, QString uid)
 {
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = service_.foodCost;
     charge.type = QStringLiteral("food");
     charge.description = imageDescription("AI Food", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolName)
+QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolName, QString uid)
 {
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = service_.getPtsToolCost(toolId);
     charge.type = QStringLiteral("pts_ai");
     charge.description = QStringLiteral("ZED AD: ") + toolName;
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName)
+QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid)
 {
     const qint64 price = service_.getWorkflowNodeCost(nodeTypeId);
     Charge charge;
+    charge.uid = std::move(uid);
     charge.price = price;
     charge.type = QStringLiteral("workflow_") + nodeTypeId;
     charge.description = QStringLiteral("Workflow: ") + nodeName;

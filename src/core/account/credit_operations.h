@@ -35,14 +35,15 @@ public:
     CreditOperations(const CreditOperations&) = delete;
     CreditOperations& operator=(const CreditOperations&) = delete;
 
-    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId);
-    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution);
-    QCoro::Task<bool> deductForExtract(QString imageModelId);
-    QCoro::Task<bool> deductForMultiAngle(QString imageModelId);
-    QCoro::Task<bool> deductForBanner(QString imageModelId);
-    QCoro::Task<bool> deductForFood(QString imageModelId);
-    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName);
-    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName);
+    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                     QString uid);
+    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
     QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);
     // Appends a history entry below the given account, whoever is signed in; false (and a
@@ -55,6 +56,7 @@ public:
 private:
     // What one deduction charges and records.
     struct Charge {
+        QString uid; // the account charged; refused unless it is still the one signed in
         qint64 price = 0;
         QString type;
         QString description;

@@ -126,44 +126,46 @@ QList<QVariantMap> CreditService::builtInPlans()
 
 // ---- Credit operations ----------------------------------------------------------------------------
 
-QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId)
+QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                                QString uid)
 {
-    return operations_->deductForVideo(std::move(resolution), durationSeconds, std::move(videoModelId));
+    return operations_->deductForVideo(std::move(resolution), durationSeconds, std::move(videoModelId),
+                                       std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString resolution)
+QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString resolution, QString uid)
 {
-    return operations_->deductForDance(durationSeconds, std::move(resolution));
+    return operations_->deductForDance(durationSeconds, std::move(resolution), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId)
+QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId, QString uid)
 {
-    return operations_->deductForExtract(std::move(imageModelId));
+    return operations_->deductForExtract(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForMultiAngle(QString imageModelId)
+QCoro::Task<bool> CreditService::deductForMultiAngle(QString imageModelId, QString uid)
 {
-    return operations_->deductForMultiAngle(std::move(imageModelId));
+    return operations_->deductForMultiAngle(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForBanner(QString imageModelId)
+QCoro::Task<bool> CreditService::deductForBanner(QString imageModelId, QString uid)
 {
-    return operations_->deductForBanner(std::move(imageModelId));
+    return operations_->deductForBanner(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForFood(QString imageModelId)
+QCoro::Task<bool> CreditService::deductForFood(QString imageModelId, QString uid)
 {
-    return operations_->deductForFood(std::move(imageModelId));
+    return operations_->deductForFood(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForPtsAi(QString toolId, QString toolName)
+QCoro::Task<bool> CreditService::deductForPtsAi(QString toolId, QString toolName, QString uid)
 {
-    return operations_->deductForPtsAi(std::move(toolId), std::move(toolName));
+    return operations_->deductForPtsAi(std::move(toolId), std::move(toolName), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName)
+QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid)
 {
-    return operations_->deductForWorkflowNode(std::move(nodeTypeId), std::move(nodeName));
+    return operations_->deductForWorkflowNode(std::move(nodeTypeId), std::move(nodeName), std::move(uid));
 }
 
 QCoro::Task<bool> CreditService::addTransaction(QString type, qint64 amount, QString description)

@@ -139,16 +139,20 @@ public:
     // ---- Credit operations -----------------------------------------------------------------------
     // A deduction answers true when the tool has been paid for (or, for a workflow node, costs
     // nothing) and false when the account is locked, the balance does not cover the price, the
-    // balance could not be read or the new balance could not be written.
+    // balance could not be read or the new balance could not be written. `uid` names the user who
+    // started the run (uid() when it started): the charge goes to that account only, and is refused
+    // (false, nothing written) when that user is no longer the one signed in when the charge takes
+    // its turn, so that a run that ends after a sign-out or a switch never charges another account.
 
-    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId);
-    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution);
-    QCoro::Task<bool> deductForExtract(QString imageModelId);
-    QCoro::Task<bool> deductForMultiAngle(QString imageModelId);
-    QCoro::Task<bool> deductForBanner(QString imageModelId);
-    QCoro::Task<bool> deductForFood(QString imageModelId);
-    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName);
-    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName);
+    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                     QString uid);
+    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
     // Appends a TransactionRecord {type, amount, description, createdAt: now}; true when written.
     QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);

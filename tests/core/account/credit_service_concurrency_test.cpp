@@ -1,5 +1,6 @@
-// CreditService against writers outside this process: another device of the same user, or another
-// user, changing the balance or using a voucher while an operation is under way.
+// CreditService against changes outside the operation under way: another device of the same user,
+// or another user, changing the balance or using a voucher meanwhile, and a sign-out or a switch of
+// user before a run's charge takes its turn.
 #include <QTest>
 #include <QTimer>
 
@@ -61,7 +62,7 @@ TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritte
     CreditService& s = service();
     s.bannerCost = 30;
     const Case cases[] = {
-        {"a deduction", [&] { return s.deductForBanner("nano-banana-pro"); }, -30, "banner"},
+        {"a deduction", [&] { return s.deductForBanner("nano-banana-pro", uid); }, -30, "banner"},
         {"a plan purchase", [&] { return s.purchaseMonthlyPlan("plan_3000"); }, 3000, "plan_purchase"},
     };
     for (const Case& c : cases) {
@@ -129,6 +130,55 @@ TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)
         EXPECT_EQ(runTask(service().redeemVoucher("LAST")), c.result);
         EXPECT_EQ(storedCredits(), c.credits);
         session.sandbox().clearFaults();
+    }
+}
+
+TEST_F(CreditServiceConcurrency, ChargeGoesOnlyToTheUserWhoStartedTheRun)
+{
+    const QString ada = uid;
+    const QString bob = session.signIn("bob@example.org", "secret-pw-2");
+    ASSERT_FALSE(bob.isEmpty());
+    const QString adaDoc = "users/" + ada;
+    const QString bobDoc = "users/" + bob;
+    const auto credits = [&](const QString& doc) {
+        return session.fields(doc)->value("credits").toLongLong();
+    };
+    const auto entries = [&](const QString& doc) { return session.collection(doc + "/transactions").size(); };
+    struct Case {
+        const char* name;
+        std::function<void()> beforeTheCharge; // what happens between the run's start and its charge
+        bool charged;
+    };
+    const Case cases[] = {
+        {"the same user stays signed in", [] {}, true},
+        {"signed out meanwhile", [&] { session.signOut(); }, false},
+        {"another user signed in meanwhile", [&] { session.signIn("bob@example.org", "secret-pw-2"); },
+         false},
+    };
+    service().bannerCost = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(session.signIn(), ada);
+        ASSERT_TRUE(session.put(adaDoc, R"({"credits":{"integerValue":"1000"}})"));
+        ASSERT_TRUE(session.put(bobDoc, R"({"credits":{"integerValue":"500"}})"));
+        for (const QString& doc : {adaDoc, bobDoc}) {
+            for (const auto& [path, stored] : session.documents().store().children(doc + "/transactions"))
+                session.documents().deleteDocument(path);
+        }
+        service().notifyCredits(7);
+        flush();
+        published.clear();
+
+        const QString runUser = service().uid(); // taken when the run starts
+        c.beforeTheCharge();
+        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", runUser)), c.charged);
+        flush();
+        EXPECT_EQ(credits(adaDoc), c.charged ? 970 : 1000);
+        EXPECT_EQ(entries(adaDoc), c.charged ? 1 : 0);
+        EXPECT_EQ(credits(bobDoc), 500);
+        EXPECT_EQ(entries(bobDoc), 0);
+        EXPECT_EQ(published, c.charged ? std::vector<int>{970} : std::vector<int>{});
+        EXPECT_EQ(service().cachedCredits(), c.charged ? 970 : 7);
     }
 }
 

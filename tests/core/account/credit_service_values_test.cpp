@@ -37,14 +37,14 @@ TEST_F(CreditServiceTest, BalanceStoredAsARealNumber)
         if (!c.balance) {
             const std::optional<QJsonObject> before = session.document(session.userDoc());
             EXPECT_THROW(runTask(service().getCredits()), AppException);
-            EXPECT_THROW(runTask(service().deductForBanner("nano-banana-pro")), AppException);
+            EXPECT_THROW(runTask(service().deductForBanner("nano-banana-pro", uid)), AppException);
             EXPECT_EQ(session.document(session.userDoc()), before);
             EXPECT_TRUE(history().isEmpty());
             continue;
         }
         EXPECT_EQ(runTask(service().getCredits()), *c.balance);
         const bool covered = *c.balance >= 30;
-        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro")), covered);
+        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), covered);
         flush();
         if (covered) {
             EXPECT_EQ(userFields().value("credits"), QVariant(qlonglong(*c.balance - 30)))
@@ -103,9 +103,9 @@ TEST_F(CreditServiceTest, ExtremePricesAreRefusedNeverWrapped)
         if (c.videoPrice) {
             EXPECT_EQ(service().getVideoCost("1080p", c.seconds), *c.videoPrice);
         }
-        const bool charged = c.dance
-                                 ? runTask(service().deductForDance(c.seconds, "1080p"))
-                                 : runTask(service().deductForVideo("1080p", c.seconds, "kling-3.0-video"));
+        const bool charged =
+            c.dance ? runTask(service().deductForDance(c.seconds, "1080p", uid))
+                    : runTask(service().deductForVideo("1080p", c.seconds, "kling-3.0-video", uid));
         EXPECT_FALSE(charged);
         flush();
         EXPECT_EQ(storedCredits(), 1000);
