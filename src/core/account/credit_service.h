@@ -9,18 +9,18 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include <functional>
 #include <memory>
 #include <optional>
 
 #include "core/serial_queue.h"
-#include "platform/document_path.h"
 
 namespace velantis {
 
+class CreditAccount;
+class CreditConfig;
+class CreditOperations;
+class CreditVouchers;
 class DocumentSubscription;
-class DocumentTransaction;
-struct DocumentSnapshot;
 
 // The credit economy ("xu") of the signed-in user, one shared instance for the whole process.
 //
@@ -38,19 +38,29 @@ struct DocumentSnapshot;
 //
 // Balance changes: every operation that writes a balance (the sign-up set-up, the deductions, the
 // plan purchase, the voucher redemption, and the clearing of an expired membership) takes its turn
-// in one in-process queue and reads the account afresh in its turn, so that changes never overwrite
-// each other. A balance that could not be read is never taken for 0 by them: such an operation
-// writes nothing and fails. A failed balance write is a failure (no history entry, nothing
-// published); a history entry that cannot be appended after a good write is only a diagnostic line.
+// in one in-process queue and reads the account afresh in its turn. The deductions, the plan
+// purchase and the voucher redemption are each one document transaction: the account is read inside it and
+// the new balance carries the version read as its precondition, so that a change made elsewhere in between
+// (another device of the same user) re-runs it, within the document client's limits, instead of being
+// overwritten. A balance that could not be read is never taken for 0: such an operation writes
+// nothing and fails. A failed balance write (a transaction that still fails) is a failure: nothing
+// charged, no history entry, nothing published. The history entry is a separate write after it;
+// one that cannot be appended is only a diagnostic line.
 //
 // Failures: deductions and the plan purchase answer false; redeemVoucher answers a message and
 // never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that
-// is not an integer) and a failed sign-up transaction reach the caller as AppException.
+// is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
+// sign-up transaction reach the caller as AppException.
 // Diagnostics go to the debug console. UI thread only.
+//
+// This is the front callers use; it delegates to its parts: CreditConfig (prices, plans, tool list
+// and the listeners), CreditAccount (the account's set-up and reads), CreditOperations (the
+// deductions, plan purchase, history and membership) and CreditVouchers (the voucher redemption).
 class CreditService final : public QObject {
     Q_OBJECT
 public:
     static CreditService& instance();
+    ~CreditService() override;
 
     // ---- Account state and remote configuration --------------------------------------------------
 
@@ -85,7 +95,7 @@ public:
     std::optional<QList<QVariantMap>> featureItems;
 
     // The last balance read or published.
-    int cachedCredits() const { return cachedCredits_; }
+    int cachedCredits() const;
     // The authentication gate mirrors the account's lock flag here.
     void setLocked(bool locked) { isLocked = locked; }
 
@@ -99,7 +109,7 @@ public:
 
     // The balance of the account document: 0 when nobody is signed in, the document or its credits
     // are missing, or the read fails. Kept in cachedCredits without being published. Throws when
-    // credits is not an integer.
+    // credits is not a whole number.
     QCoro::Task<int> getCredits();
     // The account's lock flag (a failed read counts as not locked), also kept in isLocked.
     QCoro::Task<bool> checkLocked();
@@ -113,8 +123,10 @@ public:
     void startConfigPolling();
     void stopConfigPolling();
     // The live listeners: config/credit_costs, config/plans, config/features, then users/{uid}.
-    const QList<QPointer<DocumentSubscription>>& configSubscriptions() const { return configSubscriptions_; }
+    const QList<QPointer<DocumentSubscription>>& configSubscriptions() const;
 
+    // Prices from remote values saturate at the ends of qint64 instead of wrapping, so an extreme
+    // price is one no balance covers.
     qint64 getVideoCost(const QString& resolution, qint64 durationSeconds = 8) const;
     QCoro::Task<bool> hasEnoughCredits(QString resolution);
     qint64 getWorkflowNodeCost(const QString& nodeTypeId) const;
@@ -127,16 +139,20 @@ public:
     // ---- Credit operations -----------------------------------------------------------------------
     // A deduction answers true when the tool has been paid for (or, for a workflow node, costs
     // nothing) and false when the account is locked, the balance does not cover the price, the
-    // balance could not be read or the new balance could not be written.
+    // balance could not be read or the new balance could not be written. `uid` names the user who
+    // started the run (uid() when it started): the charge goes to that account only, and is refused
+    // (false, nothing written) when that user is no longer the one signed in when the charge takes
+    // its turn, so that a run that ends after a sign-out or a switch never charges another account.
 
-    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId);
-    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution);
-    QCoro::Task<bool> deductForExtract(QString imageModelId);
-    QCoro::Task<bool> deductForMultiAngle(QString imageModelId);
-    QCoro::Task<bool> deductForBanner(QString imageModelId);
-    QCoro::Task<bool> deductForFood(QString imageModelId);
-    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName);
-    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName);
+    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                     QString uid);
+    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
     // Appends a TransactionRecord {type, amount, description, createdAt: now}; true when written.
     QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);
@@ -150,7 +166,9 @@ public:
     // for an unknown plan or when the balance cannot be read or written; throws for a plan whose
     // credits, bonusCredits or duration is not an integer.
     QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
-    // None on success, else the message for the user. Never throws.
+    // None on success, else the message for the user. Never throws. The voucher, the account and
+    // the user's marker are read and written in one transaction: a voucher is credited at most once
+    // per user and never used beyond maxUses, also against other devices and users.
     QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
 
     // The three plans offered until config/plans gives a list.
@@ -165,69 +183,15 @@ signals:
     void configChanges();
 
 private:
-    // One read of the account document: the lock flag and the balance together.
-    struct AccountRead {
-        bool ok = false; // the read succeeded (a missing document is a successful read)
-        bool locked = false;
-        qint64 balance = 0; // credits, 0 when absent or null
-    };
-    // What one deduction charges and records.
-    struct Charge {
-        qint64 price = 0;
-        QString type;
-        QString description;
-        bool freeIsPaid = false; // a price of 0 or less succeeds without any write (workflow nodes)
-        std::function<QString(qint64 newBalance)> diagnostic; // the line after the charge, if any
-    };
-    enum class SignUpOutcome { Locked, Existing, New };
-    struct SignUp {
-        SignUpOutcome outcome = SignUpOutcome::Existing;
-        int balance = 0;
-    };
-
     CreditService();
     void resetFields();
-    // users/{uid} as one path segment per id.
-    DocumentPath userDoc() const;
 
-    // Value kinds as the document database decodes them.
-    static bool isInteger(const QVariant& value);
-    static bool isTrue(const QVariant& value);
-    // A balance the published type can hold.
-    static bool fitsBalance(qint64 value);
-    // The account document's credits: 0 when absent or null; throws when not an integer.
-    static int balanceOf(const QVariantMap& fields);
-
-    // Applies a document's fields as the rules of each listener say; false when the snapshot was
-    // ignored or its handling stopped, so that no change event is due.
-    bool applyCosts(const QVariantMap& fields);
-    bool applyPlans(const QVariantMap& fields);
-    bool applyFeatures(const QVariantMap& fields);
-    void onCostsSnapshot(const DocumentSnapshot& snapshot);
-    void onPlansSnapshot(const DocumentSnapshot& snapshot);
-    void onFeaturesSnapshot(const DocumentSnapshot& snapshot);
-    void onUserSnapshot(const DocumentSnapshot& snapshot);
-    void watch(const DocumentPath& path, const QString& name,
-               void (CreditService::*handler)(const DocumentSnapshot&));
-    void publishConfigChange(const QString& diagnostic);
-    // When no costs snapshot has been applied yet: reads config/credit_costs once and applies it.
-    // False when the read failed, so the sign-up bonus is unknown.
-    QCoro::Task<bool> ensureCostsKnown();
-    // The sign-up transaction's body: reads the account and sets up a new one.
-    QCoro::Task<void> signUpBody(DocumentTransaction& transaction, DocumentPath path, bool costsKnown,
-                                 std::shared_ptr<SignUp> result);
-
-    // Reads users/{uid} for an operation that may write a balance. Sets isLocked and cachedCredits
-    // (unpublished) as checkLocked and getCredits do. Throws when credits is not an integer.
-    QCoro::Task<AccountRead> readAccount();
-    QCoro::Task<bool> deduct(Charge charge);
-    // The credit part of a voucher redemption, in its turn; none on success.
-    QCoro::Task<std::optional<QString>> redeemFound(QVariantMap voucher, QString code);
-
-    int cachedCredits_ = 0;
-    QList<QPointer<DocumentSubscription>> configSubscriptions_;
-    bool costsApplied_ = false;
+    // Shared by every operation that writes a balance; declared before the parts that use it.
     SerialQueue balanceQueue_;
+    std::unique_ptr<CreditConfig> config_;
+    std::unique_ptr<CreditAccount> account_;
+    std::unique_ptr<CreditOperations> operations_;
+    std::unique_ptr<CreditVouchers> vouchers_;
 };
 
 } // namespace velantis

@@ -84,6 +84,21 @@ void CreditServiceTest::failNext(const QString& documentPath, int status, int co
     session.sandbox().injectFault(SandboxSession::requestPath(documentPath), fault);
 }
 
+void CreditServiceTest::failNextCommit()
+{
+    sandbox::Fault fault;
+    fault.status = 500;
+    fault.body = R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})";
+    session.sandbox().injectFault(SandboxSession::methodPath(QStringLiteral("commit")), fault);
+}
+
+void CreditServiceTest::delayNextCommit(int milliseconds)
+{
+    sandbox::Fault fault;
+    fault.delayMs = milliseconds;
+    session.sandbox().injectFault(SandboxSession::methodPath(QStringLiteral("commit")), fault);
+}
+
 void CreditServiceTest::passNext(const QString& documentPath)
 {
     session.sandbox().injectFault(SandboxSession::requestPath(documentPath), sandbox::Fault{});

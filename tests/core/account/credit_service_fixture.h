@@ -40,6 +40,10 @@ protected:
     void clearHistory();
     // Answers the next request for the document (or anything below it) with `status`.
     void failNext(const QString& documentPath, int status = 500, int count = 1);
+    // Answers the next transaction commit with a server error, so that the transaction fails.
+    void failNextCommit();
+    // Holds the next commit back for a while, so that another writer can act before it lands.
+    void delayNextCommit(int milliseconds);
     // Lets the next request for the document through unchanged; faults given later hit the ones after.
     void passNext(const QString& documentPath);
     // An operator's write of a whole document; gives its fields as the clients decode them.

@@ -45,13 +45,6 @@ protected:
             QStringLiteral(R"({"code":{"stringValue":"%1"},%2})").arg(id.toUpper(), extraTypedFields);
         ASSERT_TRUE(session.put("vouchers/" + id, fields)) << fields.toStdString();
     }
-    using CreditServiceTest::passNext;
-    // Lets the next `count` requests for the document (or below it) through.
-    void passNext(const QString& documentPath, int count)
-    {
-        for (int i = 0; i < count; ++i)
-            CreditServiceTest::passNext(documentPath);
-    }
 };
 
 struct DeductionCase {
@@ -68,45 +61,45 @@ TEST_F(CreditServiceOperations, EachDeductionChargesAndRecordsItsTool)
     setPrices();
     CreditService& s = service();
     const DeductionCase cases[] = {
-        {"video kling", [&] { return s.deductForVideo("1080p", 12, "kling-3.0-video"); }, 180,
+        {"video kling", [&] { return s.deductForVideo("1080p", 12, "kling-3.0-video", uid); }, 180,
          "video_creation_kling", "Tạo video 1080p 12s (kling-3.0-video)",
          "CreditService: -180 credits → 820 (Firestore)"},
-        {"video other model", [&] { return s.deductForVideo("720p", 8, "veo-3"); }, 60, "video_creation_veo",
-         "Tạo video 720p 8s (veo-3)", "CreditService: -60 credits → 940 (Firestore)"},
-        {"dance 1080p", [&] { return s.deductForDance(10, "1080p"); }, 200, "dance_video",
+        {"video other model", [&] { return s.deductForVideo("720p", 8, "veo-3", uid); }, 60,
+         "video_creation_veo", "Tạo video 720p 8s (veo-3)", "CreditService: -60 credits → 940 (Firestore)"},
+        {"dance 1080p", [&] { return s.deductForDance(10, "1080p", uid); }, 200, "dance_video",
          "AI Dance Video 1080p 10s (motion-control-3.0)",
          "CreditService: -200 credits → 800 (dance 10s @ 20xu/s 1080p)"},
-        {"dance 720p", [&] { return s.deductForDance(10, "720p"); }, 120, "dance_video",
+        {"dance 720p", [&] { return s.deductForDance(10, "720p", uid); }, 120, "dance_video",
          "AI Dance Video 720p 10s (motion-control-3.0)",
          "CreditService: -120 credits → 880 (dance 10s @ 12xu/s 720p)"},
-        {"extract", [&] { return s.deductForExtract("nano-banana-pro"); }, 15, "extract_clothing",
+        {"extract", [&] { return s.deductForExtract("nano-banana-pro", uid); }, 15, "extract_clothing",
          "Tách trang phục (nano-banana-pro 4k)", "CreditService: -15 credits → 985 (Firestore)"},
         {"multi-angle",
-         [&] { return s.deductForMultiAngle("nano-banana-pro"); },
+         [&] { return s.deductForMultiAngle("nano-banana-pro", uid); },
          25,
          "multi_angle",
          "Ảnh nhiều góc (nano-banana-pro 4k)",
          {}},
         {"banner",
-         [&] { return s.deductForBanner("nano-banana-pro"); },
+         [&] { return s.deductForBanner("nano-banana-pro", uid); },
          30,
          "banner",
          "AI Banner (nano-banana-pro 4k)",
          {}},
         {"food",
-         [&] { return s.deductForFood("nano-banana-pro"); },
+         [&] { return s.deductForFood("nano-banana-pro", uid); },
          35,
          "food",
          "AI Food (nano-banana-pro 4k)",
          {}},
         {"photo tool",
-         [&] { return s.deductForPtsAi("relight", "Ánh sáng"); },
+         [&] { return s.deductForPtsAi("relight", "Ánh sáng", uid); },
          12,
          "pts_ai",
          "ZED AD: Ánh sáng",
          {}},
-        {"workflow node", [&] { return s.deductForWorkflowNode("tryon", "Thử đồ"); }, 40, "workflow_tryon",
-         "Workflow: Thử đồ", "CreditService: -40 credits → 960 (Workflow: Thử đồ)"},
+        {"workflow node", [&] { return s.deductForWorkflowNode("tryon", "Thử đồ", uid); }, 40,
+         "workflow_tryon", "Workflow: Thử đồ", "CreditService: -40 credits → 960 (Workflow: Thử đồ)"},
     };
     for (const DeductionCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,8 +160,8 @@ TEST_F(CreditServiceOperations, RefusalsAndFreeCharges)
         published.clear();
         service().bannerCost = c.bannerCost;
         service().wfTryonCost = c.nodeCost;
-        const bool result = c.node ? runTask(service().deductForWorkflowNode("tryon", "Thử đồ"))
-                                   : runTask(service().deductForBanner("nano-banana-pro"));
+        const bool result = c.node ? runTask(service().deductForWorkflowNode("tryon", "Thử đồ", uid))
+                                   : runTask(service().deductForBanner("nano-banana-pro", uid));
         flush();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(storedCredits(), c.stored);
@@ -184,8 +177,8 @@ TEST_F(CreditServiceOperations, TenConcurrentChargesNeverOverwriteEachOther)
     putCredits(1000);
     std::vector<QCoro::Task<bool>> charges;
     for (int i = 0; i < 5; ++i) {
-        charges.push_back(service().deductForBanner("nano-banana-pro"));
-        charges.push_back(service().deductForWorkflowNode("tryon", "Thử đồ"));
+        charges.push_back(service().deductForBanner("nano-banana-pro", uid));
+        charges.push_back(service().deductForWorkflowNode("tryon", "Thử đồ", uid));
     }
     for (QCoro::Task<bool>& charge : charges)
         EXPECT_TRUE(runTask(std::move(charge)));
@@ -205,7 +198,7 @@ TEST_F(CreditServiceOperations, TenConcurrentChargesNeverOverwriteEachOther)
     clearHistory();
     std::vector<QCoro::Task<bool>> banners;
     for (int i = 0; i < 10; ++i)
-        banners.push_back(service().deductForBanner("nano-banana-pro"));
+        banners.push_back(service().deductForBanner("nano-banana-pro", uid));
     int paid = 0;
     for (QCoro::Task<bool>& banner : banners)
         paid += runTask(std::move(banner)) ? 1 : 0;
@@ -220,15 +213,14 @@ TEST_F(CreditServiceOperations, FailedReadOrWriteChargesNothingAndAFailedHistory
     putCredits(1000);
 
     failNext(session.userDoc()); // the balance read
-    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro")));
+    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro", uid)));
     flush();
     EXPECT_EQ(storedCredits(), 1000);
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
 
-    passNext(session.userDoc()); // the balance read
-    failNext(session.userDoc()); // the balance write
-    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro")));
+    failNextCommit(); // the balance write
+    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro", uid)));
     flush();
     EXPECT_EQ(storedCredits(), 1000);
     EXPECT_TRUE(history().isEmpty());
@@ -236,7 +228,7 @@ TEST_F(CreditServiceOperations, FailedReadOrWriteChargesNothingAndAFailedHistory
     EXPECT_TRUE(console.lines().contains("CreditService: balance not written, nothing charged (banner)"));
 
     failNext(session.userDoc() + "/transactions");
-    EXPECT_TRUE(runTask(service().deductForBanner("nano-banana-pro")));
+    EXPECT_TRUE(runTask(service().deductForBanner("nano-banana-pro", uid)));
     flush();
     EXPECT_EQ(storedCredits(), 970);
     EXPECT_TRUE(history().isEmpty());
@@ -274,8 +266,7 @@ TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNoth
     const QVariantMap before = userFields();
     failNext(session.userDoc()); // the balance read
     EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
-    passNext(session.userDoc());
-    failNext(session.userDoc()); // the write
+    failNextCommit(); // the write
     EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
     flush();
     EXPECT_EQ(userFields(), before);
@@ -302,9 +293,9 @@ TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
     EXPECT_EQ(published, std::vector<int>{150});
 
     EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
-    // Even when the check for an earlier use cannot read, the marker's precondition holds.
+    // A check for an earlier use that cannot read fails the redemption; nothing is credited.
     failNext(marker("sale10"));
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kFailed);
     // Two quick clicks.
     QCoro::Task<std::optional<QString>> first = service().redeemVoucher("SALE10");
     QCoro::Task<std::optional<QString>> second = service().redeemVoucher("SALE10");
@@ -332,15 +323,14 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
     putCredits(50);
     putVoucher("retry", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
 
-    // The marker cannot be written: nothing is credited.
-    passNext(marker("retry")); // the check for an earlier use
-    failNext(marker("retry")); // the marker
+    // The marker, the count and the balance cannot be written: none of them is.
+    failNextCommit();
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
 
-    // The balance cannot be written after the marker: the marker is taken back.
-    // Requests below users/{uid} in order: lock read, earlier-use check, balance read, marker, balance.
-    passNext(session.userDoc(), 4);
+    // The account cannot be read inside the redemption: nothing is written either.
+    // Requests below users/{uid} in order: lock read, then the transaction's account read.
+    passNext(session.userDoc());
     failNext(session.userDoc());
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
     flush();

@@ -1,14 +1,10 @@
-// CreditService: the shared instance, its prices, plans and tool list, and the realtime listeners
-// that keep them and the account state current.
-#include "core/account/credit_service.h"
-
-#include <QDebug>
-#include <QMetaObject>
+#include "core/account/credit_config.h"
 
 #include <cmath>
-#include <limits>
 
-#include "platform/auth_client.h"
+#include "core/account/credit_common.h"
+#include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
 #include "platform/document_client.h"
 #include "platform/document_subscription.h"
 #include "platform/typed_value_codec.h"
@@ -16,18 +12,8 @@
 namespace velantis {
 namespace {
 
-const QString kAnonymous = QStringLiteral("anonymous");
-
-void printLine(const QString& line)
-{
-    qDebug().noquote() << line;
-}
-
-// Runs the task from the UI thread's event loop, after the current callback has returned.
-void onMainThread(QObject* context, std::function<void()> task)
-{
-    QMetaObject::invokeMethod(context, std::move(task), Qt::QueuedConnection);
-}
+using credit::isInteger;
+using credit::printLine;
 
 // The eleven keys read with parseInt, in their order, and the field each one sets.
 struct CostKey {
@@ -104,19 +90,11 @@ QVariantMap plan(const char* id, const char* name, qint64 credits, qint64 bonus,
 
 } // namespace
 
-CreditService& CreditService::instance()
+CreditConfig::CreditConfig(CreditService& service) : service_(service)
 {
-    // Never destroyed: it lives until the process ends, past the application object.
-    static CreditService* service = new CreditService;
-    return *service;
 }
 
-CreditService::CreditService()
-{
-    resetFields();
-}
-
-QList<QVariantMap> CreditService::builtInPlans()
+QList<QVariantMap> CreditConfig::builtInPlans()
 {
     return {
         plan("plan_3000", "Gói 3.000 xu", 3000, 0, 199000, "199.000₫", "3.000 xu / tháng", nullptr),
@@ -125,78 +103,23 @@ QList<QVariantMap> CreditService::builtInPlans()
     };
 }
 
-void CreditService::resetFields()
+void CreditConfig::resetFields()
 {
-    cachedCredits_ = 0;
-    isLocked = false;
     for (const CostKey& cost : kLenientCostKeys)
-        this->*cost.field = 0;
-    danceCostPerSecond1080p = 20;
-    danceCostPerSecond720p = 12;
-    baseDurationSeconds = 8;
-    extraSecondCost = 20;
-    ptsToolCosts.clear();
+        service_.*cost.field = 0;
+    service_.danceCostPerSecond1080p = 20;
+    service_.danceCostPerSecond720p = 12;
+    service_.baseDurationSeconds = 8;
+    service_.extraSecondCost = 20;
+    service_.ptsToolCosts.clear();
     for (const WorkflowCost& cost : kWorkflowCosts)
-        this->*cost.field = 0;
-    plans = builtInPlans();
-    featureItems.reset();
+        service_.*cost.field = 0;
+    service_.plans = builtInPlans();
+    service_.featureItems.reset();
     costsApplied_ = false;
 }
 
-void CreditService::resetForTest()
-{
-    stopConfigPolling();
-    resetFields();
-}
-
-QString CreditService::uid() const
-{
-    const std::optional<AuthUser> user = AuthClient::instance().currentUser();
-    return user && !user->uid.isEmpty() ? user->uid : kAnonymous;
-}
-
-DocumentPath CreditService::userDoc() const
-{
-    return DocumentPath::fromSegments({QStringLiteral("users"), uid()});
-}
-
-bool CreditService::fitsBalance(qint64 value)
-{
-    return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
-
-QString CreditService::userDocPath() const
-{
-    return QStringLiteral("users/") + uid();
-}
-
-void CreditService::notifyCredits(int balance)
-{
-    cachedCredits_ = balance;
-    // Listeners get the value after the publishing call has returned.
-    onMainThread(this, [this, balance] { emit creditsStream(balance); });
-}
-
-bool CreditService::isTrue(const QVariant& value)
-{
-    return value.typeId() == QMetaType::Bool && value.toBool();
-}
-
-bool CreditService::isInteger(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return true;
-    case QMetaType::ULongLong:
-        return value.toULongLong() <= quint64(std::numeric_limits<qint64>::max());
-    default:
-        return false;
-    }
-}
-
-std::optional<qint64> CreditService::parseInt(const QVariant& value)
+std::optional<qint64> CreditConfig::parseInt(const QVariant& value)
 {
     if (isInteger(value))
         return value.toLongLong();
@@ -215,105 +138,120 @@ std::optional<qint64> CreditService::parseInt(const QVariant& value)
     return std::nullopt;
 }
 
-qint64 CreditService::getVideoCost(const QString& resolution, qint64 durationSeconds) const
+qint64 CreditConfig::getVideoCost(const QString& resolution, qint64 durationSeconds) const
 {
-    const qint64 base = resolution == QLatin1String("1080p") ? videoCost1080p : videoCost720p;
-    const qint64 extra = durationSeconds - baseDurationSeconds;
+    const qint64 base =
+        resolution == QLatin1String("1080p") ? service_.videoCost1080p : service_.videoCost720p;
+    // Remote values may be extreme: an unaffordable price saturates instead of wrapping around.
+    const qint64 extra = credit::saturatedSub(durationSeconds, service_.baseDurationSeconds);
     if (extra < 0)
         return base;
-    return base + std::min<qint64>(extra, 99) * extraSecondCost;
+    return credit::saturatedAdd(base,
+                                credit::saturatedMul(std::min<qint64>(extra, 99), service_.extraSecondCost));
 }
 
-QCoro::Task<bool> CreditService::hasEnoughCredits(QString resolution)
-{
-    const int balance = co_await getCredits();
-    co_return balance >= getVideoCost(resolution, 8);
-}
-
-qint64 CreditService::getWorkflowNodeCost(const QString& nodeTypeId) const
+qint64 CreditConfig::getWorkflowNodeCost(const QString& nodeTypeId) const
 {
     for (const WorkflowCost& cost : kWorkflowCosts) {
         if (nodeTypeId == QLatin1String(cost.nodeTypeId))
-            return this->*cost.field;
+            return service_.*cost.field;
     }
     return 0;
 }
 
-qint64 CreditService::getPtsToolCost(const QString& toolId) const
+qint64 CreditConfig::getPtsToolCost(const QString& toolId) const
 {
-    return ptsToolCosts.value(toolId, 0);
+    return service_.ptsToolCosts.value(toolId, 0);
 }
 
 // ---- Listeners ----------------------------------------------------------------------------------
 
-void CreditService::startConfigPolling()
+void CreditConfig::startConfigPolling()
 {
     stopConfigPolling();
     watch(DocumentPath("config/credit_costs"), QStringLiteral("credit_costs"),
-          &CreditService::onCostsSnapshot);
-    watch(DocumentPath("config/plans"), QStringLiteral("plans"), &CreditService::onPlansSnapshot);
-    watch(DocumentPath("config/features"), QStringLiteral("features"), &CreditService::onFeaturesSnapshot);
-    const QString user = uid();
-    if (user != kAnonymous)
-        watch(userDoc(), QStringLiteral("user doc"), &CreditService::onUserSnapshot);
+          &CreditConfig::onCostsSnapshot);
+    watch(DocumentPath("config/plans"), QStringLiteral("plans"), &CreditConfig::onPlansSnapshot);
+    watch(DocumentPath("config/features"), QStringLiteral("features"), &CreditConfig::onFeaturesSnapshot);
+    const QString user = service_.uid();
+    if (credit::signedIn(user))
+        watch(credit::userDocument(user), QStringLiteral("user doc"), &CreditConfig::onUserSnapshot);
 }
 
-void CreditService::stopConfigPolling()
+void CreditConfig::stopConfigPolling()
 {
-    for (const QPointer<DocumentSubscription>& subscription : std::as_const(configSubscriptions_))
+    for (const QPointer<DocumentSubscription>& subscription : std::as_const(subscriptions_))
         delete subscription.data();
-    configSubscriptions_.clear();
+    subscriptions_.clear();
 }
 
-void CreditService::watch(const DocumentPath& path, const QString& name,
-                          void (CreditService::*handler)(const DocumentSnapshot&))
+void CreditConfig::watch(const DocumentPath& path, const QString& name,
+                         void (CreditConfig::*handler)(const DocumentSnapshot&))
 {
-    DocumentSubscription* subscription = DocumentClient::instance().watchDocument(path, this);
-    connect(subscription, &DocumentSubscription::snapshot, this, [this, handler](const DocumentSnapshot& s) {
-        if (s.exists)
-            (this->*handler)(s);
-    });
+    // The service owns the subscriptions and is their context: this part lives exactly as long.
+    DocumentSubscription* subscription = DocumentClient::instance().watchDocument(path, &service_);
+    QObject::connect(subscription, &DocumentSubscription::snapshot, &service_,
+                     [this, handler](const DocumentSnapshot& s) {
+                         if (s.exists)
+                             (this->*handler)(s);
+                     });
     const QString prefix = QStringLiteral("CreditService: ") + name + QStringLiteral(" stream error: ");
-    connect(subscription, &DocumentSubscription::error, this,
-            [prefix](const QString& message) { printLine(prefix + message); });
-    configSubscriptions_.append(subscription);
+    QObject::connect(subscription, &DocumentSubscription::error, &service_,
+                     [prefix](const QString& message) { printLine(prefix + message); });
+    subscriptions_.append(subscription);
 }
 
-void CreditService::publishConfigChange(const QString& diagnostic)
+void CreditConfig::publishConfigChange(const QString& diagnostic)
 {
-    onMainThread(this, [this, diagnostic] {
-        emit configChanges();
+    CreditService* service = &service_;
+    credit::onMainThread(service, [service, diagnostic] {
+        emit service->configChanges();
         if (!diagnostic.isEmpty())
             printLine(diagnostic);
     });
 }
 
-bool CreditService::applyCosts(const QVariantMap& fields)
+QCoro::Task<bool> CreditConfig::ensureCostsKnown()
+{
+    if (costsApplied_)
+        co_return true;
+    const FirestoreService::DocumentRead read =
+        co_await FirestoreService::instance().readDocument(DocumentPath("config/credit_costs"));
+    if (!read.ok)
+        co_return false;
+    // A snapshot that arrived meanwhile is at least as recent as this read.
+    if (read.fields && !costsApplied_ && applyCosts(*read.fields))
+        publishConfigChange(QString());
+    co_return true;
+}
+
+bool CreditConfig::applyCosts(const QVariantMap& fields)
 {
     for (const CostKey& cost : kLenientCostKeys) {
         if (const std::optional<qint64> value = parseInt(fields.value(QLatin1String(cost.key))))
-            this->*cost.field = *value;
+            service_.*cost.field = *value;
     }
-    printLine(QStringLiteral("CreditService: baseDurationSeconds=") + QString::number(baseDurationSeconds) +
-              QStringLiteral(", extraSecondCost=") + QString::number(extraSecondCost));
+    printLine(QStringLiteral("CreditService: baseDurationSeconds=") +
+              QString::number(service_.baseDurationSeconds) + QStringLiteral(", extraSecondCost=") +
+              QString::number(service_.extraSecondCost));
     for (const char* toolId : kPtsToolIds) {
         const QVariant value = fields.value(QStringLiteral("pts_") + QLatin1String(toolId));
         if (isInteger(value))
-            ptsToolCosts.insert(QLatin1String(toolId), value.toLongLong());
+            service_.ptsToolCosts.insert(QLatin1String(toolId), value.toLongLong());
     }
     costsApplied_ = true;
     for (const WorkflowCost& cost : kWorkflowCosts) {
         const QVariant value = fields.value(QLatin1String(cost.key));
-        if (!value.isValid() || TypedValueCodec::isNone(value))
+        if (credit::isAbsent(value))
             continue;
         if (!isInteger(value))
             return false; // the later workflow prices keep their old values
-        this->*cost.field = value.toLongLong();
+        service_.*cost.field = value.toLongLong();
     }
     return true;
 }
 
-bool CreditService::applyPlans(const QVariantMap& fields)
+bool CreditConfig::applyPlans(const QVariantMap& fields)
 {
     const QVariant list = fields.value(QStringLiteral("plans"));
     if (list.typeId() != QMetaType::QVariantList)
@@ -321,11 +259,11 @@ bool CreditService::applyPlans(const QVariantMap& fields)
     std::optional<QList<QVariantMap>> remote = mapsOf(list.toList());
     if (!remote || remote->isEmpty())
         return false;
-    plans = std::move(*remote);
+    service_.plans = std::move(*remote);
     return true;
 }
 
-bool CreditService::applyFeatures(const QVariantMap& fields)
+bool CreditConfig::applyFeatures(const QVariantMap& fields)
 {
     const QVariant list = fields.value(QStringLiteral("items"));
     if (list.typeId() != QMetaType::QVariantList)
@@ -333,39 +271,40 @@ bool CreditService::applyFeatures(const QVariantMap& fields)
     std::optional<QList<QVariantMap>> items = mapsOf(list.toList());
     if (!items)
         return false;
-    featureItems = std::move(*items);
+    service_.featureItems = std::move(*items);
     return true;
 }
 
-void CreditService::onCostsSnapshot(const DocumentSnapshot& snapshot)
+void CreditConfig::onCostsSnapshot(const DocumentSnapshot& snapshot)
 {
     if (applyCosts(snapshot.fields))
         publishConfigChange(QStringLiteral("CreditService: Remote costs updated (realtime)"));
 }
 
-void CreditService::onPlansSnapshot(const DocumentSnapshot& snapshot)
+void CreditConfig::onPlansSnapshot(const DocumentSnapshot& snapshot)
 {
     if (applyPlans(snapshot.fields))
         publishConfigChange(QStringLiteral("CreditService: Remote plans updated (realtime)"));
 }
 
-void CreditService::onFeaturesSnapshot(const DocumentSnapshot& snapshot)
+void CreditConfig::onFeaturesSnapshot(const DocumentSnapshot& snapshot)
 {
     if (applyFeatures(snapshot.fields))
         publishConfigChange(QStringLiteral("CreditService: Feature order updated (realtime)"));
 }
 
-void CreditService::onUserSnapshot(const DocumentSnapshot& snapshot)
+void CreditConfig::onUserSnapshot(const DocumentSnapshot& snapshot)
 {
-    isLocked = isTrue(snapshot.fields.value(QStringLiteral("locked")));
+    service_.isLocked = credit::isTrue(snapshot.fields.value(QStringLiteral("locked")));
     const std::optional<qint64> parsed = parseInt(snapshot.fields.value(QStringLiteral("credits")));
     // A balance the published type cannot hold counts as unreadable.
-    const int balance = parsed && fitsBalance(*parsed) ? int(*parsed) : cachedCredits_;
-    onMainThread(this, [this, balance] {
-        const int before = cachedCredits_;
+    const int balance = parsed && credit::fitsBalance(*parsed) ? int(*parsed) : service_.cachedCredits();
+    CreditService* service = &service_;
+    credit::onMainThread(service, [service, balance] {
+        const int before = service->cachedCredits();
         if (balance == before)
             return;
-        notifyCredits(balance);
+        service->notifyCredits(balance);
         printLine(QStringLiteral("CreditService: Credits synced from Firestore: ") +
                   QString::number(balance) + QStringLiteral(" (was ") + QString::number(before) +
                   QLatin1Char(')'));

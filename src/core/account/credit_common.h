@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+#include <optional>
+
+#include "platform/document_path.h"
+
+// Small helpers shared by CreditService and its parts: diagnostics, the UI-thread queue, and the
+// value kinds of the account document as the document database decodes them.
+namespace velantis::credit {
+
+// The id CreditService::uid() gives when nobody is signed in.
+inline constexpr QLatin1StringView kAnonymous{"anonymous"};
+
+void printLine(const QString& line);
+// Runs the task from the UI thread's event loop, after the current callback has returned.
+void onMainThread(QObject* context, std::function<void()> task);
+
+bool signedIn(const QString& uid);
+// users/{uid} as one path segment per id.
+DocumentPath userDocument(const QString& uid);
+
+bool isInteger(const QVariant& value);
+bool isTrue(const QVariant& value);
+// Absent, or the database's null.
+bool isAbsent(const QVariant& value);
+// A balance the published type can hold.
+bool fitsBalance(qint64 value);
+// The account document's credits: 0 when absent or null; a whole-number real counts as that
+// integer (another writer may store one); throws AppException for anything else or a value outside
+// the balance range.
+int balanceOf(const QVariantMap& fields);
+
+// Price arithmetic on remote values: the result clamped to the qint64 range, never wrapped.
+qint64 saturatedAdd(qint64 a, qint64 b);
+qint64 saturatedSub(qint64 a, qint64 b);
+qint64 saturatedMul(qint64 a, qint64 b);
+// Balance arithmetic: none when the exact result is outside the qint64 range.
+std::optional<qint64> checkedAdd(qint64 a, qint64 b);
+std::optional<qint64> checkedSub(qint64 a, qint64 b);
+std::optional<qint64> checkedMul(qint64 a, qint64 b);
+
+} // namespace velantis::credit

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <optional>
+
+#include "platform/document_path.h"
+
+namespace velantis {
+
+class CreditService;
+class DocumentSubscription;
+struct DocumentSnapshot;
+
+// The prices, plans and tool list of CreditService, and the listeners that keep them and the account
+// state current.
+//
+// It writes the price fields, plans and featureItems of the CreditService it serves (their one
+// writer besides resetFields), and follows config/credit_costs, config/plans and config/features,
+// then users/{uid}, while started. An applied configuration snapshot is announced on the service's
+// configChanges, a changed balance of the user document through its notifyCredits; both from the
+// event loop after the snapshot's handler has returned. Listener errors are only diagnostics.
+// UI thread only; lives as long as its service.
+class CreditConfig final {
+public:
+    explicit CreditConfig(CreditService& service);
+    CreditConfig(const CreditConfig&) = delete;
+    CreditConfig& operator=(const CreditConfig&) = delete;
+
+    // Every price, plan and the tool list back to their values at creation; no costs applied yet.
+    void resetFields();
+
+    void startConfigPolling();
+    void stopConfigPolling();
+    const QList<QPointer<DocumentSubscription>>& subscriptions() const { return subscriptions_; }
+
+    // When no costs snapshot has been applied yet: reads config/credit_costs once and applies it.
+    // False when the read failed, so the sign-up bonus is unknown.
+    QCoro::Task<bool> ensureCostsKnown();
+
+    qint64 getVideoCost(const QString& resolution, qint64 durationSeconds) const;
+    qint64 getWorkflowNodeCost(const QString& nodeTypeId) const;
+    qint64 getPtsToolCost(const QString& toolId) const;
+
+    static std::optional<qint64> parseInt(const QVariant& value);
+    static QList<QVariantMap> builtInPlans();
+
+private:
+    // Applies a document's fields as the rules of each listener say; false when the snapshot was
+    // ignored or its handling stopped, so that no change event is due.
+    bool applyCosts(const QVariantMap& fields);
+    bool applyPlans(const QVariantMap& fields);
+    bool applyFeatures(const QVariantMap& fields);
+    void onCostsSnapshot(const DocumentSnapshot& snapshot);
+    void onPlansSnapshot(const DocumentSnapshot& snapshot);
+    void onFeaturesSnapshot(const DocumentSnapshot& snapshot);
+    void onUserSnapshot(const DocumentSnapshot& snapshot);
+    void watch(const DocumentPath& path, const QString& name,
+               void (CreditConfig::*handler)(const DocumentSnapshot&));
+    void publishConfigChange(const QString& diagnostic);
+
+    CreditService& service_;
+    QList<QPointer<DocumentSubscription>> subscriptions_;
+    bool costsApplied_ = false;
+};
+
+} // namespace velantis

@@ -1,0 +1,354 @@
+#include "core/account/credit_operations.h"
+
+#include <QDateTime>
+
+#include "core/account/credit_account.h"
+#include "core/account/credit_common.h"
+#include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
+#include "core/serial_queue.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+#include "platform/document_client.h"
+#include "platform/typed_value_codec.h"
+
+namespace velantis {
+namespace {
+
+using credit::fitsBalance;
+using credit::isAbsent;
+using credit::isInteger;
+using credit::isTrue;
+using credit::printLine;
+using credit::signedIn;
+
+constexpr qint64 kMsPerDay = 24LL * 60 * 60 * 1000;
+
+QString chargeLine(qint64 price, qint64 newBalance, const QString& tail)
+{
+    return QStringLiteral("CreditService: -") + QString::number(price) + QStringLiteral(" credits → ") +
+           QString::number(newBalance) + tail;
+}
+
+QString imageDescription(const char* label, const QString& modelId)
+{
+    return QString::fromUtf8(label) + QStringLiteral(" (") + modelId + QStringLiteral(" 4k)");
+}
+
+} // namespace
+
+CreditOperations::CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue)
+    : service_(service), account_(account), balanceQueue_(balanceQueue)
+{
+}
+
+DocumentPath CreditOperations::userDoc() const
+{
+    return credit::userDocument(service_.uid());
+}
+
+// ---- Deductions ---------------------------------------------------------------------------------
+
+QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction, DocumentPath user,
+                                                BalanceDecision decide, std::shared_ptr<BalanceChange> change)
+{
+    // The body may run several times; only its last run counts.
+    *change = BalanceChange{};
+    const DocumentSnapshot snapshot = co_await transaction.get(user);
+    change->account = CreditAccount::accountOf(snapshot.fields);
+    change->read = true;
+    change->written = decide(change->account);
+    if (change->written)
+        transaction.set(user, *change->written, true);
+}
+
+QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(DocumentPath user,
+                                                                             BalanceDecision decide)
+{
+    auto change = std::make_shared<BalanceChange>();
+    // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
+    DocumentClient::TransactionBody body = [user, decide, change](DocumentTransaction& transaction) {
+        return balanceBody(transaction, user, decide, change);
+    };
+    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    change->committed = committed.ok;
+    if (committed) {
+        service_.isLocked = change->account.locked;
+        account_.keepCredits(int(change->account.balance));
+    } else if (!change->read) {
+        printLine(QStringLiteral("CreditService: account could not be read, nothing changed"));
+    }
+    co_return *change;
+}
+
+QCoro::Task<bool> CreditOperations::deduct(Charge charge)
+{
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    // The run's user, not whoever is signed in by the time it ends.
+    if (!signedIn(charge.uid) || service_.uid() != charge.uid) {
+        printLine(QStringLiteral("CreditService: charge refused, its account is no longer signed in (") +
+                  charge.type + QLatin1Char(')'));
+        co_return false;
+    }
+    if (charge.freeIsPaid && charge.price <= 0) {
+        // Nothing to write: only the lock flag refuses, and one that could not be read does not.
+        const CreditAccount::AccountRead account = co_await account_.readAccount();
+        co_return !(account.ok && account.locked);
+    }
+    const DocumentPath user = credit::userDocument(charge.uid);
+    const qint64 price = charge.price;
+    BalanceDecision decide =
+        [price](const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
+        if (account.locked || account.balance < price)
+            return std::nullopt;
+        const std::optional<qint64> charged = credit::checkedSub(account.balance, price);
+        if (!charged || !fitsBalance(*charged))
+            return std::nullopt;
+        return QVariantMap{{QStringLiteral("credits"), qlonglong(*charged)}};
+    };
+    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    if (!change.committed && change.written)
+        printLine(QStringLiteral("CreditService: balance not written, nothing charged (") + charge.type +
+                  QLatin1Char(')'));
+    if (!change.committed || !change.written)
+        co_return false;
+
+    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
+    co_await appendHistory(user, charge.type, -charge.price, charge.description);
+    // The balance shown is the signed-in user's: a switch meanwhile must not show this one.
+    if (service_.uid() == charge.uid)
+        service_.notifyCredits(int(newBalance));
+    if (charge.diagnostic)
+        printLine(charge.diagnostic(newBalance));
+    co_return true;
+}
+
+QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durationSeconds,
+                                                   QString videoModelId, QString uid)
+{
+    const qint64 price = service_.getVideoCost(resolution, durationSeconds);
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = price;
+    charge.type = videoModelId.contains(QLatin1String("kling")) ? QStringLiteral("video_creation_kling")
+                                                                : QStringLiteral("video_creation_veo");
+    charge.description = QStringLiteral("Tạo video ") + resolution + QLatin1Char(' ') +
+                         QString::number(durationSeconds) + QStringLiteral("s (") + videoModelId +
+                         QLatin1Char(')');
+    charge.diagnostic = [price](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Firestore)"));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString resolution, QString uid)
+{
+    const qint64 rate = resolution == QLatin1String("720p") ? service_.danceCostPerSecond720p
+                                                            : service_.danceCostPerSecond1080p;
+    const qint64 price = credit::saturatedMul(durationSeconds, rate);
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = price;
+    charge.type = QStringLiteral("dance_video");
+    charge.description = QStringLiteral("AI Dance Video ") + resolution + QLatin1Char(' ') +
+                         QString::number(durationSeconds) + QStringLiteral("s (motion-control-3.0)");
+    charge.diagnostic = [price, durationSeconds, rate, resolution](qint64 newBalance) {
+        return chargeLine(price, newBalance,
+                          QStringLiteral(" (dance ") + QString::number(durationSeconds) +
+                              QStringLiteral("s @ ") + QString::number(rate) + QStringLiteral("xu/s ") +
+                              resolution + QLatin1Char(')'));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QString uid)
+{
+    const qint64 price = service_.extractCost;
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = price;
+    charge.type = QStringLiteral("extract_clothing");
+    charge.description = imageDescription("Tách trang phục", imageModelId);
+    charge.diagnostic = [price](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Firestore)"));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId, QString uid)
+{
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = service_.multiAngleCost;
+    charge.type = QStringLiteral("multi_angle");
+    charge.description = imageDescription("Ảnh nhiều góc", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId, QString uid)
+{
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = service_.bannerCost;
+    charge.type = QStringLiteral("banner");
+    charge.description = imageDescription("AI Banner", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId, QString uid)
+{
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = service_.foodCost;
+    charge.type = QStringLiteral("food");
+    charge.description = imageDescription("AI Food", imageModelId);
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolName, QString uid)
+{
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = service_.getPtsToolCost(toolId);
+    charge.type = QStringLiteral("pts_ai");
+    charge.description = QStringLiteral("ZED AD: ") + toolName;
+    co_return co_await deduct(std::move(charge));
+}
+
+QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid)
+{
+    const qint64 price = service_.getWorkflowNodeCost(nodeTypeId);
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = price;
+    charge.type = QStringLiteral("workflow_") + nodeTypeId;
+    charge.description = QStringLiteral("Workflow: ") + nodeName;
+    charge.freeIsPaid = true;
+    charge.diagnostic = [price, nodeName](qint64 newBalance) {
+        return chargeLine(price, newBalance, QStringLiteral(" (Workflow: ") + nodeName + QLatin1Char(')'));
+    };
+    co_return co_await deduct(std::move(charge));
+}
+
+// ---- History --------------------------------------------------------------------------------------
+
+QCoro::Task<bool> CreditOperations::addTransaction(QString type, qint64 amount, QString description)
+{
+    return appendHistory(userDoc(), std::move(type), amount, std::move(description));
+}
+
+QCoro::Task<bool> CreditOperations::appendHistory(DocumentPath user, QString type, qint64 amount,
+                                                  QString description)
+{
+    const QVariantMap record{{QStringLiteral("type"), type},
+                             {QStringLiteral("amount"), qlonglong(amount)},
+                             {QStringLiteral("description"), description},
+                             {QStringLiteral("createdAt"), Clock::instance().now()}};
+    const bool added =
+        co_await FirestoreService::instance().addDocument(user.child(QStringLiteral("transactions")), record);
+    if (!added)
+        printLine(QStringLiteral("CreditService: history entry not written (") + type + QLatin1Char(')'));
+    co_return added;
+}
+
+QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
+{
+    if (!signedIn(service_.uid()))
+        co_return QList<QVariantMap>{};
+    co_return co_await FirestoreService::instance().listDocuments(
+        userDoc().child(QStringLiteral("transactions")), 20);
+}
+
+// ---- Membership and plans -------------------------------------------------------------------------
+
+QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
+{
+    if (!signedIn(service_.uid()))
+        co_return std::nullopt;
+    // The clearing write below must not undo a plan bought in between.
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    const std::optional<QVariantMap> fields = co_await FirestoreService::instance().getDocument(userDoc());
+    if (!fields)
+        co_return std::nullopt;
+    const QVariant plan = fields->value(QStringLiteral("membershipPlan"));
+    const QVariant expiry = fields->value(QStringLiteral("membershipExpiry"));
+    if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
+        throw AppException(QStringLiteral("membershipPlan is not a text"));
+    if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
+        throw AppException(QStringLiteral("membershipExpiry is not a timestamp"));
+    if (isAbsent(plan) || isAbsent(expiry))
+        co_return std::nullopt;
+
+    const QString planId = plan.toString();
+    const QDateTime expiryDate = expiry.toDateTime().toUTC();
+    const QDateTime now = Clock::instance().now();
+    if (expiryDate >= now) {
+        QString planName = planId;
+        for (const QVariantMap& candidate : std::as_const(service_.plans)) {
+            if (candidate.value(QStringLiteral("id")) != QVariant(planId))
+                continue;
+            const QVariant name = candidate.value(QStringLiteral("name"));
+            if (name.typeId() == QMetaType::QString)
+                planName = name.toString();
+            break;
+        }
+        co_return QVariantMap{{QStringLiteral("plan"), planId},
+                              {QStringLiteral("planName"), planName},
+                              {QStringLiteral("expiryDate"), expiryDate},
+                              {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}};
+    }
+    const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
+                              {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
+    co_await FirestoreService::instance().setDocument(userDoc(), cleared);
+    co_return std::nullopt;
+}
+
+QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
+{
+    std::optional<QVariantMap> plan;
+    for (const QVariantMap& candidate : std::as_const(service_.plans)) {
+        if (candidate.value(QStringLiteral("id")) == QVariant(planId)) {
+            plan = candidate;
+            break;
+        }
+    }
+    if (!plan)
+        co_return false;
+    const QVariant credits = plan->value(QStringLiteral("credits"));
+    const QVariant bonus = plan->value(QStringLiteral("bonusCredits"));
+    const QVariant duration = plan->value(QStringLiteral("duration"));
+    if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration))
+        throw AppException(QStringLiteral("The plan ") + planId + QStringLiteral(" is malformed"));
+    // Plans are remote values: sums and periods that leave the integer range buy nothing.
+    const std::optional<qint64> added =
+        credit::checkedAdd(credits.toLongLong(), isAbsent(bonus) ? 0 : bonus.toLongLong());
+    const std::optional<qint64> period = credit::checkedMul(duration.toLongLong(), kMsPerDay);
+    if (!added || !period)
+        co_return false;
+    const QString name = plan->value(QStringLiteral("name")).toString();
+
+    SerialQueue::Turn turn = co_await balanceQueue_.next();
+    const DocumentPath user = userDoc();
+    // A new period from now, not an extension of the current one.
+    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
+    BalanceDecision decide = [added = *added, planId, expiry](
+                                 const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
+        const std::optional<qint64> raised = credit::checkedAdd(account.balance, added);
+        if (!raised || !fitsBalance(*raised))
+            return std::nullopt;
+        return QVariantMap{{QStringLiteral("credits"), qlonglong(*raised)},
+                           {QStringLiteral("membershipPlan"), planId},
+                           {QStringLiteral("membershipExpiry"), expiry}};
+    };
+    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    if (!change.committed && change.written)
+        printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
+    if (!change.committed || !change.written)
+        co_return false;
+    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
+    co_await appendHistory(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
+    service_.notifyCredits(int(newBalance));
+    co_return true;
+}
+
+} // namespace velantis

@@ -1,0 +1,93 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/account/credit_account.h"
+#include "platform/document_path.h"
+
+namespace velantis {
+
+class CreditService;
+class DocumentTransaction;
+class SerialQueue;
+
+// The operations of CreditService that change a balance — one deduction per paid tool and the
+// monthly plan purchase — and the history and membership reads (the voucher redemption is
+// CreditVouchers).
+//
+// Every balance change (and the clearing of an expired membership) takes its turn in the service's
+// balance queue. A deduction or plan purchase is one document transaction on users/{uid} (see
+// changeBalance), so that neither this process nor another device overwrites a balance written in
+// between. A balance that could not be read is never taken for 0: such an operation writes nothing
+// and fails. A transaction that still fails is a failure (no history entry, nothing published); a
+// history entry that cannot be appended after a good commit is only a diagnostic line. New balances
+// are published through the service's notifyCredits. UI thread only; lives as long as its service.
+class CreditOperations final {
+public:
+    CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue);
+    CreditOperations(const CreditOperations&) = delete;
+    CreditOperations& operator=(const CreditOperations&) = delete;
+
+    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                     QString uid);
+    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
+
+    QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);
+    // Appends a history entry below the given account, whoever is signed in; false (and a
+    // diagnostic line) when it could not be written.
+    QCoro::Task<bool> appendHistory(DocumentPath user, QString type, qint64 amount, QString description);
+    QCoro::Task<QList<QVariantMap>> getTransactions();
+    QCoro::Task<std::optional<QVariantMap>> getMembership();
+    QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
+
+private:
+    // What one deduction charges and records.
+    struct Charge {
+        QString uid; // the account charged; refused unless it is still the one signed in
+        qint64 price = 0;
+        QString type;
+        QString description;
+        bool freeIsPaid = false; // a price of 0 or less succeeds without any write (workflow nodes)
+        std::function<QString(qint64 newBalance)> diagnostic; // the line after the charge, if any
+    };
+
+    // One balance change, as one document transaction on the account.
+    struct BalanceChange {
+        bool committed = false; // the transaction went through, with or without a write
+        bool read = false;      // the account was read in its last run
+        CreditAccount::AccountRead account;
+        std::optional<QVariantMap> written; // what was merged into the account, if anything
+    };
+    // From the account as read inside the transaction: the fields to merge into it, or none to
+    // leave it as it is.
+    using BalanceDecision = std::function<std::optional<QVariantMap>(const CreditAccount::AccountRead&)>;
+
+    // users/{uid} of whoever is signed in now.
+    DocumentPath userDoc() const;
+    // Runs the change, re-running it on a conflict within the document client's limits. A commit
+    // keeps the account's lock flag and balance as read (unpublished). Throws when the account's
+    // credits is not a whole number.
+    QCoro::Task<BalanceChange> changeBalance(DocumentPath user, BalanceDecision decide);
+    static QCoro::Task<void> balanceBody(DocumentTransaction& transaction, DocumentPath user,
+                                         BalanceDecision decide, std::shared_ptr<BalanceChange> change);
+    QCoro::Task<bool> deduct(Charge charge);
+
+    CreditService& service_;
+    CreditAccount& account_;
+    SerialQueue& balanceQueue_;
+};
+
+} // namespace velantis

@@ -1,0 +1,160 @@
+#include "core/account/credit_vouchers.h"
+
+#include <QDateTime>
+
+#include "core/account/credit_account.h"
+#include "core/account/credit_common.h"
+#include "core/account/credit_operations.h"
+#include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
+#include "core/serial_queue.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+#include "platform/document_client.h"
+#include "platform/typed_value_codec.h"
+
+namespace velantis {
+namespace {
+
+using credit::fitsBalance;
+using credit::isAbsent;
+using credit::isInteger;
+using credit::isTrue;
+using credit::printLine;
+using credit::signedIn;
+
+const QString kFailed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+const QString kLocked = QStringLiteral("Tài khoản đã bị khoá");
+const QString kUnknown = QStringLiteral("Mã khuyến mãi không tồn tại");
+const QString kMalformed = QStringLiteral("The voucher document is malformed");
+
+// The printed form of whatever a voucher redemption ran into.
+QString describe(const std::exception& error)
+{
+    if (const auto* appError = dynamic_cast<const AppException*>(&error))
+        return appError->printed();
+    return QString::fromUtf8(error.what());
+}
+
+} // namespace
+
+CreditVouchers::CreditVouchers(CreditService& service, CreditAccount& account, CreditOperations& operations,
+                               SerialQueue& balanceQueue)
+    : service_(service), account_(account), operations_(operations), balanceQueue_(balanceQueue)
+{
+}
+
+QCoro::Task<std::optional<QString>> CreditVouchers::redeemVoucher(QString code)
+{
+    try {
+        const QString uid = service_.uid();
+        if (!signedIn(uid))
+            co_return QStringLiteral("Vui lòng đăng nhập");
+        // Two quick redemptions take turns, so the second sees the first one's marker.
+        SerialQueue::Turn turn = co_await balanceQueue_.next();
+        if (co_await account_.checkLocked())
+            co_return kLocked;
+        const QString normalised = code.trimmed().toUpper();
+        if (normalised.isEmpty())
+            co_return QStringLiteral("Mã không hợp lệ");
+        const QList<QVariantMap> found = co_await FirestoreService::instance().queryByField(normalised);
+        if (found.isEmpty())
+            co_return kUnknown;
+        const QVariant id = found.first().value(QStringLiteral("id"));
+        if (id.typeId() != QMetaType::QString)
+            throw AppException(kMalformed);
+        co_return co_await redeem(uid, id.toString(), normalised);
+    } catch (const std::exception& error) {
+        printLine(QStringLiteral("redeemVoucher error: ") + describe(error));
+    } catch (...) {
+        printLine(QStringLiteral("redeemVoucher error: unknown"));
+    }
+    co_return kFailed;
+}
+
+QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
+                                                 QDateTime now, std::shared_ptr<Redemption> result)
+{
+    // The body may run several times; only its last run counts.
+    *result = Redemption{};
+    const DocumentSnapshot voucher = co_await transaction.get(paths.voucher);
+    const DocumentSnapshot account = co_await transaction.get(paths.user);
+    const DocumentSnapshot marker = co_await transaction.get(paths.marker);
+    if (!voucher.exists) {
+        result->refusal = kUnknown;
+        co_return;
+    }
+    const QVariantMap& fields = voucher.fields;
+    const QVariant expiresAt = fields.value(QStringLiteral("expiresAt"));
+    const QVariant maxUses = fields.value(QStringLiteral("maxUses"));
+    const QVariant usedCount = fields.value(QStringLiteral("usedCount"));
+    const QVariant discount = fields.value(QStringLiteral("discountCredits"));
+    const auto optionalInteger = [](const QVariant& value) { return isAbsent(value) || isInteger(value); };
+    if (!(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime) || !optionalInteger(maxUses) ||
+        !optionalInteger(usedCount) || !optionalInteger(discount))
+        throw AppException(kMalformed);
+    const CreditAccount::AccountRead holder = CreditAccount::accountOf(account.fields);
+
+    if (holder.locked) {
+        result->refusal = kLocked;
+        co_return;
+    }
+    if (!isTrue(fields.value(QStringLiteral("isActive")))) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã ngừng hoạt động");
+        co_return;
+    }
+    if (!isAbsent(expiresAt) && expiresAt.toDateTime() < now) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã hết hạn");
+        co_return;
+    }
+    const qint64 uses = isAbsent(usedCount) ? 0 : usedCount.toLongLong();
+    if (!isAbsent(maxUses) && maxUses.toLongLong() > 0 && uses >= maxUses.toLongLong()) {
+        result->refusal = QStringLiteral("Mã khuyến mãi đã hết lượt sử dụng");
+        co_return;
+    }
+    if (marker.exists) {
+        result->refusal = QStringLiteral("Bạn đã sử dụng mã này rồi");
+        co_return;
+    }
+    const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
+    const std::optional<qint64> raised = credit::checkedAdd(holder.balance, credits);
+    if (!raised || !fitsBalance(*raised)) {
+        result->refusal = kFailed;
+        co_return;
+    }
+    // The marker, the count and the balance land together or not at all; each write carries the
+    // version read, so a redemption elsewhere in between re-runs these checks.
+    transaction.set(paths.marker, {{QStringLiteral("code"), code},
+                                   {QStringLiteral("usedAt"), TypedValueCodec::formatTimestamp(now)}});
+    transaction.set(paths.voucher, {{QStringLiteral("usedCount"), qlonglong(credit::saturatedAdd(uses, 1))}},
+                    true);
+    transaction.set(paths.user, {{QStringLiteral("credits"), qlonglong(*raised)}}, true);
+    result->credits = credits;
+    result->newBalance = *raised;
+}
+
+QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString voucherId, QString code)
+{
+    const DocumentPath user = credit::userDocument(uid);
+    const Paths paths{DocumentPath::fromSegments({QStringLiteral("vouchers"), voucherId}), user,
+                      user.child(QStringLiteral("used_vouchers")).child(voucherId)};
+    const QDateTime now = Clock::instance().now();
+    auto result = std::make_shared<Redemption>();
+    // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
+    DocumentClient::TransactionBody body = [paths, code, now, result](DocumentTransaction& transaction) {
+        return redemptionBody(transaction, paths, code, now, result);
+    };
+    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    if (!committed) {
+        printLine(QStringLiteral("redeemVoucher error: ") + committed.error);
+        co_return kFailed;
+    }
+    if (result->refusal)
+        co_return result->refusal;
+    co_await operations_.appendHistory(user, QStringLiteral("voucher"), result->credits,
+                                       QStringLiteral("Mã khuyến mãi: ") + code);
+    service_.notifyCredits(int(result->newBalance));
+    co_return std::nullopt;
+}
+
+} // namespace velantis

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "platform/document_path.h"
+
+namespace velantis {
+
+class CreditAccount;
+class CreditOperations;
+class CreditService;
+class DocumentTransaction;
+class SerialQueue;
+
+// The voucher redemption of CreditService: finds the voucher by its code, checks it in the order
+// the user-facing messages follow, credits its discount once per user and counts the use.
+//
+// After the lock check and the look-up by code, one document transaction reads the voucher, the
+// account and the user's used-voucher marker, runs the checks on what it read, and writes the
+// marker, usedCount + 1 and the new balance together, each with the version read as its
+// precondition: of two redemptions at once (two users, or two devices of one user) the later one
+// re-runs and sees the first, so a voucher is never credited twice to a user and never used beyond
+// maxUses. A transaction that still fails writes nothing. It takes its turn in the service's
+// balance queue, records the history entry afterwards through CreditOperations (a failed one is
+// only a diagnostic line) and publishes the new balance through the service's notifyCredits. Every
+// failure is a message for the user; it never throws. UI thread only; lives as long as its service.
+class CreditVouchers final {
+public:
+    CreditVouchers(CreditService& service, CreditAccount& account, CreditOperations& operations,
+                   SerialQueue& balanceQueue);
+    CreditVouchers(const CreditVouchers&) = delete;
+    CreditVouchers& operator=(const CreditVouchers&) = delete;
+
+    // None on success, else the message for the user.
+    QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
+
+private:
+    struct Paths {
+        DocumentPath voucher; // vouchers/{id}
+        DocumentPath user;    // users/{uid}
+        DocumentPath marker;  // users/{uid}/used_vouchers/{id}
+    };
+    // What the last run of a redemption's transaction decided.
+    struct Redemption {
+        std::optional<QString> refusal; // the message for the user; nothing was written
+        qint64 credits = 0;
+        qint64 newBalance = 0;
+    };
+
+    // The redemption of a found voucher as one document transaction, for the user `uid`.
+    QCoro::Task<std::optional<QString>> redeem(QString uid, QString voucherId, QString code);
+    static QCoro::Task<void> redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
+                                            QDateTime now, std::shared_ptr<Redemption> result);
+
+    CreditService& service_;
+    CreditAccount& account_;
+    CreditOperations& operations_;
+    SerialQueue& balanceQueue_;
+};
+
+} // namespace velantis

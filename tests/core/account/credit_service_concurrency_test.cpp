@@ -1,0 +1,186 @@
+// CreditService against changes outside the operation under way: another device of the same user,
+// or another user, changing the balance or using a voucher meanwhile, and a sign-out or a switch of
+// user before a run's charge takes its turn.
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "credit_service_fixture.h"
+#include "support/run_task.h"
+#include "tools/sandbox/document_service.h"
+
+namespace velantis::test {
+namespace {
+
+class CreditServiceConcurrency : public CreditServiceTest {
+protected:
+    // Another device writes while this process's next commit is held back: after this process has
+    // read (its transaction then conflicts), or before it read at all; either way both must count.
+    void otherDeviceWritesDuringTheNextCommit(std::function<void()> write)
+    {
+        otherDeviceDone = false;
+        delayNextCommit(400);
+        QTimer::singleShot(100, &session.sandbox(), [this, write] {
+            write();
+            otherDeviceDone = true;
+        });
+    }
+    void putVoucher(qint64 maxUses, qint64 usedCount)
+    {
+        const QString fields =
+            QStringLiteral(R"({"code":{"stringValue":"LAST"},"isActive":{"booleanValue":true},
+            "discountCredits":{"integerValue":"100"},"maxUses":{"integerValue":"%1"},
+            "usedCount":{"integerValue":"%2"}})")
+                .arg(maxUses)
+                .arg(usedCount);
+        ASSERT_TRUE(session.put("vouchers/last", fields));
+    }
+    void putMarker(const QString& userDoc)
+    {
+        ASSERT_TRUE(session.put(userDoc + "/used_vouchers/last", R"({"code":{"stringValue":"LAST"}})"));
+    }
+    void awaitOtherDevice()
+    {
+        ASSERT_TRUE(QTest::qWaitFor([this] { return otherDeviceDone; }, 10000));
+    }
+
+    bool otherDeviceDone = false;
+};
+
+TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritten)
+{
+    struct Case {
+        const char* name;
+        std::function<QCoro::Task<bool>()> operation;
+        qint64 change;
+        QString type;
+    };
+    CreditService& s = service();
+    s.bannerCost = 30;
+    const Case cases[] = {
+        {"a deduction", [&] { return s.deductForBanner("nano-banana-pro", uid); }, -30, "banner"},
+        {"a plan purchase", [&] { return s.purchaseMonthlyPlan("plan_3000"); }, 3000, "plan_purchase"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putCredits(1000);
+        clearHistory();
+        published.clear();
+        otherDeviceWritesDuringTheNextCommit([this] { putCredits(900); }); // the other device charged 100
+        EXPECT_TRUE(runTask(c.operation()));
+        awaitOtherDevice();
+        flush();
+        EXPECT_EQ(storedCredits(), 900 + c.change);
+        const QList<QVariantMap> entries = history();
+        ASSERT_EQ(entries.size(), 1);
+        EXPECT_EQ(entries[0].value("type"), QVariant(c.type));
+        EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(c.change)));
+        EXPECT_EQ(published, std::vector<int>{int(900 + c.change)});
+        session.sandbox().clearFaults();
+    }
+}
+
+TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)
+{
+    struct Case {
+        const char* name;
+        qint64 maxUses;
+        std::function<void()> elsewhere; // the other redemption, as it lands in the database
+        QString result;
+        qint64 credits; // this user's balance afterwards
+        bool marked;    // this user's marker exists afterwards
+    };
+    const QString otherUser = QStringLiteral("users/someone-else");
+    const Case cases[] = {
+        {"another user takes the last use", 1,
+         [&] {
+             putVoucher(1, 1);
+             putMarker(otherUser);
+         },
+         "Mã khuyến mãi đã hết lượt sử dụng", 50, false},
+        {"the same user on another device", 0,
+         [&] {
+             putVoucher(0, 1);
+             putMarker(session.userDoc());
+             putCredits(150);
+         },
+         "Bạn đã sử dụng mã này rồi", 150, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putCredits(50);
+        putVoucher(c.maxUses, 0);
+        session.documents().deleteDocument(session.userDoc() + "/used_vouchers/last");
+        clearHistory();
+        published.clear();
+        otherDeviceWritesDuringTheNextCommit(c.elsewhere);
+        EXPECT_EQ(runTask(service().redeemVoucher("last")), c.result);
+        awaitOtherDevice();
+        flush();
+        EXPECT_EQ(session.fields("vouchers/last")->value("usedCount"), QVariant(qlonglong(1)));
+        EXPECT_EQ(storedCredits(), c.credits);
+        EXPECT_EQ(session.fields(session.userDoc() + "/used_vouchers/last").has_value(), c.marked);
+        EXPECT_TRUE(history().isEmpty());
+        EXPECT_TRUE(published.empty());
+        // And again, now that nothing runs alongside: still refused.
+        EXPECT_EQ(runTask(service().redeemVoucher("LAST")), c.result);
+        EXPECT_EQ(storedCredits(), c.credits);
+        session.sandbox().clearFaults();
+    }
+}
+
+TEST_F(CreditServiceConcurrency, ChargeGoesOnlyToTheUserWhoStartedTheRun)
+{
+    const QString ada = uid;
+    const QString bob = session.signIn("bob@example.org", "secret-pw-2");
+    ASSERT_FALSE(bob.isEmpty());
+    const QString adaDoc = "users/" + ada;
+    const QString bobDoc = "users/" + bob;
+    const auto credits = [&](const QString& doc) {
+        return session.fields(doc)->value("credits").toLongLong();
+    };
+    const auto entries = [&](const QString& doc) { return session.collection(doc + "/transactions").size(); };
+    struct Case {
+        const char* name;
+        std::function<void()> beforeTheCharge; // what happens between the run's start and its charge
+        bool charged;
+    };
+    const Case cases[] = {
+        {"the same user stays signed in", [] {}, true},
+        {"signed out meanwhile", [&] { session.signOut(); }, false},
+        {"another user signed in meanwhile", [&] { session.signIn("bob@example.org", "secret-pw-2"); },
+         false},
+    };
+    service().bannerCost = 30;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(session.signIn(), ada);
+        ASSERT_TRUE(session.put(adaDoc, R"({"credits":{"integerValue":"1000"}})"));
+        ASSERT_TRUE(session.put(bobDoc, R"({"credits":{"integerValue":"500"}})"));
+        for (const QString& doc : {adaDoc, bobDoc}) {
+            for (const auto& [path, stored] : session.documents().store().children(doc + "/transactions"))
+                session.documents().deleteDocument(path);
+        }
+        service().notifyCredits(7);
+        flush();
+        published.clear();
+
+        const QString runUser = service().uid(); // taken when the run starts
+        c.beforeTheCharge();
+        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", runUser)), c.charged);
+        flush();
+        EXPECT_EQ(credits(adaDoc), c.charged ? 970 : 1000);
+        EXPECT_EQ(entries(adaDoc), c.charged ? 1 : 0);
+        EXPECT_EQ(credits(bobDoc), 500);
+        EXPECT_EQ(entries(bobDoc), 0);
+        EXPECT_EQ(published, c.charged ? std::vector<int>{970} : std::vector<int>{});
+        EXPECT_EQ(service().cachedCredits(), c.charged ? 970 : 7);
+    }
+}
+
+} // namespace
+} // namespace velantis::test
