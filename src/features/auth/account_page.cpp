@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "ui/account_background.h"
 #include "ui/fade_slide_effect.h"
+#include "ui/page_scroll_area.h"
 #include "ui/soft_shadow.h"
 
 namespace velantis {
@@ -84,7 +85,7 @@ QEasingCurve easeOut()
 
 AccountPage::AccountPage(QWidget* brandPane, QWidget* form, QWidget* parent)
     : QWidget(parent), brandPane_(brandPane), formPane_(new QWidget), card_(new AccountCard(nullptr)),
-      holder_(new CardHolder), scroll_(new QScrollArea), effect_(new FadeSlideEffect),
+      holder_(new CardHolder), scroll_(nullptr), effect_(new FadeSlideEffect),
       entry_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("accountPage"));
@@ -121,14 +122,8 @@ AccountPage::AccountPage(QWidget* brandPane, QWidget* form, QWidget* parent)
     contentLayout->addLayout(row);
     contentLayout->addStretch(1);
 
+    scroll_ = new PageScrollArea(content);
     scroll_->setObjectName(QStringLiteral("accountScroll"));
-    scroll_->setWidget(content);
-    scroll_->setWidgetResizable(true);
-    // setWidget() makes the content paint the window colour over the backdrop: undo it.
-    content->setAutoFillBackground(false);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* background = new AccountBackground(this);
     auto* backgroundLayout = new QVBoxLayout(background);

@@ -2,13 +2,14 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+
+#include "ui/screen_state.h"
 
 namespace velantis {
 
@@ -32,7 +33,7 @@ struct DocumentSnapshot;
 // Two seconds after the first admission the automatic update check runs, once per gate (the gate
 // lives for the whole run). Every close request of the window opens the exit confirmation; "Thoát"
 // destroys the window through WindowControl. UI thread only.
-class AuthGateState final : public QObject {
+class AuthGateState final : public ScreenState {
     Q_OBJECT
 public:
     enum class View { Waiting, SignIn, CheckingLock, Locked, Admitted };
@@ -76,8 +77,7 @@ private:
     void onAuthStateChanged();
     void onSnapshot(const DocumentSnapshot& snapshot);
     void onLockError(const QString& message);
-    void setState(const std::function<void()>& change);
-    void sync();
+    void sync() override;
     View chooseView() const;
     QWidget* buildPage(View view);
 

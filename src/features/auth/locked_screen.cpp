@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/account/support_contacts.h"
@@ -14,6 +13,7 @@
 #include "ui/account_background.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
+#include "ui/page_scroll_area.h"
 #include "ui/qr_code_view.h"
 #include "ui/soft_shadow.h"
 #include "ui/text_styles.h"
@@ -130,16 +130,8 @@ private:
 LockedScreen::LockedScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("lockedScreen"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea(new CardColumn(buildCard(), nullptr));
     scroll->setObjectName(QStringLiteral("lockedScroll"));
-    auto* column = new CardColumn(buildCard(), nullptr);
-    scroll->setWidget(column);
-    scroll->setWidgetResizable(true);
-    // setWidget() makes the content paint the window colour over the backdrop: undo it.
-    column->setAutoFillBackground(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* background = new AccountBackground(this);
     auto* backgroundLayout = new QVBoxLayout(background);
