@@ -1,11 +1,14 @@
 // The account pages as they are drawn: the entry animation on grabbed images, and what fits in the
 // default window.
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVariantAnimation>
 
 #include "features/auth/account_page.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/login_screen_state.h"
 #include "features/screen_fixture.h"
+#include "platform/auth_exception.h"
 
 namespace velantis {
 namespace {
@@ -63,6 +66,53 @@ TEST_F(AccountPagesDrawn, TheCardFadesInAndSlidesUpOnScreen)
     EXPECT_GT(middle.darkest, end.darkest + 30) << "half faded in the middle";
     EXPECT_GT(middle.top, end.top + 10) << "still below its place in the middle";
     EXPECT_LT(middle.top, end.top + 0.15 * cardRect.height());
+}
+
+// Starting and ending an action moves neither the focus nor the page: a busy button that gave its
+// focus away would put a ring on "Đăng ký ngay", scroll the page, or select a whole field.
+TEST_F(AccountPagesDrawn, FocusAndScrollStayWhileAnActionRuns)
+{
+    struct Case {
+        bool registration;
+        const char* button;
+    };
+    const Case cases[] = {
+        {false, "signInButton"}, {false, "googleButton"}, {true, "googleButton"}, {true, "registerButton"}};
+    for (const Case& c : cases) {
+        navigator = nullptr;
+        delete window.layout();
+        qDeleteAll(window.findChildren<QWidget*>(Qt::FindDirectChildrenOnly));
+        showRoot(new LoginScreen(account.actions()));
+        window.resize(1100, 560); // short enough to scroll
+        QCoreApplication::processEvents();
+        if (c.registration)
+            click("registerLink");
+        const bool email = QString::fromLatin1(c.button) != QLatin1String("googleButton");
+        for (const auto& [input, text] :
+             {std::pair{"name", "Ada"}, std::pair{"email", "ada@example.org"},
+              std::pair{"password", "secret1"}, std::pair{"confirm", "secret1"}}) {
+            if (find<QLineEdit>(QString::fromLatin1(input) + "Input"))
+                type(QString::fromLatin1(input), QString::fromLatin1(text));
+        }
+        auto* scroll = find<QScrollArea>("accountScroll");
+        ASSERT_GT(scroll->verticalScrollBar()->maximum(), 0) << c.button;
+        AppButton* button = find<AppButton>(c.button);
+        scroll->ensureWidgetVisible(button);
+        const int scrolled = scroll->verticalScrollBar()->value();
+
+        const auto expectStill = [&](const char* when) {
+            EXPECT_EQ(QApplication::focusWidget(), button) << c.button << " " << when;
+            EXPECT_EQ(scroll->verticalScrollBar()->value(), scrolled) << c.button << " " << when;
+            for (QLineEdit* field : navigator->top()->findChildren<QLineEdit*>())
+                EXPECT_FALSE(field->hasSelectedText()) << qPrintable(field->objectName()) << " " << when;
+        };
+        QTest::mouseClick(button, Qt::LeftButton);
+        ASSERT_TRUE(button->isBusy()) << c.button;
+        expectStill("while busy");
+        account.fail(int(account.calls().size()) - 1, AuthException(email ? "wrong-password" : "x", "x"));
+        EXPECT_FALSE(button->isBusy()) << c.button;
+        expectStill("after the failure");
+    }
 }
 
 } // namespace

@@ -209,8 +209,8 @@ TEST_F(LoginScreenTest, TheTwoSignInsNeverLockEachOther)
     submitValidForm();
     EXPECT_TRUE(state().isLoading);
     EXPECT_TRUE(find<AppButton>("signInButton")->isBusy());
-    EXPECT_FALSE(find<AppButton>("signInButton")->isEnabled());
-    EXPECT_TRUE(find<AppButton>("googleButton")->isEnabled());
+    EXPECT_TRUE(find<AppButton>("signInButton")->isEnabled()) << "busy, yet enabled: the focus stays on it";
+    EXPECT_FALSE(find<AppButton>("googleButton")->isBusy());
 
     click("googleButton");
     EXPECT_TRUE(state().isLoading);
