@@ -219,8 +219,15 @@ bool AppButton::hitButton(const QPoint& pos) const
 
 void AppButton::keyPressEvent(QKeyEvent* event)
 {
-    if (busy_ && event->key() == Qt::Key_Space) {
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (busy_ && (enter || event->key() == Qt::Key_Space)) {
         event->accept();
+        return;
+    }
+    if (enter) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
         return;
     }
     QAbstractButton::keyPressEvent(event);

@@ -15,7 +15,8 @@ namespace velantis {
 //   Text      no background, gold label.
 // While busy the button shows a small progress circle instead of its content and does not react to
 // clicks or keys. It stays enabled meanwhile: disabling it would send the focus to the next widget
-// (and scroll the page there). Expands to the width it is given.
+// (and scroll the page there). Return and Enter press a focused button, as Space does. Expands to the
+// width it is given.
 class AppButton final : public QAbstractButton {
     Q_OBJECT
 public:

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
@@ -84,6 +85,13 @@ FormParts::LinkLine FormParts::linkLine(const QString& prefix, const QString& li
     layout->addWidget(button);
     layout->addStretch(1);
     return {row, button};
+}
+
+void FormParts::submitOnEnter(const QList<QLineEdit*>& fields, QObject* context,
+                              const std::function<void()>& submit)
+{
+    for (QLineEdit* field : fields)
+        QObject::connect(field, &QLineEdit::returnPressed, context, submit);
 }
 
 } // namespace velantis

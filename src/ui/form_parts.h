@@ -1,8 +1,13 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
+#include <functional>
+
 class QLabel;
+class QLineEdit;
+class QObject;
 class QWidget;
 
 namespace velantis {
@@ -31,6 +36,10 @@ public:
         AppButton* link;
     };
     static LinkLine linkLine(const QString& prefix, const QString& linkText, QWidget* parent);
+
+    // Return or Enter in any of `fields` calls `submit`, while `context` lives.
+    static void submitOnEnter(const QList<QLineEdit*>& fields, QObject* context,
+                              const std::function<void()>& submit);
 };
 
 } // namespace velantis

@@ -120,6 +120,7 @@ QWidget* LoginScreenState::buildForm()
     connect(signInButton_, &AppButton::clicked, this, [this] { signInWithEmail(); });
     connect(forgot, &AppButton::clicked, this, [this] { resetPassword(); });
     connect(registerLine.link, &AppButton::clicked, this, &LoginScreenState::openRegister);
+    FormParts::submitOnEnter({emailController, passwordController}, this, [this] { signInWithEmail(); });
     return form;
 }
 

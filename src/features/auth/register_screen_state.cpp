@@ -140,6 +140,8 @@ QWidget* RegisterScreenState::buildForm()
     connect(signInLine.link, &AppButton::clicked, this, &RegisterScreenState::leave);
     connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });
     connect(registerButton_, &AppButton::clicked, this, [this] { registerWithEmail(); });
+    FormParts::submitOnEnter({nameController, emailController, passwordController, confirmController}, this,
+                             [this] { registerWithEmail(); });
     return form;
 }
 
