@@ -15,6 +15,7 @@
 #include "core/account/credit_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
+#include "features/auth/error_box.h"
 #include "features/auth/locked_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_screen.h"
@@ -219,6 +220,43 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
     // The locked page's only action signs out.
     click("signOutButton");
     ASSERT_TRUE(waitForView(View::SignIn));
+}
+
+// AuthService signs a locked account out again at once: the sign-in page built after that
+// sign-out tells why, and only that one.
+TEST_F(AuthGateSandbox, ALockedAccountThatSignsInIsToldWhyOnTheFreshSignInPage)
+{
+    const QString uid =
+        session.identity().createUser(QStringLiteral("hal@example.org"), QStringLiteral("pw-hal-1"));
+    ASSERT_TRUE(documents().lockAccount(uid, true));
+    startApp();
+    ASSERT_TRUE(waitForView(View::SignIn));
+    QWidget* first = gate().state()->currentPage();
+    QTest::keyClicks(gate().findChild<QLineEdit*>("emailInput"), QStringLiteral("hal@example.org"));
+    QTest::keyClicks(gate().findChild<QLineEdit*>("passwordInput"), QStringLiteral("pw-hal-1"));
+    click("signInButton");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* page = gate().state()->currentPage();
+            return view() == View::SignIn && page != first && page->isVisible();
+        },
+        10000));
+    EXPECT_TRUE(seen.contains(View::CheckingLock));
+    const auto shownMessage = [this] {
+        auto* box = gate().state()->currentPage()->findChild<ErrorBox*>("errorBox");
+        return box && box->isVisibleTo(&window) ? box->message() : QString();
+    };
+    EXPECT_EQ(shownMessage(),
+              QStringLiteral("🔒 Tài khoản của bạn đã bị khóa bởi quản trị viên. Vui lòng liên hệ hỗ trợ."));
+    EXPECT_TRUE(gate().state()->currentPage()->findChild<QLineEdit*>("emailInput")->text().isEmpty());
+
+    // Any other sign-out leaves the fresh page empty.
+    session.signIn(QStringLiteral("ivy@example.org"));
+    ASSERT_TRUE(waitForView(View::Admitted));
+    AuthClient::instance().signOut();
+    ASSERT_TRUE(waitForView(View::SignIn));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate().state()->currentPage()->isVisible(); }));
+    EXPECT_EQ(shownMessage(), QString());
 }
 
 // A sign-in that replaces the user without a sign-out in between: the first user's answer must not

@@ -9,9 +9,12 @@
 
 #include "core/account/credit_service.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/account_failure.h"
 #include "features/auth/auth_gate.h"
+#include "features/auth/auth_service.h"
 #include "features/auth/locked_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/login_screen_state.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "platform/auth_client.h"
 #include "platform/clock.h"
@@ -215,8 +218,14 @@ QWidget* AuthGateState::buildPage(View view)
     switch (view) {
     case View::Waiting:
         return waitingPage();
-    case View::SignIn:
-        return new LoginScreen;
+    case View::SignIn: {
+        auto* login = new LoginScreen;
+        // The page that follows the sign-out of a locked account says why; every other starts empty.
+        if (AuthService::isSigningOutLockedAccount())
+            login->state()->setState(
+                [state = login->state()] { state->errorMessage = AccountFailure::kLockedMessage; });
+        return login;
+    }
     case View::CheckingLock:
         return accountCheckPage();
     case View::Locked:

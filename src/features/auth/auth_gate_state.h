@@ -28,7 +28,8 @@ struct DocumentSnapshot;
 //   Admitted      otherwise: DashboardScreen.
 // A lock document that cannot be read lets the user through (only a diagnostic line tells). A
 // missing document, a missing field or a non-boolean value counts as not locked. A sign-out, or a
-// switch to another user, arms the lock check again. Each page is built anew when it is shown.
+// switch to another user, arms the lock check again. Each page is built anew when it is shown; the
+// sign-in page that follows AuthService's sign-out of a locked account shows the locked text.
 //
 // Two seconds after the first admission the automatic update check runs, once per gate (the gate
 // lives for the whole run). Every close request of the window opens the exit confirmation; "Thoát"
