@@ -4,11 +4,16 @@
 #include <QScrollBar>
 #include <QVariantAnimation>
 
+#include "core/theme/app_theme.h"
 #include "features/auth/account_page.h"
+#include "features/auth/locked_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/login_screen_state.h"
+#include "features/auth/register_screen.h"
 #include "features/screen_fixture.h"
 #include "platform/auth_exception.h"
+#include "ui/apply_theme.h"
+#include "ui/page_scroll_area.h"
 
 namespace velantis {
 namespace {
@@ -112,6 +117,73 @@ TEST_F(AccountPagesDrawn, FocusAndScrollStayWhileAnActionRuns)
         account.fail(int(account.calls().size()) - 1, AuthException(email ? "wrong-password" : "x", "x"));
         EXPECT_FALSE(button->isBusy()) << c.button;
         expectStill("after the failure");
+    }
+}
+
+bool near(const QColor& a, const QColor& b)
+{
+    return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) < 24;
+}
+
+// With the product's theme: fonts and sizes as the user sees them.
+class ThemedAccountPages : public ::testing::Test {
+protected:
+    void SetUp() override { applyTheme(*qApp, AppTheme::lightTheme()); }
+    void TearDown() override { qApp->setStyleSheet(QString()); }
+
+    test::FakeAccount account;
+};
+
+TEST_F(ThemedAccountPages, TheDefaultWindowShowsEachPageWholeAndASmallerOneScrollsWithAThemedBar)
+{
+    struct Case {
+        const char* page;
+        std::function<QWidget*()> make;
+        const char* scroll;
+        QStringList keyButtons;
+    };
+    const Case cases[] = {
+        {"sign-in",
+         [&] { return new LoginScreen(account.actions()); },
+         "accountScroll",
+         {"googleButton", "signInButton", "registerLink"}},
+        {"registration",
+         [&] { return new RegisterScreen(account.actions()); },
+         "accountScroll",
+         {"backButton", "googleButton", "registerButton", "signInLink"}},
+        {"locked", [] { return new LockedScreen; }, "lockedScroll", {"signOutButton"}},
+    };
+    for (const Case& c : cases) {
+        QWidget window;
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(c.make());
+        window.resize(1280, 720);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QCoreApplication::processEvents();
+        auto* scroll = window.findChild<QScrollArea*>(c.scroll);
+        ASSERT_NE(scroll, nullptr) << c.page;
+        EXPECT_EQ(scroll->verticalScrollBar()->maximum(), 0) << c.page << " scrolls at 1280 x 720";
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << c.page;
+        const QRect viewport(QPoint(), scroll->viewport()->size());
+        for (const QString& name : c.keyButtons) {
+            auto* button = window.findChild<AppButton*>(name);
+            ASSERT_NE(button, nullptr) << qPrintable(name);
+            const QRect place(button->mapTo(scroll->viewport(), QPoint()), button->size());
+            EXPECT_TRUE(viewport.contains(place)) << c.page << ": " << qPrintable(name) << " is cut";
+        }
+
+        window.resize(1280, 480);
+        QCoreApplication::processEvents();
+        QScrollBar* bar = scroll->verticalScrollBar();
+        EXPECT_GT(bar->maximum(), 0) << c.page << " scrolls in a short window";
+        ASSERT_TRUE(bar->isVisible()) << c.page;
+        const QImage drawn = bar->grab().toImage();
+        int handle = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            handle += near(drawn.pixelColor(drawn.width() / 2, y), PageScrollArea::handleColor());
+        EXPECT_GT(handle, 30) << c.page << ": the handle is drawn in the theme's colour";
     }
 }
 

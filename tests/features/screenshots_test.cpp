@@ -96,6 +96,17 @@ TEST_F(Screenshots, RegistrationAndLockedAccount)
     shoot(&locked, QSize(1280, 960), QStringLiteral("locked"));
 }
 
+TEST_F(Screenshots, AccountPagesAtTheDefaultWindowAndAShortOne)
+{
+    LoginScreen login(account.actions());
+    shoot(&login, QSize(1280, 720), QStringLiteral("login_default"));
+    RegisterScreen registration(account.actions());
+    shoot(&registration, QSize(1280, 720), QStringLiteral("register_default"));
+    shoot(&registration, QSize(1280, 520), QStringLiteral("register_short"));
+    LockedScreen locked;
+    shoot(&locked, QSize(1280, 720), QStringLiteral("locked_default"));
+}
+
 TEST_F(Screenshots, DashboardPlaceholder)
 {
     DashboardScreen dashboard;

@@ -102,7 +102,8 @@ public:
     CardColumn(QWidget* card, QWidget* parent) : QWidget(parent), card_(card)
     {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 32, 0, 32);
+        // Room for the card's shadow, and no more: the page fits the default window.
+        layout->setContentsMargins(0, 8, 0, 28);
         layout->addStretch(1);
         layout->addWidget(card, 0, Qt::AlignHCenter);
         layout->addStretch(1);
@@ -164,25 +165,25 @@ QWidget* LockedScreen::buildCard()
     auto* qrFrame = new Panel(Qt::white, QColor::fromRgba(AppTheme::kBorder), 14, support);
     auto* qr = new QrCodeView(QString::fromLatin1(SupportContacts::supportChatLink), kQrSide, qrFrame);
     auto* qrLayout = new QVBoxLayout(qrFrame);
-    qrLayout->setContentsMargins(14, 14, 14, 14);
+    qrLayout->setContentsMargins(10, 10, 10, 10);
     qrLayout->addWidget(qr);
     auto* scanHint = centredLabel(QStringLiteral("Quét mã QR để liên hệ Zalo"), 12, QFont::Normal,
                                   QColor::fromRgba(TextStyles::kGrey), support);
 
     auto* supportLayout = new QVBoxLayout(support);
-    supportLayout->setContentsMargins(20, 20, 20, 20);
+    supportLayout->setContentsMargins(18, 16, 18, 16);
     supportLayout->setSpacing(0);
     supportLayout->addWidget(heading);
-    supportLayout->addSpacing(16);
+    supportLayout->addSpacing(12);
     supportLayout->addWidget(qrFrame, 0, Qt::AlignHCenter);
-    supportLayout->addSpacing(10);
+    supportLayout->addSpacing(8);
     supportLayout->addWidget(scanHint);
-    supportLayout->addSpacing(18);
+    supportLayout->addSpacing(12);
     QWidget* zalo = contactRow(IconFont::kChatBubble, QColor::fromRgba(kZaloBlue), QStringLiteral("Zalo"),
                                QString::fromLatin1(SupportContacts::supportPhone));
     zalo->setObjectName(QStringLiteral("zaloRow"));
     supportLayout->addWidget(zalo);
-    supportLayout->addSpacing(12);
+    supportLayout->addSpacing(8);
     QWidget* email = contactRow(IconFont::kEmail, QColor::fromRgba(kEmailRed), QStringLiteral("Email"),
                                 QString::fromLatin1(SupportContacts::supportEmail));
     email->setObjectName(QStringLiteral("emailRow"));
@@ -199,18 +200,18 @@ QWidget* LockedScreen::buildCard()
     connect(signOut, &AppButton::clicked, this, [] { AuthClient::instance().signOut(); });
 
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 36, 32, 32);
+    layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(0);
     layout->addWidget(new IconBadge(IconFont::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed),
-                                    88, 44, true, card),
+                                    72, 38, true, card),
                       0, Qt::AlignHCenter);
-    layout->addSpacing(20);
+    layout->addSpacing(14);
     layout->addWidget(title);
-    layout->addSpacing(10);
+    layout->addSpacing(6);
     layout->addWidget(message);
-    layout->addSpacing(24);
+    layout->addSpacing(16);
     layout->addWidget(support);
-    layout->addSpacing(24);
+    layout->addSpacing(16);
     layout->addWidget(signOut);
     return card;
 }

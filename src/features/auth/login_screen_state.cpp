@@ -99,13 +99,13 @@ QWidget* LoginScreenState::buildForm()
     layout->addWidget(FormParts::title(QStringLiteral("Chào mừng trở lại"), form));
     layout->addSpacing(8);
     layout->addWidget(FormParts::subtitle(QStringLiteral("Đăng nhập để tiếp tục sáng tạo"), form));
-    layout->addSpacing(32);
+    layout->addSpacing(24);
     layout->addWidget(google);
-    layout->addSpacing(24);
+    layout->addSpacing(20);
     layout->addWidget(FormParts::divider(QStringLiteral("hoặc"), form));
-    layout->addSpacing(24);
+    layout->addSpacing(20);
     layout->addWidget(emailField_);
-    layout->addSpacing(18);
+    layout->addSpacing(14);
     layout->addWidget(passwordField_);
     layout->addSpacing(4);
     layout->addLayout(forgotRow);
@@ -113,7 +113,7 @@ QWidget* LoginScreenState::buildForm()
     layout->addWidget(makeErrorBox(form));
     layout->addSpacing(16);
     layout->addWidget(signInButton_);
-    layout->addSpacing(20);
+    layout->addSpacing(14);
     layout->addWidget(registerLine.row);
 
     connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });

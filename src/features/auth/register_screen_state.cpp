@@ -122,19 +122,19 @@ QWidget* RegisterScreenState::buildForm()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addSpacing(28);
+    layout->addSpacing(16);
     layout->addWidget(google);
-    layout->addSpacing(22);
+    layout->addSpacing(16);
     layout->addWidget(FormParts::divider(QStringLiteral("hoặc đăng ký bằng email"), form));
-    layout->addSpacing(22);
+    layout->addSpacing(16);
     for (LabeledTextField* field : {nameField_, emailField_, passwordField_, confirmField_}) {
         layout->addWidget(field);
-        layout->addSpacing(16);
+        layout->addSpacing(10);
     }
     layout->addWidget(makeErrorBox(form));
     layout->addSpacing(12);
     layout->addWidget(registerButton_);
-    layout->addSpacing(20);
+    layout->addSpacing(10);
     layout->addWidget(signInLine.row);
 
     connect(signInLine.link, &AppButton::clicked, this, &RegisterScreenState::leave);
