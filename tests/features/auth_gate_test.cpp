@@ -46,11 +46,12 @@ QCoro::Task<std::optional<QVariantMap>> countUpdateCheck()
     co_return std::nullopt;
 }
 
-QList<ConfirmDialog*> openDialogs()
+// Dialogs are drawn inside the window, the newest last.
+QList<ConfirmDialog*> openDialogs(const QWidget& window)
 {
     QList<ConfirmDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<ConfirmDialog*>(widget); dialog && dialog->isVisible())
+    for (QObject* child : window.children()) {
+        if (auto* dialog = qobject_cast<ConfirmDialog*>(child); dialog && dialog->isVisible())
             dialogs.append(dialog);
     }
     return dialogs;
@@ -71,7 +72,7 @@ protected:
     {
         // The virtual clock ends its waits on the next turn of the event loop: let them end.
         QTest::qWait(20);
-        for (ConfirmDialog* dialog : openDialogs())
+        for (ConfirmDialog* dialog : openDialogs(window))
             dialog->reject();
         delete app.data();
         WindowControl::instance().reset();
@@ -201,7 +202,7 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
 
     // The dashboard's sign-out asks first.
     click("signOutButton");
-    QList<ConfirmDialog*> dialogs = openDialogs();
+    QList<ConfirmDialog*> dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0]->objectName(), QStringLiteral("signOutDialog"));
     QTest::mouseClick(dialogs[0]->confirmButton(), Qt::LeftButton);
@@ -286,7 +287,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     QWidget* page = gate().state()->currentPage();
 
     EXPECT_FALSE(window.close());
-    QList<ConfirmDialog*> dialogs = openDialogs();
+    QList<ConfirmDialog*> dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1);
     ConfirmDialog* dialog = dialogs[0];
     EXPECT_EQ(dialog->objectName(), QStringLiteral("exitDialog"));
@@ -302,7 +303,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     // Two presses, two stacked dialogs; "Thoát" in either ends the program.
     window.close();
     window.close();
-    dialogs = openDialogs();
+    dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 2);
     QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible()) << "the window was destroyed through the window control";

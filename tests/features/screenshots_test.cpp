@@ -116,16 +116,21 @@ TEST_F(Screenshots, DashboardPlaceholder)
 TEST_F(Screenshots, ExitDialog)
 {
     QWidget window;
-    window.resize(900, 600);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginScreen(account.actions()));
+    window.resize(1280, 720);
     window.show();
+    for (auto* animation : window.findChildren<QVariantAnimation*>())
+        animation->setCurrentTime(animation->duration());
     auto* dialog = new ConfirmDialog(&window, {QStringLiteral("Thoát ứng dụng?"),
                                                QStringLiteral("Bạn có muốn thoát Velantis không?"),
                                                QStringLiteral("Ở lại"), QStringLiteral("Thoát")});
     ModalDialog::answer(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString path =
         QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(QStringLiteral("exit_dialog.png"));
-    EXPECT_TRUE(dialog->grab().save(path));
+    EXPECT_TRUE(window.grab().save(path));
     dialog->reject();
 }
 
