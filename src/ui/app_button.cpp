@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFocusEvent>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
@@ -53,7 +54,9 @@ void AppButton::setBusy(bool busy)
     if (busy_ == busy)
         return;
     busy_ = busy;
-    setEnabled(!busy);
+    // A press begun before the busy state must not end in a click.
+    setDown(false);
+    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
     if (busy)
         spin_->start();
     else
@@ -143,15 +146,17 @@ void AppButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool hovered = underMouse() && isEnabled();
+    const bool hovered = underMouse() && isEnabled() && !busy_;
     QPainterPath shape;
     shape.addRoundedRect(area, cornerRadius_, cornerRadius_);
 
     switch (style_) {
     case Style::Primary: {
         QColor fill = QColor::fromRgba(hovered ? kPrimaryHover : AppTheme::kPrimary);
-        if (!isEnabled())
-            fill.setAlphaF(busy_ ? 0.75 : 0.4);
+        if (busy_)
+            fill.setAlphaF(0.75);
+        else if (!isEnabled())
+            fill.setAlphaF(0.4);
         painter.fillPath(shape, fill);
         break;
     }
@@ -205,6 +210,36 @@ void AppButton::paintEvent(QPaintEvent*)
     painter.setPen(label);
     painter.drawText(QRectF(x, area.top(), textWidth + 1, area.height()), Qt::AlignVCenter | Qt::AlignLeft,
                      text());
+}
+
+bool AppButton::hitButton(const QPoint& pos) const
+{
+    return !busy_ && QAbstractButton::hitButton(pos);
+}
+
+void AppButton::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (busy_ && (enter || event->key() == Qt::Key_Space)) {
+        event->accept();
+        return;
+    }
+    if (enter) {
+        event->accept();
+        if (!event->isAutoRepeat())
+            click();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void AppButton::keyReleaseEvent(QKeyEvent* event)
+{
+    if (busy_ && event->key() == Qt::Key_Space) {
+        event->accept();
+        return;
+    }
+    QAbstractButton::keyReleaseEvent(event);
 }
 
 void AppButton::focusInEvent(QFocusEvent* event)

@@ -13,8 +13,10 @@ namespace velantis {
 //   Primary   gold filled, white label (the theme's elevated button);
 //   Outlined  white with a light border and a dark label, optionally with an icon before the label;
 //   Text      no background, gold label.
-// While busy the button shows a small progress circle instead of its content and does not react
-// (it is disabled); leaving the busy state enables it again. Expands to the width it is given.
+// While busy the button shows a small progress circle instead of its content and does not react to
+// clicks or keys. It stays enabled meanwhile: disabling it would send the focus to the next widget
+// (and scroll the page there). Return and Enter press a focused button, as Space does. Expands to the
+// width it is given.
 class AppButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -41,6 +43,9 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;

@@ -30,10 +30,18 @@ void FadeSlideEffect::draw(QPainter* painter)
 {
     if (opacity_ <= 0)
         return;
+    // drawSource() would ignore the painter's opacity and translation: paint the source's pixmap.
+    const Qt::CoordinateSystem system = sourceIsPixmap() ? Qt::LogicalCoordinates : Qt::DeviceCoordinates;
+    QPoint offset;
+    const QPixmap pixmap = sourcePixmap(system, &offset, QGraphicsEffect::NoPad);
+    if (pixmap.isNull())
+        return;
+    const qreal shift = slide_ * sourceBoundingRect(system).height();
     painter->save();
+    if (system == Qt::DeviceCoordinates)
+        painter->setWorldTransform(QTransform());
     painter->setOpacity(painter->opacity() * opacity_);
-    painter->translate(0, slide_ * sourceBoundingRect(Qt::LogicalCoordinates).height());
-    drawSource(painter);
+    painter->drawPixmap(QPointF(offset) + QPointF(0, shift), pixmap);
     painter->restore();
 }
 

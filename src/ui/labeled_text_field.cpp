@@ -33,7 +33,7 @@ LabeledTextField::LabeledTextField(const QString& name, const QString& label, co
     TextStyles::apply(label_, 13, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
     label_->setBuddy(edit_);
     edit_->setPlaceholderText(hint);
-    edit_->setMinimumHeight(50);
+    edit_->setMinimumHeight(46);
     QFont font = edit_->font();
     font.setPixelSize(AppTheme::kBodyTextSize);
     edit_->setFont(font);

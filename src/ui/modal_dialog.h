@@ -1,20 +1,26 @@
 #pragma once
 
+#include <QColor>
 #include <QCoroTask>
-#include <QDialog>
+#include <QPointer>
 #include <QVariant>
+#include <QWidget>
 
 #include "ui/async_result.h"
 #include "ui/soft_shadow.h"
 
 namespace velantis {
 
-// The base of the application's dialogs: a window-modal card over its parent window whose answer is
-// awaited, never blocked on (no exec()). answer() opens the dialog and completes with the value given
-// to finishWith(), or with a null QVariant when the dialog is dismissed otherwise (Escape, closed, or
-// deleted). The dialog deletes itself once it has answered. Subclasses build their content into
-// body() and call finishWith() from their actions. UI thread only.
-class ModalDialog : public QDialog {
+// The base of the application's dialogs: a card drawn inside its parent's window, over a dimming
+// barrier that covers the whole window and takes every tap and key, so nothing behind it reacts.
+// It is not a window of its own: translucent top-level windows turn black where no compositor runs.
+// answer() opens the dialog and completes with the value given to finishWith(), or with a null
+// QVariant when the dialog goes otherwise (reject(), Escape, a tap on the barrier while that
+// dismisses, closed, or deleted with its window). Stacked dialogs answer on their own, the newest on
+// top. The focus stays inside while it shows and returns where it was afterwards. The dialog deletes
+// itself once it has answered. Subclasses build their content into body() and call finishWith()
+// from their actions. UI thread only.
+class ModalDialog : public QWidget {
     Q_OBJECT
 public:
     explicit ModalDialog(QWidget* parent);
@@ -23,22 +29,38 @@ public:
     // Opens `dialog` and completes with its answer; `dialog` is gone (or going) by then.
     static QCoro::Task<QVariant> answer(ModalDialog* dialog);
 
+    void open();
     void finishWith(QVariant answer);
+    // Closes without an answer.
+    void reject();
+
+    // Whether a tap on the barrier closes the dialog without an answer (the default).
+    void setBarrierDismissible(bool dismissible) { barrierDismissible_ = dismissible; }
+    bool isBarrierDismissible() const { return barrierDismissible_; }
 
     // The card that holds the content.
     QWidget* body() const { return body_; }
 
-    void done(int code) override;
+    static QColor barrierColor();
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
+    void finish();
+
     QWidget* body_;
     SoftShadow shadow_;
     QVariant answer_;
     AsyncResult<QVariant> result_;
+    QPointer<QWidget> returnFocus_;
+    bool barrierDismissible_ = true;
+    bool finished_ = false;
 };
 
 } // namespace velantis

@@ -15,6 +15,7 @@
 #include "core/account/credit_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
+#include "features/auth/error_box.h"
 #include "features/auth/locked_screen.h"
 #include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_screen.h"
@@ -45,11 +46,12 @@ QCoro::Task<std::optional<QVariantMap>> countUpdateCheck()
     co_return std::nullopt;
 }
 
-QList<ConfirmDialog*> openDialogs()
+// Dialogs are drawn inside the window, the newest last.
+QList<ConfirmDialog*> openDialogs(const QWidget& window)
 {
     QList<ConfirmDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<ConfirmDialog*>(widget); dialog && dialog->isVisible())
+    for (QObject* child : window.children()) {
+        if (auto* dialog = qobject_cast<ConfirmDialog*>(child); dialog && dialog->isVisible())
             dialogs.append(dialog);
     }
     return dialogs;
@@ -70,7 +72,7 @@ protected:
     {
         // The virtual clock ends its waits on the next turn of the event loop: let them end.
         QTest::qWait(20);
-        for (ConfirmDialog* dialog : openDialogs())
+        for (ConfirmDialog* dialog : openDialogs(window))
             dialog->reject();
         delete app.data();
         WindowControl::instance().reset();
@@ -200,7 +202,7 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
 
     // The dashboard's sign-out asks first.
     click("signOutButton");
-    QList<ConfirmDialog*> dialogs = openDialogs();
+    QList<ConfirmDialog*> dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0]->objectName(), QStringLiteral("signOutDialog"));
     QTest::mouseClick(dialogs[0]->confirmButton(), Qt::LeftButton);
@@ -219,6 +221,43 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
     // The locked page's only action signs out.
     click("signOutButton");
     ASSERT_TRUE(waitForView(View::SignIn));
+}
+
+// AuthService signs a locked account out again at once: the sign-in page built after that
+// sign-out tells why, and only that one.
+TEST_F(AuthGateSandbox, ALockedAccountThatSignsInIsToldWhyOnTheFreshSignInPage)
+{
+    const QString uid =
+        session.identity().createUser(QStringLiteral("hal@example.org"), QStringLiteral("pw-hal-1"));
+    ASSERT_TRUE(documents().lockAccount(uid, true));
+    startApp();
+    ASSERT_TRUE(waitForView(View::SignIn));
+    QWidget* first = gate().state()->currentPage();
+    QTest::keyClicks(gate().findChild<QLineEdit*>("emailInput"), QStringLiteral("hal@example.org"));
+    QTest::keyClicks(gate().findChild<QLineEdit*>("passwordInput"), QStringLiteral("pw-hal-1"));
+    click("signInButton");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QWidget* page = gate().state()->currentPage();
+            return view() == View::SignIn && page != first && page->isVisible();
+        },
+        10000));
+    EXPECT_TRUE(seen.contains(View::CheckingLock));
+    const auto shownMessage = [this] {
+        auto* box = gate().state()->currentPage()->findChild<ErrorBox*>("errorBox");
+        return box && box->isVisibleTo(&window) ? box->message() : QString();
+    };
+    EXPECT_EQ(shownMessage(),
+              QStringLiteral("🔒 Tài khoản của bạn đã bị khóa bởi quản trị viên. Vui lòng liên hệ hỗ trợ."));
+    EXPECT_TRUE(gate().state()->currentPage()->findChild<QLineEdit*>("emailInput")->text().isEmpty());
+
+    // Any other sign-out leaves the fresh page empty.
+    session.signIn(QStringLiteral("ivy@example.org"));
+    ASSERT_TRUE(waitForView(View::Admitted));
+    AuthClient::instance().signOut();
+    ASSERT_TRUE(waitForView(View::SignIn));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate().state()->currentPage()->isVisible(); }));
+    EXPECT_EQ(shownMessage(), QString());
 }
 
 // A sign-in that replaces the user without a sign-out in between: the first user's answer must not
@@ -248,7 +287,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     QWidget* page = gate().state()->currentPage();
 
     EXPECT_FALSE(window.close());
-    QList<ConfirmDialog*> dialogs = openDialogs();
+    QList<ConfirmDialog*> dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1);
     ConfirmDialog* dialog = dialogs[0];
     EXPECT_EQ(dialog->objectName(), QStringLiteral("exitDialog"));
@@ -264,7 +303,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     // Two presses, two stacked dialogs; "Thoát" in either ends the program.
     window.close();
     window.close();
-    dialogs = openDialogs();
+    dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 2);
     QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible()) << "the window was destroyed through the window control";

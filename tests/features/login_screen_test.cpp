@@ -209,8 +209,8 @@ TEST_F(LoginScreenTest, TheTwoSignInsNeverLockEachOther)
     submitValidForm();
     EXPECT_TRUE(state().isLoading);
     EXPECT_TRUE(find<AppButton>("signInButton")->isBusy());
-    EXPECT_FALSE(find<AppButton>("signInButton")->isEnabled());
-    EXPECT_TRUE(find<AppButton>("googleButton")->isEnabled());
+    EXPECT_TRUE(find<AppButton>("signInButton")->isEnabled()) << "busy, yet enabled: the focus stays on it";
+    EXPECT_FALSE(find<AppButton>("googleButton")->isBusy());
 
     click("googleButton");
     EXPECT_TRUE(state().isLoading);
@@ -290,6 +290,45 @@ TEST_F(LoginScreenTest, TheEyeShowsAndHidesThePassword)
     EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Normal);
     field->trailingAction()->trigger();
     EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(LoginScreenTest, EnterInAFieldOrOnAFocusedButtonActsLikeAClick)
+{
+    struct Case {
+        const char* target;
+        Qt::Key key;
+        const char* operation;
+    };
+    const Case cases[] = {
+        {"emailInput", Qt::Key_Return, "signInWithEmail"},
+        {"passwordInput", Qt::Key_Enter, "signInWithEmail"},
+        {"signInButton", Qt::Key_Return, "signInWithEmail"},
+        {"googleButton", Qt::Key_Enter, "signInWithGoogle"},
+        {"forgotPasswordButton", Qt::Key_Return, "resetPassword"},
+    };
+    type("email", "ada@example.org");
+    type("password", "secret1");
+    for (const Case& c : cases) {
+        QWidget* target = find<QWidget>(c.target);
+        ASSERT_NE(target, nullptr) << c.target;
+        target->setFocus(Qt::TabFocusReason);
+        const qsizetype before = account.calls().size();
+        QTest::keyClick(target, c.key);
+        ASSERT_EQ(account.calls().size(), before + 1) << c.target;
+        EXPECT_EQ(account.operations().last(), QString::fromLatin1(c.operation)) << c.target;
+        if (QString::fromLatin1(c.operation) != QLatin1String("resetPassword")) {
+            QTest::keyClick(target, c.key);
+            EXPECT_EQ(account.calls().size(), before + 1) << c.target << ": nothing new while busy";
+        }
+        account.succeed(int(before));
+    }
+    const qsizetype made = account.calls().size();
+
+    // An invalid form shows its messages instead.
+    find<QLineEdit>("passwordInput")->clear();
+    QTest::keyClick(find<QLineEdit>("emailInput"), Qt::Key_Return);
+    EXPECT_EQ(fieldMessage("password"), QStringLiteral("Vui lòng nhập mật khẩu"));
+    EXPECT_EQ(account.calls().size(), made);
 }
 
 TEST_F(LoginScreenTest, TheRegistrationLinkPushesTheRegistrationPage)

@@ -166,6 +166,25 @@ TEST_F(RegisterScreenTest, BackAndSignInLinkLeaveEvenWhileARegistrationRuns)
     EXPECT_EQ(navigator->top(), login);
 }
 
+TEST_F(RegisterScreenTest, EnterInAnyFieldRegisters)
+{
+    for (const char* input : {"nameInput", "emailInput", "passwordInput", "confirmInput"}) {
+        const qsizetype before = account.calls().size();
+        fill("", "", "", "");
+        QTest::keyClick(find<QLineEdit>(QString::fromLatin1(input)), Qt::Key_Return);
+        EXPECT_EQ(fieldMessage("name"), QStringLiteral("Vui lòng nhập họ tên")) << input;
+        EXPECT_EQ(account.calls().size(), before) << input;
+
+        fill("Ada", "ada@example.org", "secret1", "secret1");
+        QTest::keyClick(find<QLineEdit>(QString::fromLatin1(input)), Qt::Key_Enter);
+        ASSERT_EQ(account.calls().size(), before + 1) << input;
+        EXPECT_EQ(account.operations().last(), QStringLiteral("registerWithEmail"));
+        EXPECT_TRUE(state().isLoading);
+        account.fail(int(before), AuthException("email-already-in-use", "x"));
+        EXPECT_EQ(errorBoxText(), QStringLiteral("Email này đã được sử dụng.")) << input;
+    }
+}
+
 TEST_F(RegisterScreenTest, EachPasswordFieldHasItsOwnEye)
 {
     auto* password = find<LabeledTextField>("passwordField");

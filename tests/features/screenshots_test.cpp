@@ -96,6 +96,17 @@ TEST_F(Screenshots, RegistrationAndLockedAccount)
     shoot(&locked, QSize(1280, 960), QStringLiteral("locked"));
 }
 
+TEST_F(Screenshots, AccountPagesAtTheDefaultWindowAndAShortOne)
+{
+    LoginScreen login(account.actions());
+    shoot(&login, QSize(1280, 720), QStringLiteral("login_default"));
+    RegisterScreen registration(account.actions());
+    shoot(&registration, QSize(1280, 720), QStringLiteral("register_default"));
+    shoot(&registration, QSize(1280, 520), QStringLiteral("register_short"));
+    LockedScreen locked;
+    shoot(&locked, QSize(1280, 720), QStringLiteral("locked_default"));
+}
+
 TEST_F(Screenshots, DashboardPlaceholder)
 {
     DashboardScreen dashboard;
@@ -105,16 +116,21 @@ TEST_F(Screenshots, DashboardPlaceholder)
 TEST_F(Screenshots, ExitDialog)
 {
     QWidget window;
-    window.resize(900, 600);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new LoginScreen(account.actions()));
+    window.resize(1280, 720);
     window.show();
+    for (auto* animation : window.findChildren<QVariantAnimation*>())
+        animation->setCurrentTime(animation->duration());
     auto* dialog = new ConfirmDialog(&window, {QStringLiteral("Thoát ứng dụng?"),
                                                QStringLiteral("Bạn có muốn thoát Velantis không?"),
                                                QStringLiteral("Ở lại"), QStringLiteral("Thoát")});
     ModalDialog::answer(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     const QString path =
         QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(QStringLiteral("exit_dialog.png"));
-    EXPECT_TRUE(dialog->grab().save(path));
+    EXPECT_TRUE(window.grab().save(path));
     dialog->reject();
 }
 

@@ -1,5 +1,6 @@
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTest>
 #include <QWidget>
 
@@ -20,11 +21,12 @@ QCoro::Task<void> askInto(QWidget* parent, std::optional<bool>* answer)
     *answer = co_await ConfirmDialog::ask(parent, texts, QStringLiteral("testDialog"));
 }
 
-QList<ConfirmDialog*> openDialogs()
+// Dialogs are drawn inside the window, the newest last.
+QList<ConfirmDialog*> openDialogs(const QWidget& window)
 {
     QList<ConfirmDialog*> dialogs;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (auto* dialog = qobject_cast<ConfirmDialog*>(widget); dialog && dialog->isVisible())
+    for (QObject* child : window.children()) {
+        if (auto* dialog = qobject_cast<ConfirmDialog*>(child); dialog && dialog->isVisible())
             dialogs.append(dialog);
     }
     return dialogs;
@@ -39,7 +41,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ConfirmDialog* dialog : openDialogs())
+        for (ConfirmDialog* dialog : openDialogs(window))
             dialog->reject();
     }
 
@@ -62,7 +64,7 @@ TEST_F(ConfirmDialogTest, EachActionAnswersAndAnyOtherCloseIsNoAnswer)
     for (const Case& c : cases) {
         std::optional<bool> answer;
         askInto(&window, &answer);
-        const QList<ConfirmDialog*> dialogs = openDialogs();
+        const QList<ConfirmDialog*> dialogs = openDialogs(window);
         ASSERT_EQ(dialogs.size(), 1) << c.how;
         ConfirmDialog* dialog = dialogs.first();
         EXPECT_EQ(dialog->objectName(), QStringLiteral("testDialog"));
@@ -74,7 +76,7 @@ TEST_F(ConfirmDialogTest, EachActionAnswersAndAnyOtherCloseIsNoAnswer)
         c.close(dialog);
         ASSERT_TRUE(answer.has_value()) << c.how;
         EXPECT_EQ(*answer, c.expected) << c.how;
-        EXPECT_TRUE(openDialogs().isEmpty()) << c.how;
+        EXPECT_TRUE(openDialogs(window).isEmpty()) << c.how;
     }
 }
 
@@ -84,15 +86,86 @@ TEST_F(ConfirmDialogTest, StackedDialogsAnswerOnTheirOwn)
     std::optional<bool> second;
     askInto(&window, &first);
     askInto(&window, &second);
-    QList<ConfirmDialog*> dialogs = openDialogs();
+    QList<ConfirmDialog*> dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 2);
     QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(first.has_value() + second.has_value(), 1);
-    dialogs = openDialogs();
+    dialogs = openDialogs(window);
     ASSERT_EQ(dialogs.size(), 1);
     QTest::mouseClick(dialogs[0]->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(first.has_value() && second.has_value());
     EXPECT_NE(*first, *second);
+}
+
+TEST_F(ConfirmDialogTest, DrawnInTheWindowOverADimmingBarrierThatTakesEveryTap)
+{
+    window.setAutoFillBackground(true);
+    window.setPalette(QPalette(Qt::white));
+    auto* behind = new AppButton(QStringLiteral("Behind"), AppButton::Style::Primary, &window);
+    behind->setGeometry(20, 20, 160, 52);
+    behind->show();
+    int behindClicks = 0;
+    QObject::connect(behind, &AppButton::clicked, [&] { ++behindClicks; });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QImage before = window.grab().toImage();
+
+    std::optional<bool> answer;
+    askInto(&window, &answer);
+    const QList<ConfirmDialog*> dialogs = openDialogs(window);
+    ASSERT_EQ(dialogs.size(), 1);
+    ConfirmDialog* dialog = dialogs[0];
+    EXPECT_FALSE(dialog->isWindow()) << "no window of its own, so no black frame without a compositor";
+    EXPECT_EQ(dialog->parentWidget(), &window);
+    EXPECT_EQ(dialog->geometry(), window.rect());
+
+    const QImage dimmed = window.grab().toImage();
+    for (const QPoint at : {QPoint(5, 5), QPoint(790, 590), QPoint(100, 40)}) {
+        EXPECT_LT(qGray(dimmed.pixel(at)) + 60, qGray(before.pixel(at))) << at.x() << "," << at.y();
+    }
+    EXPECT_EQ(qGray(dimmed.pixel(dialog->body()->geometry().center())), 255) << "the card stays white";
+
+    // A tap on what lies behind reaches the barrier only, which closes the dialog with no answer.
+    const QPoint behindCentre = behind->geometry().center();
+    QWidget* hit = window.childAt(behindCentre);
+    EXPECT_TRUE(hit == dialog || dialog->isAncestorOf(hit));
+    QTest::mouseClick(hit, Qt::LeftButton, {}, hit->mapFrom(&window, behindCentre));
+    EXPECT_EQ(behindClicks, 0);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_FALSE(*answer);
+    EXPECT_TRUE(openDialogs(window).isEmpty());
+
+    // A tap on the card itself, off its buttons, changes nothing.
+    std::optional<bool> second;
+    askInto(&window, &second);
+    ConfirmDialog* next = openDialogs(window).value(0);
+    ASSERT_NE(next, nullptr);
+    QTest::mouseClick(next, Qt::LeftButton, {}, next->body()->geometry().topLeft() + QPoint(8, 8));
+    EXPECT_FALSE(second.has_value());
+    next->reject();
+    EXPECT_EQ(second, false);
+}
+
+TEST_F(ConfirmDialogTest, FocusStaysInsideAndReturnsWithoutSelecting)
+{
+    auto* field = new QLineEdit(QStringLiteral("ada@"), &window);
+    field->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    field->setFocus();
+    field->setCursorPosition(2);
+    std::optional<bool> answer;
+    askInto(&window, &answer);
+    ConfirmDialog* dialog = openDialogs(window).value(0);
+    ASSERT_NE(dialog, nullptr);
+    for (int i = 0; i < 4; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_TRUE(dialog->isAncestorOf(QApplication::focusWidget())) << "tab " << i;
+    }
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_EQ(answer, false);
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    EXPECT_FALSE(field->hasSelectedText());
+    EXPECT_EQ(field->text(), QStringLiteral("ada@"));
 }
 
 } // namespace

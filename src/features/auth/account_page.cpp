@@ -12,17 +12,22 @@
 #include "core/theme/app_theme.h"
 #include "ui/account_background.h"
 #include "ui/fade_slide_effect.h"
+#include "ui/page_scroll_area.h"
 #include "ui/soft_shadow.h"
 
 namespace velantis {
 namespace {
 
 constexpr int kCardRadius = 24;
-constexpr int kPageMargin = 24;
-// Room around the card for its shadow, inside the part that fades and slides.
-constexpr int kShadowRoom = 32;
+constexpr int kPageMargin = 8;
+constexpr int kShadowBlur = 12;
+constexpr int kShadowDrop = 12;
+// Room around the card for its shadow, inside the part that fades and slides: only as much as the
+// shadow reaches, so that it does not make the page scroll.
+constexpr QMargins kShadowRoom(kShadowBlur + 4, 8, kShadowBlur + 4, kShadowBlur + kShadowDrop + 4);
 constexpr int kWidePadding = 48;
-constexpr int kNarrowPadding = 32;
+constexpr int kWidePaddingVertical = 28;
+constexpr int kNarrowPadding = 28;
 
 // The white card; slightly translucent in the narrow layout.
 class AccountCard final : public QWidget {
@@ -70,7 +75,7 @@ protected:
 
 private:
     QWidget* card_ = nullptr;
-    SoftShadow shadow_{kCardRadius, 12, QColor(26, 26, 46, 46), QPointF(0, 12)};
+    SoftShadow shadow_{kCardRadius, kShadowBlur, QColor(26, 26, 46, 46), QPointF(0, kShadowDrop)};
 };
 
 QEasingCurve easeOut()
@@ -84,7 +89,7 @@ QEasingCurve easeOut()
 
 AccountPage::AccountPage(QWidget* brandPane, QWidget* form, QWidget* parent)
     : QWidget(parent), brandPane_(brandPane), formPane_(new QWidget), card_(new AccountCard(nullptr)),
-      holder_(new CardHolder), scroll_(new QScrollArea), effect_(new FadeSlideEffect),
+      holder_(new CardHolder), scroll_(nullptr), effect_(new FadeSlideEffect),
       entry_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("accountPage"));
@@ -104,7 +109,7 @@ AccountPage::AccountPage(QWidget* brandPane, QWidget* form, QWidget* parent)
     static_cast<CardHolder*>(holder_)->setCard(card_);
 
     auto* holderLayout = new QVBoxLayout(holder_);
-    holderLayout->setContentsMargins(kShadowRoom, kShadowRoom, kShadowRoom, kShadowRoom);
+    holderLayout->setContentsMargins(kShadowRoom);
     holderLayout->addWidget(card_);
     holder_->setGraphicsEffect(effect_);
 
@@ -121,14 +126,8 @@ AccountPage::AccountPage(QWidget* brandPane, QWidget* form, QWidget* parent)
     contentLayout->addLayout(row);
     contentLayout->addStretch(1);
 
+    scroll_ = new PageScrollArea(content);
     scroll_->setObjectName(QStringLiteral("accountScroll"));
-    scroll_->setWidget(content);
-    scroll_->setWidgetResizable(true);
-    // setWidget() makes the content paint the window colour over the backdrop: undo it.
-    content->setAutoFillBackground(false);
-    scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->viewport()->setAutoFillBackground(false);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* background = new AccountBackground(this);
     auto* backgroundLayout = new QVBoxLayout(background);
@@ -179,11 +178,12 @@ bool AccountPage::eventFilter(QObject* watched, QEvent* event)
 void AccountPage::applyLayout()
 {
     const int maxWidth = wide_ ? kWideMaxWidth : kNarrowMaxWidth;
-    holder_->setMaximumWidth(maxWidth + 2 * kShadowRoom);
+    holder_->setMaximumWidth(maxWidth + kShadowRoom.left() + kShadowRoom.right());
     brandPane_->setVisible(wide_);
     static_cast<AccountCard*>(card_)->setOpacity(wide_ ? 1.0 : 0.96);
     const int padding = wide_ ? kWidePadding : kNarrowPadding;
-    formPane_->layout()->setContentsMargins(padding, padding, padding, padding);
+    const int vertical = wide_ ? kWidePaddingVertical : kNarrowPadding;
+    formPane_->layout()->setContentsMargins(padding, vertical, padding, vertical);
     // Settle the new limits now, inner layouts first: the scroll area sizes its content from them
     // right after this and would otherwise keep the old layout's width.
     for (QWidget* widget : {formPane_, card_, holder_, scroll_->widget()}) {

@@ -9,9 +9,12 @@
 
 #include "core/account/credit_service.h"
 #include "core/theme/app_theme.h"
+#include "features/auth/account_failure.h"
 #include "features/auth/auth_gate.h"
+#include "features/auth/auth_service.h"
 #include "features/auth/locked_screen.h"
 #include "features/auth/login_screen.h"
+#include "features/auth/login_screen_state.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "platform/auth_client.h"
 #include "platform/clock.h"
@@ -74,7 +77,7 @@ AuthGateState::UpdateHooks AuthGateState::defaultUpdateHooks()
     return {&noUpdateFound, [](QWidget*, const QVariantMap&) {}};
 }
 
-AuthGateState::AuthGateState(AuthGate* gate) : QObject(gate), gate_(gate)
+AuthGateState::AuthGateState(AuthGate* gate) : ScreenState(gate), gate_(gate)
 {
     auto* layout = new QVBoxLayout(gate);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -103,15 +106,15 @@ void AuthGateState::initState()
 
 QCoro::Task<void> AuthGateState::restoreSession()
 {
-    QPointer<AuthGateState> self(this);
     try {
-        co_await AuthClient::instance().restoreSession();
+        if (!co_await whileShown(AuthClient::instance().restoreSession()))
+            co_return;
     } catch (const std::exception& error) {
         qDebug().noquote() << QStringLiteral("AuthGate: session not restored: ") +
                                   QString::fromUtf8(error.what());
     }
-    if (self && !self->authKnown_)
-        self->onAuthStateChanged();
+    if (!authKnown_)
+        onAuthStateChanged();
 }
 
 void AuthGateState::onAuthStateChanged()
@@ -178,12 +181,6 @@ void AuthGateState::onLockError(const QString& message)
         setState([this] { checkingLock = false; });
 }
 
-void AuthGateState::setState(const std::function<void()>& change)
-{
-    change();
-    sync();
-}
-
 AuthGateState::View AuthGateState::chooseView() const
 {
     if (!authKnown_)
@@ -221,8 +218,14 @@ QWidget* AuthGateState::buildPage(View view)
     switch (view) {
     case View::Waiting:
         return waitingPage();
-    case View::SignIn:
-        return new LoginScreen;
+    case View::SignIn: {
+        auto* login = new LoginScreen;
+        // The page that follows the sign-out of a locked account says why; every other starts empty.
+        if (AuthService::isSigningOutLockedAccount())
+            login->state()->setState(
+                [state = login->state()] { state->errorMessage = AccountFailure::kLockedMessage; });
+        return login;
+    }
     case View::CheckingLock:
         return accountCheckPage();
     case View::Locked:
@@ -235,15 +238,12 @@ QWidget* AuthGateState::buildPage(View view)
 
 QCoro::Task<void> AuthGateState::checkForUpdate()
 {
-    QPointer<AuthGateState> self(this);
-    co_await Clock::instance().delay(std::chrono::milliseconds(kUpdateDelayMs));
-    if (!self)
+    if (!co_await whileShown(Clock::instance().delay(std::chrono::milliseconds(kUpdateDelayMs))))
         co_return;
     const UpdateHooks hooks = updateHooks();
-    const std::optional<QVariantMap> info = co_await hooks.checkForUpdate();
-    if (!self || !info)
-        co_return;
-    hooks.showUpdateDialog(self->gate_, *info);
+    const std::optional<std::optional<QVariantMap>> info = co_await whileShown(hooks.checkForUpdate());
+    if (info && *info)
+        hooks.showUpdateDialog(gate_, **info);
 }
 
 QCoro::Task<void> AuthGateState::onWindowClose()

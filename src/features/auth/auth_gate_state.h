@@ -2,13 +2,14 @@
 
 #include <QCoroTask>
 #include <QMetaObject>
-#include <QObject>
 #include <QPointer>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+
+#include "ui/screen_state.h"
 
 namespace velantis {
 
@@ -27,12 +28,13 @@ struct DocumentSnapshot;
 //   Admitted      otherwise: DashboardScreen.
 // A lock document that cannot be read lets the user through (only a diagnostic line tells). A
 // missing document, a missing field or a non-boolean value counts as not locked. A sign-out, or a
-// switch to another user, arms the lock check again. Each page is built anew when it is shown.
+// switch to another user, arms the lock check again. Each page is built anew when it is shown; the
+// sign-in page that follows AuthService's sign-out of a locked account shows the locked text.
 //
 // Two seconds after the first admission the automatic update check runs, once per gate (the gate
 // lives for the whole run). Every close request of the window opens the exit confirmation; "Thoát"
 // destroys the window through WindowControl. UI thread only.
-class AuthGateState final : public QObject {
+class AuthGateState final : public ScreenState {
     Q_OBJECT
 public:
     enum class View { Waiting, SignIn, CheckingLock, Locked, Admitted };
@@ -76,8 +78,7 @@ private:
     void onAuthStateChanged();
     void onSnapshot(const DocumentSnapshot& snapshot);
     void onLockError(const QString& message);
-    void setState(const std::function<void()>& change);
-    void sync();
+    void sync() override;
     View chooseView() const;
     QWidget* buildPage(View view);
 

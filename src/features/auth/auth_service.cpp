@@ -11,6 +11,7 @@ namespace velantis {
 namespace {
 
 std::optional<AuthService::CreditAccount> creditAccountOverride;
+bool signingOutLockedAccount = false;
 
 AuthService::CreditAccount creditAccount()
 {
@@ -134,9 +135,18 @@ QCoro::Task<void> AuthService::saveUserToBackend()
     const CreditAccount account = creditAccount();
     const bool locked = co_await account.initUser();
     if (locked) {
-        co_await auth().signOut();
+        // The sign-in state changes before signOut() first suspends.
+        signingOutLockedAccount = true;
+        QCoro::Task<void> signingOut = auth().signOut();
+        signingOutLockedAccount = false;
+        co_await std::move(signingOut);
         throw AppException(kAccountLocked);
     }
+}
+
+bool AuthService::isSigningOutLockedAccount()
+{
+    return signingOutLockedAccount;
 }
 
 QCoro::Task<AuthUser> AuthService::signInWithGoogleDesktop()

@@ -59,6 +59,9 @@ public:
     static QCoro::Task<std::optional<QVariantMap>> getUserProfile();
 
     static QCoro::Task<void> saveUserToBackend();
+    // True only while the sign-in state reports the sign-out of an account that saveUserToBackend()
+    // found locked: whoever follows the state can tell that sign-out from any other.
+    static bool isSigningOutLockedAccount();
     static QCoro::Task<AuthUser> signInWithGoogleDesktop();
 
     // Tests: another credit account, or nullopt for CreditService.

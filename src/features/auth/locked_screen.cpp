@@ -5,7 +5,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QResizeEvent>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/account/support_contacts.h"
@@ -14,6 +13,7 @@
 #include "ui/account_background.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
+#include "ui/page_scroll_area.h"
 #include "ui/qr_code_view.h"
 #include "ui/soft_shadow.h"
 #include "ui/text_styles.h"
@@ -102,7 +102,8 @@ public:
     CardColumn(QWidget* card, QWidget* parent) : QWidget(parent), card_(card)
     {
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(0, 32, 0, 32);
+        // Room for the card's shadow, and no more: the page fits the default window.
+        layout->setContentsMargins(0, 8, 0, 28);
         layout->addStretch(1);
         layout->addWidget(card, 0, Qt::AlignHCenter);
         layout->addStretch(1);
@@ -130,16 +131,8 @@ private:
 LockedScreen::LockedScreen(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("lockedScreen"));
-    auto* scroll = new QScrollArea;
+    auto* scroll = new PageScrollArea(new CardColumn(buildCard(), nullptr));
     scroll->setObjectName(QStringLiteral("lockedScroll"));
-    auto* column = new CardColumn(buildCard(), nullptr);
-    scroll->setWidget(column);
-    scroll->setWidgetResizable(true);
-    // setWidget() makes the content paint the window colour over the backdrop: undo it.
-    column->setAutoFillBackground(false);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     auto* background = new AccountBackground(this);
     auto* backgroundLayout = new QVBoxLayout(background);
@@ -172,25 +165,25 @@ QWidget* LockedScreen::buildCard()
     auto* qrFrame = new Panel(Qt::white, QColor::fromRgba(AppTheme::kBorder), 14, support);
     auto* qr = new QrCodeView(QString::fromLatin1(SupportContacts::supportChatLink), kQrSide, qrFrame);
     auto* qrLayout = new QVBoxLayout(qrFrame);
-    qrLayout->setContentsMargins(14, 14, 14, 14);
+    qrLayout->setContentsMargins(10, 10, 10, 10);
     qrLayout->addWidget(qr);
     auto* scanHint = centredLabel(QStringLiteral("Quét mã QR để liên hệ Zalo"), 12, QFont::Normal,
                                   QColor::fromRgba(TextStyles::kGrey), support);
 
     auto* supportLayout = new QVBoxLayout(support);
-    supportLayout->setContentsMargins(20, 20, 20, 20);
+    supportLayout->setContentsMargins(18, 16, 18, 16);
     supportLayout->setSpacing(0);
     supportLayout->addWidget(heading);
-    supportLayout->addSpacing(16);
+    supportLayout->addSpacing(12);
     supportLayout->addWidget(qrFrame, 0, Qt::AlignHCenter);
-    supportLayout->addSpacing(10);
+    supportLayout->addSpacing(8);
     supportLayout->addWidget(scanHint);
-    supportLayout->addSpacing(18);
+    supportLayout->addSpacing(12);
     QWidget* zalo = contactRow(IconFont::kChatBubble, QColor::fromRgba(kZaloBlue), QStringLiteral("Zalo"),
                                QString::fromLatin1(SupportContacts::supportPhone));
     zalo->setObjectName(QStringLiteral("zaloRow"));
     supportLayout->addWidget(zalo);
-    supportLayout->addSpacing(12);
+    supportLayout->addSpacing(8);
     QWidget* email = contactRow(IconFont::kEmail, QColor::fromRgba(kEmailRed), QStringLiteral("Email"),
                                 QString::fromLatin1(SupportContacts::supportEmail));
     email->setObjectName(QStringLiteral("emailRow"));
@@ -207,18 +200,18 @@ QWidget* LockedScreen::buildCard()
     connect(signOut, &AppButton::clicked, this, [] { AuthClient::instance().signOut(); });
 
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(32, 36, 32, 32);
+    layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(0);
     layout->addWidget(new IconBadge(IconFont::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed),
-                                    88, 44, true, card),
+                                    72, 38, true, card),
                       0, Qt::AlignHCenter);
-    layout->addSpacing(20);
+    layout->addSpacing(14);
     layout->addWidget(title);
-    layout->addSpacing(10);
+    layout->addSpacing(6);
     layout->addWidget(message);
-    layout->addSpacing(24);
+    layout->addSpacing(16);
     layout->addWidget(support);
-    layout->addSpacing(24);
+    layout->addSpacing(16);
     layout->addWidget(signOut);
     return card;
 }

@@ -1,60 +1,53 @@
 #include "features/auth/login_screen_state.h"
 
-#include <QAction>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "features/auth/account_failure.h"
-#include "features/auth/account_form_parts.h"
-#include "features/auth/account_page.h"
 #include "features/auth/account_validators.h"
 #include "features/auth/brand_pane.h"
 #include "features/auth/error_box.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
 #include "ui/app_button.h"
+#include "ui/form_parts.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/navigator.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
+namespace {
+
+QString signInFailure(const std::exception_ptr& error)
+{
+    const AccountFailure failure = AccountFailure::from(error);
+    if (failure.code)
+        return LoginScreenState::getFirebaseErrorMessage(*failure.code);
+    return failure.isAccountLocked() ? AccountFailure::kLockedMessage : AccountFailure::kGenericMessage;
+}
+
+QString googleFailure(const std::exception_ptr& error)
+{
+    const AccountFailure failure = AccountFailure::from(error);
+    if (failure.code)
+        return LoginScreenState::getFirebaseErrorMessage(*failure.code);
+    if (failure.isAccountLocked())
+        return AccountFailure::kLockedMessage;
+    qDebug().noquote() << QStringLiteral("Google Sign-In catch: ") + failure.printed;
+    return QStringLiteral("Đăng nhập Google thất bại: ") + failure.printed;
+}
+
+} // namespace
 
 LoginScreenState::LoginScreenState(LoginScreen* screen, AccountActions actions)
-    : QObject(screen), screen_(screen), actions_(std::move(actions))
+    : AccountFormState(screen, std::move(actions))
 {
-    build();
-    animController = page_->entryAnimation();
+    buildPage(buildBrandPane(), buildForm());
     sync();
-}
-
-qreal LoginScreenState::fadeAnim() const
-{
-    return page_->fade();
-}
-
-QPointF LoginScreenState::slideAnim() const
-{
-    return {0, page_->slide()};
-}
-
-void LoginScreenState::setState(const std::function<void()>& change)
-{
-    change();
-    sync();
-}
-
-void LoginScreenState::build()
-{
-    page_ = new AccountPage(buildBrandPane(), buildForm(), screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
 }
 
 QWidget* LoginScreenState::buildBrandPane()
@@ -75,7 +68,7 @@ QWidget* LoginScreenState::buildForm()
     auto* form = new QWidget;
     form->setObjectName(QStringLiteral("loginForm"));
 
-    googleButton_ = AccountFormParts::googleButton(form);
+    AppButton* google = makeGoogleButton(form);
     emailField_ = new LabeledTextField(QStringLiteral("email"), QStringLiteral("Email"),
                                        QStringLiteral("email@example.com"), IconFont::kMailOutline,
                                        &AccountValidators::email, form);
@@ -85,132 +78,73 @@ QWidget* LoginScreenState::buildForm()
                                           QStringLiteral("••••••••"), IconFont::kLockOutline,
                                           &AccountValidators::signInPassword, form);
     passwordController = passwordField_->lineEdit();
-    QAction* eye = passwordField_->setTrailingAction(IconFont::kVisibilityOff, QString());
-    connect(eye, &QAction::triggered, this,
-            [this] { setState([this] { obscurePassword = !obscurePassword; }); });
+    addPasswordEye(passwordField_, obscurePassword);
 
-    forgotButton_ = new AppButton(QStringLiteral("Quên mật khẩu?"), AppButton::Style::Text, form);
-    forgotButton_->setObjectName(QStringLiteral("forgotPasswordButton"));
-    forgotButton_->setCompact(true);
-    forgotButton_->setHorizontalPadding(8);
+    AppButton* forgot = FormParts::textLink(QStringLiteral("Quên mật khẩu?"), form);
+    forgot->setObjectName(QStringLiteral("forgotPasswordButton"));
     auto* forgotRow = new QHBoxLayout;
     forgotRow->setContentsMargins(0, 0, 0, 0);
     forgotRow->addStretch(1);
-    forgotRow->addWidget(forgotButton_);
+    forgotRow->addWidget(forgot);
 
-    errorBox_ = new ErrorBox(form);
-    signInButton_ = AccountFormParts::primaryButton(QStringLiteral("Đăng nhập"), form);
+    signInButton_ = FormParts::primaryButton(QStringLiteral("Đăng nhập"), form);
     signInButton_->setObjectName(QStringLiteral("signInButton"));
-    QWidget* registerLine = AccountFormParts::linkLine(QStringLiteral("Chưa có tài khoản? "),
-                                                       QStringLiteral("Đăng ký ngay"), &registerLink_, form);
-    registerLink_->setObjectName(QStringLiteral("registerLink"));
+    const FormParts::LinkLine registerLine =
+        FormParts::linkLine(QStringLiteral("Chưa có tài khoản? "), QStringLiteral("Đăng ký ngay"), form);
+    registerLine.link->setObjectName(QStringLiteral("registerLink"));
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(AccountFormParts::title(QStringLiteral("Chào mừng trở lại"), form));
+    layout->addWidget(FormParts::title(QStringLiteral("Chào mừng trở lại"), form));
     layout->addSpacing(8);
-    layout->addWidget(AccountFormParts::subtitle(QStringLiteral("Đăng nhập để tiếp tục sáng tạo"), form));
-    layout->addSpacing(32);
-    layout->addWidget(googleButton_);
+    layout->addWidget(FormParts::subtitle(QStringLiteral("Đăng nhập để tiếp tục sáng tạo"), form));
     layout->addSpacing(24);
-    layout->addWidget(AccountFormParts::divider(QStringLiteral("hoặc"), form));
-    layout->addSpacing(24);
+    layout->addWidget(google);
+    layout->addSpacing(20);
+    layout->addWidget(FormParts::divider(QStringLiteral("hoặc"), form));
+    layout->addSpacing(20);
     layout->addWidget(emailField_);
-    layout->addSpacing(18);
+    layout->addSpacing(14);
     layout->addWidget(passwordField_);
     layout->addSpacing(4);
     layout->addLayout(forgotRow);
     layout->addSpacing(12);
-    layout->addWidget(errorBox_);
+    layout->addWidget(makeErrorBox(form));
     layout->addSpacing(16);
     layout->addWidget(signInButton_);
-    layout->addSpacing(20);
-    layout->addWidget(registerLine);
+    layout->addSpacing(14);
+    layout->addWidget(registerLine.row);
 
-    connect(googleButton_, &AppButton::clicked, this, [this] { signInWithGoogle(); });
+    connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });
     connect(signInButton_, &AppButton::clicked, this, [this] { signInWithEmail(); });
-    connect(forgotButton_, &AppButton::clicked, this, [this] { resetPassword(); });
-    connect(registerLink_, &AppButton::clicked, this, [this] { openRegister(); });
+    connect(forgot, &AppButton::clicked, this, [this] { resetPassword(); });
+    connect(registerLine.link, &AppButton::clicked, this, &LoginScreenState::openRegister);
+    FormParts::submitOnEnter({emailController, passwordController}, this, [this] { signInWithEmail(); });
     return form;
 }
 
 void LoginScreenState::sync()
 {
-    errorBox_->setMessage(errorMessage);
+    AccountFormState::sync();
     signInButton_->setBusy(isLoading);
-    googleButton_->setBusy(isGoogleLoading);
-    passwordField_->setObscured(obscurePassword);
-    // A struck-out eye while the text is hidden, an open eye while it shows.
-    passwordField_->setTrailingAction(obscurePassword ? IconFont::kVisibilityOff : IconFont::kVisibility,
-                                      QString());
-}
-
-bool LoginScreenState::validateForm()
-{
-    const bool emailValid = emailField_->validate();
-    const bool passwordValid = passwordField_->validate();
-    return emailValid && passwordValid;
+    showObscured(passwordField_, obscurePassword);
 }
 
 QCoro::Task<void> LoginScreenState::signInWithEmail()
 {
-    if (!validateForm())
+    if (!validateAll({emailField_, passwordField_}))
         co_return;
-    setState([this] {
-        isLoading = true;
-        errorMessage.reset();
-    });
-    QPointer<LoginScreenState> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await actions_.signInWithEmail(emailController->text().trimmed(), passwordController->text());
-    } catch (...) {
-        const AccountFailure error = AccountFailure::from(std::current_exception());
-        if (error.code)
-            failure = getFirebaseErrorMessage(*error.code);
-        else if (error.isAccountLocked())
-            failure = AccountFailure::kLockedMessage;
-        else
-            failure = AccountFailure::kGenericMessage;
-    }
-    if (!self)
-        co_return;
-    setState([this, &failure] {
-        if (failure)
-            errorMessage = failure;
-        isLoading = false;
-    });
+    const QString email = emailController->text().trimmed();
+    const QString password = passwordController->text();
+    const auto call = [this, email, password] { return actions_.signInWithEmail(email, password); };
+    co_await runAction(isLoading, errorMessage, call, &signInFailure);
 }
 
 QCoro::Task<void> LoginScreenState::signInWithGoogle()
 {
-    setState([this] {
-        isGoogleLoading = true;
-        errorMessage.reset();
-    });
-    QPointer<LoginScreenState> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await actions_.signInWithGoogle();
-    } catch (...) {
-        const AccountFailure error = AccountFailure::from(std::current_exception());
-        if (error.code) {
-            failure = getFirebaseErrorMessage(*error.code);
-        } else if (error.isAccountLocked()) {
-            failure = AccountFailure::kLockedMessage;
-        } else {
-            qDebug().noquote() << QStringLiteral("Google Sign-In catch: ") + error.printed;
-            failure = QStringLiteral("Đăng nhập Google thất bại: ") + error.printed;
-        }
-    }
-    if (!self)
-        co_return;
-    setState([this, &failure] {
-        if (failure)
-            errorMessage = failure;
-        isGoogleLoading = false;
-    });
+    const auto call = [this] { return actions_.signInWithGoogle(); };
+    co_await runAction(isGoogleLoading, errorMessage, call, &googleFailure);
 }
 
 QCoro::Task<void> LoginScreenState::resetPassword()
@@ -220,19 +154,14 @@ QCoro::Task<void> LoginScreenState::resetPassword()
         setState([this] { errorMessage = QStringLiteral("Vui lòng nhập email để đặt lại mật khẩu."); });
         co_return;
     }
-    QPointer<LoginScreenState> self(this);
-    bool sent = true;
     try {
-        co_await actions_.resetPassword(email);
+        if (!co_await whileShown(actions_.resetPassword(email)))
+            co_return;
     } catch (...) {
-        sent = false;
-    }
-    if (!self)
-        co_return;
-    if (sent)
-        SnackBar::showSuccess(screen_, QStringLiteral("Đã gửi email đặt lại mật khẩu đến ") + email);
-    else
         setState([this] { errorMessage = QStringLiteral("Không thể gửi email. Kiểm tra lại địa chỉ."); });
+        co_return;
+    }
+    SnackBar::showSuccess(screen_, QStringLiteral("Đã gửi email đặt lại mật khẩu đến ") + email);
 }
 
 void LoginScreenState::openRegister()

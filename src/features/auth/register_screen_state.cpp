@@ -1,58 +1,47 @@
 #include "features/auth/register_screen_state.h"
 
-#include <QAction>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
+#include <QPainter>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
 #include "features/auth/account_failure.h"
-#include "features/auth/account_form_parts.h"
-#include "features/auth/account_page.h"
 #include "features/auth/account_validators.h"
 #include "features/auth/brand_pane.h"
 #include "features/auth/error_box.h"
 #include "features/auth/register_screen.h"
 #include "ui/app_button.h"
+#include "ui/form_parts.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/navigator.h"
 
 namespace velantis {
+namespace {
+
+QString registrationFailure(const std::exception_ptr& error)
+{
+    const AccountFailure failure = AccountFailure::from(error);
+    if (failure.code)
+        return RegisterScreenState::getFirebaseErrorMessage(*failure.code);
+    return failure.isAccountLocked() ? AccountFailure::kLockedMessage : AccountFailure::kGenericMessage;
+}
+
+QString googleFailure(const std::exception_ptr& error)
+{
+    return AccountFailure::from(error).isAccountLocked() ? AccountFailure::kLockedMessage
+                                                         : QStringLiteral("Đăng nhập Google thất bại.");
+}
+
+} // namespace
 
 RegisterScreenState::RegisterScreenState(RegisterScreen* screen, AccountActions actions)
-    : QObject(screen), screen_(screen), actions_(std::move(actions))
+    : AccountFormState(screen, std::move(actions))
 {
-    build();
-    animController = page_->entryAnimation();
+    buildPage(buildBrandPane(), buildForm());
     sync();
-}
-
-qreal RegisterScreenState::fadeAnim() const
-{
-    return page_->fade();
-}
-
-QPointF RegisterScreenState::slideAnim() const
-{
-    return {0, page_->slide()};
-}
-
-void RegisterScreenState::setState(const std::function<void()>& change)
-{
-    change();
-    sync();
-}
-
-void RegisterScreenState::build()
-{
-    page_ = new AccountPage(buildBrandPane(), buildForm(), screen_);
-    auto* layout = new QVBoxLayout(screen_);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(page_);
 }
 
 QWidget* RegisterScreenState::buildBrandPane()
@@ -68,24 +57,25 @@ QWidget* RegisterScreenState::buildBrandPane()
 QWidget* RegisterScreenState::buildHeader(QWidget* parent)
 {
     auto* header = new QWidget(parent);
-    backButton_ = new AppButton(QString(), AppButton::Style::Text, header);
-    backButton_->setObjectName(QStringLiteral("backButton"));
-    backButton_->setCompact(true);
-    backButton_->setHorizontalPadding(10);
-    backButton_->setCornerRadius(20);
-    backButton_->setIconPainter(
+    auto* back = new AppButton(QString(), AppButton::Style::Text, header);
+    back->setObjectName(QStringLiteral("backButton"));
+    back->setCompact(true);
+    back->setHorizontalPadding(10);
+    back->setCornerRadius(20);
+    back->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
             IconFont::paint(painter, IconFont::kArrowBack, area, QColor::fromRgba(AppTheme::kText));
         },
         22);
+    connect(back, &AppButton::clicked, this, &RegisterScreenState::leave);
     auto* titles = new QVBoxLayout;
     titles->setSpacing(4);
-    titles->addWidget(AccountFormParts::title(QStringLiteral("Tạo tài khoản"), header));
-    titles->addWidget(AccountFormParts::subtitle(QStringLiteral("Nhập thông tin để bắt đầu"), header));
+    titles->addWidget(FormParts::title(QStringLiteral("Tạo tài khoản"), header));
+    titles->addWidget(FormParts::subtitle(QStringLiteral("Nhập thông tin để bắt đầu"), header));
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(12);
-    layout->addWidget(backButton_, 0, Qt::AlignTop);
+    layout->addWidget(back, 0, Qt::AlignTop);
     layout->addLayout(titles, 1);
     return header;
 }
@@ -96,7 +86,7 @@ QWidget* RegisterScreenState::buildForm()
     form->setObjectName(QStringLiteral("registerForm"));
 
     QWidget* header = buildHeader(form);
-    googleButton_ = AccountFormParts::googleButton(form);
+    AppButton* google = makeGoogleButton(form);
     nameField_ = new LabeledTextField(QStringLiteral("name"), QStringLiteral("Họ và tên"),
                                       QStringLiteral("Nguyễn Văn A"), IconFont::kPersonOutline,
                                       &AccountValidators::name, form);
@@ -119,63 +109,48 @@ QWidget* RegisterScreenState::buildForm()
         },
         form);
     confirmController = confirmField_->lineEdit();
-    connect(passwordField_->setTrailingAction(IconFont::kVisibilityOff, QString()), &QAction::triggered, this,
-            [this] { setState([this] { obscurePassword = !obscurePassword; }); });
-    connect(confirmField_->setTrailingAction(IconFont::kVisibilityOff, QString()), &QAction::triggered, this,
-            [this] { setState([this] { obscureConfirm = !obscureConfirm; }); });
+    addPasswordEye(passwordField_, obscurePassword);
+    addPasswordEye(confirmField_, obscureConfirm);
 
-    errorBox_ = new ErrorBox(form);
-    registerButton_ = AccountFormParts::primaryButton(QStringLiteral("Tạo tài khoản"), form);
+    registerButton_ = FormParts::primaryButton(QStringLiteral("Tạo tài khoản"), form);
     registerButton_->setObjectName(QStringLiteral("registerButton"));
-    QWidget* signInLine = AccountFormParts::linkLine(QStringLiteral("Đã có tài khoản? "),
-                                                     QStringLiteral("Đăng nhập"), &signInLink_, form);
-    signInLink_->setObjectName(QStringLiteral("signInLink"));
+    const FormParts::LinkLine signInLine =
+        FormParts::linkLine(QStringLiteral("Đã có tài khoản? "), QStringLiteral("Đăng nhập"), form);
+    signInLine.link->setObjectName(QStringLiteral("signInLink"));
 
     auto* layout = new QVBoxLayout(form);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(header);
-    layout->addSpacing(28);
-    layout->addWidget(googleButton_);
-    layout->addSpacing(22);
-    layout->addWidget(AccountFormParts::divider(QStringLiteral("hoặc đăng ký bằng email"), form));
-    layout->addSpacing(22);
+    layout->addSpacing(16);
+    layout->addWidget(google);
+    layout->addSpacing(16);
+    layout->addWidget(FormParts::divider(QStringLiteral("hoặc đăng ký bằng email"), form));
+    layout->addSpacing(16);
     for (LabeledTextField* field : {nameField_, emailField_, passwordField_, confirmField_}) {
         layout->addWidget(field);
-        layout->addSpacing(16);
+        layout->addSpacing(10);
     }
-    layout->addWidget(errorBox_);
+    layout->addWidget(makeErrorBox(form));
     layout->addSpacing(12);
     layout->addWidget(registerButton_);
-    layout->addSpacing(20);
-    layout->addWidget(signInLine);
+    layout->addSpacing(10);
+    layout->addWidget(signInLine.row);
 
-    connect(backButton_, &AppButton::clicked, this, &RegisterScreenState::leave);
-    connect(signInLink_, &AppButton::clicked, this, &RegisterScreenState::leave);
-    connect(googleButton_, &AppButton::clicked, this, [this] { signInWithGoogle(); });
+    connect(signInLine.link, &AppButton::clicked, this, &RegisterScreenState::leave);
+    connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });
     connect(registerButton_, &AppButton::clicked, this, [this] { registerWithEmail(); });
+    FormParts::submitOnEnter({nameController, emailController, passwordController, confirmController}, this,
+                             [this] { registerWithEmail(); });
     return form;
 }
 
 void RegisterScreenState::sync()
 {
-    errorBox_->setMessage(errorMessage);
+    AccountFormState::sync();
     registerButton_->setBusy(isLoading);
-    googleButton_->setBusy(isGoogleLoading);
-    passwordField_->setObscured(obscurePassword);
-    passwordField_->setTrailingAction(obscurePassword ? IconFont::kVisibilityOff : IconFont::kVisibility,
-                                      QString());
-    confirmField_->setObscured(obscureConfirm);
-    confirmField_->setTrailingAction(obscureConfirm ? IconFont::kVisibilityOff : IconFont::kVisibility,
-                                     QString());
-}
-
-bool RegisterScreenState::validateForm()
-{
-    bool valid = true;
-    for (LabeledTextField* field : {nameField_, emailField_, passwordField_, confirmField_})
-        valid = field->validate() && valid;
-    return valid;
+    showObscured(passwordField_, obscurePassword);
+    showObscured(confirmField_, obscureConfirm);
 }
 
 void RegisterScreenState::leave()
@@ -186,61 +161,23 @@ void RegisterScreenState::leave()
 
 QCoro::Task<void> RegisterScreenState::registerWithEmail()
 {
-    if (!validateForm())
+    if (!validateAll({nameField_, emailField_, passwordField_, confirmField_}))
         co_return;
-    setState([this] {
-        isLoading = true;
-        errorMessage.reset();
-    });
-    QPointer<RegisterScreenState> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await actions_.registerWithEmail(nameController->text().trimmed(),
-                                            emailController->text().trimmed(), passwordController->text());
-    } catch (...) {
-        const AccountFailure error = AccountFailure::from(std::current_exception());
-        if (error.code)
-            failure = getFirebaseErrorMessage(*error.code);
-        else if (error.isAccountLocked())
-            failure = AccountFailure::kLockedMessage;
-        else
-            failure = AccountFailure::kGenericMessage;
-    }
-    if (!self)
-        co_return;
-    if (!failure)
+    const QString name = nameController->text().trimmed();
+    const QString email = emailController->text().trimmed();
+    const QString password = passwordController->text();
+    const auto call = [this, name, email, password] {
+        return actions_.registerWithEmail(name, email, password);
+    };
+    if (co_await runAction(isLoading, errorMessage, call, &registrationFailure))
         leave();
-    setState([this, &failure] {
-        if (failure)
-            errorMessage = failure;
-        isLoading = false;
-    });
 }
 
 QCoro::Task<void> RegisterScreenState::signInWithGoogle()
 {
-    setState([this] {
-        isGoogleLoading = true;
-        errorMessage.reset();
-    });
-    QPointer<RegisterScreenState> self(this);
-    std::optional<QString> failure;
-    try {
-        co_await actions_.signInWithGoogle();
-    } catch (...) {
-        const AccountFailure error = AccountFailure::from(std::current_exception());
-        failure = error.isAccountLocked() ? AccountFailure::kLockedMessage
-                                          : QStringLiteral("Đăng nhập Google thất bại.");
-    }
-    if (!self)
-        co_return;
-    if (!failure)
+    const auto call = [this] { return actions_.signInWithGoogle(); };
+    if (co_await runAction(isGoogleLoading, errorMessage, call, &googleFailure))
         leave();
-    setState([this, &failure] {
-        if (failure)
-            errorMessage = failure;
-        isGoogleLoading = false;
-    });
 }
 
 QString RegisterScreenState::getFirebaseErrorMessage(const QString& code)

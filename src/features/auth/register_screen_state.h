@@ -1,24 +1,14 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QObject>
-#include <QPointF>
 #include <QString>
 
-#include <functional>
-#include <optional>
-
-#include "features/auth/account_actions.h"
+#include "features/auth/account_form_state.h"
 
 class QLineEdit;
-class QVariantAnimation;
 
 namespace velantis {
 
-class AccountPage;
-class AppButton;
-class ErrorBox;
-class LabeledTextField;
 class RegisterScreen;
 
 // The state of the registration page, built like the sign-in page's (LoginScreenState) with its own
@@ -26,7 +16,7 @@ class RegisterScreen;
 // Google sign-in each have their own busy flag and never lock each other; the last failure decides
 // errorMessage. A Google failure shows only a fixed text, whatever its error code. Results that
 // arrive after the page is gone change nothing.
-class RegisterScreenState final : public QObject {
+class RegisterScreenState final : public AccountFormState {
     Q_OBJECT
 public:
     RegisterScreenState(RegisterScreen* screen, AccountActions actions);
@@ -35,17 +25,7 @@ public:
     QLineEdit* emailController = nullptr;
     QLineEdit* passwordController = nullptr;
     QLineEdit* confirmController = nullptr;
-    bool isLoading = false;
-    bool isGoogleLoading = false;
-    bool obscurePassword = true;
     bool obscureConfirm = true;
-    std::optional<QString> errorMessage;
-    QVariantAnimation* animController = nullptr;
-
-    qreal fadeAnim() const;
-    QPointF slideAnim() const;
-
-    void setState(const std::function<void()>& change);
 
     QCoro::Task<void> registerWithEmail();
     QCoro::Task<void> signInWithGoogle();
@@ -54,35 +34,23 @@ public:
 
     static QString getFirebaseErrorMessage(const QString& code);
 
-    AccountPage* page() const { return page_; }
     LabeledTextField* nameField() const { return nameField_; }
     LabeledTextField* emailField() const { return emailField_; }
     LabeledTextField* passwordField() const { return passwordField_; }
     LabeledTextField* confirmField() const { return confirmField_; }
-    AppButton* googleButton() const { return googleButton_; }
     AppButton* registerButton() const { return registerButton_; }
-    ErrorBox* errorBox() const { return errorBox_; }
 
 private:
-    void build();
-    void sync();
-    bool validateForm();
+    void sync() override;
     QWidget* buildBrandPane();
     QWidget* buildForm();
     QWidget* buildHeader(QWidget* parent);
 
-    RegisterScreen* screen_;
-    AccountActions actions_;
-    AccountPage* page_ = nullptr;
     LabeledTextField* nameField_ = nullptr;
     LabeledTextField* emailField_ = nullptr;
     LabeledTextField* passwordField_ = nullptr;
     LabeledTextField* confirmField_ = nullptr;
-    AppButton* backButton_ = nullptr;
-    AppButton* googleButton_ = nullptr;
     AppButton* registerButton_ = nullptr;
-    AppButton* signInLink_ = nullptr;
-    ErrorBox* errorBox_ = nullptr;
 };
 
 } // namespace velantis
