@@ -23,6 +23,8 @@
 #include "platform/document_client.h"
 #include "shell/velantis_app.h"
 #include "support/log_capture.h"
+#include "support/open_dialogs.h"
+#include "support/sandbox_fixture.h"
 #include "support/sandbox_session.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
@@ -46,22 +48,11 @@ QCoro::Task<std::optional<QVariantMap>> countUpdateCheck()
     co_return std::nullopt;
 }
 
-// Dialogs are drawn inside the window, the newest last.
-QList<ConfirmDialog*> openDialogs(const QWidget& window)
-{
-    QList<ConfirmDialog*> dialogs;
-    for (QObject* child : window.children()) {
-        if (auto* dialog = qobject_cast<ConfirmDialog*>(child); dialog && dialog->isVisible())
-            dialogs.append(dialog);
-    }
-    return dialogs;
-}
-
-class AuthGateSandbox : public ::testing::Test {
+class AuthGateSandbox : public test::SandboxFixture {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(session.started());
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         updateChecks = 0;
         AuthGateState::setUpdateHooks({&countUpdateCheck, [](QWidget*, const QVariantMap&) {}});
         WindowControl::instance().initialize(&window);
@@ -72,7 +63,7 @@ protected:
     {
         // The virtual clock ends its waits on the next turn of the event loop: let them end.
         QTest::qWait(20);
-        for (ConfirmDialog* dialog : openDialogs(window))
+        for (ConfirmDialog* dialog : test::openDialogs<ConfirmDialog>(window))
             dialog->reject();
         delete app.data();
         WindowControl::instance().reset();
@@ -117,7 +108,6 @@ protected:
 
     test::VirtualClock clock;
     test::ScopedClock scopedClock{clock};
-    test::SandboxSession session;
     QWidget window;
     QPointer<VelantisApp> app;
     QList<View> seen;
@@ -202,7 +192,7 @@ TEST_F(AuthGateSandbox, SigningOutAndInAsAnotherUserChecksTheLockAgain)
 
     // The dashboard's sign-out asks first.
     click("signOutButton");
-    QList<ConfirmDialog*> dialogs = openDialogs(window);
+    QList<ConfirmDialog*> dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 1);
     EXPECT_EQ(dialogs[0]->objectName(), QStringLiteral("signOutDialog"));
     QTest::mouseClick(dialogs[0]->confirmButton(), Qt::LeftButton);
@@ -287,7 +277,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     QWidget* page = gate().state()->currentPage();
 
     EXPECT_FALSE(window.close());
-    QList<ConfirmDialog*> dialogs = openDialogs(window);
+    QList<ConfirmDialog*> dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 1);
     ConfirmDialog* dialog = dialogs[0];
     EXPECT_EQ(dialog->objectName(), QStringLiteral("exitDialog"));
@@ -303,7 +293,7 @@ TEST_F(AuthGateSandbox, TheCloseButtonAsksAndOnlyThoatEndsTheProgram)
     // Two presses, two stacked dialogs; "Thoát" in either ends the program.
     window.close();
     window.close();
-    dialogs = openDialogs(window);
+    dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 2);
     QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
     EXPECT_FALSE(window.isVisible()) << "the window was destroyed through the window control";

@@ -8,6 +8,7 @@
 
 #include <optional>
 
+#include "support/open_dialogs.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 
@@ -21,17 +22,6 @@ QCoro::Task<void> askInto(QWidget* parent, std::optional<bool>* answer)
     *answer = co_await ConfirmDialog::ask(parent, texts, QStringLiteral("testDialog"));
 }
 
-// Dialogs are drawn inside the window, the newest last.
-QList<ConfirmDialog*> openDialogs(const QWidget& window)
-{
-    QList<ConfirmDialog*> dialogs;
-    for (QObject* child : window.children()) {
-        if (auto* dialog = qobject_cast<ConfirmDialog*>(child); dialog && dialog->isVisible())
-            dialogs.append(dialog);
-    }
-    return dialogs;
-}
-
 class ConfirmDialogTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -41,7 +31,7 @@ protected:
     }
     void TearDown() override
     {
-        for (ConfirmDialog* dialog : openDialogs(window))
+        for (ConfirmDialog* dialog : test::openDialogs<ConfirmDialog>(window))
             dialog->reject();
     }
 
@@ -64,7 +54,7 @@ TEST_F(ConfirmDialogTest, EachActionAnswersAndAnyOtherCloseIsNoAnswer)
     for (const Case& c : cases) {
         std::optional<bool> answer;
         askInto(&window, &answer);
-        const QList<ConfirmDialog*> dialogs = openDialogs(window);
+        const QList<ConfirmDialog*> dialogs = test::openDialogs<ConfirmDialog>(window);
         ASSERT_EQ(dialogs.size(), 1) << c.how;
         ConfirmDialog* dialog = dialogs.first();
         EXPECT_EQ(dialog->objectName(), QStringLiteral("testDialog"));
@@ -76,7 +66,7 @@ TEST_F(ConfirmDialogTest, EachActionAnswersAndAnyOtherCloseIsNoAnswer)
         c.close(dialog);
         ASSERT_TRUE(answer.has_value()) << c.how;
         EXPECT_EQ(*answer, c.expected) << c.how;
-        EXPECT_TRUE(openDialogs(window).isEmpty()) << c.how;
+        EXPECT_TRUE(test::openDialogs<ConfirmDialog>(window).isEmpty()) << c.how;
     }
 }
 
@@ -86,11 +76,11 @@ TEST_F(ConfirmDialogTest, StackedDialogsAnswerOnTheirOwn)
     std::optional<bool> second;
     askInto(&window, &first);
     askInto(&window, &second);
-    QList<ConfirmDialog*> dialogs = openDialogs(window);
+    QList<ConfirmDialog*> dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 2);
     QTest::mouseClick(dialogs[1]->confirmButton(), Qt::LeftButton);
     EXPECT_EQ(first.has_value() + second.has_value(), 1);
-    dialogs = openDialogs(window);
+    dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 1);
     QTest::mouseClick(dialogs[0]->cancelButton(), Qt::LeftButton);
     ASSERT_TRUE(first.has_value() && second.has_value());
@@ -111,7 +101,7 @@ TEST_F(ConfirmDialogTest, DrawnInTheWindowOverADimmingBarrierThatTakesEveryTap)
 
     std::optional<bool> answer;
     askInto(&window, &answer);
-    const QList<ConfirmDialog*> dialogs = openDialogs(window);
+    const QList<ConfirmDialog*> dialogs = test::openDialogs<ConfirmDialog>(window);
     ASSERT_EQ(dialogs.size(), 1);
     ConfirmDialog* dialog = dialogs[0];
     EXPECT_FALSE(dialog->isWindow()) << "no window of its own, so no black frame without a compositor";
@@ -132,12 +122,12 @@ TEST_F(ConfirmDialogTest, DrawnInTheWindowOverADimmingBarrierThatTakesEveryTap)
     EXPECT_EQ(behindClicks, 0);
     ASSERT_TRUE(answer.has_value());
     EXPECT_FALSE(*answer);
-    EXPECT_TRUE(openDialogs(window).isEmpty());
+    EXPECT_TRUE(test::openDialogs<ConfirmDialog>(window).isEmpty());
 
     // A tap on the card itself, off its buttons, changes nothing.
     std::optional<bool> second;
     askInto(&window, &second);
-    ConfirmDialog* next = openDialogs(window).value(0);
+    ConfirmDialog* next = test::openDialogs<ConfirmDialog>(window).value(0);
     ASSERT_NE(next, nullptr);
     QTest::mouseClick(next, Qt::LeftButton, {}, next->body()->geometry().topLeft() + QPoint(8, 8));
     EXPECT_FALSE(second.has_value());
@@ -155,7 +145,7 @@ TEST_F(ConfirmDialogTest, FocusStaysInsideAndReturnsWithoutSelecting)
     field->setCursorPosition(2);
     std::optional<bool> answer;
     askInto(&window, &answer);
-    ConfirmDialog* dialog = openDialogs(window).value(0);
+    ConfirmDialog* dialog = test::openDialogs<ConfirmDialog>(window).value(0);
     ASSERT_NE(dialog, nullptr);
     for (int i = 0; i < 4; ++i) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
