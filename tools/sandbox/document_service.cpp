@@ -80,9 +80,10 @@ std::optional<QList<QStringList>> parseMask(const QStringList& paths, QString* e
 {
     QList<QStringList> mask;
     for (const QString& text : paths) {
-        const std::optional<QStringList> path = FieldPath::parse(text);
+        QString beyond;
+        const std::optional<QStringList> path = FieldPath::parse(text, &beyond);
         if (!path) {
-            *error = QStringLiteral("Invalid field path: %1").arg(text);
+            *error = beyond.isEmpty() ? QStringLiteral("Invalid field path: %1").arg(text) : beyond;
             return std::nullopt;
         }
         mask.append(*path);
@@ -678,6 +679,12 @@ bool DocumentService::setDocument(const QString& path, const QJsonObject& fields
     const std::optional<QJsonObject> checked = TypedValue::normalizedFields(fields, error);
     if (!checked)
         return false;
+    if (TypedValue::nestingDepth(*checked) > FieldPath::kMaxDepth) {
+        if (error)
+            *error =
+                QStringLiteral("maps and arrays may nest at most %1 levels deep").arg(FieldPath::kMaxDepth);
+        return false;
+    }
     store_.put(path, *checked);
     return true;
 }
