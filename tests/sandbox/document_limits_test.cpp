@@ -137,5 +137,58 @@ TEST_F(DocumentLimits, TheDeepestAcceptedDocumentSurvivesARestart)
     EXPECT_EQ(restored->service<DocumentService>()->document("limits/doc"), nested(20));
 }
 
+TEST_F(DocumentLimits, PageSizesTokensLimitsAndOffsetsOutOfRangeAreRefused)
+{
+    for (int i = 0; i < 3; ++i)
+        sandbox->service<DocumentService>()->setDocument(QStringLiteral("limits/d%1").arg(i), nested(1));
+    const struct {
+        const char* query;
+        const char* position; // the page token's position, or none
+        int status;
+        int documents;
+    } listings[] = {
+        {"pageSize=2147483647", nullptr, 200, 3}, {"pageSize=2", nullptr, 200, 2},
+        {"pageSize=0", nullptr, 200, 3},          {"pageSize=9223372036854775807", nullptr, 400, 0},
+        {"pageSize=2147483648", nullptr, 400, 0}, {"pageSize=-1", nullptr, 400, 0},
+        {"pageSize=many", nullptr, 400, 0},       {"pageSize=1", "2147483647", 200, 0}, // past the end
+        {"pageSize=2147483647", "2", 200, 1},     {"pageSize=2", "9223372036854775807", 400, 0},
+    };
+    for (const auto& c : listings) {
+        SCOPED_TRACE(std::string(c.query) + " from " + (c.position ? c.position : "the start"));
+        QString query = QString::fromLatin1(c.query);
+        if (c.position)
+            query += "&pageToken=" +
+                     QString::fromLatin1(QByteArray(c.position).toBase64(QByteArray::Base64UrlEncoding));
+        const HttpResult result = http->documents("GET", "/limits?" + query, "owner");
+        EXPECT_EQ(result.status, c.status) << result.body.toStdString();
+        EXPECT_EQ(result.json().value("documents").toArray().size(), c.documents);
+        if (c.status == 400) {
+            EXPECT_EQ(result.errorStatus(), "INVALID_ARGUMENT");
+        }
+    }
+
+    const struct {
+        const char* key;
+        QJsonValue value;
+        int status;
+    } queries[] = {
+        {"limit", 2147483647.0, 200}, {"offset", 2147483647.0, 200},
+        {"limit", 1e300, 400},        {"offset", 1e300, 400},
+        {"limit", -1, 400},           {"offset", 2147483648.0, 400},
+        {"limit", 1.5, 400},          {"offset", -1e300, 400},
+    };
+    for (const auto& c : queries) {
+        SCOPED_TRACE(std::string(c.key) + " " + std::to_string(c.value.toDouble()));
+        const QJsonObject query{
+            {"structuredQuery",
+             QJsonObject{{"from", QJsonArray{QJsonObject{{"collectionId", "limits"}}}}, {c.key, c.value}}}};
+        const HttpResult result = http->documents("POST", ":runQuery", "owner", query);
+        EXPECT_EQ(result.status, c.status) << result.body.toStdString();
+        if (c.status == 400) {
+            EXPECT_EQ(result.errorStatus(), "INVALID_ARGUMENT");
+        }
+    }
+}
+
 } // namespace
 } // namespace velantis::sandbox
