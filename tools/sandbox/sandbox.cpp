@@ -75,6 +75,11 @@ bool Sandbox::start(quint16 port)
     return server_.listen(port);
 }
 
+void Sandbox::setConnectionTimeouts(LocalHttpServer::Timeouts timeouts)
+{
+    server_.setTimeouts(timeouts);
+}
+
 quint16 Sandbox::port() const
 {
     return server_.port();
