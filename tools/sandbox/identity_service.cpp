@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include "tools/sandbox/form_data.h"
+#include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/password_hasher.h"
 #include "tools/sandbox/random_text.h"
 #include "tools/sandbox/sandbox.h"
@@ -226,9 +227,14 @@ LocalHttpResponse IdentityService::signInWithIdp(const QJsonObject& body)
     if (credential.isEmpty())
         return identityError(
             QStringLiteral("INVALID_IDP_RESPONSE : no id_token or access_token in postBody"));
-    const std::optional<QJsonObject> claims = TokenSigner::decodePayload(credential.toUtf8());
-    if (!claims)
+    if (!TokenSigner::decodePayload(credential.toUtf8()))
         return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential is not a JWT"));
+    // Only what the sandbox's own Google page issued: an unsigned or foreign token could name any
+    // address, and a verified one takes over the account of that address.
+    const std::optional<QJsonObject> claims = GoogleAuthorizationService::verifyIdToken(credential.toUtf8());
+    if (!claims)
+        return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential is not signed by "
+                                            "this sandbox's Google page, or has expired"));
     const QString subject = claims->value("sub").toString();
     if (subject.isEmpty())
         return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential has no sub"));
