@@ -18,7 +18,7 @@ public:
         QString movedTo; // MovedAside: where the file went
     };
 
-    // Resets the sandbox, then loads `file` or starts it as new.
+    // Loads `file` into the reset sandbox, or starts it as new; when Refused, nothing has changed.
     static Opening open(Sandbox& sandbox, const QString& file);
     // Every service back to fresh, with the deployment's documents.
     static void startNew(Sandbox& sandbox);
