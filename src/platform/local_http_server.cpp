@@ -58,6 +58,7 @@ QCoro::Task<void> answer(LocalHttpServer::Handler handler, LocalHttpRequest requ
     }
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         co_return;
+    HttpConnectionGuard* guard = HttpConnectionGuard::of(socket);
     responder->writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
     bool hasType = false;
     for (const auto& [key, value] : response.headers) {
@@ -68,17 +69,53 @@ QCoro::Task<void> answer(LocalHttpServer::Handler handler, LocalHttpRequest requ
         responder->writeHeader("Content-Type", response.contentType);
     responder->writeHeader("Content-Length", QByteArray::number(response.body.size()));
     responder->writeBody(response.body);
+    if (guard)
+        guard->requestAnswered();
 }
+
+// Puts a guard on every connection before the HTTP server sees it.
+class GuardedListener final : public QTcpServer {
+public:
+    GuardedListener(HttpConnectionGuard::Timeouts timeouts, HttpConnectionGuard::BodyLimit bodyLimit,
+                    QObject* parent)
+        : QTcpServer(parent), timeouts_(timeouts), bodyLimit_(std::move(bodyLimit))
+    {
+    }
+
+    void setTimeouts(HttpConnectionGuard::Timeouts timeouts) { timeouts_ = timeouts; }
+    void setBodyLimit(HttpConnectionGuard::BodyLimit bodyLimit) { bodyLimit_ = std::move(bodyLimit); }
+
+protected:
+    void incomingConnection(qintptr descriptor) override
+    {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        new HttpConnectionGuard(socket, timeouts_, bodyLimit_);
+        addPendingConnection(socket);
+    }
+
+private:
+    HttpConnectionGuard::Timeouts timeouts_;
+    HttpConnectionGuard::BodyLimit bodyLimit_;
+};
 
 } // namespace
 
 class LocalHttpServer::Impl final : public QAbstractHttpServer {
 public:
     Handler handler;
+    Timeouts timeouts;
+    BodyLimit bodyLimit;
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
+        HttpConnectionGuard* guard = HttpConnectionGuard::of(socket);
+        if (guard)
+            guard->requestStarted();
         LocalHttpRequest copy;
         copy.method = methodName(request.method());
         copy.url = request.url();
@@ -90,6 +127,8 @@ protected:
         auto responder = std::make_shared<QHttpServerResponder>(makeResponder(request, socket));
         if (!handler) {
             responder->write(QHttpServerResponder::StatusCode::NotFound);
+            if (guard)
+                guard->requestAnswered();
             return true;
         }
         answer(handler, std::move(copy), responder, QPointer<QTcpSocket>(socket));
@@ -99,6 +138,8 @@ protected:
     void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override
     {
         makeResponder(request, socket).write(QHttpServerResponder::StatusCode::NotFound);
+        if (HttpConnectionGuard* guard = HttpConnectionGuard::of(socket))
+            guard->requestAnswered();
     }
 };
 
@@ -117,7 +158,7 @@ bool LocalHttpServer::listen(quint16 port)
 {
     if (isListening())
         return true;
-    auto* server = new QTcpServer(impl_.get());
+    auto* server = new GuardedListener(impl_->timeouts, impl_->bodyLimit, impl_.get());
     if (!server->listen(QHostAddress::LocalHost, port)) {
         delete server;
         return false;
@@ -125,6 +166,24 @@ bool LocalHttpServer::listen(quint16 port)
     impl_->bind(server);
     port_ = server->serverPort();
     return true;
+}
+
+void LocalHttpServer::setTimeouts(Timeouts timeouts)
+{
+    impl_->timeouts = timeouts;
+    for (auto* server : impl_->servers()) {
+        if (auto* listener = dynamic_cast<GuardedListener*>(server))
+            listener->setTimeouts(timeouts);
+    }
+}
+
+void LocalHttpServer::setBodyLimit(BodyLimit limit)
+{
+    impl_->bodyLimit = limit;
+    for (auto* server : impl_->servers()) {
+        if (auto* listener = dynamic_cast<GuardedListener*>(server))
+            listener->setBodyLimit(limit);
+    }
 }
 
 QString LocalHttpServer::origin() const

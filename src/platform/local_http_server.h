@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "platform/http_client.h"
+#include "platform/http_connection_guard.h"
 
 namespace velantis {
 
@@ -42,16 +43,23 @@ struct LocalHttpResponse {
 
 // A small HTTP server bound to 127.0.0.1 only: the loopback sign-in redirect, the sandbox and test
 // servers. Every request goes to one handler, which may answer later (it is a coroutine); an answer
-// for a connection that closed meanwhile is dropped. The only place that knows Qt's HTTP server.
+// for a connection that closed meanwhile is dropped. Connections that send too slowly or stay idle
+// too long are closed, and bodies beyond the body limit are refused with 413 unread
+// (HttpConnectionGuard). The only place that knows Qt's HTTP server.
 class LocalHttpServer final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<QCoro::Task<LocalHttpResponse>(LocalHttpRequest)>;
+    using Timeouts = HttpConnectionGuard::Timeouts;
+    using BodyLimit = HttpConnectionGuard::BodyLimit;
 
     explicit LocalHttpServer(QObject* parent = nullptr);
     ~LocalHttpServer() override;
 
     void setHandler(Handler handler);
+    // Both apply to connections accepted from then on. No body limit by default.
+    void setTimeouts(Timeouts timeouts);
+    void setBodyLimit(BodyLimit limit);
 
     // Binds 127.0.0.1:port (0 = any free port). False when the port cannot be had.
     bool listen(quint16 port = 0);

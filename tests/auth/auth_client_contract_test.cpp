@@ -18,6 +18,7 @@
 #include "support/recording_proxy.h"
 #include "support/run_task.h"
 #include "support/virtual_clock.h"
+#include "tools/sandbox/google_authorization_service.h"
 
 namespace velantis {
 namespace {
@@ -301,16 +302,12 @@ TEST_P(AuthContract, StateFollowsSignOutAndRestart)
 
 TEST_P(AuthContract, GoogleCredentialSignsIn)
 {
-    // An unsigned JWT, as a stand-in for Google's: both servers read its payload only.
+    // Signed as the sandbox's Google page signs: the sandbox takes nothing else, the emulator reads
+    // the payload only.
     const QJsonObject claims{{"sub", "g-" + QUuid::createUuid().toString(QUuid::Id128)},
                              {"email", email_},
                              {"email_verified", true}};
-    const auto part = [](const QByteArray& json) {
-        return json.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    const QString idToken =
-        QString::fromLatin1(part(R"({"alg":"none","typ":"JWT"})") + '.' +
-                            part(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.');
+    const QString idToken = QString::fromLatin1(sandbox::GoogleAuthorizationService::signIdToken(claims));
     const AuthUser user = runTask(client().signInWithGoogleCredential(idToken, QString()));
     EXPECT_EQ(user.email, email_);
     EXPECT_TRUE(user.providerIds.contains(QStringLiteral("google.com")));

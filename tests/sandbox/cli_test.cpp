@@ -1,3 +1,4 @@
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -60,7 +61,7 @@ TEST(SandboxCommandLine, PrintsItsAddressAndKeepsStateAcrossRuns)
     second.waitForFinished(30'000);
 }
 
-TEST(SandboxCommandLine, RefusesAnUnreadableStateFileAndAMissingPort)
+TEST(SandboxCommandLine, MovesAnUnreadableStateFileAsideAndRefusesAMissingPort)
 {
     QTemporaryDir dir;
     const QString state = dir.filePath("state.json");
@@ -69,16 +70,25 @@ TEST(SandboxCommandLine, RefusesAnUnreadableStateFileAndAMissingPort)
     file.write("not json");
     file.close();
 
-    for (const QStringList& arguments : {QStringList{"--port", "0", "--state", state}, QStringList{}}) {
-        QProcess process;
-        process.start(kProgram, arguments);
-        ASSERT_TRUE(process.waitForFinished(30'000));
-        EXPECT_NE(process.exitCode(), 0);
-        EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
-    }
-    QFile unchanged(state);
+    QProcess process;
+    process.start(kProgram, {});
+    ASSERT_TRUE(process.waitForFinished(30'000));
+    EXPECT_NE(process.exitCode(), 0);
+    EXPECT_TRUE(process.readAllStandardOutput().isEmpty());
+
+    QProcess started;
+    const QString origin = startSandbox(started, {"--port", "0", "--state", state});
+    ASSERT_FALSE(origin.isEmpty()) << started.readAllStandardError().toStdString();
+    const QStringList aside = QDir(dir.path()).entryList({"state.json.broken-*"}, QDir::Files);
+    ASSERT_EQ(aside.size(), 1);
+    QFile unchanged(dir.filePath(aside.first()));
     ASSERT_TRUE(unchanged.open(QIODevice::ReadOnly));
     EXPECT_EQ(unchanged.readAll(), "not json");
+    // A new state: the operator's documents are there.
+    EXPECT_EQ(test::SandboxHttp(origin).documents("GET", "/config/credit_costs", "owner").status, 200);
+    stop(started);
+    EXPECT_TRUE(QString::fromUtf8(started.readAllStandardError()).contains(aside.first()));
+    EXPECT_TRUE(QFile::exists(state));
 }
 
 } // namespace

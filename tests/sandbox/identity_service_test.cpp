@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "sandbox_http_test.h"
+#include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
 
@@ -48,7 +49,8 @@ protected:
     HttpResult googleSignIn(const QJsonObject& claims)
     {
         const QString postBody = QStringLiteral("id_token=%1&providerId=google.com")
-                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(unsignedJwt(claims))));
+                                     .arg(QString::fromLatin1(QUrl::toPercentEncoding(
+                                         GoogleAuthorizationService::signIdToken(claims))));
         return http->accounts("signInWithIdp", {{"postBody", postBody},
                                                 {"requestUri", "http://localhost"},
                                                 {"returnSecureToken", true},
@@ -134,7 +136,8 @@ TEST_F(IdentityServiceTest, ErrorsCarryTheServiceMessageStrings)
     const QString disabled = identity->createUser("off@example.org", "secret1");
     identity->setUserDisabled(disabled, true);
     const QString googleWithoutSubject =
-        QStringLiteral("id_token=%1&providerId=google.com").arg(unsignedJwt({{"email", "g@example.org"}}));
+        QStringLiteral("id_token=%1&providerId=google.com")
+            .arg(QString::fromLatin1(GoogleAuthorizationService::signIdToken({{"email", "g@example.org"}})));
 
     struct Case {
         const char* operation;

@@ -3,6 +3,11 @@
 #include <QSet>
 #include <QStringList>
 
+#include <limits>
+#include <optional>
+
+#include "platform/typed_value_codec.h"
+
 namespace velantis::sandbox {
 
 namespace {
@@ -28,6 +33,21 @@ QSet<QString> changedFields(const StoredDocument& before, const StoredDocument& 
             changed.insert(it.key());
     }
     return changed;
+}
+
+std::optional<qint64> integerField(const StoredDocument& document, const QString& name)
+{
+    return TypedValueCodec::integerFromWire(document.fields.value(name).toObject().value("integerValue"));
+}
+
+// A redemption counts one use: usedCount becomes the stored count (none yet: 0) plus one.
+bool countsOneUse(const StoredDocument& before, const StoredDocument& after)
+{
+    const QString field = QStringLiteral("usedCount");
+    const std::optional<qint64> stored =
+        before.fields.contains(field) ? integerField(before, field) : std::optional<qint64>(0);
+    const std::optional<qint64> written = integerField(after, field);
+    return stored && written && *stored < std::numeric_limits<qint64>::max() && *written == *stored + 1;
 }
 
 } // namespace
@@ -69,7 +89,9 @@ bool AccessRules::mayWrite(const Principal& who, const QString& documentPath, co
         !after)
         return false;
     const QSet<QString> changed = changedFields(*before, *after);
-    return changed.isEmpty() || changed == QSet<QString>{QStringLiteral("usedCount")};
+    if (changed.isEmpty())
+        return true;
+    return changed == QSet<QString>{QStringLiteral("usedCount")} && countsOneUse(*before, *after);
 }
 
 } // namespace velantis::sandbox

@@ -16,7 +16,8 @@ struct Principal {
 //   users/{uid} and everything below it: read and write by that user only, except that the user
 //     cannot change the account's `locked` flag (only the operator sets it);
 //   config/{id}, notifications/{id}, vouchers/{id}: read (get, list, query) by every signed-in user;
-//   vouchers/{id}: an existing voucher may be updated when only its `usedCount` field changes;
+//   vouchers/{id}: an existing voucher may be updated when nothing changes but its integer
+//     `usedCount`, and that only to the stored count plus one (a missing count counts 0);
 //   everything else: no access. The admin may do anything.
 class AccessRules final {
 public:

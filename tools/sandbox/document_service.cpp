@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <limits>
 
 #include "tools/sandbox/field_path.h"
 #include "tools/sandbox/form_data.h"
@@ -80,9 +81,10 @@ std::optional<QList<QStringList>> parseMask(const QStringList& paths, QString* e
 {
     QList<QStringList> mask;
     for (const QString& text : paths) {
-        const std::optional<QStringList> path = FieldPath::parse(text);
+        QString beyond;
+        const std::optional<QStringList> path = FieldPath::parse(text, &beyond);
         if (!path) {
-            *error = QStringLiteral("Invalid field path: %1").arg(text);
+            *error = beyond.isEmpty() ? QStringLiteral("Invalid field path: %1").arg(text) : beyond;
             return std::nullopt;
         }
         mask.append(*path);
@@ -382,17 +384,26 @@ LocalHttpResponse DocumentService::listDocuments(const Target& target, const Pri
     if (!orders)
         return DocumentError::invalidArgument(QStringLiteral("Invalid orderBy")).response();
 
+    // Page sizes and positions are 32-bit on the wire, as on the hosted service.
+    constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
     qint64 offset = 0;
     if (query.contains(QStringLiteral("pageToken"))) {
         bool ok = false;
         offset = QByteArray::fromBase64(query.value(QStringLiteral("pageToken")).toLatin1(),
                                         QByteArray::Base64UrlEncoding)
                      .toLongLong(&ok);
-        if (!ok || offset < 0)
+        if (!ok || offset < 0 || offset > kMaxCount)
             return DocumentError::invalidArgument(QStringLiteral("Invalid page token")).response();
     }
-    bool sizeGiven = false;
-    const qint64 pageSize = query.value(QStringLiteral("pageSize")).toLongLong(&sizeGiven);
+    qint64 pageSize = 0;
+    if (query.contains(QStringLiteral("pageSize"))) {
+        bool ok = false;
+        pageSize = query.value(QStringLiteral("pageSize")).toLongLong(&ok);
+        if (!ok || pageSize < 0 || pageSize > kMaxCount)
+            return DocumentError::invalidArgument(
+                       QStringLiteral("pageSize must be a whole number from 0 to %1").arg(kMaxCount))
+                .response();
+    }
 
     QList<std::pair<QString, const StoredDocument*>> documents = store_.children(path);
     if (!orders->isEmpty()) {
@@ -403,8 +414,9 @@ LocalHttpResponse DocumentService::listDocuments(const Target& target, const Pri
         });
         StructuredQuery::sort(documents, *orders, target.namePrefix);
     }
-    const qint64 end =
-        sizeGiven && pageSize > 0 ? qMin<qint64>(offset + pageSize, documents.size()) : documents.size();
+    const qint64 count = documents.size();
+    offset = std::min(offset, count);
+    const qint64 end = pageSize > 0 ? offset + std::min(pageSize, count - offset) : count;
     QJsonArray page;
     for (qint64 i = offset; i < end; ++i)
         page.append(render(target.namePrefix, documents[i].first, *documents[i].second, *mask));
@@ -678,6 +690,12 @@ bool DocumentService::setDocument(const QString& path, const QJsonObject& fields
     const std::optional<QJsonObject> checked = TypedValue::normalizedFields(fields, error);
     if (!checked)
         return false;
+    if (TypedValue::nestingDepth(*checked) > FieldPath::kMaxDepth) {
+        if (error)
+            *error =
+                QStringLiteral("maps and arrays may nest at most %1 levels deep").arg(FieldPath::kMaxDepth);
+        return false;
+    }
     store_.put(path, *checked);
     return true;
 }

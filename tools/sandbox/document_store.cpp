@@ -123,6 +123,11 @@ CommitResult DocumentStore::commit(const QList<DocumentWrite>& writes, const Gua
                     return failed(DocumentError::invalidArgument(error));
                 writeResult.transformResults.append(*value);
             }
+            if (TypedValue::nestingDepth(fields) > FieldPath::kMaxDepth)
+                return failed(DocumentError::invalidArgument(
+                    QStringLiteral("Maps and arrays may nest at most %1 levels deep: ")
+                        .arg(FieldPath::kMaxDepth) +
+                    name));
             const bool changed = !before || before->fields != fields;
             after = StoredDocument{fields, before ? before->createTime : commitTime,
                                    changed ? commitTime : before->updateTime};

@@ -23,9 +23,16 @@ bool isMap(const QJsonValue& value)
 
 } // namespace
 
-std::optional<QStringList> FieldPath::parse(const QString& text)
+std::optional<QStringList> FieldPath::parse(const QString& text, QString* error)
 {
     static const QRegularExpression simple(QStringLiteral("\\A[A-Za-z_][A-Za-z0-9_]*\\z"));
+    const auto beyond = [error](const QString& message) -> std::optional<QStringList> {
+        if (error)
+            *error = message;
+        return std::nullopt;
+    };
+    if (text.toUtf8().size() > kMaxPathBytes)
+        return beyond(QStringLiteral("A field path may be at most %1 bytes long.").arg(kMaxPathBytes));
     QStringList segments;
     qsizetype i = 0;
     while (i <= text.size()) {
@@ -56,6 +63,8 @@ std::optional<QStringList> FieldPath::parse(const QString& text)
                 return std::nullopt;
         }
         segments.append(segment);
+        if (segments.size() > kMaxDepth)
+            return beyond(QStringLiteral("A field path may have at most %1 segments.").arg(kMaxDepth));
         if (i == text.size())
             return segments;
         if (text[i] != QLatin1Char('.'))

@@ -8,16 +8,12 @@
 #include <QUrl>
 
 #include "tools/sandbox/random_text.h"
+#include "tools/sandbox/token_signer.h"
 
 namespace velantis::sandbox {
 namespace {
 
 constexpr auto kAdminAccountPath = QLatin1StringView("/__admin/googleauth/account");
-
-QByteArray base64Url(const QByteArray& data)
-{
-    return data.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
 
 bool isLoopbackHttp(const QUrl& url)
 {
@@ -35,6 +31,13 @@ LocalHttpResponse refuse(const QString& reason)
                                         "</title></head><body><h1>400: invalid_request</h1><p>") +
                          reason.toHtmlEscaped() + QStringLiteral("</p></body></html>");
     return LocalHttpResponse::text(400, page.toUtf8(), "text/html; charset=utf-8");
+}
+
+// One key for every sandbox of the process, so that tests may sign tokens for any of them.
+const TokenSigner& pageSigner()
+{
+    static const TokenSigner signer;
+    return signer;
 }
 
 QString encoded(const QString& value)
@@ -78,9 +81,23 @@ QByteArray GoogleAuthorizationService::idTokenFor(const GoogleTestAccount& accou
                        {"exp", now + 3600}};
     if (!account.picture.isEmpty())
         claims.insert("picture", account.picture);
-    const QByteArray header =
-        QJsonDocument(QJsonObject{{"alg", "none"}, {"typ", "JWT"}}).toJson(QJsonDocument::Compact);
-    return base64Url(header) + '.' + base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact)) + '.';
+    return signIdToken(claims);
+}
+
+QByteArray GoogleAuthorizationService::signIdToken(const QJsonObject& claims)
+{
+    return pageSigner().sign(claims);
+}
+
+std::optional<QJsonObject> GoogleAuthorizationService::verifyIdToken(const QByteArray& token)
+{
+    const std::optional<QJsonObject> claims = pageSigner().verify(token);
+    if (!claims)
+        return std::nullopt;
+    const QJsonValue expiry = claims->value("exp");
+    if (!expiry.isUndefined() && expiry.toInteger() <= QDateTime::currentSecsSinceEpoch())
+        return std::nullopt;
+    return claims;
 }
 
 LocalHttpResponse GoogleAuthorizationService::authorize(const LocalHttpRequest& request)

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QJsonObject>
 #include <QList>
 #include <QString>
 #include <QUrlQuery>
+
+#include <optional>
 
 #include "tools/sandbox/sandbox_service.h"
 
@@ -21,9 +24,10 @@ struct GoogleTestAccount {
 // GET /o/oauth2/v2/auth with client_id (any non-empty value), a loopback http redirect_uri,
 // response_type holding "id_token" and "token", and a nonce answers 302 to
 // redirect_uri#access_token=…&token_type=Bearer&expires_in=3599&scope=…&id_token=… for the local
-// test account, without asking anything. The ID token is an unsigned JWT (alg "none") carrying the
-// request's nonce, the account's sub, email, email_verified, name and picture, aud = client_id;
-// the identity service takes it in accounts:signInWithIdp. A request it cannot serve answers 400
+// test account, without asking anything. The ID token is a JWT signed (HS256) with a key of this
+// process that never leaves it, carrying the request's nonce, the account's sub, email,
+// email_verified, name and picture, aud = client_id; the identity service takes in
+// accounts:signInWithIdp only tokens that verifyIdToken() accepts. A request it cannot serve answers 400
 // with a short HTML page naming the fault. Point GOOGLE_AUTH_BASE_URL at the sandbox's origin.
 // Admin: POST /__admin/googleauth/account {"sub","email","name","picture","emailVerified"}.
 class GoogleAuthorizationService final : public SandboxService {
@@ -40,9 +44,14 @@ public:
     // The query of every authorisation request served or refused, in arrival order.
     const QList<QUrlQuery>& requests() const { return requests_; }
 
-    // The unsigned JWT the page issues for `account`.
+    // The ID token the page issues for `account`.
     static QByteArray idTokenFor(const GoogleTestAccount& account, const QString& clientId,
                                  const QString& nonce);
+    // Signs any claims as the page signs its tokens.
+    static QByteArray signIdToken(const QJsonObject& claims);
+    // The claims of a token signed with the page's key whose exp, when it has one, has not passed;
+    // none for anything else (alg "none", another key, a changed payload, expired).
+    static std::optional<QJsonObject> verifyIdToken(const QByteArray& token);
 
 private:
     LocalHttpResponse authorize(const LocalHttpRequest& request);

@@ -6,7 +6,10 @@
 #include <QJsonDocument>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include "tools/sandbox/form_data.h"
+#include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/password_hasher.h"
 #include "tools/sandbox/random_text.h"
 #include "tools/sandbox/sandbox.h"
@@ -226,9 +229,14 @@ LocalHttpResponse IdentityService::signInWithIdp(const QJsonObject& body)
     if (credential.isEmpty())
         return identityError(
             QStringLiteral("INVALID_IDP_RESPONSE : no id_token or access_token in postBody"));
-    const std::optional<QJsonObject> claims = TokenSigner::decodePayload(credential.toUtf8());
-    if (!claims)
+    if (!TokenSigner::decodePayload(credential.toUtf8()))
         return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential is not a JWT"));
+    // Only what the sandbox's own Google page issued: an unsigned or foreign token could name any
+    // address, and a verified one takes over the account of that address.
+    const std::optional<QJsonObject> claims = GoogleAuthorizationService::verifyIdToken(credential.toUtf8());
+    if (!claims)
+        return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential is not signed by "
+                                            "this sandbox's Google page, or has expired"));
     const QString subject = claims->value("sub").toString();
     if (subject.isEmpty())
         return identityError(QStringLiteral("INVALID_IDP_RESPONSE : the Google credential has no sub"));
@@ -630,11 +638,33 @@ QJsonObject IdentityService::issueSession(const UserAccount& account, const QStr
 {
     const QByteArray refreshToken = "AMf-" + RandomText::bytes(48).toBase64(QByteArray::Base64UrlEncoding |
                                                                             QByteArray::OmitTrailingEquals);
-    refreshTokens_.insert(digestHex(refreshToken),
-                          RefreshRecord{account.uid, signInProvider, authTime, account.tokenGeneration});
+    refreshTokens_.insert(
+        digestHex(refreshToken),
+        RefreshRecord{account.uid, signInProvider, authTime, account.tokenGeneration, ++refreshSequence_});
+    dropOldestSessions(account.uid);
     return {{"idToken", QString::fromLatin1(signIdToken(account, signInProvider, authTime))},
             {"refreshToken", QString::fromLatin1(refreshToken)},
             {"expiresIn", QString::number(qMax(tokenLifetimeSec_, 0))}};
+}
+
+bool IdentityService::isLive(const RefreshRecord& record) const
+{
+    const auto account = accounts_.find(record.uid);
+    return account != accounts_.end() && account->second.tokenGeneration == record.tokenGeneration;
+}
+
+void IdentityService::dropOldestSessions(const QString& uid)
+{
+    QList<std::pair<quint64, QByteArray>> sessions;
+    for (auto it = refreshTokens_.cbegin(); it != refreshTokens_.cend(); ++it) {
+        if (it->uid == uid)
+            sessions.append({it->sequence, it.key()});
+    }
+    if (sessions.size() <= kMaxRefreshTokensPerUser)
+        return;
+    std::sort(sessions.begin(), sessions.end());
+    for (qsizetype i = 0; i < sessions.size() - kMaxRefreshTokensPerUser; ++i)
+        refreshTokens_.remove(sessions[i].second);
 }
 
 // --- accounts store -------------------------------------------------------------------------
@@ -707,11 +737,14 @@ QJsonObject IdentityService::saveState() const
         users.append(account.toJson());
     QJsonObject sessions;
     for (auto it = refreshTokens_.cbegin(); it != refreshTokens_.cend(); ++it) {
+        if (!isLive(*it))
+            continue;
         sessions.insert(QString::fromLatin1(it.key()),
                         QJsonObject{{"uid", it->uid},
                                     {"signInProvider", it->signInProvider},
                                     {"authTime", QString::number(it->authTime)},
-                                    {"tokenGeneration", it->tokenGeneration}});
+                                    {"tokenGeneration", it->tokenGeneration},
+                                    {"sequence", QString::number(it->sequence)}});
     }
     return {{"users", users}, {"refreshTokenDigests", sessions}};
 }
@@ -726,18 +759,24 @@ void IdentityService::loadState(const QJsonObject& state)
     const QJsonObject sessions = state.value("refreshTokenDigests").toObject();
     for (auto it = sessions.begin(); it != sessions.end(); ++it) {
         const QJsonObject record = it.value().toObject();
-        refreshTokens_.insert(it.key().toLatin1(),
-                              RefreshRecord{record.value("uid").toString(),
-                                            record.value("signInProvider").toString(),
-                                            record.value("authTime").toString().toLongLong(),
-                                            record.value("tokenGeneration").toInt()});
+        const RefreshRecord loaded{record.value("uid").toString(), record.value("signInProvider").toString(),
+                                   record.value("authTime").toString().toLongLong(),
+                                   record.value("tokenGeneration").toInt(),
+                                   record.value("sequence").toString().toULongLong()};
+        if (!isLive(loaded))
+            continue;
+        refreshTokens_.insert(it.key().toLatin1(), loaded);
+        refreshSequence_ = std::max(refreshSequence_, loaded.sequence);
     }
+    for (const auto& [uid, account] : accounts_)
+        dropOldestSessions(uid);
 }
 
 void IdentityService::reset()
 {
     accounts_.clear();
     refreshTokens_.clear();
+    refreshSequence_ = 0;
     tokenLifetimeSec_ = kDefaultTokenLifetimeSec;
     recentLoginWindowSec_ = kDefaultRecentLoginWindowSec;
 }

@@ -28,12 +28,15 @@ struct IdTokenClaims {
 // default configuration (EMAIL_NOT_FOUND / INVALID_PASSWORD). Any API key is accepted; none gives
 // 403. ID tokens are HS256 JWTs signed with a secret of this instance; refresh tokens are kept only
 // as SHA-256 digests; a password change revokes older refresh tokens and needs a sign-in no older
-// than the recent-login window. Admin calls (also under POST /__admin/auth/…) manage accounts and
-// the token lifetime.
+// than the recent-login window. An account keeps at most kMaxRefreshTokensPerUser refresh tokens, and
+// revoked ones or those of deleted accounts are not saved. Admin calls (also under POST /__admin/auth/…)
+// manage accounts and the token lifetime.
 class IdentityService final : public SandboxService {
 public:
     static constexpr int kDefaultTokenLifetimeSec = 3600;
     static constexpr int kDefaultRecentLoginWindowSec = 300;
+    // Sessions (refresh tokens) kept per account; a sign-in beyond them drops the oldest.
+    static constexpr int kMaxRefreshTokensPerUser = 20;
 
     IdentityService();
 
@@ -70,6 +73,7 @@ private:
         QString signInProvider;
         qint64 authTime = 0;
         int tokenGeneration = 0;
+        quint64 sequence = 0; // order of issue
     };
     struct Resolved {
         UserAccount* account = nullptr;
@@ -102,7 +106,13 @@ private:
 
     TokenSigner signer_;
     std::map<QString, UserAccount> accounts_;
+    // Whether a refresh record can still give a session: its account exists in the same token
+    // generation. Dead records are not saved.
+    bool isLive(const RefreshRecord& record) const;
+    void dropOldestSessions(const QString& uid);
+
     QHash<QByteArray, RefreshRecord> refreshTokens_; // key: hex SHA-256 of the token
+    quint64 refreshSequence_ = 0;
     int tokenLifetimeSec_ = kDefaultTokenLifetimeSec;
     int recentLoginWindowSec_ = kDefaultRecentLoginWindowSec;
 };

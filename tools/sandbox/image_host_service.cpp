@@ -63,6 +63,13 @@ bool ImageHostService::matches(const LocalHttpRequest& request) const
            (request.method == "GET" && request.path.startsWith(QLatin1String("/res/")));
 }
 
+std::optional<qint64> ImageHostService::maxBodyBytes(const LocalHttpRequest& head) const
+{
+    if (head.method == "POST" && kUploadPath.match(head.path).hasMatch())
+        return kMaxUploadBytes;
+    return std::nullopt;
+}
+
 QCoro::Task<LocalHttpResponse> ImageHostService::handle(LocalHttpRequest request)
 {
     const QRegularExpressionMatch upload = kUploadPath.match(request.path);

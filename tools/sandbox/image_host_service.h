@@ -19,6 +19,9 @@ namespace velantis::sandbox {
 class ImageHostService final : public SandboxService {
 public:
     static constexpr qsizetype kMaxFileBytes = 10 * 1024 * 1024;
+    // A whole upload: the largest file the host takes plus room for the form's other parts. The
+    // program shrinks pictures over 5 MiB before it uploads them.
+    static constexpr qint64 kMaxUploadBytes = kMaxFileBytes + 1024 * 1024;
 
     struct StoredImage {
         QString cloud;
@@ -35,6 +38,7 @@ public:
     QString name() const override { return QStringLiteral("imagehost"); }
     bool matches(const LocalHttpRequest& request) const override;
     QCoro::Task<LocalHttpResponse> handle(LocalHttpRequest request) override;
+    std::optional<qint64> maxBodyBytes(const LocalHttpRequest& head) const override;
     QJsonObject saveState() const override;
     void loadState(const QJsonObject& state) override;
     void reset() override { images_.clear(); }

@@ -1,6 +1,5 @@
 // velantis-sandbox --port PORT [--state FILE]: the local stand-in back end on 127.0.0.1.
 #include <QCommandLineParser>
-#include <QFileInfo>
 #include <QGuiApplication>
 
 #include <cstdio>
@@ -8,9 +7,11 @@
 #include "platform/http_client.h"
 #include "tools/sandbox/sandbox.h"
 #include "tools/sandbox/signal_watcher.h"
+#include "tools/sandbox/state_file.h"
 
 using velantis::sandbox::Sandbox;
 using velantis::sandbox::SignalWatcher;
+using velantis::sandbox::StateFile;
 
 int main(int argc, char** argv)
 {
@@ -44,10 +45,21 @@ int main(int argc, char** argv)
     const QString stateFile = parser.value(stateOption);
 
     std::unique_ptr<Sandbox> sandbox = Sandbox::createDefault();
-    if (!stateFile.isEmpty() && QFileInfo::exists(stateFile) && !sandbox->loadState(stateFile)) {
-        // Refuse rather than start empty and overwrite the file at exit.
-        std::fprintf(stderr, "velantis-sandbox: cannot load state file %s\n", qPrintable(stateFile));
-        return 1;
+    if (stateFile.isEmpty()) {
+        StateFile::startNew(*sandbox);
+    } else {
+        const StateFile::Opening opening = StateFile::open(*sandbox, stateFile);
+        if (opening.outcome == StateFile::Outcome::Refused) {
+            // Starting empty would overwrite the file at exit.
+            std::fprintf(stderr, "velantis-sandbox: cannot load state file %s, nor move it aside\n",
+                         qPrintable(stateFile));
+            return 1;
+        }
+        if (opening.outcome == StateFile::Outcome::MovedAside)
+            std::fprintf(stderr,
+                         "velantis-sandbox: cannot load state file %s; moved it to %s and started with a "
+                         "new state\n",
+                         qPrintable(stateFile), qPrintable(opening.movedTo));
     }
 
     SignalWatcher watcher;

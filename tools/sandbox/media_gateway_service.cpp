@@ -46,6 +46,16 @@ bool MediaGatewayService::matches(const LocalHttpRequest& request) const
            request.path.startsWith(kAdminPrefix);
 }
 
+std::optional<qint64> MediaGatewayService::maxBodyBytes(const LocalHttpRequest& head) const
+{
+    const QString base = QLatin1String(kBasePath);
+    if (head.path == base + QStringLiteral("/files/upload/video"))
+        return kMaxVideoUploadBytes;
+    if (head.path == base + QStringLiteral("/files/upload/image"))
+        return kMaxImageUploadBytes;
+    return std::nullopt;
+}
+
 QCoro::Task<LocalHttpResponse> MediaGatewayService::handle(LocalHttpRequest request)
 {
     if (request.path.startsWith(kAdminPrefix))
@@ -161,10 +171,11 @@ LocalHttpResponse MediaGatewayService::uploadVideo(const LocalHttpRequest& reque
 LocalHttpResponse MediaGatewayService::storeFile(const QString& name, QByteArray bytes,
                                                  QByteArray contentType)
 {
+    storedBytes_ += bytes.size();
     files_.insert(name, {std::move(bytes), std::move(contentType)});
     fileOrder_.append(name);
-    while (fileOrder_.size() > kMaxFiles)
-        files_.remove(fileOrder_.takeFirst());
+    while (fileOrder_.size() > kMaxFiles || (fileOrder_.size() > 1 && storedBytes_ > maxStoredBytes_))
+        storedBytes_ -= files_.take(fileOrder_.takeFirst()).bytes.size();
     return ok({{"url", address(QStringLiteral("/files/") + name)}});
 }
 
@@ -212,6 +223,8 @@ void MediaGatewayService::reset()
     jobOrder_.clear();
     files_.clear();
     fileOrder_.clear();
+    storedBytes_ = 0;
+    maxStoredBytes_ = kDefaultMaxStoredBytes;
     runningPolls_ = kDefaultRunningPolls;
     failNext_.clear();
     failNextMessage_.clear();

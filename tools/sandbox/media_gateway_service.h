@@ -27,13 +27,21 @@ namespace velantis::sandbox {
 // Every finished video is the same short clip (data/sandbox/generated_video.mp4, built into the
 // sandbox). Admin (loopback only): POST /__admin/mediagateway/failNext {"status": "failed"|"error",
 // "error": text} and POST /__admin/mediagateway/config {"runningPolls": n}. Only the settings survive
-// a restart; jobs and files are forgotten (the oldest go beyond kMaxJobs / kMaxFiles). UI thread only.
+// a restart; jobs and files are forgotten (the oldest go beyond kMaxJobs, kMaxFiles or the stored
+// bytes' limit). Upload bodies beyond kMaxImageUploadBytes / kMaxVideoUploadBytes are refused with
+// 413 unread. UI thread only.
 class MediaGatewayService final : public SandboxService {
 public:
     static constexpr const char* kBasePath = "/kestrova/v1";
     static constexpr int kDefaultRunningPolls = 1;
     static constexpr int kMaxJobs = 200;
     static constexpr int kMaxFiles = 100;
+    // Upload bodies: a picture of up to 20 MB (the most the program's pickers announce) as base64
+    // text, and a short reference clip of a dance.
+    static constexpr qint64 kMaxImageUploadBytes = 32LL * 1024 * 1024;
+    static constexpr qint64 kMaxVideoUploadBytes = 100LL * 1024 * 1024;
+    // What the kept uploads may hold together; the oldest go first.
+    static constexpr qint64 kDefaultMaxStoredBytes = 256LL * 1024 * 1024;
 
     struct Job {
         QString id;
@@ -48,10 +56,12 @@ public:
     QString name() const override { return QStringLiteral("mediagateway"); }
     bool matches(const LocalHttpRequest& request) const override;
     QCoro::Task<LocalHttpResponse> handle(LocalHttpRequest request) override;
+    std::optional<qint64> maxBodyBytes(const LocalHttpRequest& head) const override;
     QJsonObject saveState() const override;
     void loadState(const QJsonObject& state) override;
     void reset() override;
 
+    void setMaxStoredBytes(qint64 bytes) { maxStoredBytes_ = bytes; }
     void setRunningPolls(int polls);
     int runningPolls() const { return runningPolls_; }
     // The next job created fails with this status ("failed" or "error"); false for another text.
@@ -82,6 +92,8 @@ private:
     QStringList jobOrder_;
     QHash<QString, StoredFile> files_;
     QStringList fileOrder_;
+    qint64 storedBytes_ = 0;
+    qint64 maxStoredBytes_ = kDefaultMaxStoredBytes;
     int runningPolls_ = kDefaultRunningPolls;
     QString failNext_;
     QString failNextMessage_;

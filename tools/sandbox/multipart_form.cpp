@@ -1,31 +1,62 @@
 #include "tools/sandbox/multipart_form.h"
 
-#include <QRegularExpression>
+#include <utility>
 
 namespace velantis::sandbox {
 
 namespace {
 
-// A quoted parameter of a header value; quotes inside are not unescaped.
-std::optional<QString> parameter(const QByteArray& header, const QString& name)
+// The parameters of a header value ("form-data; name=\"a\"; filename=\"b.png\""), names in lower case,
+// in order. A quoted value runs to the next quote, so nothing inside it is read as another parameter;
+// as browsers write these values, a quote inside is sent as %22 and a backslash is an ordinary
+// character (a Windows path keeps its separators). None when a quote is left open.
+using Parameters = QList<std::pair<QString, QString>>;
+
+std::optional<Parameters> parameters(const QString& value)
 {
-    const QRegularExpression pattern(QStringLiteral("(?:^|;)\\s*%1=\"([^\"]*)\"").arg(name));
-    const QRegularExpressionMatch match = pattern.match(QString::fromUtf8(header));
-    if (!match.hasMatch())
-        return std::nullopt;
-    return match.captured(1);
+    Parameters found;
+    qsizetype i = value.indexOf(QLatin1Char(';'));
+    while (i >= 0 && i < value.size()) {
+        ++i; // past ';'
+        const qsizetype equals = value.indexOf(QLatin1Char('='), i);
+        const qsizetype nextSeparator = value.indexOf(QLatin1Char(';'), i);
+        if (equals < 0 || (nextSeparator >= 0 && nextSeparator < equals)) {
+            i = nextSeparator; // a parameter without a value
+            continue;
+        }
+        const QString name = value.mid(i, equals - i).trimmed().toLower();
+        i = equals + 1;
+        while (i < value.size() && value[i].isSpace())
+            ++i;
+        QString text;
+        if (i < value.size() && value[i] == QLatin1Char('"')) {
+            const qsizetype close = value.indexOf(QLatin1Char('"'), i + 1);
+            if (close < 0)
+                return std::nullopt;
+            text = value.mid(i + 1, close - i - 1);
+            i = value.indexOf(QLatin1Char(';'), close + 1);
+        } else {
+            const qsizetype end = value.indexOf(QLatin1Char(';'), i);
+            text = value.mid(i, end < 0 ? -1 : end - i).trimmed();
+            i = end;
+        }
+        found.append({name, text});
+    }
+    return found;
 }
 
 } // namespace
 
 std::optional<MultipartForm> MultipartForm::parse(const QByteArray& contentType, const QByteArray& body)
 {
-    const qsizetype at = contentType.indexOf("boundary=");
-    if (!contentType.trimmed().toLower().startsWith("multipart/form-data") || at < 0)
+    if (!contentType.trimmed().toLower().startsWith("multipart/form-data"))
         return std::nullopt;
-    QByteArray boundary = contentType.mid(at + 9).split(';').first().trimmed();
-    if (boundary.startsWith('"') && boundary.endsWith('"') && boundary.size() >= 2)
-        boundary = boundary.mid(1, boundary.size() - 2);
+    QByteArray boundary;
+    for (const auto& [parameter, text] :
+         parameters(QString::fromLatin1(contentType)).value_or(Parameters())) {
+        if (parameter == QLatin1String("boundary") && boundary.isEmpty())
+            boundary = text.toLatin1();
+    }
     if (boundary.isEmpty())
         return std::nullopt;
     const QByteArray delimiter = "--" + boundary;
@@ -58,10 +89,17 @@ std::optional<MultipartForm> MultipartForm::parse(const QByteArray& contentType,
             const QByteArray value = header.mid(colon + 1).trimmed();
             part.headers.append({key, value});
             if (key.compare("Content-Disposition", Qt::CaseInsensitive) == 0) {
-                const std::optional<QString> name = parameter(header, QStringLiteral("name"));
-                named = name.has_value();
-                part.name = name.value_or(QString());
-                part.fileName = parameter(header, QStringLiteral("filename"));
+                const auto found = parameters(QString::fromUtf8(value));
+                if (!found)
+                    return std::nullopt;
+                for (const auto& [parameter, text] : *found) {
+                    if (parameter == QLatin1String("name") && !named) {
+                        named = true;
+                        part.name = text;
+                    } else if (parameter == QLatin1String("filename") && !part.fileName) {
+                        part.fileName = text;
+                    }
+                }
             } else if (key.compare("Content-Type", Qt::CaseInsensitive) == 0) {
                 part.contentType = value;
             }

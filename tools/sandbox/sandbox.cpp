@@ -52,6 +52,10 @@ Sandbox::Sandbox(QObject* parent) : QObject(parent)
 {
     QPointer<Sandbox> self(this);
     server_.setHandler([self](LocalHttpRequest request) { return dispatch(self, std::move(request)); });
+    server_.setBodyLimit([self](const LocalHttpRequest& head) -> std::optional<qint64> {
+        const SandboxService* service = self ? self->route(head) : nullptr;
+        return service ? service->maxBodyBytes(head) : std::nullopt;
+    });
 }
 
 Sandbox::~Sandbox() = default;
@@ -73,6 +77,11 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
 bool Sandbox::start(quint16 port)
 {
     return server_.listen(port);
+}
+
+void Sandbox::setConnectionTimeouts(LocalHttpServer::Timeouts timeouts)
+{
+    server_.setTimeouts(timeouts);
 }
 
 quint16 Sandbox::port() const

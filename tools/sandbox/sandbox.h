@@ -34,6 +34,9 @@ public:
 
     // Binds 127.0.0.1:port (0 = a free port). False when the port cannot be had.
     bool start(quint16 port = 0);
+    // How long a connection may take to send a request's head, and stay silent between requests or
+    // within a body (default 10 s and 60 s); for connections accepted from then on.
+    void setConnectionTimeouts(LocalHttpServer::Timeouts timeouts);
     quint16 port() const;
     QString origin() const;   // "http://127.0.0.1:PORT"
     QString hostPort() const; // "127.0.0.1:PORT", the form of the *_EMULATOR_HOST variables

@@ -4,6 +4,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
+
 #include "platform/local_http_server.h"
 
 namespace velantis::sandbox {
@@ -25,6 +27,9 @@ public:
     virtual QString name() const = 0; // "auth", "documents", …
     virtual bool matches(const LocalHttpRequest& request) const = 0;
     virtual QCoro::Task<LocalHttpResponse> handle(LocalHttpRequest request) = 0;
+    // The largest body a request may carry, asked once its head (no body yet) has arrived; a larger
+    // one is refused with 413 before it is read. None: no limit.
+    virtual std::optional<qint64> maxBodyBytes(const LocalHttpRequest&) const { return std::nullopt; }
     virtual QJsonObject saveState() const { return {}; }
     virtual void loadState(const QJsonObject&) {}
     virtual void reset() {}

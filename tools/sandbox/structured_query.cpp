@@ -3,6 +3,8 @@
 #include <QJsonArray>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 #include "tools/sandbox/field_path.h"
 #include "tools/sandbox/typed_value.h"
@@ -46,10 +48,14 @@ bool anyEquals(const QJsonArray& values, const QJsonObject& value)
     });
 }
 
+// limit and offset are 32-bit on the wire.
+constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
+
 std::optional<qint64> count(const QJsonValue& value)
 {
-    if (value.isDouble() && value.toDouble() >= 0 && value.toDouble() == qint64(value.toDouble()))
-        return qint64(value.toDouble());
+    const double number = value.toDouble(-1);
+    if (value.isDouble() && number >= 0 && number <= double(kMaxCount) && number == std::floor(number))
+        return qint64(number);
     if (value.isObject())
         return count(value.toObject().value("value"));
     return std::nullopt;
@@ -97,13 +103,13 @@ std::optional<StructuredQuery> StructuredQuery::parse(const QJsonObject& query, 
     if (query.contains("offset")) {
         const std::optional<qint64> offset = count(query.value("offset"));
         if (!offset)
-            return fail(QStringLiteral("offset must be a non-negative integer"));
+            return fail(QStringLiteral("offset must be a whole number from 0 to %1").arg(kMaxCount));
         parsed.offset_ = *offset;
     }
     if (query.contains("limit")) {
         parsed.limit_ = count(query.value("limit"));
         if (!parsed.limit_)
-            return fail(QStringLiteral("limit must be a non-negative integer"));
+            return fail(QStringLiteral("limit must be a whole number from 0 to %1").arg(kMaxCount));
     }
     return parsed;
 }

@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -55,6 +56,19 @@ int compareUtf8(const QString& a, const QString& b)
     const QByteArray x = a.toUtf8();
     const QByteArray y = b.toUtf8();
     return threeWay(x, y);
+}
+
+int valueDepth(const QJsonObject& value)
+{
+    if (value.contains(QLatin1String("mapValue")))
+        return 1 + TypedValue::nestingDepth(value.value("mapValue").toObject().value("fields").toObject());
+    if (value.contains(QLatin1String("arrayValue"))) {
+        int deepest = 0;
+        for (const auto& element : value.value("arrayValue").toObject().value("values").toArray())
+            deepest = std::max(deepest, valueDepth(element.toObject()));
+        return 1 + deepest;
+    }
+    return 1;
 }
 
 } // namespace
@@ -190,6 +204,14 @@ std::optional<QJsonObject> TypedValue::normalizedFields(const QJsonValue& fields
         out.insert(it.key(), *value);
     }
     return out;
+}
+
+int TypedValue::nestingDepth(const QJsonObject& fields)
+{
+    int deepest = 0;
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        deepest = std::max(deepest, valueDepth(it.value().toObject()));
+    return deepest;
 }
 
 int TypedValue::typeRank(const QJsonObject& value)

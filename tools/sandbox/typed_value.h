@@ -29,6 +29,9 @@ public:
     static bool isNaN(const QJsonObject& value);
     static bool isNull(const QJsonObject& value) { return value.contains(QLatin1String("nullValue")); }
 
+    // How deep a `fields` map nests: 1 for scalar fields only, one more for each map or array level.
+    static int nestingDepth(const QJsonObject& fields);
+
     // RFC 3339 text to (seconds since the epoch, nanoseconds).
     static std::optional<std::pair<qint64, int>> parseTimestamp(const QString& text);
 };
