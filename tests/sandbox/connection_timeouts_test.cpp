@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/sandbox.h"
 
 namespace velantis::sandbox {
@@ -19,13 +19,13 @@ using namespace std::chrono_literals;
 // Only guards against a hung test; the assertions are on the connection's state.
 constexpr int kPatienceMs = 15'000;
 
-class ConnectionTimeouts : public ::testing::Test {
+class ConnectionTimeouts : public test::SandboxHttpTest {
 protected:
     void SetUp() override
     {
-        sandbox = Sandbox::createDefault();
+        ASSERT_NO_FATAL_FAILURE(SandboxHttpTest::SetUp());
+        // Applies to every connection accepted from now on; none has been opened yet.
         sandbox->setConnectionTimeouts({200ms, 400ms});
-        ASSERT_TRUE(sandbox->start());
     }
 
     std::unique_ptr<QTcpSocket> connectAndSend(const QByteArray& bytes)
@@ -45,8 +45,6 @@ protected:
         return QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; },
                                kPatienceMs);
     }
-
-    std::unique_ptr<Sandbox> sandbox;
 };
 
 TEST_F(ConnectionTimeouts, UnfinishedOrSilentConnectionsAreClosed)
@@ -97,8 +95,7 @@ TEST_F(ConnectionTimeouts, ManyHalfSentRequestsLeaveTheSandboxReachable)
         stalled.push_back(connectAndSend("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
     for (const auto& socket : stalled)
         EXPECT_TRUE(closed(*socket));
-    test::SandboxHttp http(sandbox->origin());
-    EXPECT_EQ(http.send("GET", "/nothing/here").status, 404);
+    EXPECT_EQ(http->send("GET", "/nothing/here").status, 404);
 }
 
 } // namespace

@@ -7,7 +7,7 @@
 
 #include "core/account/credit_service.h"
 #include "support/run_task.h"
-#include "support/sandbox_session.h"
+#include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/deployment_seed.h"
 #include "tools/sandbox/document_service.h"
@@ -72,15 +72,18 @@ TEST(DeploymentSeed, NewStateHoldsThePricesTheToolListAndThisVersion)
     EXPECT_FALSE(sandbox->service<DocumentService>()->document("config/credit_costs"));
 }
 
+// The seed above needs no listening sandbox; the program's clients need the running one.
+class DeploymentSeedClient : public velantis::test::SandboxFixture {
+protected:
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+};
+
 // The program's own account set-up against a new state: the bonus, the plans it has built in and
 // every dashboard tool enabled.
-TEST(DeploymentSeed, ARegisteredAccountGetsTheBonusThroughTheClient)
+TEST_F(DeploymentSeedClient, ARegisteredAccountGetsTheBonusThroughTheClient)
 {
-    test::VirtualClock clock;
-    test::ScopedClock scopedClock(clock);
-    test::SandboxSession session;
-    ASSERT_TRUE(session.started());
-    StateFile::startNew(session.sandbox());
+    StateFile::startNew(*sandbox);
     session.signIn(QStringLiteral("new.user@example.org"));
     CreditService& credits = CreditService::instance();
     credits.resetForTest();

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/sandbox.h"
 
@@ -17,7 +17,6 @@ namespace {
 
 using test::HttpResult;
 using test::integerValue;
-using test::SandboxHttp;
 
 QString dotted(int segments)
 {
@@ -36,15 +35,8 @@ QJsonObject nested(int depth)
     return fields;
 }
 
-class DocumentLimits : public ::testing::Test {
+class DocumentLimits : public test::SandboxHttpTest {
 protected:
-    void SetUp() override
-    {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<SandboxHttp>(sandbox->origin());
-    }
-
     HttpResult patch(const QString& query, const QJsonObject& fields)
     {
         return http->documents("PATCH", "/limits/doc" + query, "owner", {{"fields", fields}});
@@ -55,9 +47,6 @@ protected:
         EXPECT_EQ(result.errorStatus(), "INVALID_ARGUMENT");
         EXPECT_FALSE(sandbox->service<DocumentService>()->document("limits/doc"));
     }
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<SandboxHttp> http;
 };
 
 TEST_F(DocumentLimits, FieldPathsBeyondTheLimitsAreRefused)

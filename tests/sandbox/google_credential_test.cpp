@@ -5,9 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "support/run_task.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
@@ -24,13 +22,11 @@ QByteArray part(const QJsonObject& object)
         .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
-class GoogleCredential : public ::testing::Test {
+class GoogleCredential : public test::SandboxHttpTest {
 protected:
     void SetUp() override
     {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<test::SandboxHttp>(sandbox->origin());
+        ASSERT_NO_FATAL_FAILURE(SandboxHttpTest::SetUp());
         ASSERT_FALSE(sandbox->service<IdentityService>()->createUser(kVictim, "victim-pw1").isEmpty());
     }
 
@@ -45,8 +41,6 @@ protected:
 
     static constexpr const char* kVictim = "victim@example.org";
     const QJsonObject claims{{"sub", "attacker-1"}, {"email", kVictim}, {"email_verified", true}};
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<test::SandboxHttp> http;
 };
 
 TEST_F(GoogleCredential, TokensThePageDidNotSignAreRefusedAndTheAccountKeepsItsPassword)

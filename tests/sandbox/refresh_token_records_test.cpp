@@ -6,21 +6,15 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
 
 namespace velantis::sandbox {
 namespace {
 
-class RefreshTokenRecords : public ::testing::Test {
+class RefreshTokenRecords : public test::SandboxHttpTest {
 protected:
-    void SetUp() override
-    {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<test::SandboxHttp>(sandbox->origin());
-    }
     qsizetype savedRecords() const
     {
         return sandbox->service<IdentityService>()
@@ -29,9 +23,6 @@ protected:
             .toObject()
             .size();
     }
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<test::SandboxHttp> http;
 };
 
 TEST_F(RefreshTokenRecords, AnAccountKeepsItsNewestSessionsOnly)

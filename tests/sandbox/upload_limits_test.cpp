@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/media_gateway_service.h"
 #include "tools/sandbox/sandbox.h"
@@ -18,15 +18,8 @@ namespace {
 
 constexpr int kPatienceMs = 30'000; // only against a hung test
 
-class UploadLimits : public ::testing::Test {
+class UploadLimits : public test::SandboxHttpTest {
 protected:
-    void SetUp() override
-    {
-        sandbox = Sandbox::createDefault();
-        ASSERT_TRUE(sandbox->start());
-        http = std::make_unique<test::SandboxHttp>(sandbox->origin());
-    }
-
     std::unique_ptr<QTcpSocket> connect()
     {
         auto socket = std::make_unique<QTcpSocket>();
@@ -48,9 +41,6 @@ protected:
         EXPECT_TRUE(ended);
         return answer + socket.readAll();
     }
-
-    std::unique_ptr<Sandbox> sandbox;
-    std::unique_ptr<test::SandboxHttp> http;
 };
 
 TEST_F(UploadLimits, AnnouncedBodiesBeyondTheCapAreRefusedUnread)

@@ -2,9 +2,7 @@
 // one, and nothing else changes.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "sandbox_http.h"
+#include "sandbox_http_test.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/sandbox.h"
 
@@ -14,12 +12,11 @@ namespace {
 using test::integerValue;
 using test::stringValue;
 
-TEST(VoucherRule, AUserMayOnlyCountOneUse)
+class VoucherRule : public test::SandboxHttpTest {};
+
+TEST_F(VoucherRule, AUserMayOnlyCountOneUse)
 {
-    auto sandbox = Sandbox::createDefault();
-    ASSERT_TRUE(sandbox->start());
-    test::SandboxHttp http(sandbox->origin());
-    const QString token = http.signUp("user@example.org", "secret-1").idToken;
+    const QString token = http->signUp("user@example.org", "secret-1").idToken;
     DocumentService& documents = *sandbox->service<DocumentService>();
 
     const struct {
@@ -52,7 +49,7 @@ TEST(VoucherRule, AUserMayOnlyCountOneUse)
         if (c.stored)
             voucher.insert("usedCount", integerValue(*c.stored));
         ASSERT_TRUE(documents.setDocument("vouchers/v1", voucher));
-        const test::HttpResult result = http.documents(
+        const test::HttpResult result = http->documents(
             "PATCH", "/vouchers/v1?updateMask.fieldPaths=" + c.mask, token, {{"fields", c.written}});
         EXPECT_EQ(result.status, c.status) << result.body.toStdString();
         if (c.status != 200) {
