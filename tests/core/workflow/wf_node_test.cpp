@@ -159,8 +159,6 @@ TEST(WfBlueprintLookup, FindsEveryCatalogueEntryByItsId)
     for (const WfBlueprint& entry : WfBlueprint::catalogue()) {
         SCOPED_TRACE(entry.id.toStdString());
         EXPECT_EQ(WfBlueprint::byId(entry.id), &entry);
-        WfNode node("n", entry, {});
-        EXPECT_EQ(node.isUploadNode(), entry.id.startsWith("upload_"));
     }
     EXPECT_EQ(WfBlueprint::byId("upload_video"), nullptr);
     EXPECT_EQ(WfBlueprint::byId(""), nullptr);

@@ -85,7 +85,8 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"selfWire", {"A", "B"}, {"A>A"}, "B|A"},
         LevelCase{"missingSource", {"A", "B", "C"}, {"X>B", "B>C"}, "A|B,C"},
         LevelCase{"missingTarget", {"A", "B"}, {"A>X", "A>B"}, "A|B"},
-        LevelCase{"duplicateWire", {"A", "B", "C"}, {"A>B", "A>B", "C>B"}, "A,C|B"},
+        LevelCase{"duplicateWire", {"A", "B"}, {"A>B", "A>B"}, "A|B"},
+        LevelCase{"duplicateWireAndSecondParent", {"A", "B", "C"}, {"A>B", "A>B", "C>B"}, "A,C|B"},
         LevelCase{"onlyCycle", {"A", "B"}, {"A>B", "B>A"}, "A,B"}),
     [](const ::testing::TestParamInfo<LevelCase>& param) { return std::string(param.param.label); });
 
