@@ -1,0 +1,168 @@
+#include "core/workflow/wf_state.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <algorithm>
+#include <utility>
+
+namespace velantis {
+
+WfState::WfState(QObject* parent) : QObject(parent), currentWorkflowName_(defaultWorkflowName())
+{
+}
+
+WfState& WfState::instance()
+{
+    static WfState state;
+    return state;
+}
+
+QString WfState::defaultWorkflowName()
+{
+    return QStringLiteral("Workflow mới");
+}
+
+WfState::NodePtr WfState::node(const QString& uid) const
+{
+    for (const NodePtr& candidate : persistNodes_) {
+        if (candidate->uid == uid)
+            return candidate;
+    }
+    return nullptr;
+}
+
+void WfState::addNode(NodePtr node)
+{
+    Q_ASSERT(node);
+    persistNodes_.append(std::move(node));
+    emit changed();
+}
+
+void WfState::removeNode(const QString& uid)
+{
+    const auto found = std::find_if(persistNodes_.begin(), persistNodes_.end(),
+                                    [&uid](const NodePtr& candidate) { return candidate->uid == uid; });
+    if (found == persistNodes_.end())
+        return;
+    persistNodes_.erase(found);
+    persistConns_.removeIf(
+        [&uid](const WfConnection& connection) { return connection.from == uid || connection.to == uid; });
+    emit changed();
+}
+
+void WfState::addConnection(const WfConnection& connection)
+{
+    persistConns_.append(connection);
+    emit changed();
+}
+
+bool WfState::hasConnection(const WfConnection& connection) const
+{
+    return persistConns_.contains(connection);
+}
+
+void WfState::removeConnection(const WfConnection& connection)
+{
+    if (persistConns_.removeAll(connection) > 0)
+        emit changed();
+}
+
+void WfState::notifyNodeChanged()
+{
+    emit changed();
+}
+
+void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections, std::optional<QString> id,
+                           QString name)
+{
+    persistNodes_ = std::move(nodes);
+    persistConns_ = std::move(connections);
+    currentWorkflowId_ = std::move(id);
+    currentWorkflowName_ = std::move(name);
+    emit changed();
+}
+
+void WfState::clearAll()
+{
+    persistNodes_.clear();
+    persistConns_.clear();
+    currentWorkflowId_.reset();
+    currentWorkflowName_ = defaultWorkflowName();
+    emit changed();
+}
+
+void WfState::setCurrentWorkflow(std::optional<QString> id, QString name)
+{
+    if (currentWorkflowId_ == id && currentWorkflowName_ == name)
+        return;
+    currentWorkflowId_ = std::move(id);
+    currentWorkflowName_ = std::move(name);
+    emit changed();
+}
+
+void WfState::setHasUnsavedChanges(bool value)
+{
+    if (hasUnsavedChanges_ == value)
+        return;
+    hasUnsavedChanges_ = value;
+    emit changed();
+}
+
+QList<QList<WfState::NodePtr>> WfState::topoLevels() const
+{
+    QHash<QString, int> inDegree;
+    for (const NodePtr& node : persistNodes_)
+        inDegree.insert(node->uid, 0);
+    for (const WfConnection& connection : persistConns_)
+        ++inDegree[connection.to];
+
+    QList<QList<NodePtr>> levels;
+    QSet<QString> visited;
+    QList<NodePtr> current;
+    for (const NodePtr& node : persistNodes_) {
+        if (inDegree.value(node->uid) == 0)
+            current.append(node);
+    }
+
+    while (!current.isEmpty()) {
+        for (const NodePtr& node : current)
+            visited.insert(node->uid);
+        QList<NodePtr> next;
+        for (const NodePtr& node : current) {
+            for (const WfConnection& connection : persistConns_) {
+                if (connection.from != node->uid)
+                    continue;
+                int& count = inDegree[connection.to];
+                --count;
+                if (count != 0 || visited.contains(connection.to))
+                    continue;
+                const NodePtr target = this->node(connection.to);
+                if (target && !next.contains(target))
+                    next.append(target);
+            }
+        }
+        levels.append(std::move(current));
+        current = std::move(next);
+    }
+
+    QList<NodePtr> rest;
+    for (const NodePtr& node : persistNodes_) {
+        if (!visited.contains(node->uid))
+            rest.append(node);
+    }
+    if (!rest.isEmpty())
+        levels.append(std::move(rest));
+    return levels;
+}
+
+void WfState::resetForTests()
+{
+    persistNodes_.clear();
+    persistConns_.clear();
+    currentWorkflowId_.reset();
+    currentWorkflowName_ = defaultWorkflowName();
+    hasUnsavedChanges_ = false;
+}
+
+} // namespace velantis

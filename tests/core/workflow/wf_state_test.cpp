@@ -1,0 +1,254 @@
+// The process-wide workflow graph: the level split a run executes, the change signal on every edit,
+// the unsaved flag that only its owners move, and nodes that outlive their removal from the graph.
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <ostream>
+
+#include "core/workflow/wf_state.h"
+
+namespace velantis {
+namespace {
+
+std::shared_ptr<WfNode> plainNode(const QString& uid, const char* type = "gen_image")
+{
+    return std::make_shared<WfNode>(uid, *WfBlueprint::byId(QString::fromLatin1(type)), QPointF(0, 0));
+}
+
+// A graph written as node uids and "from>to" wires; levels written as "A,B|C".
+struct LevelCase {
+    const char* label;
+    QStringList nodes;
+    QStringList wires;
+    const char* levels;
+};
+
+void PrintTo(const LevelCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+QString levelsText(const QList<QList<WfState::NodePtr>>& levels)
+{
+    QStringList parts;
+    for (const auto& level : levels) {
+        QStringList uids;
+        for (const auto& node : level)
+            uids << node->uid;
+        parts << uids.join(',');
+    }
+    return parts.join('|');
+}
+
+class WfStateLevels : public ::testing::TestWithParam<LevelCase> {};
+
+TEST_P(WfStateLevels, SplitsTheGraphIntoLevels)
+{
+    const LevelCase& c = GetParam();
+    WfState state;
+    for (const QString& uid : c.nodes)
+        state.addNode(plainNode(uid));
+    for (const QString& wire : c.wires) {
+        const QStringList ends = wire.split('>');
+        state.addConnection({ends[0], ends[1]});
+    }
+    const auto nodesBefore = state.persistNodes();
+    const auto connsBefore = state.persistConns();
+
+    const auto levels = state.topoLevels();
+
+    EXPECT_EQ(levelsText(levels), QString::fromUtf8(c.levels));
+    // The run works on the graph's own nodes, so their results land in the graph.
+    for (const auto& level : levels) {
+        for (const auto& node : level)
+            EXPECT_EQ(node, state.node(node->uid));
+    }
+    EXPECT_EQ(state.persistNodes(), nodesBefore);
+    EXPECT_EQ(state.persistConns(), connsBefore);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WfGraphs, WfStateLevels,
+    ::testing::Values(
+        LevelCase{"empty", {}, {}, ""}, LevelCase{"chain", {"A", "B", "C"}, {"A>B", "B>C"}, "A|B|C"},
+        LevelCase{"chainListedBackwards", {"C", "B", "A"}, {"A>B", "B>C"}, "A|B|C"},
+        LevelCase{"loneNodeInFirstLevel", {"A", "B", "C", "D"}, {"A>B", "B>C"}, "A,D|B|C"},
+        LevelCase{"diamond", {"A", "B", "C", "D"}, {"A>B", "A>C", "B>D", "C>D"}, "A|B,C|D"},
+        LevelCase{"diamondWiredRightFirst", {"A", "B", "C", "D"}, {"A>C", "A>B", "B>D", "C>D"}, "A|C,B|D"},
+        LevelCase{"childWaitsForItsLastParent", {"A", "B", "C"}, {"A>C", "A>B", "B>C"}, "A|B|C"},
+        LevelCase{"cycleAfterRoot", {"A", "B", "C"}, {"A>B", "B>C", "C>B"}, "A|B,C"},
+        LevelCase{"cycleInNodeListOrder", {"A", "C", "B"}, {"A>B", "B>C", "C>B"}, "A|C,B"},
+        LevelCase{"downstreamOfCycle", {"D", "A", "B", "C"}, {"A>B", "B>A", "B>C"}, "D|A,B,C"},
+        LevelCase{"selfWire", {"A", "B"}, {"A>A"}, "B|A"},
+        LevelCase{"missingSource", {"A", "B", "C"}, {"X>B", "B>C"}, "A|B,C"},
+        LevelCase{"missingTarget", {"A", "B"}, {"A>X", "A>B"}, "A|B"},
+        LevelCase{"duplicateWire", {"A", "B"}, {"A>B", "A>B"}, "A|B"},
+        LevelCase{"duplicateWireAndSecondParent", {"A", "B", "C"}, {"A>B", "A>B", "C>B"}, "A,C|B"},
+        LevelCase{"onlyCycle", {"A", "B"}, {"A>B", "B>A"}, "A,B"}),
+    [](const ::testing::TestParamInfo<LevelCase>& param) { return std::string(param.param.label); });
+
+class WfStateTest : public ::testing::Test {
+protected:
+    WfState state;
+};
+
+// Every edit of the graph is announced once, and none of them marks the workflow unsaved: the editor
+// does that after its own delay.
+TEST_F(WfStateTest, EveryEditEmitsChangedOnceAndLeavesTheUnsavedFlag)
+{
+    struct Edit {
+        const char* label;
+        std::function<void(WfState&)> apply;
+    };
+    const Edit edits[] = {
+        {"addNode", [](WfState& s) { s.addNode(plainNode("N")); }},
+        {"removeNode", [](WfState& s) { s.removeNode("A"); }},
+        {"addConnection",
+         [](WfState& s) {
+             s.addConnection({"B", "A"});
+         }},
+        {"removeConnection",
+         [](WfState& s) {
+             s.removeConnection({"A", "B"});
+         }},
+        {"nodeEditedInPlace",
+         [](WfState& s) {
+             s.node("A")->position = QPointF(40, 50);
+             s.notifyNodeChanged();
+         }},
+        {"replaceGraph", [](WfState& s) { s.replaceGraph({plainNode("Z")}, {}, QString("doc1"), "Một"); }},
+        {"clearAll", [](WfState& s) { s.clearAll(); }},
+        {"setCurrentWorkflow", [](WfState& s) { s.setCurrentWorkflow(QString("doc2"), "Hai"); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        WfState graph;
+        graph.addNode(plainNode("A"));
+        graph.addNode(plainNode("B"));
+        graph.addConnection({"A", "B"});
+        QSignalSpy changed(&graph, &WfState::changed);
+
+        edit.apply(graph);
+
+        EXPECT_EQ(changed.count(), 1);
+        EXPECT_FALSE(graph.hasUnsavedChanges());
+    }
+}
+
+TEST_F(WfStateTest, UnsavedFlagAnnouncesOnlyRealChanges)
+{
+    QSignalSpy changed(&state, &WfState::changed);
+
+    state.setHasUnsavedChanges(false);
+    EXPECT_EQ(changed.count(), 0);
+
+    state.setHasUnsavedChanges(true);
+    EXPECT_TRUE(state.hasUnsavedChanges());
+    EXPECT_EQ(changed.count(), 1);
+    state.setHasUnsavedChanges(true);
+    EXPECT_EQ(changed.count(), 1);
+
+    // Clearing the canvas is itself an unsaved edit; only a save clears the flag.
+    state.clearAll();
+    EXPECT_TRUE(state.hasUnsavedChanges());
+    state.setHasUnsavedChanges(false);
+    EXPECT_FALSE(state.hasUnsavedChanges());
+    EXPECT_EQ(changed.count(), 3);
+}
+
+TEST_F(WfStateTest, EditsThatChangeNothingStayQuiet)
+{
+    state.addNode(plainNode("A"));
+    state.setCurrentWorkflow(QString("doc"), "Tên");
+    QSignalSpy changed(&state, &WfState::changed);
+
+    state.removeNode("missing");
+    state.removeConnection({"A", "missing"});
+    state.setCurrentWorkflow(QString("doc"), "Tên");
+
+    EXPECT_EQ(changed.count(), 0);
+    EXPECT_EQ(state.persistNodes().size(), 1);
+}
+
+TEST_F(WfStateTest, RemovingANodeTakesEveryWireNamingIt)
+{
+    for (const char* uid : {"A", "B", "C"})
+        state.addNode(plainNode(uid));
+    state.addConnection({"A", "B"});
+    state.addConnection({"B", "C"});
+    state.addConnection({"A", "C"});
+    state.addConnection({"C", "B"});
+
+    state.removeNode("B");
+
+    EXPECT_EQ(state.persistConns(), QList<WfConnection>{WfConnection({"A", "C"})});
+    EXPECT_FALSE(state.hasNode("B"));
+    EXPECT_TRUE(state.hasNode("A"));
+    EXPECT_TRUE(state.hasNode("C"));
+}
+
+TEST_F(WfStateTest, ClearAllForgetsTheSavedWorkflow)
+{
+    state.replaceGraph({plainNode("A"), plainNode("B")}, {{"A", "B"}}, QString("doc7"), "Bộ sưu tập");
+    ASSERT_EQ(state.currentWorkflowId(), QString("doc7"));
+
+    state.clearAll();
+
+    EXPECT_TRUE(state.persistNodes().isEmpty());
+    EXPECT_TRUE(state.persistConns().isEmpty());
+    EXPECT_FALSE(state.currentWorkflowId().has_value());
+    EXPECT_EQ(state.currentWorkflowName(), QString::fromUtf8("Workflow mới"));
+}
+
+TEST_F(WfStateTest, LookupTakesTheFirstNodeWithTheUid)
+{
+    const auto first = plainNode("A", "note");
+    state.addNode(first);
+    state.addNode(plainNode("A", "tryon"));
+
+    EXPECT_EQ(state.node("A"), first);
+    EXPECT_EQ(state.node("B"), nullptr);
+}
+
+// A run or the copy buffer may still hold a node the user deletes; it must stay whole (ASan checks).
+TEST_F(WfStateTest, RemovedNodeStaysUsableForItsHolders)
+{
+    state.addNode(plainNode("A", "upload_model"));
+    state.addNode(plainNode("B"));
+    state.addConnection({"A", "B"});
+    const auto levels = state.topoLevels();
+    const WfState::NodePtr held = state.node("A");
+
+    state.removeNode("A");
+    state.clearAll();
+
+    held->outputBytes = QByteArray(4096, 'x');
+    held->config.insert("note", QString(500, 'n'));
+    held->done = true;
+    EXPECT_EQ(held->uid, "A");
+    EXPECT_EQ(held->nodeSize(), QSizeF(180, 200));
+    ASSERT_EQ(levels.size(), 2);
+    EXPECT_EQ(levels[1].front()->uid, "B");
+    EXPECT_EQ(levels[0].front(), held);
+    EXPECT_EQ(held.use_count(), 2);
+}
+
+TEST(WfStateInstance, IsOneGraphForTheProcess)
+{
+    WfState& shared = WfState::instance();
+    shared.resetForTests();
+    shared.addNode(plainNode("A"));
+
+    EXPECT_EQ(&WfState::instance(), &shared);
+    EXPECT_TRUE(WfState::instance().hasNode("A"));
+    EXPECT_EQ(shared.currentWorkflowName(), QString::fromUtf8("Workflow mới"));
+
+    shared.resetForTests();
+    EXPECT_TRUE(shared.persistNodes().isEmpty());
+}
+
+} // namespace
+} // namespace velantis
