@@ -13,6 +13,7 @@
 #include "core/generation/cloudinary_service.h"
 #include "core/generation/groq_service.h"
 #include "core/library/image_gallery_service.h"
+#include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_state.h"
 #include "platform/auth_client.h"
 #include "platform/backend_app.h"
@@ -55,6 +56,7 @@ void SharedStateReset::resetAll()
     GroqService::resetForTesting();
     CloudinaryService::setBuiltInDefaultsForTesting(std::nullopt, std::nullopt);
     AiService::lastCompositeUrl.reset();
+    WfRunEngine::instance().resetForTests();
     WfState::instance().resetForTests();
 
     // Deliveries a reset queued (a stopped stream's last signal) land now, not in the next test.

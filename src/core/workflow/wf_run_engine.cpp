@@ -1,0 +1,300 @@
+#include "core/workflow/wf_run_engine.h"
+
+#include <QDebug>
+#include <QStringList>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+#include <vector>
+
+#include "core/workflow/wf_cat.h"
+#include "core/workflow/wf_execution_error.h"
+#include "core/workflow/wf_state.h"
+#include "platform/clock.h"
+
+namespace velantis {
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr auto retryDelay = 3s;
+constexpr auto statusClearDelay = 4s;
+constexpr qsizetype friendlyCut = 100;
+
+QString printedText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& exception) {
+        return exception.printed();
+    } catch (const std::exception& exception) {
+        return QString::fromUtf8(exception.what());
+    } catch (...) {
+        return QStringLiteral("Unknown error");
+    }
+}
+
+bool hasBytes(const WfNode& node)
+{
+    return node.outputBytes.has_value();
+}
+
+QString joinedNames(const QList<WfRunEngine::NodePtr>& nodes)
+{
+    QStringList names;
+    for (const auto& node : nodes)
+        names.append(node->blueprint.name);
+    return names.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+struct WfRunEngine::Run {
+    quint64 generation = 0;
+    bool aborted = false;
+};
+
+WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
+{
+}
+
+WfRunEngine& WfRunEngine::instance()
+{
+    static WfRunEngine engine;
+    return engine;
+}
+
+void WfRunEngine::setExecutor(Executor executor)
+{
+    executor_ = std::move(executor);
+}
+
+QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
+{
+    WfState& graph = WfState::instance();
+    if (running_ || graph.persistNodes().isEmpty() || !executor_)
+        co_return;
+
+    auto run = std::make_shared<Run>();
+    run->generation = ++generation_;
+
+    setRunning(true);
+    setProgress(0.0);
+    setStatus(*run, QStringLiteral("Đang khởi động workflow..."));
+    for (const auto& node : graph.persistNodes()) {
+        node->running = false;
+        node->error = false;
+        node->done = skipDone && hasBytes(*node);
+    }
+    emit nodeFlagsChanged();
+    emit flowAnimationStarted();
+
+    // Fixed now: nodes added later are not run, and deleted ones stay alive through these pointers.
+    const QList<QList<NodePtr>> levels = graph.topoLevels();
+    qsizetype total = 0;
+    for (const auto& level : levels)
+        total += level.size();
+    qsizetype finished = 0;
+
+    qsizetype startLevel = 0;
+    if (startFromUid) {
+        for (qsizetype i = 0; i < levels.size(); ++i) {
+            const bool holds = std::any_of(levels[i].begin(), levels[i].end(),
+                                           [&](const NodePtr& node) { return node->uid == *startFromUid; });
+            if (holds) {
+                startLevel = i;
+                break;
+            }
+        }
+    }
+    for (qsizetype i = 0; i < startLevel; ++i) {
+        for (const auto& node : levels[i]) {
+            node->done = true;
+            ++finished;
+        }
+    }
+    if (startLevel > 0)
+        emit nodeFlagsChanged();
+
+    QList<NodePtr> abortedLevel;
+    for (qsizetype levelIndex = startLevel; levelIndex < levels.size() && !run->aborted; ++levelIndex) {
+        QList<NodePtr> toRun;
+        for (const auto& node : levels[levelIndex]) {
+            if (skipDone && hasBytes(*node)) {
+                node->done = true;
+                emit nodeFlagsChanged();
+                setStatus(*run, QStringLiteral("Bỏ qua: ") + node->blueprint.name +
+                                    QStringLiteral(" (đã có kết quả)"));
+                ++finished;
+            } else {
+                toRun.append(node);
+            }
+        }
+        if (toRun.isEmpty())
+            continue;
+
+        for (const auto& node : toRun)
+            node->running = true;
+        emit nodeFlagsChanged();
+        setStatus(*run, QStringLiteral("Đang xử lý (%1 node): ").arg(toRun.size()) + joinedNames(toRun));
+        setProgress(total > 0 ? static_cast<double>(finished) / static_cast<double>(total) : 0.0);
+
+        for (qsizetype first = 0; first < toRun.size() && !run->aborted; first += batchSize) {
+            const QList<NodePtr> batch = toRun.mid(first, batchSize);
+            setStatus(*run, QStringLiteral("Song song %1-%2/%3: ")
+                                    .arg(first + 1)
+                                    .arg(first + batch.size())
+                                    .arg(toRun.size()) +
+                                joinedNames(batch));
+            // Tasks start at once, so the whole batch is in flight before the first await below.
+            std::vector<QCoro::Task<void>> runners;
+            runners.reserve(static_cast<std::size_t>(batch.size()));
+            for (const auto& node : batch)
+                runners.push_back(runNode(run, node));
+            for (auto& runner : runners)
+                co_await std::move(runner);
+        }
+        finished += toRun.size();
+        if (run->aborted)
+            abortedLevel = toRun;
+    }
+
+    emit flowAnimationStopped();
+
+    if (!run->aborted) {
+        setRunning(false);
+        setProgress(1.0);
+        setStatus(*run, QStringLiteral("Workflow hoàn tất!"));
+        for (const auto& node : graph.persistNodes()) {
+            if (node->blueprint.category == WfCat::output && hasBytes(*node)) {
+                emit resultDialogRequested(node);
+                break;
+            }
+        }
+    } else {
+        // Only the nodes of later batches still carry the flag: every started runner cleared its own.
+        for (const auto& node : abortedLevel)
+            node->running = false;
+        emit nodeFlagsChanged();
+        setRunning(false);
+    }
+
+    co_await Clock::instance().delay(statusClearDelay);
+    setStatus(*run, QString());
+}
+
+QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
+{
+    std::exception_ptr failure;
+    try {
+        co_await executor_(node);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
+                                  QStringLiteral(" error, retrying: ") + printedText(failure);
+        setStatus(*run, QStringLiteral("Đang thử lại: ") + node->blueprint.name + QStringLiteral("..."));
+        co_await Clock::instance().delay(retryDelay);
+        failure = nullptr;
+        try {
+            co_await executor_(node);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    node->running = false;
+    if (!failure) {
+        node->done = true;
+        emit nodeFlagsChanged();
+        co_return;
+    }
+    qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
+                              QStringLiteral(" retry failed: ") + printedText(failure);
+    node->error = true;
+    emit nodeFlagsChanged();
+    setStatus(*run, QStringLiteral("Lỗi tại ") + node->blueprint.name + QStringLiteral(": ") +
+                        failureText(failure));
+    run->aborted = true;
+}
+
+void WfRunEngine::setRunning(bool running)
+{
+    if (running_ == running)
+        return;
+    running_ = running;
+    emit runningChanged(running_);
+}
+
+void WfRunEngine::setStatus(const Run& run, const QString& text)
+{
+    // After an abort the first error stays: a sibling's retry or error never replaces it. A run that
+    // a newer one has followed writes nothing, so its late clearing never blanks the newer status.
+    if (run.generation != generation_ || (run.aborted && !text.isEmpty()))
+        return;
+    if (statusText_ == text)
+        return;
+    statusText_ = text;
+    emit statusTextChanged(statusText_);
+}
+
+void WfRunEngine::setProgress(double progress)
+{
+    if (progress_ == progress)
+        return;
+    progress_ = progress;
+    emit progressChanged(progress_);
+}
+
+QString WfRunEngine::friendlyError(const QString& printed)
+{
+    QString text = printed;
+    for (const QString& prefix : {QStringLiteral("FormatException: "), QStringLiteral("Exception: ")}) {
+        const qsizetype at = text.indexOf(prefix);
+        if (at >= 0)
+            text.remove(at, prefix.size());
+    }
+    const auto has = [&text](std::initializer_list<const char*> parts) {
+        return std::any_of(parts.begin(), parts.end(),
+                           [&text](const char* part) { return text.contains(QLatin1String(part)); });
+    };
+    if (has({"TimeoutException", "timed out"}))
+        return QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
+    if (has({"SocketException", "Connection refused"}))
+        return QStringLiteral("Mất kết nối mạng - kiểm tra internet");
+    if (has({"500", "502", "503"}))
+        return QStringLiteral("Máy chủ AI đang bận - vui lòng thử lại sau");
+    if (has({"422"}))
+        return QStringLiteral("Dữ liệu gửi lên không hợp lệ - kiểm tra đầu vào");
+    if (has({"401", "403"}))
+        return QStringLiteral("Không có quyền truy cập - liên hệ hỗ trợ");
+    if (has({"poll timeout", "poll failed"}))
+        return QStringLiteral("Xử lý quá lâu - vui lòng thử lại");
+    if (text.size() <= friendlyCut)
+        return text;
+    return text.left(friendlyCut) + QStringLiteral("...");
+}
+
+QString WfRunEngine::failureText(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const WfExecutionError& exception) {
+        return exception.message();
+    } catch (...) {
+        return friendlyError(printedText(error));
+    }
+}
+
+void WfRunEngine::resetForTests()
+{
+    executor_ = {};
+    running_ = false;
+    statusText_.clear();
+    progress_ = 0.0;
+    ++generation_;
+}
+
+} // namespace velantis

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/workflow/wf_node.h"
+
+namespace velantis {
+
+// Runs the process-wide workflow graph level by level, the nodes of a level side by side in batches
+// of at most ten, each with one retry. It owns the running flag, the status line and the progress, so
+// no screen can start a second run while one runs. Node flags are written in place and announced by
+// nodeFlagsChanged(); the flow animation and the result dialog are requested by signals. UI thread only.
+class WfRunEngine final : public QObject {
+    Q_OBJECT
+
+public:
+    using NodePtr = std::shared_ptr<WfNode>;
+    // Completes when the node is finished and its result stored; throws otherwise.
+    using Executor = std::function<QCoro::Task<void>(NodePtr)>;
+
+    static constexpr int batchSize = 10;
+
+    explicit WfRunEngine(QObject* parent = nullptr);
+
+    static WfRunEngine& instance();
+
+    void setExecutor(Executor executor);
+
+    bool isRunning() const { return running_; }
+    const QString& statusText() const { return statusText_; }
+    double progress() const { return progress_; }
+
+    // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty
+    // or when no executor is installed.
+    QCoro::Task<void> runWorkflow(bool skipDone, std::optional<QString> startFromUid = std::nullopt);
+
+    // The status wording of a service error's printed text.
+    static QString friendlyError(const QString& printed);
+    // What the status shows for a failure: execution's own message unchanged, anything else friendly.
+    static QString failureText(const std::exception_ptr& error);
+
+    void resetForTests();
+
+signals:
+    void runningChanged(bool running);
+    void statusTextChanged(const QString& text);
+    void progressChanged(double progress);
+    void nodeFlagsChanged();
+    void flowAnimationStarted();
+    void flowAnimationStopped();
+    void resultDialogRequested(std::shared_ptr<velantis::WfNode> node);
+
+private:
+    struct Run;
+
+    QCoro::Task<void> runNode(std::shared_ptr<Run> run, NodePtr node);
+    void setRunning(bool running);
+    void setStatus(const Run& run, const QString& text);
+    void setProgress(double progress);
+
+    Executor executor_;
+    bool running_ = false;
+    QString statusText_;
+    double progress_ = 0.0;
+    // Tells a run whether a newer one has started since, so its late status writes stay away.
+    quint64 generation_ = 0;
+};
+
+} // namespace velantis

@@ -1,0 +1,396 @@
+// The workflow run: levels in order, batches of ten in flight, one retry after 3 s, the abort, the
+// skip and start-from modes, the status line with its 4 s clearing, and the friendly error wording.
+#include <QHash>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <ostream>
+
+#include "core/workflow/wf_execution_error.h"
+#include "core/workflow/wf_run_engine.h"
+#include "core/workflow/wf_state.h"
+#include "support/debug_console.h"
+#include "support/run_task.h"
+#include "support/virtual_clock.h"
+
+namespace velantis {
+namespace {
+
+using namespace std::chrono_literals;
+using test::runTask;
+
+std::shared_ptr<WfNode> namedNode(const QString& uid, WfCat category = WfCat::ai)
+{
+    WfBlueprint blueprint = *WfBlueprint::byId(QStringLiteral("gen_image"));
+    blueprint.name = uid;
+    blueprint.category = category;
+    return std::make_shared<WfNode>(uid, blueprint, QPointF(0, 0));
+}
+
+// Per node: how many event-loop turns an attempt takes, and the errors its first attempts throw.
+struct Script {
+    QHash<QString, int> turns;
+    QHash<QString, QList<std::exception_ptr>> failures;
+    // Nodes whose run succeeds without leaving bytes.
+    QStringList noBytes;
+    QStringList started;
+    // For each start, how many attempts had ended before it.
+    QList<int> endedAtStart;
+    int ended = 0;
+    int inFlight = 0;
+    int maxInFlight = 0;
+    std::function<void(const QString&)> onStart;
+};
+
+QCoro::Task<void> scriptedRun(std::shared_ptr<Script> script, std::shared_ptr<WfNode> node)
+{
+    script->started.append(node->uid);
+    script->endedAtStart.append(script->ended);
+    script->maxInFlight = std::max(script->maxInFlight, ++script->inFlight);
+    if (script->onStart)
+        script->onStart(node->uid);
+    for (int turn = 0; turn < script->turns.value(node->uid, 1); ++turn)
+        co_await Clock::instance().delay(1ms);
+    --script->inFlight;
+    ++script->ended;
+    auto& failures = script->failures[node->uid];
+    if (!failures.isEmpty())
+        std::rethrow_exception(failures.takeFirst());
+    if (!script->noBytes.contains(node->uid))
+        node->outputBytes = node->uid.toUtf8();
+}
+
+class WfRunEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        engine.setExecutor([s = script](std::shared_ptr<WfNode> node) { return scriptedRun(s, node); });
+        QObject::connect(&engine, &WfRunEngine::statusTextChanged, &context,
+                         [this](const QString& text) { statuses.append(text); });
+        QObject::connect(&engine, &WfRunEngine::progressChanged, &context,
+                         [this](double value) { progresses.append(value); });
+    }
+
+    void addChain(const QStringList& uids)
+    {
+        for (const QString& uid : uids)
+            graph.addNode(namedNode(uid));
+        for (qsizetype i = 1; i < uids.size(); ++i)
+            graph.addConnection({uids[i - 1], uids[i]});
+    }
+
+    // The waits of the engine itself: the executor's turns are 1 ms each.
+    std::vector<long long> engineWaits() const
+    {
+        std::vector<long long> seconds;
+        for (auto wait : clock.waits()) {
+            if (wait >= 1s)
+                seconds.push_back(std::chrono::duration_cast<std::chrono::seconds>(wait).count());
+        }
+        return seconds;
+    }
+
+    QStringList statusesStartingWith(const QString& prefix) const
+    {
+        QStringList found;
+        for (const QString& text : statuses) {
+            if (text.startsWith(prefix))
+                found.append(text);
+        }
+        return found;
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scoped{clock};
+    WfRunEngine& engine = WfRunEngine::instance();
+    WfState& graph = WfState::instance();
+    std::shared_ptr<Script> script = std::make_shared<Script>();
+    QStringList statuses;
+    QList<double> progresses;
+    QObject context;
+};
+
+TEST_F(WfRunEngineTest, RunsALevelOf23InBatchesOfTen)
+{
+    QStringList names;
+    for (int i = 0; i < 23; ++i) {
+        names.append(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
+        graph.addNode(namedNode(names.last()));
+    }
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(script->started, names);
+    EXPECT_EQ(script->maxInFlight, 10);
+    QList<int> expectedEnded;
+    for (int i = 0; i < 23; ++i)
+        expectedEnded.append(i < 10 ? 0 : i < 20 ? 10 : 20);
+    EXPECT_EQ(script->endedAtStart, expectedEnded);
+    EXPECT_EQ(statusesStartingWith(QStringLiteral("Đang xử lý")),
+              QStringList{QStringLiteral("Đang xử lý (23 node): ") + names.join(QStringLiteral(", "))});
+    EXPECT_EQ(
+        statusesStartingWith(QStringLiteral("Song song ")),
+        (QStringList{QStringLiteral("Song song 1-10/23: ") + names.mid(0, 10).join(QStringLiteral(", ")),
+                     QStringLiteral("Song song 11-20/23: ") + names.mid(10, 10).join(QStringLiteral(", ")),
+                     QStringLiteral("Song song 21-23/23: ") + names.mid(20).join(QStringLiteral(", "))}));
+    for (const auto& node : graph.persistNodes()) {
+        EXPECT_TRUE(node->done);
+        EXPECT_FALSE(node->running);
+    }
+}
+
+TEST_F(WfRunEngineTest, FinishedRunShowsTheFirstOutputWithBytesThenClearsAfterFourSeconds)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b")});
+    graph.addNode(namedNode(QStringLiteral("empty-out"), WfCat::output));
+    auto firstOut = namedNode(QStringLiteral("out1"), WfCat::output);
+    firstOut->outputBytes = QByteArray("x");
+    graph.addNode(firstOut);
+    graph.addNode(namedNode(QStringLiteral("out2"), WfCat::output));
+    graph.persistNodes().last()->outputBytes = QByteArray("y");
+    script->noBytes = {QStringLiteral("empty-out")};
+    std::optional<bool> runningAtEnd;
+    std::optional<double> progressAtEnd;
+    QObject::connect(&engine, &WfRunEngine::statusTextChanged, &context, [&](const QString& text) {
+        if (text == QStringLiteral("Workflow hoàn tất!")) {
+            runningAtEnd = engine.isRunning();
+            progressAtEnd = engine.progress();
+        }
+    });
+    QSignalSpy dialogs(&engine, &WfRunEngine::resultDialogRequested);
+    QSignalSpy animStarts(&engine, &WfRunEngine::flowAnimationStarted);
+    QSignalSpy animStops(&engine, &WfRunEngine::flowAnimationStopped);
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(runningAtEnd, false);
+    EXPECT_EQ(progressAtEnd, 1.0);
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).value<std::shared_ptr<WfNode>>(), firstOut);
+    EXPECT_EQ(animStarts.count(), 1);
+    EXPECT_EQ(animStops.count(), 1);
+    EXPECT_EQ(statuses.first(), QStringLiteral("Đang khởi động workflow..."));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+    EXPECT_EQ(engineWaits(), std::vector<long long>{4});
+    EXPECT_FALSE(engine.isRunning());
+}
+
+TEST_F(WfRunEngineTest, AFailingNodeIsRetriedThreeSecondsLater)
+{
+    addChain({QStringLiteral("a")});
+    script->failures[QStringLiteral("a")] = {std::make_exception_ptr(AppException(QStringLiteral("boom")))};
+    test::DebugConsole console;
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("a"), QStringLiteral("a")}));
+    EXPECT_EQ(engineWaits(), (std::vector<long long>{3, 4}));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Đang thử lại: a...")));
+    EXPECT_TRUE(
+        console.lines().contains(QStringLiteral("Workflow node gen_image error, retrying: Exception: boom")));
+    const auto node = graph.node(QStringLiteral("a"));
+    EXPECT_TRUE(node->done);
+    EXPECT_FALSE(node->error);
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+}
+
+TEST_F(WfRunEngineTest, TwoFailuresAbortTheRunButTheRestOfTheBatchFinishes)
+{
+    QStringList level;
+    for (int i = 0; i < 12; ++i) {
+        level.append(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')));
+        graph.addNode(namedNode(level.last()));
+        graph.addConnection({level.last(), QStringLiteral("late")});
+    }
+    graph.addNode(namedNode(QStringLiteral("late")));
+    const QString refusal = QStringLiteral("Không đủ credit: cần 500");
+    script->failures[QStringLiteral("n03")] = {std::make_exception_ptr(WfExecutionError(refusal)),
+                                               std::make_exception_ptr(WfExecutionError(refusal))};
+    // A sibling that first fails after the abort: its retry text must not replace the error.
+    script->turns[QStringLiteral("n05")] = 6;
+    script->failures[QStringLiteral("n05")] = {std::make_exception_ptr(AppException(QStringLiteral("x")))};
+    test::DebugConsole console;
+    QSignalSpy dialogs(&engine, &WfRunEngine::resultDialogRequested);
+
+    runTask(engine.runWorkflow(false));
+
+    QStringList expectedStarts = level.mid(0, 10);
+    expectedStarts << QStringLiteral("n03") << QStringLiteral("n05");
+    EXPECT_EQ(script->started, expectedStarts);
+    for (int i = 0; i < 10; ++i) {
+        const auto node = graph.node(level[i]);
+        EXPECT_EQ(node->done, i != 3) << level[i].toStdString();
+        EXPECT_EQ(node->error, i == 3) << level[i].toStdString();
+        EXPECT_FALSE(node->running) << level[i].toStdString();
+    }
+    for (const QString& uid : {QStringLiteral("n10"), QStringLiteral("n11"), QStringLiteral("late")}) {
+        EXPECT_FALSE(graph.node(uid)->running) << uid.toStdString();
+        EXPECT_FALSE(graph.node(uid)->done) << uid.toStdString();
+    }
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Lỗi tại n03: ") + refusal, QString()}));
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(dialogs.count(), 0);
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("Workflow node gen_image retry failed: Exception: ") +
+                                         refusal));
+}
+
+TEST_F(WfRunEngineTest, SkipDoneRunsOnlyNodesWithoutBytes)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    graph.node(QStringLiteral("a"))->outputBytes = QByteArray("a");
+    graph.node(QStringLiteral("c"))->outputBytes = QByteArray("c");
+
+    runTask(engine.runWorkflow(true));
+
+    EXPECT_EQ(script->started, QStringList{QStringLiteral("b")});
+    EXPECT_EQ(statusesStartingWith(QStringLiteral("Bỏ qua: ")),
+              (QStringList{QStringLiteral("Bỏ qua: a (đã có kết quả)"),
+                           QStringLiteral("Bỏ qua: c (đã có kết quả)")}));
+    for (const auto& node : graph.persistNodes())
+        EXPECT_TRUE(node->done) << node->uid.toStdString();
+}
+
+TEST_F(WfRunEngineTest, RunFromANodeMarksEarlierLevelsDoneAndRunsItsWholeLevelOn)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"), QStringLiteral("d")});
+    graph.addNode(namedNode(QStringLiteral("c2")));
+    graph.addConnection({QStringLiteral("b"), QStringLiteral("c2")});
+
+    runTask(engine.runWorkflow(false, QStringLiteral("c2")));
+
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("c"), QStringLiteral("c2"), QStringLiteral("d")}));
+    EXPECT_TRUE(graph.node(QStringLiteral("a"))->done);
+    EXPECT_FALSE(graph.node(QStringLiteral("a"))->outputBytes.has_value());
+    EXPECT_EQ(progresses, (QList<double>{2.0 / 5, 4.0 / 5, 1.0}));
+}
+
+TEST_F(WfRunEngineTest, ANodeDeletedMidRunStillRuns)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b")});
+    std::weak_ptr<WfNode> deleted = graph.node(QStringLiteral("b"));
+    script->onStart = [this](const QString& uid) {
+        if (uid == QStringLiteral("a"))
+            graph.removeNode(QStringLiteral("b"));
+    };
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_FALSE(graph.hasNode(QStringLiteral("b")));
+    EXPECT_TRUE(deleted.expired());
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+}
+
+TEST_F(WfRunEngineTest, AStartWhileRunningDoesNothing)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b")});
+    auto first = engine.runWorkflow(false);
+    ASSERT_TRUE(engine.isRunning());
+
+    auto second = engine.runWorkflow(true);
+    EXPECT_TRUE(second.isReady());
+    runTask(std::move(first));
+
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(statuses.count(QStringLiteral("Đang khởi động workflow...")), 1);
+}
+
+TEST_F(WfRunEngineTest, AnEmptyGraphStartsNothing)
+{
+    auto task = engine.runWorkflow(false);
+    EXPECT_TRUE(task.isReady());
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_TRUE(statuses.isEmpty());
+}
+
+TEST_F(WfRunEngineTest, AnEarlierRunsClearingNeverBlanksANewerRun)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")});
+    std::optional<QCoro::Task<void>> newer;
+    QObject::connect(&engine, &WfRunEngine::statusTextChanged, &context, [&](const QString& text) {
+        if (text == QStringLiteral("Workflow hoàn tất!") && !newer)
+            newer.emplace(engine.runWorkflow(false));
+    });
+
+    runTask(engine.runWorkflow(false));
+    ASSERT_TRUE(newer.has_value());
+    runTask(std::move(*newer));
+
+    const qsizetype firstEnd = statuses.indexOf(QStringLiteral("Workflow hoàn tất!"));
+    const QStringList afterFirst = statuses.mid(firstEnd + 1);
+    EXPECT_EQ(afterFirst.count(QString()), 1);
+    EXPECT_EQ(afterFirst.last(), QString());
+    EXPECT_EQ(afterFirst.at(afterFirst.size() - 2), QStringLiteral("Workflow hoàn tất!"));
+    EXPECT_EQ(script->started.size(), 6);
+}
+
+struct FriendlyCase {
+    const char* label;
+    QString printed;
+    QString shown;
+};
+
+void PrintTo(const FriendlyCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+class WfRunEngineFriendlyError : public ::testing::TestWithParam<FriendlyCase> {};
+
+TEST_P(WfRunEngineFriendlyError, WordsTheErrorForTheStatus)
+{
+    EXPECT_EQ(WfRunEngine::friendlyError(GetParam().printed), GetParam().shown);
+}
+
+const QString busy = QStringLiteral("Máy chủ AI đang bận - vui lòng thử lại sau");
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, WfRunEngineFriendlyError,
+    ::testing::Values(
+        FriendlyCase{"PrefixRemoved", QStringLiteral("Exception: Kết quả rỗng"),
+                     QStringLiteral("Kết quả rỗng")},
+        FriendlyCase{"FormatPrefixFirst", QStringLiteral("FormatException: Exception: bad"),
+                     QStringLiteral("bad")},
+        FriendlyCase{"TimeoutBeatsStatus", QStringLiteral("TimeoutException after 500 ms"),
+                     QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
+        FriendlyCase{"TimedOut", QStringLiteral("Exception: request timed out"),
+                     QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
+        FriendlyCase{"SocketBeatsStatus", QStringLiteral("SocketException: 503"),
+                     QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        FriendlyCase{"Refused", QStringLiteral("Connection refused"),
+                     QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        FriendlyCase{"DigitsAnywhere", QStringLiteral("Exception: cần 500 credit"), busy},
+        FriendlyCase{"BusyBeatsInvalid", QStringLiteral("HTTP 502 after 422"), busy},
+        FriendlyCase{"Invalid", QStringLiteral("HTTP 422"),
+                     QStringLiteral("Dữ liệu gửi lên không hợp lệ - kiểm tra đầu vào")},
+        FriendlyCase{"Forbidden", QStringLiteral("HTTP 403"),
+                     QStringLiteral("Không có quyền truy cập - liên hệ hỗ trợ")},
+        FriendlyCase{"CaseSensitive", QStringLiteral("Poll Failed"), QStringLiteral("Poll Failed")},
+        FriendlyCase{"Poll", QStringLiteral("Exception: poll timeout"),
+                     QStringLiteral("Xử lý quá lâu - vui lòng thử lại")},
+        FriendlyCase{"Exactly100", QString(100, QLatin1Char('x')), QString(100, QLatin1Char('x'))},
+        FriendlyCase{"CutAt100", QString(150, QLatin1Char('y')),
+                     QString(100, QLatin1Char('y')) + QStringLiteral("...")}),
+    [](const ::testing::TestParamInfo<FriendlyCase>& param) { return std::string(param.param.label); });
+
+TEST(WfRunEngineFailureText, ExecutionMessagesPassUnchangedAndServiceErrorsAreWorded)
+{
+    EXPECT_EQ(WfRunEngine::failureText(
+                  std::make_exception_ptr(WfExecutionError(QStringLiteral("Số dư 500 không đủ")))),
+              QStringLiteral("Số dư 500 không đủ"));
+    EXPECT_EQ(WfRunEngine::failureText(std::make_exception_ptr(AppException(QStringLiteral("HTTP 500")))),
+              busy);
+}
+
+} // namespace
+} // namespace velantis
