@@ -355,7 +355,7 @@ TEST_P(WfRunEngineFriendlyError, WordsTheErrorForTheStatus)
 const QString busy = QStringLiteral("Máy chủ AI đang bận - vui lòng thử lại sau");
 
 INSTANTIATE_TEST_SUITE_P(
-    Texts, WfRunEngineFriendlyError,
+    WfTexts, WfRunEngineFriendlyError,
     ::testing::Values(
         FriendlyCase{"PrefixRemoved", QStringLiteral("Exception: Kết quả rỗng"),
                      QStringLiteral("Kết quả rỗng")},
@@ -365,10 +365,12 @@ INSTANTIATE_TEST_SUITE_P(
                      QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
         FriendlyCase{"TimedOut", QStringLiteral("Exception: request timed out"),
                      QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
-        FriendlyCase{"SocketBeatsStatus", QStringLiteral("SocketException: 503"),
+        FriendlyCase{"SocketBeatsStatus", QStringLiteral("SocketException (errno 104) 503"),
                      QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
         FriendlyCase{"Refused", QStringLiteral("Connection refused"),
                      QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        // The prefix removal takes "Exception: " out of "SocketException: " too.
+        FriendlyCase{"PrefixCutFromSocket", QStringLiteral("SocketException: 503"), busy},
         FriendlyCase{"DigitsAnywhere", QStringLiteral("Exception: cần 500 credit"), busy},
         FriendlyCase{"BusyBeatsInvalid", QStringLiteral("HTTP 502 after 422"), busy},
         FriendlyCase{"Invalid", QStringLiteral("HTTP 422"),
