@@ -30,12 +30,19 @@ QString chargeLine(qint64 price, qint64 newBalance, const QString& tail)
            QString::number(newBalance) + tail;
 }
 
-QString imageDescription(const char* label, const QString& modelId)
-{
-    return QString::fromUtf8(label) + QStringLiteral(" (") + modelId + QStringLiteral(" 4k)");
-}
-
 } // namespace
+
+CreditOperations::Charge CreditOperations::imageCharge(QString uid, qint64 price, QString type,
+                                                       const char* label, const QString& imageModelId)
+{
+    Charge charge;
+    charge.uid = std::move(uid);
+    charge.price = price;
+    charge.type = std::move(type);
+    charge.description =
+        QString::fromUtf8(label) + QStringLiteral(" (") + imageModelId + QStringLiteral(" 4k)");
+    return charge;
+}
 
 CreditOperations::CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue)
     : service_(service), account_(account), balanceQueue_(balanceQueue)
@@ -164,11 +171,8 @@ QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString 
 QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QString uid)
 {
     const qint64 price = service_.extractCost;
-    Charge charge;
-    charge.uid = std::move(uid);
-    charge.price = price;
-    charge.type = QStringLiteral("extract_clothing");
-    charge.description = imageDescription("Tách trang phục", imageModelId);
+    Charge charge = imageCharge(std::move(uid), price, QStringLiteral("extract_clothing"), "Tách trang phục",
+                                imageModelId);
     charge.diagnostic = [price](qint64 newBalance) {
         return chargeLine(price, newBalance, QStringLiteral(" (Firestore)"));
     };
@@ -177,31 +181,22 @@ QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QStri
 
 QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId, QString uid)
 {
-    Charge charge;
-    charge.uid = std::move(uid);
-    charge.price = service_.multiAngleCost;
-    charge.type = QStringLiteral("multi_angle");
-    charge.description = imageDescription("Ảnh nhiều góc", imageModelId);
+    Charge charge = imageCharge(std::move(uid), service_.multiAngleCost, QStringLiteral("multi_angle"),
+                                "Ảnh nhiều góc", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
 QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId, QString uid)
 {
-    Charge charge;
-    charge.uid = std::move(uid);
-    charge.price = service_.bannerCost;
-    charge.type = QStringLiteral("banner");
-    charge.description = imageDescription("AI Banner", imageModelId);
+    Charge charge =
+        imageCharge(std::move(uid), service_.bannerCost, QStringLiteral("banner"), "AI Banner", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
 QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId, QString uid)
 {
-    Charge charge;
-    charge.uid = std::move(uid);
-    charge.price = service_.foodCost;
-    charge.type = QStringLiteral("food");
-    charge.description = imageDescription("AI Food", imageModelId);
+    Charge charge =
+        imageCharge(std::move(uid), service_.foodCost, QStringLiteral("food"), "AI Food", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 

@@ -64,6 +64,10 @@ private:
         std::function<QString(qint64 newBalance)> diagnostic; // the line after the charge, if any
     };
 
+    // An image tool's charge: its type and a description naming the tool and the image model.
+    static Charge imageCharge(QString uid, qint64 price, QString type, const char* label,
+                              const QString& imageModelId);
+
     // One balance change, as one document transaction on the account.
     struct BalanceChange {
         bool committed = false; // the transaction went through, with or without a write
