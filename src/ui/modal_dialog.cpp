@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/overlay_layer.h"
 
 namespace velantis {
 namespace {
@@ -57,7 +58,7 @@ void ModalDialog::open()
         setGeometry(window->rect());
     returnFocus_ = QApplication::focusWidget();
     show();
-    raise();
+    OverlayLayer::place(this, OverlayLayer::Level::Dialog);
     setFocus(Qt::OtherFocusReason);
 }
 

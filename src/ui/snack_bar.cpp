@@ -9,6 +9,7 @@
 
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
+#include "ui/overlay_layer.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -87,7 +88,7 @@ SnackBar* SnackBar::open(QWidget* context, const QString& text, Kind kind, Actio
     auto* bar = new SnackBar(window, text, kind, std::move(action));
     bar->place();
     bar->show();
-    bar->raise();
+    OverlayLayer::place(bar, OverlayLayer::Level::Snack);
     QTimer::singleShot(duration, bar, [bar] {
         bar->hide();
         bar->deleteLater();
