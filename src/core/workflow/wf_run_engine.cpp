@@ -10,6 +10,8 @@
 
 #include "core/workflow/wf_cat.h"
 #include "core/workflow/wf_execution_error.h"
+#include "core/workflow/wf_node_executor.h"
+#include "core/workflow/wf_product_services.h"
 #include "core/workflow/wf_state.h"
 #include "platform/clock.h"
 
@@ -54,6 +56,8 @@ QString joinedNames(const QList<WfRunEngine::NodePtr>& nodes)
 struct WfRunEngine::Run {
     quint64 generation = 0;
     bool aborted = false;
+    // Its user has gone: unlike a failed node's abort, this one also cancels the pending retries.
+    bool ownerLeft = false;
 };
 
 WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
@@ -63,12 +67,35 @@ WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
 WfRunEngine& WfRunEngine::instance()
 {
     static WfRunEngine engine;
+    // The product's node execution, living as long as the engine's use of it.
+    static WfProductServices services;
+    static WfNodeExecutor executor(WfState::instance(), services);
+    static const bool installed = (executor.install(engine), true);
+    Q_UNUSED(installed)
     return engine;
 }
 
 void WfRunEngine::setExecutor(Executor executor)
 {
     executor_ = std::move(executor);
+}
+
+void WfRunEngine::setSignedInUser(const QString& uid)
+{
+    signedInUser_ = uid;
+    if (!running_ || !currentRun_ || uid == runOwner_ || currentRun_->ownerLeft)
+        return;
+    Run& run = *currentRun_;
+    // A failed node's text stays when it came first.
+    if (!run.aborted)
+        setStatus(run, ownerLeftText());
+    run.aborted = true;
+    run.ownerLeft = true;
+}
+
+QString WfRunEngine::ownerLeftText()
+{
+    return QStringLiteral("Workflow đã dừng: tài khoản đã đăng xuất");
 }
 
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
@@ -79,6 +106,8 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
 
     auto run = std::make_shared<Run>();
     run->generation = ++generation_;
+    currentRun_ = run;
+    runOwner_ = signedInUser_;
 
     setRunning(true);
     setProgress(0.0);
@@ -162,6 +191,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
     }
 
     emit flowAnimationStopped();
+    currentRun_.reset();
 
     if (!run->aborted) {
         setRunning(false);
@@ -193,19 +223,31 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     } catch (...) {
         failure = std::current_exception();
     }
-    if (failure) {
+    bool retried = false;
+    if (failure && !run->ownerLeft) {
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
                                   QStringLiteral(" error, retrying: ") + printedText(failure);
         setStatus(*run, QStringLiteral("Đang thử lại: ") + node->blueprint.name + QStringLiteral("..."));
         co_await Clock::instance().delay(retryDelay);
-        failure = nullptr;
-        try {
-            co_await executor_(node);
-        } catch (...) {
-            failure = std::current_exception();
+        if (!run->ownerLeft) {
+            retried = true;
+            failure = nullptr;
+            try {
+                co_await executor_(node);
+            } catch (...) {
+                failure = std::current_exception();
+            }
         }
     }
     node->running = false;
+    if (failure && !retried) {
+        // Its user left before the retry.
+        qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
+                                  QStringLiteral(" error, run stopped: ") + printedText(failure);
+        node->error = true;
+        emit nodeFlagsChanged();
+        co_return;
+    }
     if (!failure) {
         node->done = true;
         emit nodeFlagsChanged();
@@ -291,6 +333,9 @@ QString WfRunEngine::failureText(const std::exception_ptr& error)
 void WfRunEngine::resetForTests()
 {
     executor_ = {};
+    signedInUser_.clear();
+    runOwner_.clear();
+    currentRun_.reset();
     running_ = false;
     statusText_.clear();
     progress_ = 0.0;

@@ -17,7 +17,12 @@ namespace velantis {
 // Runs the process-wide workflow graph level by level, the nodes of a level side by side in batches
 // of at most ten, each with one retry. It owns the running flag, the status line and the progress, so
 // no screen can start a second run while one runs. Node flags are written in place and announced by
-// nodeFlagsChanged(); the flow animation and the result dialog are requested by signals. UI thread only.
+// nodeFlagsChanged(); the flow animation and the result dialog are requested by signals.
+//
+// A run belongs to the user signed in when it starts (runOwner()). When setSignedInUser() names anyone
+// else during the run, it stops as an abort: nothing new starts and no failed node is retried; the
+// nodes in flight end on their own. The shared instance runs nodes through WfNodeExecutor with the
+// program's services and follows the sign-in state by itself. UI thread only.
 class WfRunEngine final : public QObject {
     Q_OBJECT
 
@@ -33,6 +38,13 @@ public:
     static WfRunEngine& instance();
 
     void setExecutor(Executor executor);
+
+    // Who is signed in now ("" for nobody).
+    void setSignedInUser(const QString& uid);
+    // The user the current or last run belongs to.
+    const QString& runOwner() const { return runOwner_; }
+    // The status of a run stopped because its user signed out or another signed in.
+    static QString ownerLeftText();
 
     bool isRunning() const { return running_; }
     const QString& statusText() const { return statusText_; }
@@ -67,6 +79,9 @@ private:
     void setProgress(double progress);
 
     Executor executor_;
+    QString signedInUser_;
+    QString runOwner_;
+    std::shared_ptr<Run> currentRun_;
     bool running_ = false;
     QString statusText_;
     double progress_ = 0.0;

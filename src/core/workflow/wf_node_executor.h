@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+#include "core/workflow/wf_node.h"
+
+namespace velantis {
+
+class WfRunEngine;
+class WfServices;
+class WfState;
+
+// Does the work of one node of the graph for a run: checks the balance against the node type's price,
+// gathers its inputs upstream, calls the one service operation the type stands for, stores the result
+// in the node (also when no screen shows it, and when the node has left the graph), starts the gallery
+// or video-library save without waiting for it, then charges the run's owner once.
+//
+// executeNode fails with WfExecutionError for the failures it words itself and passes the services'
+// errors on unchanged; a failed node keeps what it held and is never charged. A paid node stores
+// nothing for a locked account or once the run's owner is no longer signed in. A library only ever
+// gets bytes of its kind. The graph, the services and this object must outlive every node it runs;
+// it keeps nothing between nodes but the last video id it gave out. UI thread only.
+class WfNodeExecutor final {
+public:
+    using NodePtr = std::shared_ptr<WfNode>;
+
+    WfNodeExecutor(WfState& graph, WfServices& services);
+
+    // `ownerUid` is the user the run belongs to: the one charged.
+    QCoro::Task<void> executeNode(NodePtr node, QString ownerUid);
+
+    // The bytes of the first parent, in connection order, that holds any.
+    std::optional<QByteArray> getUpstreamImage(const WfNode& node) const;
+    // The nearest node of that type upstream, depth first in connection order; a cycle ends the search.
+    NodePtr getUpstreamByType(const WfNode& node, const QString& typeId) const;
+
+    // Makes this the engine's executor, running each node for the run's owner, and keeps the engine
+    // told who is signed in.
+    void install(WfRunEngine& engine);
+
+private:
+    struct Outcome;
+    struct References;
+
+    QCoro::Task<Outcome> work(NodePtr node);
+    QCoro::Task<Outcome> tryon(NodePtr node);
+    QCoro::Task<Outcome> genImage(NodePtr node);
+    QCoro::Task<Outcome> genVideo(NodePtr node);
+    QCoro::Task<Outcome> multiAngle(NodePtr node);
+    void store(WfNode& node, const Outcome& outcome);
+
+    QList<NodePtr> parents(const WfNode& node) const;
+    NodePtr firstOf(const WfNode& node, const QString& first, const QString& second) const;
+    QByteArray upstreamImageOrFail(const WfNode& node) const;
+    // The preset the node picks by its index key, clamped into the table.
+    QVariantMap preset(const WfNode& node) const;
+    QByteArray presetImage(const WfNode& presetNode);
+    void collectImages(const NodePtr& parent, References& found, QSet<QString> lookedThrough);
+    // "wf_" or "wf_out_" and the epoch milliseconds, later than any id given before.
+    QString nextVideoId(const QString& prefix);
+
+    WfState& graph_;
+    WfServices& services_;
+    qint64 lastVideoMs_ = 0;
+};
+
+} // namespace velantis

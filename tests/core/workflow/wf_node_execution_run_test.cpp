@@ -1,0 +1,152 @@
+// Whole runs through node execution, with no screen attached: results, flags and charges happen on
+// their own, a run belongs to the user who started it, and no second run starts beside it.
+#include <QObject>
+#include <QSignalSpy>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+#include "core/workflow/wf_node_executor.h"
+#include "core/workflow/wf_run_engine.h"
+#include "core/workflow/wf_run_options.h"
+#include "core/workflow/wf_state.h"
+#include "fake_wf_services.h"
+#include "support/run_task.h"
+#include "support/test_images.h"
+#include "support/virtual_clock.h"
+
+namespace velantis {
+namespace {
+
+using test::FakeWfServices;
+using test::runTask;
+using NodePtr = std::shared_ptr<WfNode>;
+
+const QByteArray kClothing = test::solidPng({4, 6}, Qt::red);
+
+class WfNodeExecutionRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        executor.install(engine);
+        QObject::connect(&engine, &WfRunEngine::statusTextChanged, &context,
+                         [this](const QString& text) { statuses.append(text); });
+    }
+
+    NodePtr add(const char* type, const QString& uid, std::optional<QByteArray> bytes = std::nullopt)
+    {
+        auto node = std::make_shared<WfNode>(uid, *WfBlueprint::byId(QString::fromLatin1(type)), QPointF(0, 0));
+        node->outputBytes = std::move(bytes);
+        graph.addNode(node);
+        return node;
+    }
+
+    void wire(const QString& from, const QString& to) { graph.addConnection({from, to}); }
+
+    // upload_clothing, select_model and select_background → tryon → output_image.
+    void addTryonGraph()
+    {
+        add("upload_clothing", QStringLiteral("clothing"), kClothing);
+        add("select_model", QStringLiteral("model"));
+        add("select_background", QStringLiteral("scene"));
+        add("tryon", QStringLiteral("tryon"));
+        add("output_image", QStringLiteral("out"));
+        for (const char* source : {"clothing", "model", "scene"})
+            wire(QString::fromLatin1(source), QStringLiteral("tryon"));
+        wire(QStringLiteral("tryon"), QStringLiteral("out"));
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+    WfState& graph = WfState::instance();
+    WfRunEngine& engine = WfRunEngine::instance();
+    FakeWfServices fake;
+    WfNodeExecutor executor{graph, fake};
+    QStringList statuses;
+    QObject context;
+};
+
+TEST_F(WfNodeExecutionRunTest, WithNoScreenTheRunStoresResultsSetsFlagsAndChargesItsOwnerOnce)
+{
+    fake.prices = {{QStringLiteral("tryon"), 5}};
+    addTryonGraph();
+    bool runningMidway = false;
+    bool sheetOffered = true;
+    bool secondRunStarted = true;
+    fake.onCall = [&](const QString& op) {
+        if (op != QStringLiteral("generateTryonImage"))
+            return;
+        // A screen that comes up now sees the run and cannot start another.
+        runningMidway = engine.isRunning();
+        sheetOffered = WfRunOptions::forGraph(graph, engine.isRunning(), std::nullopt).has_value();
+        secondRunStarted = !engine.runWorkflow(false).isReady();
+    };
+    QSignalSpy dialogs(&engine, &WfRunEngine::resultDialogRequested);
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_TRUE(runningMidway);
+    EXPECT_FALSE(sheetOffered);
+    EXPECT_FALSE(secondRunStarted);
+    EXPECT_EQ(fake.callsOf(QStringLiteral("generateTryonImage")).size(), 1);
+    for (const NodePtr& node : graph.persistNodes()) {
+        EXPECT_TRUE(node->done) << node->uid.toStdString();
+        EXPECT_FALSE(node->running || node->error) << node->uid.toStdString();
+    }
+    EXPECT_EQ(graph.node(QStringLiteral("tryon"))->outputBytes, fake.image);
+    EXPECT_EQ(graph.node(QStringLiteral("out"))->outputBytes, fake.image);
+    QStringList kinds;
+    for (const auto& save : fake.callsOf(QStringLiteral("saveImage")))
+        kinds.append(save.args.value(QStringLiteral("kind")).toString());
+    EXPECT_EQ(kinds, (QStringList{QStringLiteral("wf-tryon"), QStringLiteral("wf-output")}));
+    const auto charges = fake.callsOf(QStringLiteral("chargeNode"));
+    ASSERT_EQ(charges.size(), 1);
+    EXPECT_EQ(charges[0].args.value(QStringLiteral("uid")), QStringLiteral("owner-1"));
+    EXPECT_EQ(engine.runOwner(), QStringLiteral("owner-1"));
+    ASSERT_EQ(dialogs.count(), 1);
+    EXPECT_EQ(dialogs.at(0).at(0).value<std::shared_ptr<WfNode>>(), graph.node(QStringLiteral("out")));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+}
+
+TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
+{
+    for (const QString& next : {QString(), QStringLiteral("someone-else")}) {
+        SCOPED_TRACE(next.toStdString());
+        graph.clearAll();
+        fake.calls.clear();
+        statuses.clear();
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        fake.prices = {{QStringLiteral("tryon"), 5}, {QStringLiteral("remove_bg"), 3}};
+        addTryonGraph();
+        // A sibling of the tryon whose first attempt fails, so that it is waiting for its retry.
+        add("remove_bg", QStringLiteral("cutout"));
+        wire(QStringLiteral("clothing"), QStringLiteral("cutout"));
+        fake.failures[QStringLiteral("removeBackground")] = {
+            std::make_exception_ptr(AppException(QStringLiteral("Zarvo error 502")))};
+        fake.onCall = [&](const QString& op) {
+            if (op == QStringLiteral("generateTryonImage"))
+                fake.setSignedInUid(next);
+        };
+
+        runTask(engine.runWorkflow(false));
+
+        EXPECT_EQ(fake.callsOf(QStringLiteral("removeBackground")).size(), 1);
+        EXPECT_EQ(fake.callsOf(QStringLiteral("generateTryonImage")).size(), 1);
+        EXPECT_TRUE(fake.callsOf(QStringLiteral("chargeNode")).isEmpty());
+        EXPECT_TRUE(fake.callsOf(QStringLiteral("saveImage")).isEmpty());
+        const NodePtr tryon = graph.node(QStringLiteral("tryon"));
+        EXPECT_FALSE(tryon->outputBytes.has_value());
+        EXPECT_TRUE(tryon->error);
+        EXPECT_TRUE(graph.node(QStringLiteral("cutout"))->error);
+        const NodePtr out = graph.node(QStringLiteral("out"));
+        EXPECT_FALSE(out->done || out->running || out->outputBytes.has_value());
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList{WfRunEngine::ownerLeftText(), QString()}));
+    }
+}
+
+} // namespace
+} // namespace velantis
