@@ -31,7 +31,8 @@ const QString kAnalyzeClothing = QStringLiteral("analyze_clothing");
 const QString kExtractClothing = QStringLiteral("extract_clothing");
 const QString kAutoPose = QStringLiteral("auto_pose");
 const QString kDefaultScene = QStringLiteral("in a professional studio setting");
-const QString kDefaultMotion = QStringLiteral("walking gracefully, turning to show the outfit from different angles");
+const QString kDefaultMotion =
+    QStringLiteral("walking gracefully, turning to show the outfit from different angles");
 constexpr int kDefaultVideoSeconds = 5;
 constexpr qsizetype kLoggedPromptChars = 80;
 
@@ -102,8 +103,8 @@ QCoro::Task<void> saveToGallery(WfServices* services, QByteArray bytes, QString 
     try {
         co_await services->saveImage(std::move(bytes), kind);
     } catch (...) {
-        printLine(QStringLiteral("Workflow: gallery save failed (") + kind +
-                  QStringLiteral("): ") + errorText(std::current_exception()));
+        printLine(QStringLiteral("Workflow: gallery save failed (") + kind + QStringLiteral("): ") +
+                  errorText(std::current_exception()));
     }
 }
 
@@ -152,7 +153,8 @@ WfNodeExecutor::WfNodeExecutor(WfState& graph, WfServices& services) : graph_(gr
 
 void WfNodeExecutor::install(WfRunEngine& engine)
 {
-    engine.setExecutor([this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); });
+    engine.setExecutor(
+        [this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); });
     engine.setSignedInUser(services_.signedInUid());
     WfServices* services = &services_;
     QObject::connect(services, &WfServices::signedInUserChanged, &engine,
@@ -167,7 +169,8 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     if (price > 0) {
         const int balance = co_await services_.credits();
         if (balance < price)
-            fail(QStringLiteral("Không đủ xu! Cần ") + QString::number(price) + QStringLiteral(" xu cho ") + name);
+            fail(QStringLiteral("Không đủ xu! Cần ") + QString::number(price) + QStringLiteral(" xu cho ") +
+                 name);
     }
 
     const Outcome outcome = co_await work(node);
@@ -275,14 +278,16 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::work(NodePtr node)
         outcome = co_await genVideo(node);
     } else if (type == QLatin1String("enhance")) {
         const QByteArray image = upstreamImageOrFail(*node);
-        const QString factor = textOf(*node, QStringLiteral("scale")) == QLatin1String("4x") ? QStringLiteral("4")
-                                                                                               : QStringLiteral("2");
-        const QString prompt = QStringLiteral("Upscale to ") + factor +
-                               QStringLiteral("x resolution with true detail reconstruction. Enhance sharpness, "
-                                              "texture detail, and color accuracy. Photorealistic, no artifacts.");
+        const QString factor = textOf(*node, QStringLiteral("scale")) == QLatin1String("4x")
+                                   ? QStringLiteral("4")
+                                   : QStringLiteral("2");
+        const QString prompt =
+            QStringLiteral("Upscale to ") + factor +
+            QStringLiteral("x resolution with true detail reconstruction. Enhance sharpness, "
+                           "texture detail, and color accuracy. Photorealistic, no artifacts.");
         const QList<QByteArray> references{image};
-        outcome.bytes =
-            nonEmpty(co_await services_.imageToImage(references, prompt, QStringLiteral("1:1"), std::nullopt));
+        outcome.bytes = nonEmpty(
+            co_await services_.imageToImage(references, prompt, QStringLiteral("1:1"), std::nullopt));
         if (!outcome.bytes)
             fail(QStringLiteral("Upscale thất bại"));
     } else if (type == QLatin1String("multi_angle")) {
@@ -293,7 +298,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::work(NodePtr node)
     } else if (type == QLatin1String("output_video")) {
         outcome.bytes = getUpstreamImage(*node);
         outcome.videoPrefix = QStringLiteral("wf_out_");
-        outcome.videoMetadata = videoMetadata(QStringLiteral("Workflow Output"), QStringLiteral("Workflow Output"));
+        outcome.videoMetadata =
+            videoMetadata(QStringLiteral("Workflow Output"), QStringLiteral("Workflow Output"));
     }
     // select_model, select_background and note have nothing to do: the nodes below read them.
     co_return outcome;
@@ -325,7 +331,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::tryon(NodePtr node)
     std::optional<QString> compositePrompt;
     if (backgroundSource->blueprint.id == kSelectBackground) {
         background = presetImage(*backgroundSource);
-        const QString composite = preset(*backgroundSource).value(QStringLiteral("compositePrompt")).toString();
+        const QString composite =
+            preset(*backgroundSource).value(QStringLiteral("compositePrompt")).toString();
         if (!composite.isEmpty())
             compositePrompt = composite;
     } else {
@@ -333,8 +340,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::tryon(NodePtr node)
     }
 
     Outcome outcome;
-    const QByteArray result = co_await services_.generateTryonImage(background, *clothingNode->outputBytes,
-                                                                    compositePrompt, modelImage, modelDescription);
+    const QByteArray result = co_await services_.generateTryonImage(
+        background, *clothingNode->outputBytes, compositePrompt, modelImage, modelDescription);
     if (result.isEmpty())
         fail(QStringLiteral("Try-on thất bại"));
     outcome.bytes = result;
@@ -361,7 +368,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::genImage(NodePtr node)
 
     Outcome outcome;
     if (!found.images.isEmpty())
-        outcome.bytes = nonEmpty(co_await services_.imageToImage(found.images, found.prompt, aspectRatio, model));
+        outcome.bytes =
+            nonEmpty(co_await services_.imageToImage(found.images, found.prompt, aspectRatio, model));
     else
         outcome.bytes = nonEmpty(co_await services_.generateImage(found.prompt, aspectRatio, model));
     if (!outcome.bytes)
@@ -384,13 +392,15 @@ void WfNodeExecutor::collectImages(const NodePtr& parent, References& found, QSe
         try {
             found.images.append(presetImage(*parent));
         } catch (...) {
-            printLine(QStringLiteral("gen_image: load model asset failed: ") + errorText(std::current_exception()));
+            printLine(QStringLiteral("gen_image: load model asset failed: ") +
+                      errorText(std::current_exception()));
         }
     } else if (type == kSelectBackground) {
         try {
             found.images.append(presetImage(*parent));
         } catch (...) {
-            printLine(QStringLiteral("gen_image: load bg asset failed: ") + errorText(std::current_exception()));
+            printLine(QStringLiteral("gen_image: load bg asset failed: ") +
+                      errorText(std::current_exception()));
         }
         const QString composite = preset(*parent).value(QStringLiteral("compositePrompt")).toString();
         if (!composite.isEmpty() && !found.prompt.contains(composite))
@@ -405,7 +415,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::genVideo(NodePtr node)
     const std::optional<QByteArray> startImage = getUpstreamImage(*node);
 
     const QString videoPrompt = textOf(*node, QStringLiteral("videoPrompt"));
-    const QString ownPrompt = (isBlank(videoPrompt) ? textOf(*node, QStringLiteral("prompt")) : videoPrompt).trimmed();
+    const QString ownPrompt =
+        (isBlank(videoPrompt) ? textOf(*node, QStringLiteral("prompt")) : videoPrompt).trimmed();
     QString upstreamPrompt;
     if (const NodePtr promptNode = getUpstreamByType(*node, kTextPrompt))
         upstreamPrompt = textOf(*promptNode, QStringLiteral("prompt")).trimmed();
@@ -453,10 +464,11 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::genVideo(NodePtr node)
     }
 
     Outcome outcome;
-    outcome.bytes = co_await services_.generateVideo(duration, generateAudio, prompt, startImage.value_or(QByteArray()),
-                                                     quality, aspectRatio);
+    outcome.bytes = co_await services_.generateVideo(duration, generateAudio, prompt,
+                                                     startImage.value_or(QByteArray()), quality, aspectRatio);
     outcome.videoPrefix = QStringLiteral("wf_");
-    outcome.videoMetadata = videoMetadata(QStringLiteral("Workflow Video"), QStringLiteral("Workflow Generated"));
+    outcome.videoMetadata =
+        videoMetadata(QStringLiteral("Workflow Video"), QStringLiteral("Workflow Generated"));
     co_return outcome;
 }
 
@@ -485,7 +497,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::multiAngle(NodePtr node)
     if (mode == QLatin1String("grid")) {
         outcome.bytes = nonEmpty(co_await services_.multiAngleGrid(*clothing, *model));
     } else {
-        const QString pose = textOf(*node, QStringLiteral("pose"), QStringLiteral("Front facing, hands at sides"));
+        const QString pose =
+            textOf(*node, QStringLiteral("pose"), QStringLiteral("Front facing, hands at sides"));
         outcome.bytes = nonEmpty(co_await services_.multiAnglePose(*clothing, *model, pose));
     }
     if (!outcome.bytes)
@@ -564,20 +577,22 @@ QVariantMap WfNodeExecutor::preset(const WfNode& node) const
     if (table.isEmpty())
         return {};
     bool ok = false;
-    const int index = node.config.value(isModel ? QStringLiteral("modelIndex") : QStringLiteral("bgIndex")).toInt(&ok);
+    const int index =
+        node.config.value(isModel ? QStringLiteral("modelIndex") : QStringLiteral("bgIndex")).toInt(&ok);
     return table.at(std::clamp(ok ? index : 0, 0, static_cast<int>(table.size()) - 1));
 }
 
 QByteArray WfNodeExecutor::presetImage(const WfNode& presetNode)
 {
-    const QString folder = presetNode.blueprint.id == kSelectModel ? QStringLiteral("models/")
-                                                                    : QStringLiteral("backgrounds/");
+    const QString folder =
+        presetNode.blueprint.id == kSelectModel ? QStringLiteral("models/") : QStringLiteral("backgrounds/");
     return services_.loadAsset(folder + preset(presetNode).value(QStringLiteral("image")).toString());
 }
 
 QString WfNodeExecutor::nextVideoId(const QString& prefix)
 {
-    // Two videos ending in the same millisecond would otherwise share one file, the second replacing the first.
+    // Two videos ending in the same millisecond would otherwise share one file, the second replacing the
+    // first.
     lastVideoMs_ = std::max(lastVideoMs_ + 1, Clock::instance().nowMs());
     return prefix + QString::number(lastVideoMs_);
 }

@@ -64,7 +64,8 @@ QCoro::Task<ClothingAnalysis> WfProductServices::analyzeClothing(QByteArray imag
     return AiService::analyzeClothing(std::move(image));
 }
 
-QCoro::Task<std::optional<QByteArray>> WfProductServices::applyCustomerFace(QByteArray target, QByteArray face)
+QCoro::Task<std::optional<QByteArray>> WfProductServices::applyCustomerFace(QByteArray target,
+                                                                            QByteArray face)
 {
     return AiService::applyCustomerFace(std::move(target), std::move(face));
 }
@@ -78,8 +79,9 @@ QCoro::Task<QByteArray> WfProductServices::generateTryonImage(QByteArray backgro
                                                               std::optional<QString> compositePrompt,
                                                               QByteArray modelImage, QString modelDescription)
 {
-    return AiService::generateTryonImage(std::move(background), std::move(clothing), std::move(compositePrompt),
-                                         std::move(modelImage), std::move(modelDescription));
+    return AiService::generateTryonImage(std::move(background), std::move(clothing),
+                                         std::move(compositePrompt), std::move(modelImage),
+                                         std::move(modelDescription));
 }
 
 QCoro::Task<std::optional<QByteArray>> WfProductServices::imageToImage(QList<QByteArray> references,
@@ -110,13 +112,14 @@ QCoro::Task<QByteArray> WfProductServices::generateVideo(int durationSeconds, bo
                                                 std::move(aspectRatio));
 }
 
-QCoro::Task<std::optional<QByteArray>> WfProductServices::multiAngleGrid(QByteArray clothing, QByteArray model)
+QCoro::Task<std::optional<QByteArray>> WfProductServices::multiAngleGrid(QByteArray clothing,
+                                                                         QByteArray model)
 {
     return AiService::generateMultiAngleGrid(std::move(model), std::move(clothing));
 }
 
-QCoro::Task<std::optional<QByteArray>> WfProductServices::multiAnglePose(QByteArray clothing, QByteArray model,
-                                                                         QString pose)
+QCoro::Task<std::optional<QByteArray>> WfProductServices::multiAnglePose(QByteArray clothing,
+                                                                         QByteArray model, QString pose)
 {
     return AiService::generateMultiAnglePose(std::move(model), std::move(clothing), std::move(pose));
 }

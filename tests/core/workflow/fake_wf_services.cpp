@@ -98,8 +98,9 @@ QCoro::Task<bool> FakeWfServices::isLocked()
 
 QCoro::Task<bool> FakeWfServices::chargeNode(QString typeId, QString nodeName, QString chargedUid)
 {
-    record(QStringLiteral("chargeNode"),
-           {{QStringLiteral("type"), typeId}, {QStringLiteral("name"), nodeName}, {QStringLiteral("uid"), chargedUid}});
+    record(QStringLiteral("chargeNode"), {{QStringLiteral("type"), typeId},
+                                          {QStringLiteral("name"), nodeName},
+                                          {QStringLiteral("uid"), chargedUid}});
     if (chargeThrows)
         throw AppException(QStringLiteral("charge broke"));
     co_return chargeAnswer;
@@ -113,7 +114,8 @@ QCoro::Task<std::optional<QByteArray>> FakeWfServices::removeBackground(QByteArr
 
 QCoro::Task<std::optional<QByteArray>> FakeWfServices::extractClothing(QByteArray picture, QString mimeType)
 {
-    record(QStringLiteral("extractClothing"), {{QStringLiteral("image"), picture}, {QStringLiteral("mime"), mimeType}});
+    record(QStringLiteral("extractClothing"),
+           {{QStringLiteral("image"), picture}, {QStringLiteral("mime"), mimeType}});
     co_return answer(QStringLiteral("extractClothing"));
 }
 
@@ -127,7 +129,8 @@ QCoro::Task<ClothingAnalysis> FakeWfServices::analyzeClothing(QByteArray picture
 
 QCoro::Task<std::optional<QByteArray>> FakeWfServices::applyCustomerFace(QByteArray target, QByteArray face)
 {
-    record(QStringLiteral("applyCustomerFace"), {{QStringLiteral("target"), target}, {QStringLiteral("face"), face}});
+    record(QStringLiteral("applyCustomerFace"),
+           {{QStringLiteral("target"), target}, {QStringLiteral("face"), face}});
     co_return answer(QStringLiteral("applyCustomerFace"));
 }
 
@@ -141,16 +144,17 @@ QCoro::Task<QByteArray> FakeWfServices::generateTryonImage(QByteArray background
                                                            std::optional<QString> compositePrompt,
                                                            QByteArray modelImage, QString modelDescription)
 {
-    record(QStringLiteral("generateTryonImage"), {{QStringLiteral("background"), background},
-                                                  {QStringLiteral("clothing"), clothing},
-                                                  {QStringLiteral("composite"), optionalText(compositePrompt)},
-                                                  {QStringLiteral("model"), modelImage},
-                                                  {QStringLiteral("description"), modelDescription}});
+    record(QStringLiteral("generateTryonImage"),
+           {{QStringLiteral("background"), background},
+            {QStringLiteral("clothing"), clothing},
+            {QStringLiteral("composite"), optionalText(compositePrompt)},
+            {QStringLiteral("model"), modelImage},
+            {QStringLiteral("description"), modelDescription}});
     co_return answer(QStringLiteral("generateTryonImage")).value_or(QByteArray());
 }
 
-QCoro::Task<std::optional<QByteArray>> FakeWfServices::imageToImage(QList<QByteArray> references, QString prompt,
-                                                                    QString aspectRatio,
+QCoro::Task<std::optional<QByteArray>> FakeWfServices::imageToImage(QList<QByteArray> references,
+                                                                    QString prompt, QString aspectRatio,
                                                                     std::optional<QString> model)
 {
     record(QStringLiteral("imageToImage"), {{QStringLiteral("references"), byteList(references)},
@@ -178,7 +182,8 @@ QString FakeWfServices::buildVideoPrompt(QString scene, QString clothing, QStrin
 }
 
 QCoro::Task<QByteArray> FakeWfServices::generateVideo(int durationSeconds, bool generateAudio, QString prompt,
-                                                      QByteArray startImage, QString quality, QString aspectRatio)
+                                                      QByteArray startImage, QString quality,
+                                                      QString aspectRatio)
 {
     record(QStringLiteral("generateVideo"), {{QStringLiteral("duration"), durationSeconds},
                                              {QStringLiteral("audio"), generateAudio},
@@ -192,7 +197,8 @@ QCoro::Task<QByteArray> FakeWfServices::generateVideo(int durationSeconds, bool 
 
 QCoro::Task<std::optional<QByteArray>> FakeWfServices::multiAngleGrid(QByteArray clothing, QByteArray model)
 {
-    record(QStringLiteral("multiAngleGrid"), {{QStringLiteral("clothing"), clothing}, {QStringLiteral("model"), model}});
+    record(QStringLiteral("multiAngleGrid"),
+           {{QStringLiteral("clothing"), clothing}, {QStringLiteral("model"), model}});
     co_return answer(QStringLiteral("multiAngleGrid"));
 }
 
@@ -237,7 +243,8 @@ QCoro::Task<QString> FakeWfServices::saveVideo(QByteArray bytes, QString videoId
 
 QCoro::Task<void> FakeWfServices::saveVideoMetadata(QString videoId, QVariantMap metadata)
 {
-    record(QStringLiteral("saveVideoMetadata"), {{QStringLiteral("id"), videoId}, {QStringLiteral("metadata"), metadata}});
+    record(QStringLiteral("saveVideoMetadata"),
+           {{QStringLiteral("id"), videoId}, {QStringLiteral("metadata"), metadata}});
     co_return;
 }
 

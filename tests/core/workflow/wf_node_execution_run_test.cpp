@@ -38,7 +38,8 @@ protected:
 
     NodePtr add(const char* type, const QString& uid, std::optional<QByteArray> bytes = std::nullopt)
     {
-        auto node = std::make_shared<WfNode>(uid, *WfBlueprint::byId(QString::fromLatin1(type)), QPointF(0, 0));
+        auto node =
+            std::make_shared<WfNode>(uid, *WfBlueprint::byId(QString::fromLatin1(type)), QPointF(0, 0));
         node->outputBytes = std::move(bytes);
         graph.addNode(node);
         return node;
@@ -108,7 +109,8 @@ TEST_F(WfNodeExecutionRunTest, WithNoScreenTheRunStoresResultsSetsFlagsAndCharge
     EXPECT_EQ(engine.runOwner(), QStringLiteral("owner-1"));
     ASSERT_EQ(dialogs.count(), 1);
     EXPECT_EQ(dialogs.at(0).at(0).value<std::shared_ptr<WfNode>>(), graph.node(QStringLiteral("out")));
-    EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
 }
 
 TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)

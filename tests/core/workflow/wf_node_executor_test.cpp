@@ -130,7 +130,8 @@ TEST_P(WfNodeOwnFailure, EndsTheNodeWithItsTextKeepingWhatItHeldAndChargingNothi
 
 NodePtr fullTryon(GraphBuilder& g)
 {
-    return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_model"), g.add("select_background")});
+    return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_model"),
+                             g.add("select_background")});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -139,7 +140,9 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"UploadWithoutBytes", [](GraphBuilder& g) { return g.add("upload_clothing"); },
                     QStringLiteral("Chưa tải ảnh lên cho Ảnh Chính")},
         FailureCase{"BlankPrompt",
-                    [](GraphBuilder& g) { return g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral(" \n ")}}); },
+                    [](GraphBuilder& g) {
+                        return g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral(" \n ")}});
+                    },
                     QStringLiteral("Chưa nhập prompt")},
         FailureCase{"RemoveBgWithoutInput",
                     [](GraphBuilder& g) { return g.below("remove_bg", {g.add("upload_clothing")}); },
@@ -158,14 +161,16 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("Tách quần áo thất bại")},
         FailureCase{"AnalyzeWithoutInput", [](GraphBuilder& g) { return g.add("analyze_clothing"); },
                     QStringLiteral("Không có ảnh đầu vào")},
-        FailureCase{"FaceSwapWithoutModel",
-                    [](GraphBuilder& g) { return g.below("face_swap", {g.add("upload_clothing", {}, kClothing)}); },
-                    QStringLiteral("Cần ảnh người mẫu để ghép mặt")},
-        FailureCase{"FaceSwapModelWithoutBytes",
-                    [](GraphBuilder& g) {
-                        return g.below("face_swap", {g.add("upload_model"), g.add("upload_clothing", {}, kClothing)});
-                    },
-                    QStringLiteral("Cần ảnh người mẫu để ghép mặt")},
+        FailureCase{
+            "FaceSwapWithoutModel",
+            [](GraphBuilder& g) { return g.below("face_swap", {g.add("upload_clothing", {}, kClothing)}); },
+            QStringLiteral("Cần ảnh người mẫu để ghép mặt")},
+        FailureCase{
+            "FaceSwapModelWithoutBytes",
+            [](GraphBuilder& g) {
+                return g.below("face_swap", {g.add("upload_model"), g.add("upload_clothing", {}, kClothing)});
+            },
+            QStringLiteral("Cần ảnh người mẫu để ghép mặt")},
         FailureCase{"FaceSwapWithoutResult",
                     [](GraphBuilder& g) {
                         g.fake.results[QStringLiteral("applyCustomerFace")] = std::nullopt;
@@ -173,33 +178,38 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     QStringLiteral("Ghép mặt thất bại")},
         FailureCase{"TryonWithoutClothing",
-                    [](GraphBuilder& g) { return g.below("tryon", {g.add("select_model"), g.add("select_background")}); },
+                    [](GraphBuilder& g) {
+                        return g.below("tryon", {g.add("select_model"), g.add("select_background")});
+                    },
                     QStringLiteral("Cần ảnh quần áo")},
         FailureCase{"TryonClothingWithoutBytes",
                     [](GraphBuilder& g) {
-                        return g.below("tryon", {g.add("upload_clothing"), g.add("select_model"), g.add("select_background")});
+                        return g.below("tryon", {g.add("upload_clothing"), g.add("select_model"),
+                                                 g.add("select_background")});
                     },
                     QStringLiteral("Cần ảnh quần áo")},
         FailureCase{"TryonWithoutModel",
                     [](GraphBuilder& g) {
-                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_background")});
+                        return g.below("tryon",
+                                       {g.add("upload_clothing", {}, kClothing), g.add("select_background")});
                     },
                     QStringLiteral("Cần người mẫu")},
         FailureCase{"TryonModelUploadWithoutBytes",
                     [](GraphBuilder& g) {
-                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("upload_model"),
-                                                 g.add("select_background")});
+                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing),
+                                                 g.add("upload_model"), g.add("select_background")});
                     },
                     QStringLiteral("Cần người mẫu")},
-        FailureCase{"TryonWithoutBackground",
-                    [](GraphBuilder& g) {
-                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_model")});
-                    },
-                    QStringLiteral("Cần nền")},
+        FailureCase{
+            "TryonWithoutBackground",
+            [](GraphBuilder& g) {
+                return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_model")});
+            },
+            QStringLiteral("Cần nền")},
         FailureCase{"TryonBackgroundUploadWithoutBytes",
                     [](GraphBuilder& g) {
-                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing), g.add("select_model"),
-                                                 g.add("upload_bg")});
+                        return g.below("tryon", {g.add("upload_clothing", {}, kClothing),
+                                                 g.add("select_model"), g.add("upload_bg")});
                     },
                     QStringLiteral("Cần nền")},
         FailureCase{"TryonWithoutResult",
@@ -210,13 +220,17 @@ INSTANTIATE_TEST_SUITE_P(
                     QStringLiteral("Try-on thất bại")},
         FailureCase{"GenImageBlankPrompt",
                     [](GraphBuilder& g) {
-                        return g.below("gen_image", {g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("  ")}})});
+                        return g.below(
+                            "gen_image",
+                            {g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("  ")}})});
                     },
                     QStringLiteral("Cần prompt")},
         FailureCase{"GenImageWithoutResult",
                     [](GraphBuilder& g) {
                         g.fake.results[QStringLiteral("generateImage")] = std::nullopt;
-                        return g.below("gen_image", {g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("a")}})});
+                        return g.below(
+                            "gen_image",
+                            {g.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("a")}})});
                     },
                     QStringLiteral("Tạo ảnh thất bại")},
         FailureCase{"GenVideoWithNothing", [](GraphBuilder& g) { return g.add("gen_video"); },
@@ -227,16 +241,18 @@ INSTANTIATE_TEST_SUITE_P(
                         return g.below("enhance", {g.add("upload_clothing", {}, kClothing)});
                     },
                     QStringLiteral("Upscale thất bại")},
-        FailureCase{"MultiAngleWithoutModel",
-                    [](GraphBuilder& g) { return g.below("multi_angle", {g.add("upload_clothing", {}, kClothing)}); },
-                    QStringLiteral("Cần ảnh người mẫu (đầu vào)")},
+        FailureCase{
+            "MultiAngleWithoutModel",
+            [](GraphBuilder& g) { return g.below("multi_angle", {g.add("upload_clothing", {}, kClothing)}); },
+            QStringLiteral("Cần ảnh người mẫu (đầu vào)")},
         FailureCase{"MultiAngleWithoutClothing",
                     [](GraphBuilder& g) { return g.below("multi_angle", {g.add("select_model")}); },
                     QStringLiteral("Cần ảnh quần áo")},
         FailureCase{"MultiAngleWithoutResult",
                     [](GraphBuilder& g) {
                         g.fake.results[QStringLiteral("multiAngleGrid")] = std::nullopt;
-                        return g.below("multi_angle", {g.add("select_model"), g.add("upload_clothing", {}, kClothing)});
+                        return g.below("multi_angle",
+                                       {g.add("select_model"), g.add("upload_clothing", {}, kClothing)});
                     },
                     QStringLiteral("Tạo ảnh nhiều góc thất bại")},
         FailureCase{"BalanceBelowThePrice",
@@ -289,16 +305,18 @@ TEST_F(WfNodeExecutorTest, ServiceErrorsPassOnUnchangedWhileOwnTextsReachTheStat
     EXPECT_FALSE(asset->own);
     EXPECT_TRUE(fake.callsOf(QStringLiteral("generateTryonImage")).isEmpty());
     // A price of 500 is not a busy server.
-    EXPECT_EQ(WfRunEngine::failureText(refusal), QStringLiteral("Không đủ xu! Cần 500 xu cho Upscale / Enhance"));
+    EXPECT_EQ(WfRunEngine::failureText(refusal),
+              QStringLiteral("Không đủ xu! Cần 500 xu cho Upscale / Enhance"));
 }
 
 // ---- Inputs ---------------------------------------------------------------------------------------
 
 TEST_F(WfNodeExecutorTest, TryonSendsThePresetPicturesAndPromptsItIsWiredTo)
 {
-    const NodePtr tryon = build.below("tryon", {build.add("upload_clothing", {}, kClothing),
-                                                build.add("select_model", {{QStringLiteral("modelIndex"), 1}}),
-                                                build.add("select_background", {{QStringLiteral("bgIndex"), 3}})});
+    const NodePtr tryon =
+        build.below("tryon", {build.add("upload_clothing", {}, kClothing),
+                              build.add("select_model", {{QStringLiteral("modelIndex"), 1}}),
+                              build.add("select_background", {{QStringLiteral("bgIndex"), 3}})});
     const NodePtr ownBackground =
         build.below("tryon", {build.add("upload_clothing", {}, kClothing),
                               build.add("select_model", {{QStringLiteral("modelIndex"), 9}}),
@@ -311,8 +329,9 @@ TEST_F(WfNodeExecutorTest, TryonSendsThePresetPicturesAndPromptsItIsWiredTo)
     ASSERT_EQ(calls.size(), 2);
     const QVariantMap model1 = ApiService::models().at(1);
     const QVariantMap background3 = ApiService::backgrounds().at(3);
-    EXPECT_EQ(calls[0].args.value(QStringLiteral("background")).toByteArray(),
-              FakeWfServices::assetBytes(QStringLiteral("backgrounds/") + background3.value("image").toString()));
+    EXPECT_EQ(
+        calls[0].args.value(QStringLiteral("background")).toByteArray(),
+        FakeWfServices::assetBytes(QStringLiteral("backgrounds/") + background3.value("image").toString()));
     EXPECT_EQ(calls[0].args.value(QStringLiteral("composite")), background3.value("compositePrompt"));
     EXPECT_EQ(calls[0].args.value(QStringLiteral("clothing")).toByteArray(), kClothing);
     EXPECT_EQ(calls[0].args.value(QStringLiteral("model")).toByteArray(),
@@ -322,7 +341,8 @@ TEST_F(WfNodeExecutorTest, TryonSendsThePresetPicturesAndPromptsItIsWiredTo)
     EXPECT_EQ(calls[1].args.value(QStringLiteral("background")).toByteArray(), kBackground);
     EXPECT_FALSE(calls[1].args.value(QStringLiteral("composite")).isValid());
     EXPECT_EQ(calls[1].args.value(QStringLiteral("model")).toByteArray(),
-              FakeWfServices::assetBytes(QStringLiteral("models/") + ApiService::models().at(2).value("image").toString()));
+              FakeWfServices::assetBytes(QStringLiteral("models/") +
+                                         ApiService::models().at(2).value("image").toString()));
 
     EXPECT_EQ(tryon->outputBytes, fake.image);
     const auto saves = fake.callsOf(QStringLiteral("saveImage"));
@@ -333,8 +353,10 @@ TEST_F(WfNodeExecutorTest, TryonSendsThePresetPicturesAndPromptsItIsWiredTo)
 
 TEST_F(WfNodeExecutorTest, GenImageJoinsItsPromptAndChoosesTheCallByItsReferences)
 {
-    const NodePtr prompt = build.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("a red dress")}});
-    const NodePtr textOnly = build.below("gen_image", {prompt}, {{QStringLiteral("promptExtra"), QStringLiteral("soft light")}});
+    const NodePtr prompt =
+        build.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("a red dress")}});
+    const NodePtr textOnly =
+        build.below("gen_image", {prompt}, {{QStringLiteral("promptExtra"), QStringLiteral("soft light")}});
     const NodePtr withUpload = build.below("gen_image", {prompt, build.add("upload_clothing", {}, kClothing)},
                                            {{QStringLiteral("aspectRatio"), QStringLiteral("3:4")},
                                             {QStringLiteral("model"), QStringLiteral("flux-dev")}});
@@ -362,7 +384,8 @@ TEST_F(WfNodeExecutorTest, GenImageLooksThroughPromptChainsAndEndsAtACycleOfThem
 {
     // upload → A → B → gen_image, and B → A closes a cycle of prompt nodes.
     const NodePtr upload = build.add("upload_clothing", {}, kClothing);
-    const NodePtr a = build.below("text_prompt", {upload}, {{QStringLiteral("prompt"), QStringLiteral("first")}});
+    const NodePtr a =
+        build.below("text_prompt", {upload}, {{QStringLiteral("prompt"), QStringLiteral("first")}});
     const NodePtr b = build.below("text_prompt", {a}, {{QStringLiteral("prompt"), QStringLiteral("second")}});
     build.wire(b, a);
     const NodePtr genImage = build.below("gen_image", {b});
@@ -379,17 +402,18 @@ TEST_F(WfNodeExecutorTest, GenImageAddsPresetPicturesAndOneCompositePromptAndLog
 {
     const QVariantMap background1 = ApiService::backgrounds().at(1);
     fake.missingAssets = {QStringLiteral("models/mau1.jpg")};
-    const NodePtr genImage =
-        build.below("gen_image", {build.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("shoot")}}),
-                                  build.add("select_background", {{QStringLiteral("bgIndex"), 1}}),
-                                  build.add("select_model"),
-                                  build.add("select_background", {{QStringLiteral("bgIndex"), QStringLiteral("1")}})});
+    const NodePtr genImage = build.below(
+        "gen_image",
+        {build.add("text_prompt", {{QStringLiteral("prompt"), QStringLiteral("shoot")}}),
+         build.add("select_background", {{QStringLiteral("bgIndex"), 1}}), build.add("select_model"),
+         build.add("select_background", {{QStringLiteral("bgIndex"), QStringLiteral("1")}})});
 
     execute(genImage);
 
     const auto edited = fake.callsOf(QStringLiteral("imageToImage"));
     ASSERT_EQ(edited.size(), 1);
-    const QByteArray scene = FakeWfServices::assetBytes(QStringLiteral("backgrounds/") + background1.value("image").toString());
+    const QByteArray scene =
+        FakeWfServices::assetBytes(QStringLiteral("backgrounds/") + background1.value("image").toString());
     EXPECT_EQ(edited[0].args.value(QStringLiteral("references")), (QVariantList{scene, scene}));
     EXPECT_EQ(edited[0].args.value(QStringLiteral("prompt")),
               QStringLiteral("shoot\n") + background1.value("compositePrompt").toString());
@@ -401,11 +425,14 @@ TEST_F(WfNodeExecutorTest, GenVideoBuildsItsPromptFromTheGraphWhenItHasNone)
 {
     const QVariantMap background2 = ApiService::backgrounds().at(2);
     const NodePtr upload = build.add("upload_clothing", {}, kClothing);
-    const NodePtr analysis = build.below("analyze_clothing", {upload},
-                                         {{QStringLiteral("result_en"), QStringLiteral("wearing a linen shirt")}});
-    const NodePtr pose = build.below("auto_pose", {analysis}, {{QStringLiteral("pose_prompt"), QStringLiteral("twirls")}});
-    const NodePtr video = build.below("gen_video", {upload, pose, build.add("select_background", {{QStringLiteral("bgIndex"), 2}})},
-                                      {{QStringLiteral("duration"), QStringLiteral("abc")}});
+    const NodePtr analysis =
+        build.below("analyze_clothing", {upload},
+                    {{QStringLiteral("result_en"), QStringLiteral("wearing a linen shirt")}});
+    const NodePtr pose =
+        build.below("auto_pose", {analysis}, {{QStringLiteral("pose_prompt"), QStringLiteral("twirls")}});
+    const NodePtr video = build.below(
+        "gen_video", {upload, pose, build.add("select_background", {{QStringLiteral("bgIndex"), 2}})},
+        {{QStringLiteral("duration"), QStringLiteral("abc")}});
     clock.setNow(QDateTime::fromMSecsSinceEpoch(1'735'689'600'123, Qt::UTC));
 
     execute(video);
@@ -424,7 +451,8 @@ TEST_F(WfNodeExecutorTest, GenVideoBuildsItsPromptFromTheGraphWhenItHasNone)
                                               {QStringLiteral("quality"), QStringLiteral("1080p")},
                                               {QStringLiteral("aspectRatio"), QStringLiteral("9:16")}}));
     EXPECT_TRUE(console.lines().contains(QStringLiteral("WF gen_video prompt source: none — prompt: ")));
-    EXPECT_TRUE(console.lines().contains(QStringLiteral("WF gen_video: ratio=9:16, quality=1080p, dur=5s, audio=true")));
+    EXPECT_TRUE(console.lines().contains(
+        QStringLiteral("WF gen_video: ratio=9:16, quality=1080p, dur=5s, audio=true")));
 
     EXPECT_EQ(video->outputBytes, fake.video);
     EXPECT_EQ(fake.ops().mid(fake.ops().size() - 2),
@@ -451,10 +479,16 @@ TEST_F(WfNodeExecutorTest, GenVideoTakesItsOwnPromptBeforeTheUpstreamOneAndReads
         QString source;
     };
     const Case cases[] = {
-        {{{QStringLiteral("videoPrompt"), QStringLiteral("  ")}, {QStringLiteral("prompt"), QStringLiteral(" own ")}},
-         QStringLiteral("up"), QStringLiteral("own"), QStringLiteral("config")},
-        {{{QStringLiteral("videoPrompt"), QStringLiteral(" vid ")}, {QStringLiteral("prompt"), QStringLiteral("own")}},
-         QStringLiteral("up"), QStringLiteral("vid"), QStringLiteral("config")},
+        {{{QStringLiteral("videoPrompt"), QStringLiteral("  ")},
+          {QStringLiteral("prompt"), QStringLiteral(" own ")}},
+         QStringLiteral("up"),
+         QStringLiteral("own"),
+         QStringLiteral("config")},
+        {{{QStringLiteral("videoPrompt"), QStringLiteral(" vid ")},
+          {QStringLiteral("prompt"), QStringLiteral("own")}},
+         QStringLiteral("up"),
+         QStringLiteral("vid"),
+         QStringLiteral("config")},
         {{}, QStringLiteral(" up "), QStringLiteral("up"), QStringLiteral("upstream")},
     };
     for (const Case& c : cases) {
@@ -466,8 +500,8 @@ TEST_F(WfNodeExecutorTest, GenVideoTakesItsOwnPromptBeforeTheUpstreamOneAndReads
         config[QStringLiteral("aspectRatio")] = QStringLiteral("16:9");
         config[QStringLiteral("quality")] = QStringLiteral("720p");
         config[QStringLiteral("generateAudio")] = false;
-        const NodePtr video =
-            build.below("gen_video", {build.add("text_prompt", {{QStringLiteral("prompt"), c.upstream}})}, config);
+        const NodePtr video = build.below(
+            "gen_video", {build.add("text_prompt", {{QStringLiteral("prompt"), c.upstream}})}, config);
 
         execute(video);
 
@@ -479,7 +513,8 @@ TEST_F(WfNodeExecutorTest, GenVideoTakesItsOwnPromptBeforeTheUpstreamOneAndReads
         EXPECT_TRUE(fake.callsOf(QStringLiteral("buildVideoPrompt")).isEmpty());
         EXPECT_TRUE(console.lines().contains(QStringLiteral("WF gen_video prompt source: ") + c.source +
                                              QStringLiteral(" — prompt: ") + c.prompt));
-        EXPECT_TRUE(console.lines().contains(QStringLiteral("WF gen_video: ratio=16:9, quality=720p, dur=12s, audio=false")));
+        EXPECT_TRUE(console.lines().contains(
+            QStringLiteral("WF gen_video: ratio=16:9, quality=720p, dur=12s, audio=false")));
     }
 }
 
@@ -487,14 +522,17 @@ TEST_F(WfNodeExecutorTest, AnalysisAndPoseWriteTheirFindingsIntoTheirOwnNode)
 {
     const NodePtr upload = build.add("upload_clothing", {}, kClothing);
     const NodePtr analysis = build.below("analyze_clothing", {upload});
-    const NodePtr pose = build.below("auto_pose", {analysis}, {{QStringLiteral("category"), QStringLiteral("office")}});
+    const NodePtr pose =
+        build.below("auto_pose", {analysis}, {{QStringLiteral("category"), QStringLiteral("office")}});
     const NodePtr lonePose = build.add("auto_pose");
 
     execute(analysis);
     execute(pose);
     execute(lonePose);
 
-    EXPECT_EQ(fake.callsOf(QStringLiteral("analyzeClothing"))[0].args.value(QStringLiteral("image")).toByteArray(), kClothing);
+    EXPECT_EQ(
+        fake.callsOf(QStringLiteral("analyzeClothing"))[0].args.value(QStringLiteral("image")).toByteArray(),
+        kClothing);
     EXPECT_EQ(analysis->config, (QVariantMap{{QStringLiteral("result_en"), fake.analysis.en},
                                              {QStringLiteral("result_vi"), fake.analysis.vi},
                                              {QStringLiteral("result_category"), QStringLiteral("yoga")}}));
@@ -513,11 +551,13 @@ TEST_F(WfNodeExecutorTest, ImageNodesTakeTheirInputsFromTheNodesAbove)
     const NodePtr swap = build.below("face_swap", {build.add("upload_clothing"), clothing, model});
     const NodePtr extract = build.below("extract_clothing", {model});
     extract->outputBytes = kPrior;
-    const NodePtr grid = build.below("multi_angle", {build.add("select_model", {{QStringLiteral("modelIndex"), 2}}), extract});
+    const NodePtr grid =
+        build.below("multi_angle", {build.add("select_model", {{QStringLiteral("modelIndex"), 2}}), extract});
     const NodePtr single = build.below("multi_angle", {model, clothing},
                                        {{QStringLiteral("angleMode"), QStringLiteral("single")},
                                         {QStringLiteral("pose"), QStringLiteral("Hands on hips")}});
-    const NodePtr enhance = build.below("enhance", {clothing}, {{QStringLiteral("scale"), QStringLiteral("4x")}});
+    const NodePtr enhance =
+        build.below("enhance", {clothing}, {{QStringLiteral("scale"), QStringLiteral("4x")}});
 
     for (const NodePtr& node : {swap, grid, single, enhance})
         execute(node);
@@ -539,9 +579,10 @@ TEST_F(WfNodeExecutorTest, ImageNodesTakeTheirInputsFromTheNodesAbove)
     const auto enhanceCall = fake.callsOf(QStringLiteral("imageToImage"));
     ASSERT_EQ(enhanceCall.size(), 1);
     EXPECT_EQ(enhanceCall[0].args.value(QStringLiteral("references")), QVariantList{kClothing});
-    EXPECT_EQ(enhanceCall[0].args.value(QStringLiteral("prompt")),
-              QStringLiteral("Upscale to 4x resolution with true detail reconstruction. Enhance sharpness, texture "
-                             "detail, and color accuracy. Photorealistic, no artifacts."));
+    EXPECT_EQ(
+        enhanceCall[0].args.value(QStringLiteral("prompt")),
+        QStringLiteral("Upscale to 4x resolution with true detail reconstruction. Enhance sharpness, texture "
+                       "detail, and color accuracy. Photorealistic, no artifacts."));
     EXPECT_EQ(enhanceCall[0].args.value(QStringLiteral("aspectRatio")), QStringLiteral("1:1"));
     EXPECT_FALSE(enhanceCall[0].args.value(QStringLiteral("model")).isValid());
     for (const NodePtr& node : {swap, grid, single, enhance})
@@ -600,8 +641,9 @@ TEST_P(WfNodeLibrary, GetsOnlyBytesOfItsKindWhileTheNodeStillSucceeds)
     const LibraryCase& c = GetParam();
     const QByteArray image = test::solidPng({5, 5}, Qt::blue);
     const QByteArray video = FakeWfServices::videoBytes("parent");
-    const std::optional<QByteArray> held =
-        c.parent == 'i' ? std::optional(image) : c.parent == 'v' ? std::optional(video) : std::nullopt;
+    const std::optional<QByteArray> held = c.parent == 'i'   ? std::optional(image)
+                                           : c.parent == 'v' ? std::optional(video)
+                                                             : std::nullopt;
     const NodePtr output = build.below(c.type, {build.add("remove_bg", {}, held)});
 
     execute(output);
@@ -620,8 +662,10 @@ TEST_P(WfNodeLibrary, GetsOnlyBytesOfItsKindWhileTheNodeStillSucceeds)
     if (expected.startsWith(QStringLiteral("saveVideo"))) {
         EXPECT_EQ(fake.callsOf(QStringLiteral("saveVideo"))[0].args.value(QStringLiteral("id")),
                   QStringLiteral("wf_out_%1").arg(clock.nowMs()));
-        EXPECT_EQ(fake.callsOf(QStringLiteral("saveVideoMetadata"))[0].args.value(QStringLiteral("metadata")).toMap().value(
-                      QStringLiteral("clothing_vi")),
+        EXPECT_EQ(fake.callsOf(QStringLiteral("saveVideoMetadata"))[0]
+                      .args.value(QStringLiteral("metadata"))
+                      .toMap()
+                      .value(QStringLiteral("clothing_vi")),
                   QStringLiteral("Workflow Output"));
     }
 }
@@ -691,7 +735,8 @@ TEST_F(WfNodeExecutorTest, APaidNodeIsChargedOnceAfterItsResultIsStoredWhateverT
         bool answer;
         bool throws;
     };
-    for (const Case& c : {Case{"charged", true, false}, Case{"refused", false, false}, Case{"broken", true, true}}) {
+    for (const Case& c :
+         {Case{"charged", true, false}, Case{"refused", false, false}, Case{"broken", true, true}}) {
         SCOPED_TRACE(c.label);
         graph.clearAll();
         fake.calls.clear();
