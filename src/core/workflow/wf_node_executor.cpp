@@ -4,6 +4,7 @@
 #include <QDebug>
 #include <QImageReader>
 #include <QObject>
+#include <QPointer>
 #include <QVariantMap>
 
 #include <algorithm>
@@ -108,12 +109,13 @@ QCoro::Task<void> saveToGallery(WfServices* services, QByteArray bytes, QString 
     }
 }
 
-QCoro::Task<void> saveToVideoLibrary(WfServices* services, QByteArray bytes, QString videoId,
+QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, QByteArray bytes, QString videoId,
                                      QVariantMap metadata)
 {
     try {
         co_await services->saveVideo(std::move(bytes), videoId);
-        co_await services->saveVideoMetadata(videoId, std::move(metadata));
+        if (services)
+            co_await services->saveVideoMetadata(videoId, std::move(metadata));
     } catch (...) {
         printLine(QStringLiteral("Workflow: video save failed (") + videoId + QStringLiteral("): ") +
                   errorText(std::current_exception()));
@@ -176,11 +178,12 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     const Outcome outcome = co_await work(node);
 
     if (price > 0) {
-        // A result is paid for: none for an account that cannot be charged for it.
-        if (services_.signedInUid() != ownerUid)
-            fail(WfRunEngine::ownerLeftText());
+        // A result is paid for: none for an account that cannot be charged for it. The owner is checked
+        // last, so that no sign-out can slip in between the check and the store.
         if (co_await services_.isLocked())
             fail(QStringLiteral("Tài khoản đã bị khóa"));
+        if (services_.signedInUid() != ownerUid)
+            fail(WfRunEngine::ownerLeftText());
     }
     store(*node, outcome);
 
