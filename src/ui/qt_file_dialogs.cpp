@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <functional>
+
 #include "platform/app_exception.h"
 #include "platform/paths.h"
 #include "ui/async_result.h"
@@ -50,7 +52,9 @@ QCoro::Task<std::optional<FileDialogs::PickedFile>> QtFileDialogs::pickImage(QWi
     if (!path)
         co_return std::nullopt;
     PickedFile picked{QFileInfo(*path).fileName(), *path, {}};
-    co_await WorkerThread::run([&picked] { picked.bytes = readWhole(picked.path); });
+    // Named, not a temporary in the co_await: g++ 12 would destroy that twice.
+    std::function<void()> read = [&picked] { picked.bytes = readWhole(picked.path); };
+    co_await WorkerThread::run(std::move(read));
     co_return picked;
 }
 
