@@ -7,10 +7,12 @@ namespace {
 
 template <class T> T takeFirst(std::deque<T>& queue)
 {
-    if (queue.empty())
-        return T{};
-    T first = std::move(queue.front());
-    queue.pop_front();
+    // Swapped out rather than moved: g++ 12 at -O3 takes a moved std::optional for uninitialised.
+    T first{};
+    if (!queue.empty()) {
+        std::swap(first, queue.front());
+        queue.pop_front();
+    }
     return first;
 }
 
