@@ -34,6 +34,7 @@ public:
     static constexpr char16_t kEmail = 0xe0be;
     static constexpr char16_t kCheckCircle = 0xe86c;
     static constexpr char16_t kError = 0xe000;
+    static constexpr char16_t kClose = 0xe5cd;
 
     // True once the font is usable.
     static bool ensureLoaded();

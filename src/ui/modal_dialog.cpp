@@ -9,7 +9,6 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/overlay_layer.h"
 
 namespace velantis {
 namespace {
@@ -58,7 +57,7 @@ void ModalDialog::open()
         setGeometry(window->rect());
     returnFocus_ = QApplication::focusWidget();
     show();
-    OverlayLayer::place(this, OverlayLayer::Level::Dialog);
+    OverlayLayer::place(this, overlayLevel_);
     setFocus(Qt::OtherFocusReason);
 }
 

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "ui/async_result.h"
+#include "ui/overlay_layer.h"
 #include "ui/soft_shadow.h"
 
 namespace velantis {
@@ -44,6 +45,9 @@ public:
     static QColor barrierColor();
 
 protected:
+    // Where open() places the dialog in the window's stacking order (among the dialogs by default).
+    void setOverlayLevel(OverlayLayer::Level level) { overlayLevel_ = level; }
+
     bool eventFilter(QObject* watched, QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -59,6 +63,7 @@ private:
     QVariant answer_;
     AsyncResult<QVariant> result_;
     QPointer<QWidget> returnFocus_;
+    OverlayLayer::Level overlayLevel_ = OverlayLayer::Level::Dialog;
     bool barrierDismissible_ = true;
     bool finished_ = false;
 };

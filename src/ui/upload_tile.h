@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QImage>
+
+class QVariantAnimation;
+
+namespace velantis {
+
+// A tile that asks for a picture. Empty, it shows a glyph, a label and an optional smaller caption
+// inside a rounded dashed outline; with a picture, the picture cropped to fill the tile (or fitted
+// whole) inside a solid gold outline. A click, or Space while it has the focus, emits clicked().
+// While busy it shows a spinner over its content and ignores clicks and keys, but stays enabled, so
+// that the focus does not move away. UI thread only.
+class UploadTile final : public QAbstractButton {
+    Q_OBJECT
+public:
+    enum class Fit { Crop, Whole };
+
+    UploadTile(char16_t glyph, const QString& label, QWidget* parent = nullptr);
+
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+
+    // Shows the picture held in `bytes` (decoded at a size fit for a tile); empty bytes, or bytes
+    // that hold no picture, show the empty tile. Answers whether a picture is shown.
+    bool setImage(const QByteArray& bytes);
+    void setImage(const QImage& image);
+    bool hasImage() const { return !image_.isNull(); }
+    QImage image() const { return image_; }
+    void setFit(Fit fit);
+    Fit fit() const { return fit_; }
+
+    void setBusy(bool busy);
+    bool isBusy() const { return busy_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool hitButton(const QPoint& pos) const override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+
+private:
+    void paintEmpty(QPainter& painter, const QRectF& area);
+
+    char16_t glyph_;
+    QString caption_;
+    QImage image_;
+    Fit fit_ = Fit::Crop;
+    bool busy_ = false;
+    bool keyboardFocus_ = false;
+    qreal spinPhase_ = 0;
+    QVariantAnimation* spin_;
+};
+
+} // namespace velantis
