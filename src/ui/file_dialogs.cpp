@@ -7,8 +7,14 @@ FileDialogs* installed = nullptr;
 
 class NoDialogs final : public FileDialogs {
 public:
-    QCoro::Task<std::optional<PickedFile>> pickImage(QWidget*, ImageOptions) override { co_return std::nullopt; }
-    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, Filter) override { co_return std::nullopt; }
+    QCoro::Task<std::optional<PickedFile>> pickImage(QWidget*, ImageOptions) override
+    {
+        co_return std::nullopt;
+    }
+    QCoro::Task<std::optional<QString>> openFile(QWidget*, QString, Filter) override
+    {
+        co_return std::nullopt;
+    }
     QCoro::Task<std::optional<QString>> saveFile(QWidget*, QString, QString, Filter) override
     {
         co_return std::nullopt;

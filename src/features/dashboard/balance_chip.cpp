@@ -33,7 +33,8 @@ int glyphSize(BalanceChip::Form form)
 
 BalanceChip::BalanceChip(Form form, QWidget* parent) : QWidget(parent), form_(form)
 {
-    setObjectName(form == Form::Sidebar ? QStringLiteral("sidebarBalanceChip") : QStringLiteral("topBarBalanceChip"));
+    setObjectName(form == Form::Sidebar ? QStringLiteral("sidebarBalanceChip")
+                                        : QStringLiteral("topBarBalanceChip"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
 }

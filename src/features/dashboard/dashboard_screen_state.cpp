@@ -17,7 +17,6 @@
 #include "features/dashboard/notification_panel.h"
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
-#include "features/dashboard/top_bar.h"
 #include "features/dashboard/tools/banner/banner_tool.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
@@ -25,6 +24,7 @@
 #include "features/dashboard/tools/food/food_tool.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_tool.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
+#include "features/dashboard/top_bar.h"
 #include "platform/clock.h"
 #include "ui/after_frame.h"
 #include "ui/app_button.h"
@@ -52,7 +52,10 @@ QCoro::Task<void> startLogged(QCoro::Task<void> task, QString name)
 // The content area's background.
 class ContentHost final : public QWidget {
 public:
-    explicit ContentHost(QWidget* parent) : QWidget(parent) { setObjectName(QStringLiteral("dashboardContent")); }
+    explicit ContentHost(QWidget* parent) : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("dashboardContent"));
+    }
 
 protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(0xFA, 0xF9, 0xF7)); }
@@ -76,7 +79,9 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     hooks.pick = [pick = services_.pickImage, context](FileDialogs::ImageOptions options) {
         return pick(context.data(), options);
     };
-    hooks.showFailure = [context](QString text) { SnackBar::open(context.data(), text, SnackBar::Kind::Failure); };
+    hooks.showFailure = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Failure);
+    };
     createVideo = new CreateVideoTool(std::move(hooks), this);
     photoLibrary = new PhotoLibraryTool(services_.loadGallery, this);
     multiAngle = new MultiAngleTool(this);
@@ -107,7 +112,7 @@ void DashboardScreenState::build()
 
     topBar_ = new TopBar(screen_);
     bellKey = topBar_->bell();
-    topBar_->bell()->setCount(NotificationService::instance().unreadCount());
+    topBar_->bell()->setCount(services_.unreadCount());
     connect(topBar_->bell(), &NotificationBell::tapped, this, &DashboardScreenState::showNotificationPanel);
     connect(topBar_->balanceChip(), &BalanceChip::tapped, this, [this] { showTab(ToolTab::credits); });
 
@@ -168,7 +173,8 @@ void DashboardScreenState::startUp()
     startLogged(applyDefaultSettings(), QStringLiteral("applyDefaultSettings"));
     startLogged(services_.initUser(), QStringLiteral("initUser"));
     startLogged(services_.initNotifications(), QStringLiteral("NotificationService.init"));
-    connect(&CreditService::instance(), &CreditService::configChanges, this, &DashboardScreenState::onConfigChanged);
+    connect(&CreditService::instance(), &CreditService::configChanges, this,
+            &DashboardScreenState::onConfigChanged);
 }
 
 QCoro::Task<void> DashboardScreenState::applyDefaultSettings()
@@ -268,7 +274,7 @@ void DashboardScreenState::showNotificationPanel()
         return;
     }
     startLogged(services_.markAllRead(), QStringLiteral("markAllRead"));
-    const QList<QVariantMap> notifications = NotificationService::instance().notifications();
+    const QList<QVariantMap> notifications = services_.notifications();
     NotificationBell* bell = bellKey.data();
     if (!bell || !bell->isVisible())
         return;
@@ -296,8 +302,9 @@ void DashboardScreenState::dismissNotifPanel()
 
 QCoro::Task<void> DashboardScreenState::signOut()
 {
-    const ConfirmDialog::Texts texts{QStringLiteral("Đăng xuất?"), QStringLiteral("Bạn có chắc muốn đăng xuất?"),
-                                     QStringLiteral("Hủy"), QStringLiteral("Đăng xuất")};
+    const ConfirmDialog::Texts texts{QStringLiteral("Đăng xuất?"),
+                                     QStringLiteral("Bạn có chắc muốn đăng xuất?"), QStringLiteral("Hủy"),
+                                     QStringLiteral("Đăng xuất")};
     auto* dialog = new ConfirmDialog(screen_, texts);
     dialog->setObjectName(QStringLiteral("signOutDialog"));
     dialog->confirmButton()->setFillColor(QColor::fromRgba(kSignOutRed));

@@ -37,6 +37,8 @@ DashboardServices DashboardServices::product()
     services.initNotifications = [] { return NotificationService::instance().init(); };
     services.getCredits = [] { return CreditService::instance().getCredits(); };
     services.signOut = [] { return AuthService::signOut(); };
+    services.notifications = [] { return NotificationService::instance().notifications(); };
+    services.unreadCount = [] { return NotificationService::instance().unreadCount(); };
     services.markAllRead = [] { return NotificationService::instance().markAllRead(); };
     services.refreshNotifications = [] { return NotificationService::instance().refresh(); };
     services.pickImage = [](QWidget* context, FileDialogs::ImageOptions options) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QList>
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 #include <optional>
@@ -33,6 +35,8 @@ struct DashboardServices {
     std::function<QCoro::Task<void>()> initNotifications;
     std::function<QCoro::Task<int>()> getCredits;
     std::function<QCoro::Task<void>()> signOut;
+    std::function<QList<QVariantMap>()> notifications;
+    std::function<int()> unreadCount;
     std::function<QCoro::Task<void>()> markAllRead;
     std::function<QCoro::Task<void>()> refreshNotifications;
     std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(QWidget* context,

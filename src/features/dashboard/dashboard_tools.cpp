@@ -51,7 +51,8 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, placeholder<ToolTab::banner>},
         {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, placeholder<ToolTab::food>},
         {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, placeholder<ToolTab::dance>},
-        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, placeholder<ToolTab::extractClothing>},
+        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e,
+         placeholder<ToolTab::extractClothing>},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
         {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},
     };

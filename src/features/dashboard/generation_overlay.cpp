@@ -9,8 +9,8 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/icon_font.h"
 #include "ui/busy_spinner.h"
+#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -103,8 +103,8 @@ QString GenerationOverlay::elapsedText(qint64 elapsedSeconds)
 {
     if (elapsedSeconds < 60)
         return QString::number(elapsedSeconds) + QStringLiteral(" giây");
-    return QString::number(elapsedSeconds / 60) + QStringLiteral(" phút ") + QString::number(elapsedSeconds % 60) +
-           QStringLiteral("s");
+    return QString::number(elapsedSeconds / 60) + QStringLiteral(" phút ") +
+           QString::number(elapsedSeconds % 60) + QStringLiteral("s");
 }
 
 void GenerationOverlay::show(const QString& status, qint64 elapsedSeconds)

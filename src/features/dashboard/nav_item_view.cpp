@@ -122,7 +122,8 @@ void NavItemView::paintEvent(QPaintEvent*)
     painter.setFont(font);
     painter.setPen(selected_ ? QColor::fromRgba(kDarkGold) : QColor::fromRgba(kGrey));
     const QString label = QFontMetrics(font).elidedText(item_.label, Qt::ElideRight, qMax(0, right - left));
-    painter.drawText(QRect(left, 0, qMax(0, right - left), height()), Qt::AlignVCenter | Qt::AlignLeft, label);
+    painter.drawText(QRect(left, 0, qMax(0, right - left), height()), Qt::AlignVCenter | Qt::AlignLeft,
+                     label);
 }
 
 void NavItemView::mouseReleaseEvent(QMouseEvent* event)

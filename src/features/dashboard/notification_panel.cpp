@@ -95,9 +95,10 @@ QLabel* textLabel(const QString& text, int size, int weight, QRgb color, QWidget
 
 } // namespace
 
-NotificationPanel::NotificationPanel(QWidget* window, const QRect& bell, const QList<QVariantMap>& notifications,
-                                     const QDateTime& now)
-    : QWidget(window), bell_(bell), card_(new QWidget(this)), shadow_(kRadius, 24, QColor(0, 0, 0, 60), {0, 8})
+NotificationPanel::NotificationPanel(QWidget* window, const QRect& bell,
+                                     const QList<QVariantMap>& notifications, const QDateTime& now)
+    : QWidget(window), bell_(bell), card_(new QWidget(this)),
+      shadow_(kRadius, 24, QColor(0, 0, 0, 60), {0, 8})
 {
     setObjectName(QStringLiteral("notificationPanel"));
     card_->setObjectName(QStringLiteral("notificationCard"));
@@ -149,7 +150,8 @@ QWidget* NotificationPanel::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 4, 8, 4);
     row->setSpacing(8);
-    row->addWidget(new GlyphBox(kBellFilled, QColor::fromRgba(AppTheme::kPrimary), Qt::transparent, 22, 20, header));
+    row->addWidget(
+        new GlyphBox(kBellFilled, QColor::fromRgba(AppTheme::kPrimary), Qt::transparent, 22, 20, header));
     row->addWidget(title);
     row->addStretch(1);
     row->addWidget(refresh_);
@@ -163,7 +165,8 @@ QWidget* NotificationPanel::buildEmpty()
     empty->setObjectName(QStringLiteral("notificationEmpty"));
     QColor faint = QColor::fromRgba(TextStyles::kLightGrey);
     faint.setAlphaF(0.6f);
-    auto* text = textLabel(QStringLiteral("Không có thông báo"), 13, QFont::Normal, TextStyles::kLightGrey, empty);
+    auto* text =
+        textLabel(QStringLiteral("Không có thông báo"), 13, QFont::Normal, TextStyles::kLightGrey, empty);
     text->setAlignment(Qt::AlignHCenter);
     auto* layout = new QVBoxLayout(empty);
     layout->setContentsMargins(24, 36, 24, 36);

@@ -112,8 +112,9 @@ QWidget* Sidebar::buildUserCard()
     avatarPhoto_->setCornerRadius(kAvatar / 2);
     avatarPhoto_->hide();
     // The letter stays until the photo has loaded; a photo that fails leaves the letter.
-    connect(avatarPhoto_, &NetworkImage::statusChanged, this,
-            [this](NetworkImage::Status status) { avatarPhoto_->setVisible(status == NetworkImage::Status::Loaded); });
+    connect(avatarPhoto_, &NetworkImage::statusChanged, this, [this](NetworkImage::Status status) {
+        avatarPhoto_->setVisible(status == NetworkImage::Status::Loaded);
+    });
 
     userName_ = new QLabel(card);
     userName_->setObjectName(QStringLiteral("userName"));

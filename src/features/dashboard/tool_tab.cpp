@@ -13,7 +13,8 @@ const QList<ToolNavEntry>& ToolNavEntry::all()
         {QStringLiteral("ai_banner"), ToolTab::banner, 0xe43f, QStringLiteral("AI Banner")},
         {QStringLiteral("ai_food"), ToolTab::food, 0xe56c, QStringLiteral("AI Food")},
         {QStringLiteral("ai_dance"), ToolTab::dance, 0xe063, QStringLiteral("AI Dance Video")},
-        {QStringLiteral("extract_clothing"), ToolTab::extractClothing, 0xe14e, QStringLiteral("Tách Trang Phục")},
+        {QStringLiteral("extract_clothing"), ToolTab::extractClothing, 0xe14e,
+         QStringLiteral("Tách Trang Phục")},
         {QStringLiteral("pts_ai"), ToolTab::ptsAi, 0xe663, QStringLiteral("ZED AD")},
         {QStringLiteral("workflow"), ToolTab::workflow, 0xe97a, QStringLiteral("Workflow Builder")},
     };

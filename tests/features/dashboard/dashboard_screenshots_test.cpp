@@ -5,8 +5,8 @@
 #include "features/dashboard/dashboard_fixture.h"
 #include "features/dashboard/generation_overlay.h"
 #include "features/dashboard/notification_panel.h"
-#include "features/dashboard/top_bar.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
+#include "features/dashboard/top_bar.h"
 
 namespace velantis::test {
 namespace {
@@ -18,7 +18,8 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
         settle();
         QTest::qWait(250); // the selection's fade
-        const QString path = QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
+        const QString path =
+            QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();
     }
 };
@@ -36,7 +37,8 @@ TEST_F(DashboardScreenshots, BadgePanelAndOverlay)
 
     state().createVideo->update([&] {
         state().createVideo->isGenerating = true;
-        state().createVideo->generationStatus = QStringLiteral("Đang tạo video...\nBước 4/5: Tạo video từ ảnh");
+        state().createVideo->generationStatus =
+            QStringLiteral("Đang tạo video...\nBước 4/5: Tạo video từ ảnh");
         state().createVideo->elapsedSeconds = 125;
     });
     save(QStringLiteral("dashboard_overlay"));

@@ -61,6 +61,8 @@ DashboardServices FakeDashboardServices::services()
         }(this);
     };
     services.signOut = [this] { return call(QStringLiteral("signOut")); };
+    services.notifications = [this] { return notifications; };
+    services.unreadCount = [this] { return unreadCount; };
     services.markAllRead = [this] { return call(QStringLiteral("markAllRead")); };
     services.refreshNotifications = [this] { return call(QStringLiteral("refreshNotifications")); };
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };

@@ -34,6 +34,8 @@ public:
                                          QStringLiteral("1080p"), true};
     std::optional<QString> userId = QStringLiteral("user-1");
     int credits = 0;
+    QList<QVariantMap> notifications;
+    int unreadCount = 0;
     // What the picker answers, in order; an empty queue answers "cancelled". An exception_ptr fails the pick.
     std::deque<std::variant<std::optional<FileDialogs::PickedFile>, std::exception_ptr>> picks;
 

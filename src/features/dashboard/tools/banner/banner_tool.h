@@ -9,7 +9,8 @@
 
 namespace velantis {
 
-// The banner tool's state: its pictures and texts, the chosen style, size and pose, and its run's busy flag, status line and result.
+// The banner tool's state: its pictures and texts, the chosen style, size and pose, and its run's busy flag,
+// status line and result.
 class BannerTool final : public DashboardTool {
     Q_OBJECT
 public:

@@ -46,8 +46,8 @@ protected:
         if (!picture_.isNull()) {
             painter.setClipPath(shape);
             const QSize scaled = picture_.size().scaled(area.size().toSize(), Qt::KeepAspectRatioByExpanding);
-            const QRectF target(area.center().x() - scaled.width() / 2.0, area.center().y() - scaled.height() / 2.0,
-                                scaled.width(), scaled.height());
+            const QRectF target(area.center().x() - scaled.width() / 2.0,
+                                area.center().y() - scaled.height() / 2.0, scaled.width(), scaled.height());
             painter.drawImage(target, picture_);
             painter.setClipping(false);
         } else {
@@ -62,7 +62,8 @@ protected:
             painter.setFont(font);
             painter.setPen(QColor::fromRgba(TextStyles::kGrey));
             painter.drawText(QRectF(area.left(), area.center().y() + 12, area.width(), 40), Qt::AlignHCenter,
-                             busy_ ? QStringLiteral("Đang mở ảnh...") : QStringLiteral("Tải ảnh trang phục lên"));
+                             busy_ ? QStringLiteral("Đang mở ảnh...")
+                                   : QStringLiteral("Tải ảnh trang phục lên"));
         }
     }
 
@@ -85,7 +86,9 @@ CreateVideoPanel::CreateVideoPanel(CreateVideoTool& tool, QWidget* parent)
     setObjectName(QStringLiteral("createVideoPanel"));
     auto* heading = new QLabel(QStringLiteral("Tạo Video"), this);
     TextStyles::apply(heading, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));
-    auto* note = new QLabel(QStringLiteral("Biểu mẫu tạo video chưa có trong phiên bản này; ảnh trang phục đã chọn được ngay."), this);
+    auto* note = new QLabel(
+        QStringLiteral("Biểu mẫu tạo video chưa có trong phiên bản này; ảnh trang phục đã chọn được ngay."),
+        this);
     note->setWordWrap(true);
     TextStyles::apply(note, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
     fileName_->setObjectName(QStringLiteral("garmentFileName"));
@@ -120,7 +123,8 @@ void CreateVideoPanel::sync()
         QImageReader reader(&buffer);
         const QSize full = reader.size();
         if (full.isValid())
-            reader.setScaledSize(full.scaled(card_->size() * 2, Qt::KeepAspectRatioByExpanding).boundedTo(full));
+            reader.setScaledSize(
+                full.scaled(card_->size() * 2, Qt::KeepAspectRatioByExpanding).boundedTo(full));
         picture_ = bytes.isEmpty() ? QImage() : reader.read();
     }
     card_->setPicture(picture_, tool_.isPickingImage);

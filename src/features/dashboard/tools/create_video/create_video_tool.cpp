@@ -69,7 +69,8 @@ QCoro::Task<void> CreateVideoTool::pickImage()
             bool usable = true;
             if (extension != QLatin1String("jpg") && extension != QLatin1String("jpeg") &&
                 extension != QLatin1String("png")) {
-                GenerationSupport::debug(QStringLiteral("Converting .") + extension + QStringLiteral(" to JPEG"));
+                GenerationSupport::debug(QStringLiteral("Converting .") + extension +
+                                         QStringLiteral(" to JPEG"));
                 std::optional<QByteArray> jpeg = co_await convertToJpegInBackground(bytes);
                 if (!self)
                     co_return;

@@ -9,7 +9,8 @@
 
 namespace velantis {
 
-// The garment extraction tool's state: the photo to cut the garment out of, and its run's busy flag, status line and result.
+// The garment extraction tool's state: the photo to cut the garment out of, and its run's busy flag, status
+// line and result.
 class ExtractClothingTool final : public DashboardTool {
     Q_OBJECT
 public:

@@ -9,7 +9,8 @@
 
 namespace velantis {
 
-// The multi-angle tool's state: the face and garment photos, the sheet type and photo-booth style, and its run's busy flag, status line and result.
+// The multi-angle tool's state: the face and garment photos, the sheet type and photo-booth style, and its
+// run's busy flag, status line and result.
 class MultiAngleTool final : public DashboardTool {
     Q_OBJECT
 public:

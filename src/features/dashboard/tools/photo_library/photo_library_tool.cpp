@@ -2,7 +2,8 @@
 
 namespace velantis {
 
-PhotoLibraryTool::PhotoLibraryTool(Loader loader, QObject* parent) : DashboardTool(parent), loader_(std::move(loader))
+PhotoLibraryTool::PhotoLibraryTool(Loader loader, QObject* parent)
+    : DashboardTool(parent), loader_(std::move(loader))
 {
 }
 
