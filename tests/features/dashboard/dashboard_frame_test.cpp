@@ -35,13 +35,13 @@ TEST_F(Frame, EachTabShowsItsContentAndEveryOtherValueTheCreditStore)
         int tab;
         QString title;
     } cases[] = {
-        {1, QStringLiteral("Video Đã Tạo")},      {2, QStringLiteral("Thư Viện Ảnh")},
-        {3, QStringLiteral("Cài Đặt")},           {4, QStringLiteral("Nạp Xu")},
-        {5, QStringLiteral("Ảnh Xử Lý")},         {6, QStringLiteral("Ảnh Nhiều Góc Độ")},
-        {7, QStringLiteral("AI Banner")},         {8, QStringLiteral("AI Food")},
-        {9, QStringLiteral("AI Dance Video")},    {10, QStringLiteral("Tách Trang Phục")},
-        {11, QStringLiteral("ZED AD")},           {12, QStringLiteral("Workflow Builder")},
-        {13, QStringLiteral("Nạp Xu")},           {-1, QStringLiteral("Nạp Xu")},
+        {1, QStringLiteral("Video Đã Tạo")},   {2, QStringLiteral("Thư Viện Ảnh")},
+        {3, QStringLiteral("Cài Đặt")},        {4, QStringLiteral("Nạp Xu")},
+        {5, QStringLiteral("Ảnh Xử Lý")},      {6, QStringLiteral("Ảnh Nhiều Góc Độ")},
+        {7, QStringLiteral("AI Banner")},      {8, QStringLiteral("AI Food")},
+        {9, QStringLiteral("AI Dance Video")}, {10, QStringLiteral("Tách Trang Phục")},
+        {11, QStringLiteral("ZED AD")},        {12, QStringLiteral("Workflow Builder")},
+        {13, QStringLiteral("Nạp Xu")},        {-1, QStringLiteral("Nạp Xu")},
     };
     for (const auto& c : cases) {
         state().showTab(c.tab);
@@ -91,12 +91,11 @@ QStringList labels(const QList<NavItems::Item>& items)
 TEST(NavItemsTest, TheRemoteListDecidesWhichToolsShowAndInWhichOrder)
 {
     CreditService& credits = CreditService::instance();
-    const QStringList builtIn{QStringLiteral("Tạo Video"),     QStringLiteral("Video Đã Tạo"),
-                              QStringLiteral("Thư Viện Ảnh"),  QStringLiteral("Ảnh Xử Lý"),
-                              QStringLiteral("Ảnh Nhiều Góc Độ"), QStringLiteral("AI Banner"),
-                              QStringLiteral("AI Food"),       QStringLiteral("AI Dance Video"),
-                              QStringLiteral("Tách Trang Phục"), QStringLiteral("ZED AD"),
-                              QStringLiteral("Workflow Builder"), QStringLiteral("Cài Đặt")};
+    const QStringList builtIn{
+        QStringLiteral("Tạo Video"), QStringLiteral("Video Đã Tạo"),     QStringLiteral("Thư Viện Ảnh"),
+        QStringLiteral("Ảnh Xử Lý"), QStringLiteral("Ảnh Nhiều Góc Độ"), QStringLiteral("AI Banner"),
+        QStringLiteral("AI Food"),   QStringLiteral("AI Dance Video"),   QStringLiteral("Tách Trang Phục"),
+        QStringLiteral("ZED AD"),    QStringLiteral("Workflow Builder"), QStringLiteral("Cài Đặt")};
     const struct {
         const char* name;
         std::optional<QList<QVariantMap>> remote;
@@ -104,17 +103,20 @@ TEST(NavItemsTest, TheRemoteListDecidesWhichToolsShowAndInWhichOrder)
     } cases[] = {
         {"before the list arrives", std::nullopt, builtIn},
         {"enabled known ids in order",
-         QList<QVariantMap>{feature(QStringLiteral("workflow"), true), feature(QStringLiteral("create_video"), true),
-                            feature(QStringLiteral("ai_food"), false), feature(QStringLiteral("no_such_tool"), true)},
+         QList<QVariantMap>{
+             feature(QStringLiteral("workflow"), true), feature(QStringLiteral("create_video"), true),
+             feature(QStringLiteral("ai_food"), false), feature(QStringLiteral("no_such_tool"), true)},
          {QStringLiteral("Workflow Builder"), QStringLiteral("Tạo Video"), QStringLiteral("Cài Đặt")}},
         {"only a real boolean true",
          QList<QVariantMap>{feature(QStringLiteral("ai_banner"), QStringLiteral("true")),
-                            feature(QStringLiteral("ai_food"), 1), feature(QStringLiteral("ai_dance"), QVariant()),
+                            feature(QStringLiteral("ai_food"), 1),
+                            feature(QStringLiteral("ai_dance"), QVariant()),
                             QVariantMap{{QStringLiteral("enabled"), true}}},
          {QStringLiteral("Cài Đặt")}},
         {"empty list", QList<QVariantMap>{}, {QStringLiteral("Cài Đặt")}},
         {"a duplicate shows twice",
-         QList<QVariantMap>{feature(QStringLiteral("ai_food"), true), feature(QStringLiteral("ai_food"), true)},
+         QList<QVariantMap>{feature(QStringLiteral("ai_food"), true),
+                            feature(QStringLiteral("ai_food"), true)},
          {QStringLiteral("AI Food"), QStringLiteral("AI Food"), QStringLiteral("Cài Đặt")}},
     };
     for (const auto& c : cases) {
@@ -188,7 +190,8 @@ TEST(GenerationOverlayTest, TitleSubtitleAndElapsedTime)
         bool subtitleShown;
     } texts[] = {
         {QStringLiteral("Đang tạo video..."), QStringLiteral("Đang tạo video..."), QString(), false},
-        {QStringLiteral("Bước 2\nGhép trang phục"), QStringLiteral("Bước 2"), QStringLiteral("Ghép trang phục"), true},
+        {QStringLiteral("Bước 2\nGhép trang phục"), QStringLiteral("Bước 2"),
+         QStringLiteral("Ghép trang phục"), true},
         {QStringLiteral("Đầu\ngiữa\ncuối"), QStringLiteral("Đầu"), QStringLiteral("cuối"), true},
         {QStringLiteral("Xong\n"), QStringLiteral("Xong"), QString(), true},
     };
@@ -294,8 +297,10 @@ TEST(SidebarUserCard, NameAndAvatarFallBackInOrder)
         QString name;
         QString letter;
     } cases[] = {
-        {user(QStringLiteral("linh tran"), QStringLiteral("a@b.vn")), QStringLiteral("linh tran"), QStringLiteral("L")},
-        {user(QString(), QStringLiteral("hoa.nguyen@shop.vn")), QStringLiteral("hoa.nguyen"), QStringLiteral("H")},
+        {user(QStringLiteral("linh tran"), QStringLiteral("a@b.vn")), QStringLiteral("linh tran"),
+         QStringLiteral("L")},
+        {user(QString(), QStringLiteral("hoa.nguyen@shop.vn")), QStringLiteral("hoa.nguyen"),
+         QStringLiteral("H")},
         {user(QString(), QString()), QStringLiteral("Người dùng"), QStringLiteral("U")},
         {std::nullopt, QStringLiteral("Người dùng"), QStringLiteral("U")},
     };

@@ -11,8 +11,8 @@
 #include "features/dashboard/notification_panel.h"
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
-#include "features/dashboard/top_bar.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
+#include "features/dashboard/top_bar.h"
 #include "platform/app_exception.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
@@ -236,7 +236,8 @@ TEST_F(Picking, TheScreenGoneDuringTheWaitOrThePickChangesNothing)
 
 class Panel : public DashboardFixture {
 protected:
-    static QVariantMap notification(const QString& title, const QVariant& createdAt, const QString& imageUrl = {})
+    static QVariantMap notification(const QString& title, const QVariant& createdAt,
+                                    const QString& imageUrl = {})
     {
         QVariantMap record{{QStringLiteral("title"), title},
                            {QStringLiteral("body"), QStringLiteral("Nội dung ") + title},
@@ -315,8 +316,9 @@ TEST_F(Panel, RefreshClosesThenRefreshesAndTheNextOpeningShowsTheNewList)
 
 TEST_F(Panel, APictureShowsOnlyForANonEmptyAddressThatLoads)
 {
-    fake.notifications = {notification(QStringLiteral("Không ảnh"), clock.now(), QStringLiteral("")),
-                          notification(QStringLiteral("Ảnh hỏng"), clock.now(), QStringLiteral("file:///etc/passwd"))};
+    fake.notifications = {
+        notification(QStringLiteral("Không ảnh"), clock.now(), QStringLiteral("")),
+        notification(QStringLiteral("Ảnh hỏng"), clock.now(), QStringLiteral("file:///etc/passwd"))};
     open();
     state().showNotificationPanel();
     settle();
@@ -362,7 +364,8 @@ TEST(FormatNotifTime, RelativeTimesAndDates)
         {QStringLiteral("2024-12-31T23:30:00Z"), QStringLiteral("31/12/2024")},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(NotificationPanel::formatNotifTime(c.createdAt, now), c.text) << c.createdAt.toString().toStdString();
+        EXPECT_EQ(NotificationPanel::formatNotifTime(c.createdAt, now), c.text)
+            << c.createdAt.toString().toStdString();
 }
 
 } // namespace
