@@ -106,6 +106,9 @@ void DashboardScreenState::build()
 {
     sidebar_ = new Sidebar(screen_);
     sidebar_->setUser(AuthService::currentUser());
+    // A name set right after registration arrives after the dashboard is shown.
+    connect(&AuthService::auth(), &AuthClient::userChanged, this,
+            [this] { sidebar_->setUser(AuthService::currentUser()); });
     connect(sidebar_, &Sidebar::itemChosen, this, &DashboardScreenState::selectTab);
     connect(sidebar_, &Sidebar::creditsTapped, this, [this] { showTab(ToolTab::credits); });
     connect(sidebar_, &Sidebar::signOutTapped, this, [this] { signOut(); });

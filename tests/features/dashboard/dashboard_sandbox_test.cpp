@@ -1,6 +1,7 @@
 // The dashboard with the real services against the sandbox: the tool list and prices follow the
 // documents the operator sets, a published notification raises the badge, opening the panel marks
 // it read, and a lock while the panel is open leaves nothing behind.
+#include <QLabel>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -10,6 +11,7 @@
 #include "core/account/notification_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
+#include "features/auth/auth_service.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/nav_item_view.h"
@@ -49,7 +51,8 @@ protected:
         window.resize(1280, 800);
         window.show();
         ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
-        ASSERT_TRUE(QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
     }
     void TearDown() override
     {
@@ -69,7 +72,8 @@ protected:
     {
         QStringList out;
         for (NavItemView* view : state().sidebar()->itemViews())
-            out.append(view->item().label + (view->badgeText().isEmpty() ? QString() : " " + view->badgeText()));
+            out.append(view->item().label +
+                       (view->badgeText().isEmpty() ? QString() : " " + view->badgeText()));
         return out;
     }
 
@@ -82,26 +86,31 @@ protected:
 
 TEST_F(DashboardSandbox, TheToolOrderAndPricesFollowTheOperatorsDocuments)
 {
-    ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
-                            QStringLiteral(R"({"bannerCost":{"integerValue":"15"},"foodCost":{"integerValue":"9"}})")));
-    ASSERT_TRUE(session.put(QStringLiteral("config/features"), QStringLiteral(R"({"items":{"arrayValue":{"values":[
+    ASSERT_TRUE(session.put(
+        QStringLiteral("config/credit_costs"),
+        QStringLiteral(R"({"bannerCost":{"integerValue":"15"},"foodCost":{"integerValue":"9"}})")));
+    ASSERT_TRUE(
+        session.put(QStringLiteral("config/features"), QStringLiteral(R"({"items":{"arrayValue":{"values":[
         {"mapValue":{"fields":{"id":{"stringValue":"ai_food"},"enabled":{"booleanValue":true}}}},
         {"mapValue":{"fields":{"id":{"stringValue":"ai_banner"},"enabled":{"booleanValue":true}}}},
         {"mapValue":{"fields":{"id":{"stringValue":"ai_dance"},"enabled":{"booleanValue":false}}}},
         {"mapValue":{"fields":{"id":{"stringValue":"workflow"},"enabled":{"stringValue":"true"}}}}]}}})")));
     nextPoll();
-    const QStringList expected{QStringLiteral("AI Food 9xu"), QStringLiteral("AI Banner 15xu"), QStringLiteral("Cài Đặt")};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarItems() == expected; }, 5000)) << sidebarItems().join(", ").toStdString();
+    const QStringList expected{QStringLiteral("AI Food 9xu"), QStringLiteral("AI Banner 15xu"),
+                               QStringLiteral("Cài Đặt")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarItems() == expected; }, 5000))
+        << sidebarItems().join(", ").toStdString();
 }
 
 TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelReadsIt)
 {
     NotificationBell* bell = state().topBar()->bell();
     const QString createdAt = clock.now().addSecs(60).toString(Qt::ISODate);
-    ASSERT_TRUE(session.put(QStringLiteral("notifications/n1"),
-                            QStringLiteral(R"({"title":{"stringValue":"Giảm giá 50%"},"body":{"stringValue":"Hôm nay"},
+    ASSERT_TRUE(session.put(
+        QStringLiteral("notifications/n1"),
+        QStringLiteral(R"({"title":{"stringValue":"Giảm giá 50%"},"body":{"stringValue":"Hôm nay"},
                                               "createdAt":{"timestampValue":"%1"}})")
-                                .arg(createdAt)));
+            .arg(createdAt)));
     clock.advance(NotificationService::kRefreshInterval);
     ASSERT_TRUE(QTest::qWaitFor([&] { return bell->count() == 1; }, 5000));
 
@@ -124,6 +133,16 @@ TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelR
     QTest::qWait(20);
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(window.findChild<NotificationPanel*>(), nullptr);
+}
+
+TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
+{
+    auto* name = window.findChild<QLabel*>(QStringLiteral("userName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("shop"));
+    AuthService::updateDisplayName(QStringLiteral("Lan Anh"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Lan Anh"); }, 5000));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("avatarLetter"))->text(), QStringLiteral("L"));
 }
 
 } // namespace
