@@ -486,6 +486,7 @@ QCoro::Task<void> AuthClient::updateDisplayName(QString name)
     if (!self)
         throw clientGone();
     session_->user.displayName = answer.value(QLatin1String("displayName")).toString(name);
+    emit userChanged();
     if (const Tokens tokens = tokensFrom(answer, false); !tokens.idToken.isEmpty()) {
         replaceTokens(tokens);
         co_await persistRefreshToken();
@@ -499,6 +500,7 @@ QCoro::Task<void> AuthClient::reload()
     if (!self)
         throw clientGone();
     session_->user = userFromLookup(answer);
+    emit userChanged();
 }
 
 QCoro::Task<void> AuthClient::sendPasswordResetEmail(QString email)

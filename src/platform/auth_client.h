@@ -75,6 +75,9 @@ public:
 
 signals:
     void authStateChanged();
+    // The signed-in user's profile changed (a new display name, a reload) while the sign-in state
+    // stayed as it was.
+    void userChanged();
 
 private:
     struct Session {

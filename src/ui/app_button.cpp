@@ -91,6 +91,12 @@ void AppButton::setLabelColor(const QColor& color)
     update();
 }
 
+void AppButton::setFillColor(const QColor& color)
+{
+    fillColor_ = color;
+    update();
+}
+
 void AppButton::setCompact(bool compact)
 {
     compact_ = compact;
@@ -153,6 +159,8 @@ void AppButton::paintEvent(QPaintEvent*)
     switch (style_) {
     case Style::Primary: {
         QColor fill = QColor::fromRgba(hovered ? kPrimaryHover : AppTheme::kPrimary);
+        if (fillColor_.isValid())
+            fill = hovered ? fillColor_.darker(110) : fillColor_;
         if (busy_)
             fill.setAlphaF(0.75);
         else if (!isEnabled())

@@ -34,6 +34,8 @@ public:
     void setCornerRadius(int radius);
     void setLabelWeight(int weight);
     void setLabelColor(const QColor& color);
+    // The fill of a Primary button in place of the gold (the hover darkens it).
+    void setFillColor(const QColor& color);
     // 40 pixels high instead of 52, with less padding: dialog actions and inline links.
     void setCompact(bool compact);
     void setHorizontalPadding(int padding);
@@ -63,6 +65,7 @@ private:
     int cornerRadius_;
     int labelWeight_;
     QColor labelColor_;
+    QColor fillColor_;
     IconPainter iconPainter_;
     int iconSize_ = 0;
     qreal spinPhase_ = 0;

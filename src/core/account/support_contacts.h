@@ -12,6 +12,8 @@ public:
     static constexpr const char* supportEmail = "support@velantis.vn";
     static constexpr const char* supportPhone = "0901234567";
     static constexpr const char* supportChatLink = "https://zalo.me/0901234567";
+    // The name of the chat service the link opens, shown before the phone number.
+    static constexpr const char* supportChatName = "Zalo";
 };
 
 } // namespace velantis

@@ -1,25 +1,25 @@
 #pragma once
 
-#include <QCoroTask>
 #include <QWidget>
+
+#include "features/dashboard/dashboard_services.h"
 
 namespace velantis {
 
-class AppButton;
+class DashboardScreenState;
 
-// The main screen after sign-in, as AuthGate admits a user to it. For now it shows the product
-// name, the signed-in address and the sign-out action, which asks first and then signs out through
-// AuthService (AuthGate then shows the sign-in page).
+// The main screen after sign-in, as AuthGate admits a user to it: the frame of the generation tools.
+// Everything it shows and does is its state's (DashboardScreenState), which goes with it.
 class DashboardScreen final : public QWidget {
     Q_OBJECT
 public:
-    explicit DashboardScreen(QWidget* parent = nullptr);
+    explicit DashboardScreen(QWidget* parent = nullptr,
+                             DashboardServices services = DashboardServices::product());
 
-    AppButton* signOutButton() const { return signOut_; }
-    QCoro::Task<void> signOut();
+    DashboardScreenState* state() const { return state_; }
 
 private:
-    AppButton* signOut_;
+    DashboardScreenState* state_;
 };
 
 } // namespace velantis

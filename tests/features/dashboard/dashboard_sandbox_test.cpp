@@ -1,0 +1,149 @@
+// The dashboard with the real services against the sandbox: the tool list and prices follow the
+// documents the operator sets, a published notification raises the badge, opening the panel marks
+// it read, and a lock while the panel is open leaves nothing behind.
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "core/account/credit_service.h"
+#include "core/account/notification_service.h"
+#include "features/auth/auth_gate.h"
+#include "features/auth/auth_gate_state.h"
+#include "features/auth/auth_service.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/dashboard_screen_state.h"
+#include "features/dashboard/nav_item_view.h"
+#include "features/dashboard/notification_panel.h"
+#include "features/dashboard/sidebar.h"
+#include "features/dashboard/top_bar.h"
+#include "platform/document_client.h"
+#include "shell/velantis_app.h"
+#include "support/sandbox_fixture.h"
+#include "support/sandbox_session.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/document_service.h"
+#include "ui/window_control.h"
+
+namespace velantis::test {
+namespace {
+
+using View = AuthGateState::View;
+
+QCoro::Task<std::optional<QVariantMap>> noUpdate()
+{
+    co_return std::nullopt;
+}
+
+class DashboardSandbox : public SandboxFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        AuthGateState::setUpdateHooks({&noUpdate, [](QWidget*, const QVariantMap&) {}});
+        WindowControl::instance().initialize(&window);
+        uid = session.signIn(QStringLiteral("shop@example.org"));
+        app = new VelantisApp(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(app);
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        QTest::qWait(20);
+        delete app.data();
+        WindowControl::instance().reset();
+        AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
+    }
+
+    DashboardScreen* dashboard() const
+    {
+        return app ? qobject_cast<DashboardScreen*>(app->home()->state()->currentPage()) : nullptr;
+    }
+    DashboardScreenState& state() const { return *dashboard()->state(); }
+    void nextPoll() { clock.advance(DocumentClient::instance().pollInterval()); }
+    QStringList sidebarItems() const
+    {
+        QStringList out;
+        for (NavItemView* view : state().sidebar()->itemViews())
+            out.append(view->item().label +
+                       (view->badgeText().isEmpty() ? QString() : " " + view->badgeText()));
+        return out;
+    }
+
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
+    QWidget window;
+    QPointer<VelantisApp> app;
+    QString uid;
+};
+
+TEST_F(DashboardSandbox, TheToolOrderAndPricesFollowTheOperatorsDocuments)
+{
+    ASSERT_TRUE(session.put(
+        QStringLiteral("config/credit_costs"),
+        QStringLiteral(R"({"bannerCost":{"integerValue":"15"},"foodCost":{"integerValue":"9"}})")));
+    ASSERT_TRUE(
+        session.put(QStringLiteral("config/features"), QStringLiteral(R"({"items":{"arrayValue":{"values":[
+        {"mapValue":{"fields":{"id":{"stringValue":"ai_food"},"enabled":{"booleanValue":true}}}},
+        {"mapValue":{"fields":{"id":{"stringValue":"ai_banner"},"enabled":{"booleanValue":true}}}},
+        {"mapValue":{"fields":{"id":{"stringValue":"ai_dance"},"enabled":{"booleanValue":false}}}},
+        {"mapValue":{"fields":{"id":{"stringValue":"workflow"},"enabled":{"stringValue":"true"}}}}]}}})")));
+    nextPoll();
+    const QStringList expected{QStringLiteral("AI Food 9xu"), QStringLiteral("AI Banner 15xu"),
+                               QStringLiteral("Cài Đặt")};
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarItems() == expected; }, 5000))
+        << sidebarItems().join(", ").toStdString();
+}
+
+TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelReadsIt)
+{
+    NotificationBell* bell = state().topBar()->bell();
+    const QString createdAt = clock.now().addSecs(60).toString(Qt::ISODate);
+    ASSERT_TRUE(session.put(
+        QStringLiteral("notifications/n1"),
+        QStringLiteral(R"({"title":{"stringValue":"Giảm giá 50%"},"body":{"stringValue":"Hôm nay"},
+                                              "createdAt":{"timestampValue":"%1"}})")
+            .arg(createdAt)));
+    clock.advance(NotificationService::kRefreshInterval);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->count() == 1; }, 5000));
+
+    QTest::mouseClick(bell, Qt::LeftButton);
+    EXPECT_EQ(bell->count(), 0) << "the badge goes as the panel opens";
+    ASSERT_NE(state().notificationOverlay.data(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const std::optional<QJsonObject> user = session.document(QStringLiteral("users/") + uid);
+            return user && user->contains(QStringLiteral("notifLastRead"));
+        },
+        5000));
+
+    // The account is locked while the panel is open: the gate replaces the dashboard, and nothing of
+    // the panel stays over the next screen.
+    const QPointer<NotificationPanel> panel = state().notificationOverlay.data();
+    ASSERT_TRUE(session.documents().lockAccount(uid, true));
+    nextPoll();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::Locked; }, 5000));
+    QTest::qWait(20);
+    EXPECT_TRUE(panel.isNull());
+    EXPECT_EQ(window.findChild<NotificationPanel*>(), nullptr);
+}
+
+TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
+{
+    auto* name = window.findChild<QLabel*>(QStringLiteral("userName"));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), QStringLiteral("shop"));
+    AuthService::updateDisplayName(QStringLiteral("Lan Anh"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Lan Anh"); }, 5000));
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("avatarLetter"))->text(), QStringLiteral("L"));
+}
+
+} // namespace
+} // namespace velantis::test
