@@ -80,7 +80,7 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
         return pick(context.data(), options);
     };
     hooks.showFailure = [context](QString text) {
-        SnackBar::open(context.data(), text, SnackBar::Kind::Failure);
+        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
     };
     createVideo = new CreateVideoTool(std::move(hooks), this);
     photoLibrary = new PhotoLibraryTool(services_.loadGallery, this);

@@ -181,7 +181,7 @@ TEST_F(Picking, AnUndecodablePictureKeepsThePreviousOneAndSaysSo)
     pick();
     EXPECT_EQ(state().createVideo->clothingFileName, QStringLiteral("a.png"));
     EXPECT_EQ(snack(), QStringLiteral("Không thể đọc file ảnh .tiff"));
-    EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Failure);
+    EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Red);
     EXPECT_FALSE(state().createVideo->isPickingImage);
 
     fake.picks.push_back(std::make_exception_ptr(AppException(QStringLiteral("Không đọc được tệp"))));

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
 #include <QWidget>
 
 class QLabel;
@@ -9,26 +8,25 @@ class QLabel;
 namespace velantis {
 
 class CreateVideoTool;
-class GarmentCard;
+class UploadTile;
 
-// The create-video tab: the garment photo's upload card (a tap picks the photo) with the chosen file's
-// name. The rest of the form comes with the video pipeline; until then the tab says so.
+// The create-video tab: the garment photo's upload tile (a click picks the photo) with the chosen
+// file's name. The rest of the form comes with the video pipeline; until then the tab says so.
 class CreateVideoPanel final : public QWidget {
     Q_OBJECT
 public:
     CreateVideoPanel(CreateVideoTool& tool, QWidget* parent = nullptr);
 
-    QWidget* uploadCard() const;
+    UploadTile* uploadTile() const { return tile_; }
     QLabel* fileNameLabel() const { return fileName_; }
 
 private:
     void sync();
 
     CreateVideoTool& tool_;
-    GarmentCard* card_;
-    QByteArray shownBytes_;
-    QImage picture_;
+    UploadTile* tile_;
     QLabel* fileName_;
+    QByteArray shownBytes_;
 };
 
 } // namespace velantis
