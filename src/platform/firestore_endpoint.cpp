@@ -42,7 +42,11 @@ FirestoreEndpoint::FirestoreEndpoint(QString baseUrl) : baseUrl_(std::move(baseU
 
 FirestoreEndpoint FirestoreEndpoint::fromEnvironment()
 {
-    const QString projectId = QString::fromUtf8(build::kFirebaseProjectId);
+    return fromEnvironment(QString::fromUtf8(build::kFirebaseProjectId));
+}
+
+FirestoreEndpoint FirestoreEndpoint::fromEnvironment(const QString& projectId)
+{
     const QString emulatorHost = qEnvironmentVariable("FIRESTORE_EMULATOR_HOST").trimmed();
     if (!emulatorHost.isEmpty()) {
         const QString origin = emulatorOrigin(emulatorHost);

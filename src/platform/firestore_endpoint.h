@@ -23,6 +23,8 @@ public:
 
     // The build's project id, hosted or emulator as the environment says.
     static FirestoreEndpoint fromEnvironment();
+    // The same origin for another project id.
+    static FirestoreEndpoint fromEnvironment(const QString& projectId);
     static FirestoreEndpoint forOrigin(const QString& origin, const QString& projectId);
     // A full documents-root URL such as "http://127.0.0.1:5000/v1/projects/p/databases/(default)/documents".
     static FirestoreEndpoint fromBaseUrl(const QString& baseUrl);

@@ -363,7 +363,8 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             const QUrl target = hop.url.resolved(QUrl::fromEncoded(location));
             const bool downgrade =
                 hop.url.scheme() == QLatin1String("https") && target.scheme() != QLatin1String("https");
-            if (!isAllowed(target) || downgrade)
+            if (!isAllowed(target) || downgrade ||
+                (request.redirectAllowed && !request.redirectAllowed(target)))
                 co_return fail(HttpError::RedirectRefused,
                                QStringLiteral("redirect to a refused address: ") + redact(target), status);
             if (status == 303 || ((status == 301 || status == 302) && hop.method == "POST")) {

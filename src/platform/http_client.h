@@ -66,6 +66,9 @@ struct HttpRequest {
     // HttpResponse::body; progress gets (received, total or -1) as it arrives.
     QString downloadPath;
     std::function<void(qint64, qint64)> progress;
+    // When set, a redirect the client would follow is followed only when this also accepts its target
+    // (a caller that must stay on one host); otherwise the call fails with RedirectRefused.
+    std::function<bool(const QUrl&)> redirectAllowed;
 };
 
 // The one HTTP client of the program. Every call returns a response, never throws: failures are

@@ -558,6 +558,31 @@ TEST_F(HttpClientTest, RedirectsToRefusedAddressesOrWithoutEndAreRefused)
     EXPECT_EQ(requests.size(), HttpClient::kMaxRedirects + 1);
 }
 
+TEST_F(HttpClientTest, ACallerCanKeepRedirectsOnItsOwnTerms)
+{
+    LocalHttpServer other;
+    int seenElsewhere = 0;
+    other.setHandler([&seenElsewhere](LocalHttpRequest) -> QCoro::Task<LocalHttpResponse> {
+        ++seenElsewhere;
+        co_return LocalHttpResponse::text(200, "elsewhere");
+    });
+    ASSERT_TRUE(other.listen());
+    const auto sameHostOnly = [this](const QString& to) {
+        HttpRequest request;
+        request.url = url(redirectPath(302, to));
+        request.redirectAllowed = [this](const QUrl& target) { return target.port() == url("/").port(); };
+        return runTask(client().send(request));
+    };
+
+    const HttpResponse refused = sameHostOnly(other.origin() + "/x");
+    EXPECT_EQ(refused.error, HttpError::RedirectRefused);
+    EXPECT_EQ(refused.status, 302);
+    EXPECT_EQ(seenElsewhere, 0);
+    const HttpResponse followed = sameHostOnly(server.origin() + "/here");
+    ASSERT_TRUE(followed.ok()) << followed.errorText.toStdString();
+    EXPECT_EQ(followed.json().object().value("path").toString(), QStringLiteral("/here"));
+}
+
 // --- nothing secret in error texts or diagnostics ----------------------------------------------
 
 TEST_F(HttpClientTest, SecretsNeverReachErrorTextsOrDiagnostics)

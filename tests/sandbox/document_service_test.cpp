@@ -248,6 +248,40 @@ TEST_F(DocumentServiceTest, ListGivesDirectChildrenInPages)
     EXPECT_FALSE(second.json().contains("nextPageToken"));
 }
 
+TEST_F(DocumentServiceTest, AdminSetsThePageSizeOfAListingThatNamesNone)
+{
+    const QString collection = "/" + userDoc() + "/workflows";
+    for (const char* id : {"a", "b", "c", "d", "e"})
+        documents->setDocument(userDoc() + "/workflows/" + id, {{"n", stringValue(id)}});
+    const auto pageSizes = [&](const QString& query) {
+        QList<qsizetype> sizes;
+        QString next;
+        do {
+            QString pathAndQuery = collection + query;
+            if (!next.isEmpty())
+                pathAndQuery += (query.isEmpty() ? "?" : "&") + QStringLiteral("pageToken=") + next;
+            const QJsonObject page = http->documents("GET", pathAndQuery, token).json();
+            sizes.append(page.value("documents").toArray().size());
+            next = page.value("nextPageToken").toString();
+        } while (!next.isEmpty() && sizes.size() < 10);
+        return sizes;
+    };
+
+    EXPECT_EQ(pageSizes(""), (QList<qsizetype>{5}));
+    EXPECT_EQ(http->admin("documents/pageSize", {{"pageSize", 2}}).status, 200);
+    EXPECT_EQ(documents->defaultPageSize(), 2);
+    EXPECT_EQ(pageSizes(""), (QList<qsizetype>{2, 2, 1}));
+    EXPECT_EQ(pageSizes("?pageSize=4"), (QList<qsizetype>{4, 1})) << "a size in the request still wins";
+
+    for (const QJsonValue& bad : {QJsonValue(-1), QJsonValue(2.5), QJsonValue("3"), QJsonValue(3e10)})
+        EXPECT_EQ(http->admin("documents/pageSize", {{"pageSize", bad}}).status, 400)
+            << bad.toVariant().toString().toStdString();
+    EXPECT_EQ(documents->defaultPageSize(), 2);
+
+    sandbox->reset();
+    EXPECT_EQ(documents->defaultPageSize(), 0);
+}
+
 TEST_F(DocumentServiceTest, RunQueryAtTheRootFiltersOrdersAndLimits)
 {
     documents->setDocument("notifications/n1", {{"createdAt", timestampValue("2026-03-01T08:00:00Z")}});

@@ -54,6 +54,9 @@ void ScriptedHttpServer::clearRequests()
 
 void ScriptedHttpServer::release()
 {
+    // A second signal before the first one's queued resumption has run would resume a waiter twice.
+    if (!holding_)
+        return;
     holding_ = false;
     emit released();
 }

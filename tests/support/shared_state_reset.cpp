@@ -13,8 +13,12 @@
 #include "core/generation/cloudinary_service.h"
 #include "core/generation/groq_service.h"
 #include "core/library/image_gallery_service.h"
+#include "core/workflow/wf_image_source.h"
+#include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_run_engine.h"
+#include "core/workflow/wf_save_controller.h"
 #include "core/workflow/wf_state.h"
+#include "core/workflow/workflow_service.h"
 #include "platform/auth_client.h"
 #include "platform/backend_app.h"
 #include "platform/clock.h"
@@ -57,6 +61,10 @@ void SharedStateReset::resetAll()
     CloudinaryService::setBuiltInDefaultsForTesting(std::nullopt, std::nullopt);
     AiService::lastCompositeUrl.reset();
     WfRunEngine::instance().resetForTests();
+    WfSaveController::instance().resetForTests();
+    WfOpenController::instance().resetForTests();
+    WorkflowService::resetForTest();
+    WfImageSource::resetForTest();
     WfState::instance().resetForTests();
 
     // Deliveries a reset queued (a stopped stream's last signal) land now, not in the next test.

@@ -6,6 +6,7 @@
 #include <QUrl>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 #include "tools/sandbox/field_path.h"
@@ -23,6 +24,9 @@ namespace {
 constexpr auto kApiPrefix = QLatin1StringView("/v1/projects/");
 constexpr auto kAdminPrefix = QLatin1StringView("/__admin/documents/");
 constexpr qsizetype kMaxOpenTransactions = 1000;
+
+// Page sizes and positions are 32-bit on the wire, as on the hosted service.
+constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
 
 const QStringList kOperations{
     "runQuery",          "beginTransaction", "commit",         "rollback", "batchGet",
@@ -384,8 +388,6 @@ LocalHttpResponse DocumentService::listDocuments(const Target& target, const Pri
     if (!orders)
         return DocumentError::invalidArgument(QStringLiteral("Invalid orderBy")).response();
 
-    // Page sizes and positions are 32-bit on the wire, as on the hosted service.
-    constexpr qint64 kMaxCount = std::numeric_limits<qint32>::max();
     qint64 offset = 0;
     if (query.contains(QStringLiteral("pageToken"))) {
         bool ok = false;
@@ -395,7 +397,7 @@ LocalHttpResponse DocumentService::listDocuments(const Target& target, const Pri
         if (!ok || offset < 0 || offset > kMaxCount)
             return DocumentError::invalidArgument(QStringLiteral("Invalid page token")).response();
     }
-    qint64 pageSize = 0;
+    qint64 pageSize = defaultPageSize_;
     if (query.contains(QStringLiteral("pageSize"))) {
         bool ok = false;
         pageSize = query.value(QStringLiteral("pageSize")).toLongLong(&ok);
@@ -672,6 +674,16 @@ LocalHttpResponse DocumentService::handleAdmin(const LocalHttpRequest& request)
             return adminError(404, QStringLiteral("no such document"));
         return ok({});
     }
+    if (command == QLatin1String("pageSize")) {
+        const QJsonValue size = body.value("pageSize");
+        const double number = size.toDouble(-1);
+        const bool whole =
+            size.isDouble() && number == std::floor(number) && number >= 0 && number <= double(kMaxCount);
+        if (!whole || !setDefaultPageSize(qint64(number)))
+            return adminError(400,
+                              QStringLiteral("pageSize must be a whole number from 0 to %1").arg(kMaxCount));
+        return ok({});
+    }
     if (command == QLatin1String("lockAccount")) {
         if (!lockAccount(body.value("uid").toString(), body.value("locked").toBool(true)))
             return adminError(400, QStringLiteral("uid must be one path segment"));
@@ -734,10 +746,19 @@ void DocumentService::loadState(const QJsonObject& state)
     store_.load(state.value("documents").toObject());
 }
 
+bool DocumentService::setDefaultPageSize(qint64 pageSize)
+{
+    if (pageSize < 0 || pageSize > kMaxCount)
+        return false;
+    defaultPageSize_ = pageSize;
+    return true;
+}
+
 void DocumentService::reset()
 {
     store_.clear();
     transactions_.clear();
+    defaultPageSize_ = 0;
 }
 
 } // namespace velantis::sandbox

@@ -24,7 +24,8 @@ class FormData;
 // is an anonymous caller, refused by the rules with 403 like the hosted service), or
 // "Bearer owner" for the admin. AccessRules decide the rest. Transactions are optimistic: a commit
 // whose transactional reads have changed since is ABORTED. Admin calls (also under
-// POST /__admin/documents/…) set, read and delete documents and lock accounts.
+// POST /__admin/documents/…) set, read and delete documents, lock accounts and set the page size a
+// listing uses when the request names none.
 class DocumentService final : public SandboxService {
 public:
     QString name() const override { return QStringLiteral("documents"); }
@@ -43,6 +44,10 @@ public:
     bool deleteDocument(const QString& path);
     // Sets users/{uid}.locked, creating the document when missing; its other fields stay.
     bool lockAccount(const QString& uid, bool locked);
+    // How many documents a listing page holds when the request names no pageSize; 0 (the start
+    // value, and after reset()) puts the whole collection on one page. False for a size out of range.
+    bool setDefaultPageSize(qint64 pageSize);
+    qint64 defaultPageSize() const { return defaultPageSize_; }
 
     const DocumentStore& store() const { return store_; }
 
@@ -85,6 +90,7 @@ private:
     DocumentStore store_;
     QHash<QString, Transaction> transactions_;
     quint64 transactionSequence_ = 0;
+    qint64 defaultPageSize_ = 0;
 };
 
 } // namespace velantis::sandbox

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+#include "core/workflow/saved_workflow.h"
+
+namespace velantis {
+
+class WfState;
+
+// Lists the user's saved workflows and opens one into the graph, for whichever workflow screen is
+// attached.
+//
+// Opening builds the new graph completely (pictures fetched) and only then puts it in place with the
+// workflow's id and name, in one step; until then the old graph stays as it was, so a save meanwhile
+// stores a whole graph under its own id. When opens overlap, the one asked for last wins. The unsaved
+// flag is left alone. The status reads "Đang tải workflow..." while an open is under way; the messages
+// come through snackRequested(). It keeps working when no screen is attached. UI thread only.
+class WfOpenController final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WfOpenController(WfState& graph, QObject* parent = nullptr);
+
+    // Bound to the process-wide graph.
+    static WfOpenController& instance();
+
+    const QString& statusText() const { return statusText_; }
+
+    // The saved workflows, newest first, for the sheet (an empty list opens it too); none when the
+    // listing failed, after asking for "Tải danh sách thất bại: " + the reason.
+    QCoro::Task<std::optional<QList<SavedWorkflow>>> listWorkflows();
+    QCoro::Task<void> openWorkflow(SavedWorkflow workflow);
+
+    void resetForTests();
+
+signals:
+    void statusTextChanged(const QString& text);
+    void snackRequested(const QString& text);
+
+private:
+    void setPending(int pending);
+
+    WfState& graph_;
+    int pending_ = 0;
+    quint64 latest_ = 0;
+    QString statusText_;
+};
+
+} // namespace velantis

@@ -1,0 +1,97 @@
+#include "core/workflow/wf_save_controller.h"
+
+#include <QPointer>
+
+#include "core/serial_queue.h"
+#include "core/workflow/wf_graph_snapshot.h"
+#include "core/workflow/wf_serializer.h"
+#include "core/workflow/wf_state.h"
+#include "core/workflow/workflow_service.h"
+#include "platform/app_exception.h"
+
+namespace velantis {
+namespace {
+
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+} // namespace
+
+WfSaveController::WfSaveController(WfState& graph, QObject* parent)
+    : QObject(parent), graph_(graph), turns_(std::make_shared<SerialQueue>())
+{
+}
+
+WfSaveController::~WfSaveController() = default;
+
+WfSaveController& WfSaveController::instance()
+{
+    static WfSaveController controller(WfState::instance());
+    return controller;
+}
+
+void WfSaveController::setPending(int pending)
+{
+    pending_ = pending;
+    const QString text = pending_ > 0 ? QStringLiteral("Đang lưu workflow...") : QString();
+    if (text == statusText_)
+        return;
+    statusText_ = text;
+    emit statusTextChanged(statusText_);
+}
+
+QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
+{
+    QPointer<WfSaveController> self(this);
+    QPointer<WfState> graph(&graph_);
+    name = name.trimmed();
+    if (name.isEmpty())
+        name = graph->currentWorkflowName();
+    graph->setCurrentWorkflow(graph->currentWorkflowId(), name);
+    setPending(pending_ + 1);
+
+    // The queue outlives this controller for as long as a save holds or awaits a turn.
+    const std::shared_ptr<SerialQueue> turns = turns_;
+    SerialQueue::Turn turn = co_await turns->next();
+    if (!self || !graph)
+        co_return;
+
+    const std::optional<QString> savedAs = graph->currentWorkflowId();
+    std::optional<WfGraphSnapshot> snapshot;
+    WorkflowService::SaveResult result;
+    try {
+        const std::optional<QString> problem = co_await WorkflowService::signInProblem();
+        if (problem) {
+            result.reason = *problem;
+        } else if (graph) {
+            snapshot = WfGraphSnapshot::take(*graph);
+            const QList<QVariantMap> nodes = co_await WfSerializer::serializeNodesAsync(*snapshot);
+            const QList<QVariantMap> connections = WfSerializer::serializeConns(*snapshot);
+            result = co_await WorkflowService::save(savedAs, name, nodes, connections);
+        }
+    } catch (const AppException& error) {
+        result = {std::nullopt, error.printed()};
+    } catch (const std::exception& error) {
+        result = {std::nullopt, QString::fromUtf8(error.what())};
+    }
+    if (!self || !graph)
+        co_return;
+
+    if (result.id && graph->currentWorkflowId() == savedAs) {
+        graph->setCurrentWorkflow(result.id, graph->currentWorkflowName());
+        if (snapshot && WfGraphSnapshot::take(*graph) == *snapshot)
+            graph->setHasUnsavedChanges(false);
+    }
+    setPending(pending_ - 1);
+    emit snackRequested(result.id ? QStringLiteral("Đã lưu workflow ") + quoted(name)
+                                  : QStringLiteral("Lưu thất bại: ") + result.reason);
+}
+
+void WfSaveController::resetForTests()
+{
+    setPending(0);
+}
+
+} // namespace velantis

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+namespace velantis {
+
+class SerialQueue;
+class WfState;
+
+// Saves the open graph as the user's saved workflow, for whichever workflow screen is attached.
+//
+// A save stores the graph as it was when its turn came (a snapshot, taken before the first upload),
+// under the id the graph had then: without one a new document is made and its id becomes the graph's.
+// Saves take turns, so a second save waits for the first (and then updates the same document). Only
+// a save the database confirmed changes the graph's id and clears the unsaved flag, and the flag only
+// when the graph still equals what was stored; a failed one (signed out: nothing is uploaded) leaves
+// both and asks for "Lưu thất bại: " + the reason. The status reads "Đang lưu workflow..." while a save
+// is under way. It keeps working when no screen is attached; a screen shows statusText() and the
+// messages of snackRequested(). UI thread only.
+class WfSaveController final : public QObject {
+    Q_OBJECT
+
+public:
+    explicit WfSaveController(WfState& graph, QObject* parent = nullptr);
+    ~WfSaveController() override;
+
+    // Bound to the process-wide graph.
+    static WfSaveController& instance();
+
+    const QString& statusText() const { return statusText_; }
+    bool isSaving() const { return pending_ > 0; }
+
+    // `name` is what the name dialog gave: trimmed, and the current name when it is blank. The graph
+    // takes the name at once.
+    QCoro::Task<void> saveWorkflow(QString name);
+
+    void resetForTests();
+
+signals:
+    void statusTextChanged(const QString& text);
+    void snackRequested(const QString& text);
+
+private:
+    void setPending(int pending);
+
+    WfState& graph_;
+    std::shared_ptr<SerialQueue> turns_;
+    int pending_ = 0;
+    QString statusText_;
+};
+
+} // namespace velantis
