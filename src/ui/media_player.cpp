@@ -7,36 +7,23 @@
 
 namespace velantis {
 
-MediaPlayer::MediaPlayer(QObject* parent)
-    : QObject(parent), audio_(std::make_unique<QAudioOutput>()), sink_(std::make_unique<QVideoSink>()),
-      player_(std::make_unique<QMediaPlayer>())
+MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 {
-    player_->setAudioOutput(audio_.get());
-    player_->setVideoOutput(sink_.get());
-    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onMediaStatus);
-    connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onPlaybackState);
-    connect(player_.get(), &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
-    connect(player_.get(), &QMediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
-    connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& message) { onError(message); });
-    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame);
+    createBackend();
 }
 
 MediaPlayer::~MediaPlayer()
 {
-    disconnect(player_.get(), nullptr, this, nullptr);
-    disconnect(sink_.get(), nullptr, this, nullptr);
-    player_->stop();
-    player_->setVideoOutput(nullptr);
-    player_->setAudioOutput(nullptr);
-    frame_ = {};
-    player_.reset();
+    releaseBackend();
 }
 
 void MediaPlayer::setSource(const QUrl& source)
 {
-    ++generation_;
-    failed_ = false;
+    if (failed_) {
+        releaseBackend();
+        createBackend();
+        failed_ = false;
+    }
     restartPending_ = false;
     loaded_ = false;
     loopCount_ = 0;
@@ -59,7 +46,8 @@ QUrl MediaPlayer::source() const
 
 void MediaPlayer::play()
 {
-    failed_ = false;
+    if (failed_)
+        setSource(source());
     if (!restartPending_)
         player_->play();
 }
@@ -67,14 +55,16 @@ void MediaPlayer::play()
 void MediaPlayer::pause()
 {
     restartPending_ = false;
-    player_->pause();
+    if (!failed_)
+        player_->pause();
     syncPlaying();
 }
 
 void MediaPlayer::stop()
 {
     restartPending_ = false;
-    player_->stop();
+    if (!failed_)
+        player_->stop();
     syncPlaying();
 }
 
@@ -88,7 +78,8 @@ void MediaPlayer::togglePlayPause()
 
 void MediaPlayer::setPosition(qint64 milliseconds)
 {
-    player_->setPosition(std::max<qint64>(0, milliseconds));
+    if (!failed_)
+        player_->setPosition(std::max<qint64>(0, milliseconds));
 }
 
 void MediaPlayer::setLooping(bool looping)
@@ -111,12 +102,8 @@ void MediaPlayer::setVolume(int percent)
 
 void MediaPlayer::setMuted(bool muted)
 {
+    muted_ = muted;
     audio_->setMuted(muted);
-}
-
-bool MediaPlayer::isMuted() const
-{
-    return audio_->isMuted();
 }
 
 qint64 MediaPlayer::duration() const
@@ -185,19 +172,12 @@ void MediaPlayer::onFrame(const QVideoFrame& frame)
 
 void MediaPlayer::onError(const QString& message)
 {
-    restartPending_ = false;
+    // The back end reports one failure in several messages (and again on later commands).
+    if (failed_)
+        return;
     failed_ = true;
+    restartPending_ = false;
     syncPlaying();
-    // The back end stays in its playing state after a failure. It is stopped once its own error
-    // handling is over, unless a new source or play() came meanwhile.
-    const quint64 generation = generation_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            if (failed_ && generation == generation_)
-                player_->stop();
-        },
-        Qt::QueuedConnection);
     emit errorOccurred(message.isEmpty() ? QStringLiteral("The media could not be played") : message);
 }
 
@@ -210,6 +190,38 @@ void MediaPlayer::restart()
     player_->play();
     syncPlaying();
     emit looped(loopCount_);
+}
+
+void MediaPlayer::createBackend()
+{
+    audio_ = std::make_unique<QAudioOutput>();
+    audio_->setVolume(float(volume_) / 100.0f);
+    audio_->setMuted(muted_);
+    sink_ = std::make_unique<QVideoSink>();
+    player_ = std::make_unique<QMediaPlayer>();
+    player_->setAudioOutput(audio_.get());
+    player_->setVideoOutput(sink_.get());
+    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onMediaStatus);
+    connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onPlaybackState);
+    connect(player_.get(), &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
+    connect(player_.get(), &QMediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
+    connect(player_.get(), &QMediaPlayer::errorOccurred, this,
+            [this](QMediaPlayer::Error, const QString& message) { onError(message); });
+    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame);
+}
+
+void MediaPlayer::releaseBackend()
+{
+    disconnect(player_.get(), nullptr, this, nullptr);
+    disconnect(sink_.get(), nullptr, this, nullptr);
+    // A failed GStreamer pipeline takes a second to refuse each state change (stop, a new source),
+    // blocking the window meanwhile; deleting it is immediate.
+    if (!failed_)
+        player_->stop();
+    frame_ = {};
+    player_.reset();
+    sink_.reset();
+    audio_.reset();
 }
 
 void MediaPlayer::syncPlaying()

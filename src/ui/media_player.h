@@ -22,8 +22,9 @@ namespace velantis {
 // state; a state that only lasts while the back end handles an event (the stop at the end of a loop)
 // is not reported. At the end of a non-looping play `endOfMedia` comes and the player stops on its last
 // frame; play() then starts again from the start. A looping player restarts from 0 instead and emits
-// `looped` with the number of restarts since the source was set. Failures come as `errorOccurred`
-// with a readable text; the player is then stopped.
+// `looped` with the number of restarts since the source was set. A failure comes once as
+// `errorOccurred` with a readable text; the player then counts as stopped, and play() or a new source
+// starts afresh.
 //
 // It may be destroyed in any state: it stops first, then releases the back end. UI thread only.
 class MediaPlayer final : public QObject {
@@ -49,7 +50,7 @@ public:
     void setVolume(int percent);
     int volume() const { return volume_; }
     void setMuted(bool muted);
-    bool isMuted() const;
+    bool isMuted() const { return muted_; }
 
     bool isLoaded() const { return loaded_; }
     bool isPlaying() const { return playing_; }
@@ -77,6 +78,8 @@ private:
     void onError(const QString& message);
     void restart();
     void syncPlaying();
+    void createBackend();
+    void releaseBackend();
 
     std::unique_ptr<QAudioOutput> audio_;
     std::unique_ptr<QVideoSink> sink_;
@@ -88,7 +91,7 @@ private:
     bool playing_ = false;
     bool restartPending_ = false;
     bool failed_ = false;
-    quint64 generation_ = 0;
+    bool muted_ = false;
     int volume_ = 100;
     int loopCount_ = 0;
 };

@@ -153,12 +153,29 @@ TEST_F(MediaPlayerTest, WhatCannotBePlayedIsAnErrorWithAText)
         MediaPlayer player;
         QSignalSpy errors(&player, &MediaPlayer::errorOccurred);
         QSignalSpy loaded(&player, &MediaPlayer::loaded);
+        QSignalSpy playing(&player, &MediaPlayer::playingChanged);
         player.setFile(c.path);
         player.play();
         ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() > 0; }, kTimeout)) << c.name;
         EXPECT_FALSE(errors.at(0).at(0).toString().isEmpty()) << c.name;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !player.isPlaying(); }, kTimeout)) << c.name;
+        EXPECT_FALSE(player.isPlaying()) << c.name;
+        QTest::qWait(300);
+        EXPECT_EQ(errors.count(), 1) << c.name << ": one failure, one report";
         EXPECT_EQ(loaded.count(), 0) << c.name;
+        player.pause();
+        player.stop();
+
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() == 2; }, kTimeout))
+            << c.name << ": tried again";
+
+        QSignalSpy ended(&player, &MediaPlayer::endOfMedia);
+        player.setFile(clip.path());
+        player.play();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, kTimeout)) << c.name;
+        EXPECT_EQ(loaded.count(), 1) << c.name;
+        EXPECT_EQ(errors.count(), 2) << c.name;
+        EXPECT_EQ(playingStates(playing).constLast(), false) << c.name;
     }
 }
 
