@@ -26,7 +26,8 @@ namespace velantis {
 // `errorOccurred` with a readable text; the player then counts as stopped, and play() or a new source
 // starts afresh.
 //
-// It may be destroyed in any state: it stops first, then releases the back end. UI thread only.
+// It may be destroyed in any state: it stops first (a failed one is not stopped: GStreamer would
+// block for a second), then releases the back end. UI thread only.
 class MediaPlayer final : public QObject {
     Q_OBJECT
 public:
