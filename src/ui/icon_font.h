@@ -35,6 +35,8 @@ public:
     static constexpr char16_t kCheckCircle = 0xe86c;
     static constexpr char16_t kError = 0xe000;
     static constexpr char16_t kClose = 0xe5cd;
+    static constexpr char16_t kPlayArrow = 0xe037;
+    static constexpr char16_t kPause = 0xe034;
 
     // True once the font is usable.
     static bool ensureLoaded();

@@ -1,0 +1,100 @@
+#pragma once
+
+#include <QImage>
+#include <QMediaPlayer>
+#include <QObject>
+#include <QUrl>
+#include <QVideoFrame>
+
+#include <memory>
+
+class QAudioOutput;
+class QVideoSink;
+
+namespace velantis {
+
+// One media player: Qt Multimedia's player with its own audio output and a video sink whose latest
+// frame views paint (MediaPlayerView). MediaBackend::initialize() must have run before the first one
+// is made.
+//
+// Setting a source loads it without playing; play() starts it. `loaded` comes once per source, when
+// the media is open (its duration is known by then for files). `playingChanged` reports the playing
+// state; a state that only lasts while the back end handles an event (the stop at the end of a loop)
+// is not reported. At the end of a non-looping play `endOfMedia` comes and the player stops on its last
+// frame; play() then starts again from the start. A looping player restarts from 0 instead and emits
+// `looped` with the number of restarts since the source was set. A failure comes once as
+// `errorOccurred` with a readable text; the player then counts as stopped, and play() or a new source
+// starts afresh.
+//
+// It may be destroyed in any state: it stops first (a failed one is not stopped: GStreamer would
+// block for a second), then releases the back end. UI thread only.
+class MediaPlayer final : public QObject {
+    Q_OBJECT
+public:
+    explicit MediaPlayer(QObject* parent = nullptr);
+    ~MediaPlayer() override;
+
+    // An empty address unloads the current media.
+    void setSource(const QUrl& source);
+    void setFile(const QString& path);
+    QUrl source() const;
+
+    void play();
+    void pause();
+    void stop();
+    void togglePlayPause();
+    void setPosition(qint64 milliseconds);
+
+    void setLooping(bool looping);
+    bool isLooping() const { return looping_; }
+    // 0 to 100; values outside are clamped.
+    void setVolume(int percent);
+    int volume() const { return volume_; }
+    void setMuted(bool muted);
+    bool isMuted() const { return muted_; }
+
+    bool isLoaded() const { return loaded_; }
+    bool isPlaying() const { return playing_; }
+    qint64 duration() const;
+    qint64 position() const;
+    int loopCount() const { return loopCount_; }
+
+    // The latest frame, as an image; null until the source has shown one.
+    QImage frameImage() const;
+
+signals:
+    void loaded(qint64 durationMs);
+    void durationChanged(qint64 durationMs);
+    void playingChanged(bool playing);
+    void positionChanged(qint64 positionMs);
+    void looped(int count);
+    void endOfMedia();
+    void errorOccurred(const QString& message);
+    void frameChanged();
+
+private:
+    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    void onPlaybackState(QMediaPlayer::PlaybackState state);
+    void onFrame(const QVideoFrame& frame);
+    void onError(const QString& message);
+    void restart();
+    void syncPlaying();
+    void createBackend();
+    void releaseBackend();
+
+    std::unique_ptr<QAudioOutput> audio_;
+    std::unique_ptr<QVideoSink> sink_;
+    std::unique_ptr<QMediaPlayer> player_;
+    QVideoFrame frame_;
+    mutable QImage frameImage_;
+    bool looping_ = false;
+    bool loaded_ = false;
+    bool playing_ = false;
+    bool restartPending_ = false;
+    bool failed_ = false;
+    bool muted_ = false;
+    int volume_ = 100;
+    int loopCount_ = 0;
+};
+
+} // namespace velantis
