@@ -48,10 +48,12 @@ double admitOnce()
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     velantis::applyTheme(app, velantis::AppTheme::lightTheme());
-    velantis::Paths::setOverride(velantis::Paths::Kind::Assets, QStringLiteral(VELANTIS_SOURCE_DIR "/data/assets"));
+    velantis::Paths::setOverride(velantis::Paths::Kind::Assets,
+                                 QStringLiteral(VELANTIS_SOURCE_DIR "/data/assets"));
     velantis::test::SandboxSession session;
     if (!session.started()) {
         std::fprintf(stderr, "dashboard_admission_bench: the sandbox could not start\n");

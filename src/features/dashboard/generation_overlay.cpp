@@ -9,8 +9,9 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/busy_spinner.h"
+#include "platform/paths.h"
 #include "ui/icon_font.h"
+#include "ui/lottie_view.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -68,9 +69,10 @@ GenerationOverlay::GenerationOverlay(QWidget* parent)
     expected->setAlignment(Qt::AlignHCenter);
     TextStyles::apply(expected, 12, QFont::Normal, QColor::fromRgba(TextStyles::kLightGrey));
 
-    auto* animation = new BusySpinner(kAnimationSide / 2, QColor::fromRgba(AppTheme::kPrimary), card_);
+    auto* animation = new LottieView(card_);
     animation->setObjectName(QStringLiteral("generationAnimation"));
     animation->setFixedSize(kAnimationSide, kAnimationSide);
+    animation->load(Paths::assetsDir() + QStringLiteral("/ai.json"));
 
     auto* layout = new QVBoxLayout(card_);
     layout->setContentsMargins(28, 24, 28, 24);

@@ -13,6 +13,7 @@
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/tool_placeholder.h"
+#include "ui/lottie_view.h"
 
 namespace velantis::test {
 namespace {
@@ -227,6 +228,8 @@ TEST_F(Frame, TheOverlayCoversTheWholeWindowSidebarIncludedWhileAVideoIsMade)
     ASSERT_TRUE(state().overlay()->isVisible());
     EXPECT_EQ(state().overlay()->geometry(), dashboard->rect());
     EXPECT_EQ(state().overlay()->elapsedLabel()->text(), QStringLiteral("1 phút 1s"));
+    EXPECT_TRUE(find<LottieView>(QStringLiteral("generationAnimation"))->isLoaded())
+        << "the working animation";
     // The veil is drawn over the sidebar: its white turns dark.
     const QImage shot = window->grab().toImage();
     const QColor sidebarPixel = shot.pixelColor(shot.width() * 5 / 1280, shot.height() * 600 / 800);
