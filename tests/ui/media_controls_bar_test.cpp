@@ -67,7 +67,7 @@ TEST_F(MediaControlsBarTest, TheButtonPlaysAndPausesAndTheSliderSeeks)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, kTimeout));
     EXPECT_TRUE(button->isEnabled());
     EXPECT_EQ(slider->maximum(), player.duration());
-    EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:00")) << "the clip lasts a fraction of a second";
+    EXPECT_EQ(time->text(), QStringLiteral("0:00 / 0:02")) << "the clip lasts two seconds";
     const QImage paused = button->grab().toImage();
 
     QTest::mouseClick(button, Qt::LeftButton);
