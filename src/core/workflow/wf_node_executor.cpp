@@ -11,6 +11,7 @@
 #include <exception>
 #include <utility>
 
+#include "core/generation/generation_support.h"
 #include "core/workflow/wf_execution_error.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_services.h"
@@ -45,19 +46,6 @@ constexpr qsizetype kLoggedPromptChars = 80;
 void printLine(const QString& line)
 {
     qDebug().noquote() << line;
-}
-
-QString errorText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& exception) {
-        return exception.printed();
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
 }
 
 QString textOf(const WfNode& node, const QString& key, const QString& fallback = {})
@@ -105,7 +93,7 @@ QCoro::Task<void> saveToGallery(WfServices* services, QByteArray bytes, QString 
         co_await services->saveImage(std::move(bytes), kind);
     } catch (...) {
         printLine(QStringLiteral("Workflow: gallery save failed (") + kind + QStringLiteral("): ") +
-                  errorText(std::current_exception()));
+                  GenerationSupport::describe(std::current_exception()));
     }
 }
 
@@ -118,7 +106,7 @@ QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, QByteArray b
             co_await services->saveVideoMetadata(videoId, std::move(metadata));
     } catch (...) {
         printLine(QStringLiteral("Workflow: video save failed (") + videoId + QStringLiteral("): ") +
-                  errorText(std::current_exception()));
+                  GenerationSupport::describe(std::current_exception()));
     }
 }
 
@@ -193,7 +181,7 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
-                      errorText(std::current_exception()));
+                      GenerationSupport::describe(std::current_exception()));
         }
     }
 }
@@ -396,14 +384,14 @@ void WfNodeExecutor::collectImages(const NodePtr& parent, References& found, QSe
             found.images.append(presetImage(*parent));
         } catch (...) {
             printLine(QStringLiteral("gen_image: load model asset failed: ") +
-                      errorText(std::current_exception()));
+                      GenerationSupport::describe(std::current_exception()));
         }
     } else if (type == kSelectBackground) {
         try {
             found.images.append(presetImage(*parent));
         } catch (...) {
             printLine(QStringLiteral("gen_image: load bg asset failed: ") +
-                      errorText(std::current_exception()));
+                      GenerationSupport::describe(std::current_exception()));
         }
         const QString composite = preset(*parent).value(QStringLiteral("compositePrompt")).toString();
         if (!composite.isEmpty() && !found.prompt.contains(composite))

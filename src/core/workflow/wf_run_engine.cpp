@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/generation/generation_support.h"
 #include "core/workflow/wf_cat.h"
 #include "core/workflow/wf_execution_error.h"
 #include "core/workflow/wf_node_executor.h"
@@ -24,19 +25,6 @@ namespace {
 constexpr auto retryDelay = 3s;
 constexpr auto statusClearDelay = 4s;
 constexpr qsizetype friendlyCut = 100;
-
-QString printedText(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& exception) {
-        return exception.printed();
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
-    }
-}
 
 bool hasBytes(const WfNode& node)
 {
@@ -226,7 +214,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     bool retried = false;
     if (failure && !run->ownerLeft) {
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                                  QStringLiteral(" error, retrying: ") + printedText(failure);
+                                  QStringLiteral(" error, retrying: ") + GenerationSupport::describe(failure);
         setStatus(*run, QStringLiteral("Đang thử lại: ") + node->blueprint.name + QStringLiteral("..."));
         co_await Clock::instance().delay(retryDelay);
         if (!run->ownerLeft) {
@@ -243,7 +231,8 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     if (failure && !retried) {
         // Its user left before the retry.
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                                  QStringLiteral(" error, run stopped: ") + printedText(failure);
+                                  QStringLiteral(" error, run stopped: ") +
+                                  GenerationSupport::describe(failure);
         node->error = true;
         emit nodeFlagsChanged();
         co_return;
@@ -254,7 +243,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
         co_return;
     }
     qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                              QStringLiteral(" retry failed: ") + printedText(failure);
+                              QStringLiteral(" retry failed: ") + GenerationSupport::describe(failure);
     node->error = true;
     emit nodeFlagsChanged();
     setStatus(*run, QStringLiteral("Lỗi tại ") + node->blueprint.name + QStringLiteral(": ") +
@@ -326,7 +315,7 @@ QString WfRunEngine::failureText(const std::exception_ptr& error)
     } catch (const WfExecutionError& exception) {
         return exception.message();
     } catch (...) {
-        return friendlyError(printedText(error));
+        return friendlyError(GenerationSupport::describe(error));
     }
 }
 

@@ -4,6 +4,7 @@
 #include <QSet>
 
 #include "core/generation/cloudinary_service.h"
+#include "core/generation/generation_support.h"
 #include "core/workflow/wf_image_source.h"
 #include "platform/app_exception.h"
 
@@ -54,19 +55,6 @@ QString nodeFault(const QVariantMap& node)
     return {};
 }
 
-QString printedError(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& exception) {
-        return exception.printed();
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 } // namespace
 
 QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapshot snapshot)
@@ -91,7 +79,7 @@ QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapsho
             }
             if (failure)
                 printLine(QStringLiteral("Workflow save: upload image failed for ") + node.bpId +
-                          QStringLiteral(": ") + printedError(failure));
+                          QStringLiteral(": ") + GenerationSupport::describe(failure));
         }
         saved.append(std::move(map));
     }
