@@ -12,6 +12,7 @@
 #include "platform/auth_client.h"
 #include "ui/account_background.h"
 #include "ui/app_button.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/qr_code_view.h"
@@ -52,39 +53,6 @@ private:
     QColor fill_;
     QColor border_;
     int radius_;
-};
-
-// An icon-font glyph on a filled shape: a circle, or a rounded square.
-class IconBadge final : public QWidget {
-public:
-    IconBadge(char16_t glyph, QColor color, QColor fill, int side, int glyphSide, bool round, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), color_(color), fill_(fill), glyphSide_(glyphSide), round_(round)
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill_);
-        if (round_)
-            painter.drawEllipse(QRectF(rect()));
-        else
-            painter.drawRoundedRect(QRectF(rect()), 10, 10);
-        QRectF glyph(0, 0, glyphSide_, glyphSide_);
-        glyph.moveCenter(QRectF(rect()).center());
-        IconFont::paint(painter, glyph_, glyph, color_);
-    }
-
-private:
-    char16_t glyph_;
-    QColor color_;
-    QColor fill_;
-    int glyphSide_;
-    bool round_;
 };
 
 QLabel* centredLabel(const QString& text, int size, int weight, const QColor& color, QWidget* parent)
@@ -202,8 +170,8 @@ QWidget* LockedScreen::buildCard()
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(0);
-    layout->addWidget(new IconBadge(IconFont::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed),
-                                    72, 38, true, card),
+    layout->addWidget(new GlyphBadge(IconFont::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed),
+                                     72, 38, GlyphBadge::kCircle, card),
                       0, Qt::AlignHCenter);
     layout->addSpacing(14);
     layout->addWidget(title);
@@ -236,7 +204,7 @@ QWidget* LockedScreen::contactRow(char16_t icon, const QColor& color, const QStr
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(14);
-    layout->addWidget(new IconBadge(icon, color, tint, 40, 22, false, row), 0, Qt::AlignVCenter);
+    layout->addWidget(new GlyphBadge(icon, color, tint, 40, 22, 10, row), 0, Qt::AlignVCenter);
     layout->addLayout(texts, 1);
     return row;
 }

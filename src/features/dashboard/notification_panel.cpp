@@ -11,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
 #include "ui/text_styles.h"
@@ -25,35 +26,6 @@ constexpr char16_t kClose = 0xe5cd;
 constexpr char16_t kCampaign = 0xef49;
 constexpr int kRadius = 14;
 constexpr int kDividerIndent = 54;
-
-class GlyphBox final : public QWidget {
-public:
-    GlyphBox(char16_t glyph, QColor color, QColor fill, int side, int glyphSide, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), color_(color), fill_(fill), glyphSide_(glyphSide)
-    {
-        setFixedSize(side, side);
-    }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (fill_.alpha() > 0) {
-            QPainterPath shape;
-            shape.addRoundedRect(QRectF(rect()), 8, 8);
-            painter.fillPath(shape, fill_);
-        }
-        const qreal inset = (width() - glyphSide_) / 2.0;
-        IconFont::paint(painter, glyph_, QRectF(inset, inset, glyphSide_, glyphSide_), color_);
-    }
-
-private:
-    char16_t glyph_;
-    QColor color_;
-    QColor fill_;
-    int glyphSide_;
-};
 
 class Divider final : public QWidget {
 public:
@@ -150,8 +122,8 @@ QWidget* NotificationPanel::buildHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 4, 8, 4);
     row->setSpacing(8);
-    row->addWidget(
-        new GlyphBox(kBellFilled, QColor::fromRgba(AppTheme::kPrimary), Qt::transparent, 22, 20, header));
+    row->addWidget(new GlyphBadge(kBellFilled, QColor::fromRgba(AppTheme::kPrimary), Qt::transparent, 22, 20,
+                                  0, header));
     row->addWidget(title);
     row->addStretch(1);
     row->addWidget(refresh_);
@@ -171,7 +143,8 @@ QWidget* NotificationPanel::buildEmpty()
     auto* layout = new QVBoxLayout(empty);
     layout->setContentsMargins(24, 36, 24, 36);
     layout->setSpacing(10);
-    layout->addWidget(new GlyphBox(kBellNone, faint, Qt::transparent, 40, 40, empty), 0, Qt::AlignHCenter);
+    layout->addWidget(new GlyphBadge(kBellNone, faint, Qt::transparent, 40, 40, 0, empty), 0,
+                      Qt::AlignHCenter);
     layout->addWidget(text);
     return empty;
 }
@@ -217,8 +190,9 @@ QWidget* NotificationPanel::buildItem(const QVariantMap& notification, const QDa
     auto* row = new QHBoxLayout(item);
     row->setContentsMargins(12, 12, 16, 12);
     row->setSpacing(10);
-    row->addWidget(new GlyphBox(kCampaign, QColor::fromRgba(AppTheme::kPrimary), lightGold, 32, 18, item), 0,
-                   Qt::AlignTop);
+    row->addWidget(
+        new GlyphBadge(kCampaign, QColor::fromRgba(AppTheme::kPrimary), lightGold, 32, 18, 8, item), 0,
+        Qt::AlignTop);
     row->addLayout(column, 1);
     return item;
 }

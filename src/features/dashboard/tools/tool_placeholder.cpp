@@ -1,39 +1,13 @@
 #include "features/dashboard/tools/tool_placeholder.h"
 
 #include <QLabel>
-#include <QPainter>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "ui/icon_font.h"
+#include "ui/glyph_badge.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
-namespace {
-
-class Glyph final : public QWidget {
-public:
-    Glyph(char16_t icon, QWidget* parent) : QWidget(parent), icon_(icon) { setFixedSize(72, 72); }
-
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QColor fill = QColor::fromRgba(AppTheme::kPrimary);
-        fill.setAlphaF(0.12f);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(fill);
-        painter.drawEllipse(QRectF(rect()));
-        IconFont::paint(painter, icon_, QRectF(18, 18, 36, 36), QColor::fromRgba(AppTheme::kPrimary));
-    }
-
-private:
-    char16_t icon_;
-};
-
-} // namespace
-
 ToolPlaceholder::ToolPlaceholder(char16_t icon, const QString& title, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("toolPlaceholder"));
@@ -50,7 +24,11 @@ ToolPlaceholder::ToolPlaceholder(char16_t icon, const QString& title, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 28, 28, 28);
     layout->addStretch(1);
-    layout->addWidget(new Glyph(icon, this), 0, Qt::AlignHCenter);
+    QColor tint = QColor::fromRgba(AppTheme::kPrimary);
+    tint.setAlphaF(0.12f);
+    layout->addWidget(
+        new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary), tint, 72, 36, GlyphBadge::kCircle, this),
+        0, Qt::AlignHCenter);
     layout->addSpacing(16);
     layout->addWidget(heading);
     layout->addSpacing(6);
