@@ -39,8 +39,7 @@ QCoro::Task<std::optional<QByteArray>> OneClickRun::pickImage(OneClickServices s
 QCoro::Task<bool> OneClickRun::saveCopy(OneClickServices services, QByteArray bytes, QString title,
                                         QString prefix, QStringList extensions)
 {
-    const QString proposed =
-        prefix + QStringLiteral("_%1.jpg").arg(Clock::instance().nowMs());
+    const QString proposed = prefix + QStringLiteral("_%1.jpg").arg(Clock::instance().nowMs());
     const FileDialogs::Filter filter{QStringLiteral("Ảnh"), extensions};
     const std::optional<QString> path = co_await services.saveFile(title, proposed, filter);
     if (!path)
@@ -128,7 +127,8 @@ QCoro::Task<void> OneClickRun::run(DashboardTool* tool, Fields fields, OneClickS
     } catch (const Gone&) {
         co_return;
     } catch (...) {
-        const QString failure = QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+        const QString failure =
+            QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
         if (!self)
             co_return;
         tool->update([&] { fields.status = failure; });

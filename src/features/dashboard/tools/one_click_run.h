@@ -64,8 +64,8 @@ public:
 
     // The save dialog with `title`, the proposed name prefix + "_" + milliseconds since 1970 + ".jpg"
     // and the image type of `extensions`; the chosen path receives `bytes` unchanged. True when written.
-    static QCoro::Task<bool> saveCopy(OneClickServices services, QByteArray bytes, QString title, QString prefix,
-                                      QStringList extensions);
+    static QCoro::Task<bool> saveCopy(OneClickServices services, QByteArray bytes, QString title,
+                                      QString prefix, QStringList extensions);
 
     // "Không đủ xu! Cần " + price + " xu."
     static QString shortBalanceText(qint64 price);

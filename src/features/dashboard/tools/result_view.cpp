@@ -20,8 +20,7 @@ constexpr char16_t kDownload = 0xf090; // download
 } // namespace
 
 ResultView::ResultView(QWidget* parent)
-    : QWidget(parent), resultBorder_(AppTheme::kPrimary),
-      turn_(BusySpinner::makeTurn(this))
+    : QWidget(parent), resultBorder_(AppTheme::kPrimary), turn_(BusySpinner::makeTurn(this))
 {
     setMinimumSize(200, 200);
     makeSaveButton(false);
@@ -73,19 +72,17 @@ void ResultView::setImage(const QByteArray& bytes)
 void ResultView::makeSaveButton(bool dark)
 {
     delete save_;
-    save_ = new AppButton(QStringLiteral("Tải về"), dark ? AppButton::Style::Primary : AppButton::Style::Outlined,
-                          this);
+    save_ = new AppButton(QStringLiteral("Tải về"),
+                          dark ? AppButton::Style::Primary : AppButton::Style::Outlined, this);
     save_->setObjectName(QStringLiteral("saveResultButton"));
     save_->setCompact(true);
     save_->setHorizontalPadding(14);
     if (dark)
         save_->setFillColor(QColor(0x1A, 0x1A, 0x1A, 0xDD));
     const QColor ink = dark ? QColor(Qt::white) : QColor::fromRgba(AppTheme::kText);
-    save_->setIconPainter([ink](QPainter& painter, const QRectF& area) {
-        IconFont::paint(painter, kDownload, area, ink);
-    },
-                          16);
-    save_->setVisible(!image_.isNull());
+    save_->setIconPainter(
+        [ink](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, ink); }, 16);
+    save_->setVisible(hasResult());
     connect(save_, &AppButton::clicked, this, &ResultView::saveRequested);
 }
 
@@ -129,12 +126,14 @@ void ResultView::paintEvent(QPaintEvent*)
     QPainterPath outline;
     outline.addRoundedRect(frame, kRadius, kRadius);
     painter.fillPath(outline, Qt::white);
-    const bool result = !image_.isNull();
-    painter.setPen(QPen(result ? QColor::fromRgba(resultBorder_) : QColor::fromRgba(AppTheme::kBorder),
-                        result ? 2 : 1));
+    const bool result = hasResult();
+    painter.setPen(
+        QPen(result ? QColor::fromRgba(resultBorder_) : QColor::fromRgba(AppTheme::kBorder), result ? 2 : 1));
     painter.drawPath(outline);
 
     if (result) {
+        if (image_.isNull())
+            return;
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(imageRect(), image_);
         return;

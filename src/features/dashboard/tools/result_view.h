@@ -26,12 +26,13 @@ public:
     void setBusyTexts(const QString& title, const QString& subtitle = QString());
     void setBusy(bool busy);
     // Shows the picture in `bytes`, decoded again only when they changed; empty bytes show the placeholder.
+    // Bytes that hold no picture are still a result: the border and the save button show.
     void setImage(const QByteArray& bytes);
     void setResultBorder(QRgb colour) { resultBorder_ = colour; }
     // Where the save button sits, and whether it is the dark kind.
     void setSaveButton(Corner corner, bool dark);
 
-    bool hasResult() const { return !image_.isNull(); }
+    bool hasResult() const { return !shownBytes_.isEmpty(); }
     bool isBusy() const { return busy_; }
     QString placeholderTitle() const { return busy_ ? busyTitle_ : title_; }
     AppButton* saveButton() const { return save_; }

@@ -22,10 +22,9 @@ constexpr const char* kBusyProperty = "velantisRunBusy";
 
 void paintGlyph(AppButton* button, char16_t glyph)
 {
-    button->setIconPainter([glyph](QPainter& painter, const QRectF& area) {
-        IconFont::paint(painter, glyph, area, Qt::white);
-    },
-                           kGlyphSize);
+    button->setIconPainter(
+        [glyph](QPainter& painter, const QRectF& area) { IconFont::paint(painter, glyph, area, Qt::white); },
+        kGlyphSize);
 }
 
 } // namespace
@@ -121,10 +120,11 @@ void ToolPanelParts::showRunning(AppButton* button, bool busy, bool enabled, con
     QObject::connect(turn, &QVariantAnimation::valueChanged, button, [button] { button->update(); });
     turn->start();
     const QPointer<QVariantAnimation> phase(turn);
-    button->setIconPainter([phase](QPainter& painter, const QRectF& area) {
-        BusySpinner::paint(painter, area, Qt::white, phase ? phase->currentValue().toReal() : 0);
-    },
-                           kGlyphSize);
+    button->setIconPainter(
+        [phase](QPainter& painter, const QRectF& area) {
+            BusySpinner::paint(painter, area, Qt::white, phase ? phase->currentValue().toReal() : 0);
+        },
+        kGlyphSize);
 }
 
 } // namespace velantis

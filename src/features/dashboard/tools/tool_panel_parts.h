@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QRgb>
 #include <QString>
-#include <QByteArray>
 #include <QStringList>
 
 #include <optional>

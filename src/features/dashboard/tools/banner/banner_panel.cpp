@@ -108,10 +108,10 @@ QWidget* BannerPanel::buildForm()
     note_->setObjectName(QStringLiteral("bannerNoteInput"));
     note_->setPlaceholderText(QStringLiteral("Ví dụ: ảnh chụp ngoài trời, tone màu pastel..."));
     note_->setFixedHeight(2 * note_->fontMetrics().lineSpacing() + 28);
-    connect(shopName_, &QLineEdit::textChanged, &tool_, [this](const QString& text) {
-        tool_.shopNameController = text;
-    });
-    connect(promo_, &QLineEdit::textChanged, &tool_, [this](const QString& text) { tool_.promoController = text; });
+    connect(shopName_, &QLineEdit::textChanged, &tool_,
+            [this](const QString& text) { tool_.shopNameController = text; });
+    connect(promo_, &QLineEdit::textChanged, &tool_,
+            [this](const QString& text) { tool_.promoController = text; });
     connect(note_, &QPlainTextEdit::textChanged, &tool_,
             [this] { tool_.bannerNoteController = note_->toPlainText(); });
     layout->addWidget(fieldLabel(QStringLiteral("Tên shop *"), form));
@@ -223,7 +223,8 @@ void BannerPanel::sync()
     for (qsizetype i = 0; i < poseChips_.size(); ++i)
         poseChips_.at(i)->setSelected(BannerTool::poses().at(i).prompt == tool_.bannerPose);
 
-    ToolPanelParts::showRunning(run_, busy, tool_.bannerModelImage.has_value(), kRunLabel, kSparkle, kBusyLabel);
+    ToolPanelParts::showRunning(run_, busy, tool_.bannerModelImage.has_value(), kRunLabel, kSparkle,
+                                kBusyLabel);
     const QStringList redWords{QStringLiteral("Lỗi"), QStringLiteral("Không"), QStringLiteral("Nhập")};
     ToolPanelParts::showStatus(status_, tool_.bannerStatus, redWords);
     result_->setBusy(busy);

@@ -71,7 +71,8 @@ ExtractClothingPanel::ExtractClothingPanel(ExtractClothingTool& tool, QWidget* p
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(20);
     layout->addWidget(ToolPanelParts::heading(kScissors, QStringLiteral("Tách Trang Phục"),
-                                              QStringLiteral("Tách nền, giữ lại chỉ trang phục bằng AI"), this));
+                                              QStringLiteral("Tách nền, giữ lại chỉ trang phục bằng AI"),
+                                              this));
     layout->addLayout(row, 1);
 
     connect(&tool_, &ExtractClothingTool::changed, this, &ExtractClothingPanel::sync);

@@ -36,7 +36,9 @@ QCoro::Task<void> ExtractClothingTool::runExtractClothing()
     plan.type = QStringLiteral("extract_clothing");
     plan.startStatus = QStringLiteral("Đang tách trang phục...");
     plan.keepResult = true;
-    plan.generate = [this, photo] { return services_.extractClothingOnly(photo, QStringLiteral("image/jpeg")); };
+    plan.generate = [this, photo] {
+        return services_.extractClothingOnly(photo, QStringLiteral("image/jpeg"));
+    };
     plan.floor = kResultFloor;
     plan.floorMessage = QStringLiteral("Tách thất bại");
     plan.galleryKind = QStringLiteral("extracted");
@@ -51,9 +53,9 @@ QCoro::Task<void> ExtractClothingTool::saveExtractedToDevice()
         co_return;
     const QPointer<ExtractClothingTool> self(this);
     const QStringList extensions{QStringLiteral("jpg"), QStringLiteral("png")};
-    const bool written = co_await OneClickRun::saveCopy(services_, *extractResult,
-                                                        QStringLiteral("Lưu ảnh trang phục"),
-                                                        QStringLiteral("trang_phu"), extensions);
+    const bool written =
+        co_await OneClickRun::saveCopy(services_, *extractResult, QStringLiteral("Lưu ảnh trang phục"),
+                                       QStringLiteral("trang_phu"), extensions);
     if (written && self)
         services_.showSuccess(QStringLiteral("Đã tải về máy thành công!"));
 }

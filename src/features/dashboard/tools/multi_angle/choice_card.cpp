@@ -26,7 +26,8 @@ QFont sized(QFont font, int pixelSize, int weight, bool italic = false)
 
 } // namespace
 
-ChoiceCard::ChoiceCard(Content content, QWidget* parent) : QAbstractButton(parent), content_(std::move(content))
+ChoiceCard::ChoiceCard(Content content, QWidget* parent)
+    : QAbstractButton(parent), content_(std::move(content))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -121,7 +122,8 @@ void ChoiceCard::paintEvent(QPaintEvent*)
         line.setLineWidth(right - left);
         QString text = content_.description.mid(line.textStart(), line.textLength());
         if (drawn == content_.descriptionLines - 1)
-            text = metrics.elidedText(content_.description.mid(line.textStart()), Qt::ElideRight, right - left);
+            text =
+                metrics.elidedText(content_.description.mid(line.textStart()), Qt::ElideRight, right - left);
         painter.drawText(QRect(left, y, right - left, kLineHeight), Qt::AlignLeft | Qt::AlignVCenter,
                          text.trimmed());
         y += kLineHeight;

@@ -43,14 +43,16 @@ UploadTile* photoBox(char16_t glyph, const QString& label, const QString& name, 
 MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     : QWidget(parent), tool_(tool), typeChip_(new QLabel(this)),
       face_(photoBox(kFace, QStringLiteral("Ảnh khuôn mặt"), QStringLiteral("maFaceTile"), this)),
-      clothing_(photoBox(kCheckroom, QStringLiteral("Ảnh trang phục"), QStringLiteral("maClothingTile"), this)),
+      clothing_(
+          photoBox(kCheckroom, QStringLiteral("Ảnh trang phục"), QStringLiteral("maClothingTile"), this)),
       emptyHalf_(new QWidget(this)), run_(ToolPanelParts::runButton(kRunLabel, kSparkle, this)),
       status_(ToolPanelParts::statusLine(this)), result_(new ResultView(this))
 {
     setObjectName(QStringLiteral("multiAnglePanel"));
     typeChip_->setObjectName(QStringLiteral("typeChip"));
-    typeChip_->setStyleSheet(QStringLiteral("background: #FBF5E8; color: %1; border-radius: 10px; padding: 3px 10px;")
-                                 .arg(QColor::fromRgba(AppTheme::kSecondary).name()));
+    typeChip_->setStyleSheet(
+        QStringLiteral("background: #FBF5E8; color: %1; border-radius: 10px; padding: 3px 10px;")
+            .arg(QColor::fromRgba(AppTheme::kSecondary).name()));
     connect(face_, &UploadTile::clicked, &tool_, [this] { tool_.pickMaImage(true); });
     connect(clothing_, &UploadTile::clicked, &tool_, [this] { tool_.pickMaImage(false); });
     emptyHalf_->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
@@ -81,10 +83,11 @@ MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(20);
-    layout->addWidget(ToolPanelParts::heading(kCube, QStringLiteral("Ảnh Nhiều Góc Độ"),
-                                              QStringLiteral("Chọn loại → Upload ảnh → AI tạo lưới ảnh chuyên "
-                                                             "nghiệp"),
-                                              this, typeChip_));
+    layout->addWidget(
+        ToolPanelParts::heading(kCube, QStringLiteral("Ảnh Nhiều Góc Độ"),
+                                QStringLiteral("Chọn loại → Upload ảnh → AI tạo lưới ảnh chuyên "
+                                               "nghiệp"),
+                                this, typeChip_));
     layout->addLayout(row, 1);
 
     connect(&tool_, &MultiAngleTool::changed, this, &MultiAnglePanel::sync);
@@ -111,7 +114,8 @@ QWidget* MultiAnglePanel::buildChoices()
     layout->addWidget(styleHeading_);
     for (qsizetype i = 0; i < MultiAngleTool::photoboxStyles().size(); ++i) {
         const MultiAngleTool::PhotoboxStyle& style = MultiAngleTool::photoboxStyles().at(i);
-        auto* card = new ChoiceCard({int(i) + 1, style.label, QString(), style.subtitle, style.description, 1}, box);
+        auto* card =
+            new ChoiceCard({int(i) + 1, style.label, QString(), style.subtitle, style.description, 1}, box);
         card->setObjectName(QStringLiteral("styleCard_%1").arg(i));
         connect(card, &ChoiceCard::clicked, &tool_, [this, i] { tool_.choosePhotoboxStyle(int(i)); });
         layout->addWidget(card);

@@ -71,7 +71,8 @@ QString MultiAngleTool::infoText() const
 {
     if (maTypeIndex == 2)
         return QStringLiteral("Tạo ảnh photobooth kiểu ") +
-               photoboxStyles().at(qBound(0, photoboxStyleIndex, 9)).label + QStringLiteral(" phổ biến tại Hàn.");
+               photoboxStyles().at(qBound(0, photoboxStyleIndex, 9)).label +
+               QStringLiteral(" phổ biến tại Hàn.");
     return selectedType().info;
 }
 
