@@ -4,8 +4,8 @@
 #include <QString>
 
 #include <functional>
-#include <ostream>
 #include <optional>
+#include <ostream>
 
 #include "features/dashboard/dashboard_fixture.h"
 #include "features/dashboard/one_click/fake_one_click.h"
@@ -34,8 +34,8 @@ protected:
 // What the table tests need to know of one tool.
 struct OneClickCase {
     const char* name;
-    QString type;              // deduction type
-    QString generation;        // the fake's name of the generation call
+    QString type;       // deduction type
+    QString generation; // the fake's name of the generation call
     qsizetype floor;
     QString floorMessage;
     std::optional<QString> galleryKind;

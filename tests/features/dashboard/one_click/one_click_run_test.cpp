@@ -12,15 +12,16 @@ std::vector<OneClickCase> cases()
 {
     const QByteArray photo(800, 'p');
     return {
-        {"banner", QStringLiteral("banner"), QStringLiteral("generateBanner"), 5000, QStringLiteral("Kết quả rỗng"),
-         QStringLiteral("banner"), ToolTab::banner,
+        {"banner", QStringLiteral("banner"), QStringLiteral("generateBanner"), 5000,
+         QStringLiteral("Kết quả rỗng"), QStringLiteral("banner"), ToolTab::banner,
          [photo](DashboardScreenState& s) { s.banner->bannerModelImage = photo; },
          [](DashboardScreenState& s) { s.banner->generateBanner(); },
          [](DashboardScreenState& s) { return s.banner->bannerStatus; },
          [](DashboardScreenState& s) { return s.banner->bannerResult; },
          [](DashboardScreenState& s) { return s.banner->isBannerGenerating; }},
-        {"food", QStringLiteral("food"), QStringLiteral("enhanceFoodImage"), 5000, QStringLiteral("Kết quả rỗng"),
-         std::nullopt, ToolTab::food, [photo](DashboardScreenState& s) { s.food->foodRefImage = photo; },
+        {"food", QStringLiteral("food"), QStringLiteral("enhanceFoodImage"), 5000,
+         QStringLiteral("Kết quả rỗng"), std::nullopt, ToolTab::food,
+         [photo](DashboardScreenState& s) { s.food->foodRefImage = photo; },
          [](DashboardScreenState& s) { s.food->generateFood(); },
          [](DashboardScreenState& s) { return s.food->foodStatus; },
          [](DashboardScreenState& s) { return s.food->foodResult; },
@@ -186,13 +187,16 @@ TEST_P(OneClickRunTest, DashboardClosedDuringTheGeneration)
     settle();
     // The banner's next step changes its status and the food shot would be lost: neither is charged.
     // The others charge and store what they made, and show nothing.
-    const bool charged = tool.type == QLatin1String("extract_clothing") || tool.type == QLatin1String("multi_angle");
+    const bool charged =
+        tool.type == QLatin1String("extract_clothing") || tool.type == QLatin1String("multi_angle");
     EXPECT_EQ(oneClick.count(QStringLiteral("deduct")), charged ? 1 : 0);
     EXPECT_EQ(oneClick.gallery.size(), charged ? 1 : 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Tools, OneClickRunTest, ::testing::ValuesIn(cases()),
-                         [](const ::testing::TestParamInfo<OneClickCase>& param) { return param.param.name; });
+                         [](const ::testing::TestParamInfo<OneClickCase>& param) {
+                             return param.param.name;
+                         });
 
 } // namespace
 } // namespace velantis::test

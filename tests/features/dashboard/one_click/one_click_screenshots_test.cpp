@@ -54,14 +54,16 @@ protected:
         EXPECT_NE(drawn.pixelColor(middle), QColor(Qt::white));
         EXPECT_TRUE(result->imageRect().width() > 100);
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
-        const QString path = QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file + QStringLiteral(".png"));
+        const QString path =
+            QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file + QStringLiteral(".png"));
         EXPECT_TRUE(drawn.save(path)) << path.toStdString();
     }
 };
 
 TEST_F(OneClickScreenshots, EachToolWithAResult)
 {
-    const QByteArray person = picture({300, 450}, QColor(0x8D, 0x6E, 0x63), QColor(0x4E, 0x34, 0x2E), "Model");
+    const QByteArray person =
+        picture({300, 450}, QColor(0x8D, 0x6E, 0x63), QColor(0x4E, 0x34, 0x2E), "Model");
     const QByteArray garment = picture({300, 300}, QColor(0x42, 0xA5, 0xF5), QColor(0x0D, 0x47, 0xA1), "Áo");
     const QByteArray logo = picture({200, 200}, QColor(0xFF, 0xCA, 0x28), QColor(0xFF, 0x6F, 0x00), "LOGO");
     const QByteArray banner =

@@ -39,18 +39,19 @@ TEST_F(OneClickToolsTest, BannerStepsWithAndWithoutGarment)
     recorded_.clear();
     banner.generateBanner();
     settle();
-    EXPECT_EQ(recorded_, (QStringList{QStringLiteral("Đang tạo banner..."), QStringLiteral("Bước 1/2: Đang tạo banner..."),
-                                       QStringLiteral("Bước 2/2: Đang ghép mặt mẫu..."), QString()}));
+    EXPECT_EQ(recorded_, (QStringList{QStringLiteral("Đang tạo banner..."),
+                                      QStringLiteral("Bước 1/2: Đang tạo banner..."),
+                                      QStringLiteral("Bước 2/2: Đang ghép mặt mẫu..."), QString()}));
     EXPECT_EQ(oneClick.count(QStringLiteral("extractClothingOnly")), 0);
 
     banner.update([&] { banner.bannerClothingImage = bytes(10, 'g'); });
     recorded_.clear();
     banner.generateBanner();
     settle();
-    EXPECT_EQ(recorded_,
-              (QStringList{QStringLiteral("Đang tạo banner..."), QStringLiteral("Bước 1/3: Đang tách trang phục..."),
-                           QStringLiteral("Bước 2/3: Đang tạo banner..."),
-                           QStringLiteral("Bước 3/3: Đang ghép mặt mẫu..."), QString()}));
+    EXPECT_EQ(recorded_, (QStringList{QStringLiteral("Đang tạo banner..."),
+                                      QStringLiteral("Bước 1/3: Đang tách trang phục..."),
+                                      QStringLiteral("Bước 2/3: Đang tạo banner..."),
+                                      QStringLiteral("Bước 3/3: Đang ghép mặt mẫu..."), QString()}));
 }
 
 TEST_F(OneClickToolsTest, BannerNoteJoinsPoseAndDescription)
@@ -65,7 +66,8 @@ TEST_F(OneClickToolsTest, BannerNoteJoinsPoseAndDescription)
         {QString(), QString(), QString()},
         {pose, QString(), QStringLiteral("MODEL POSE: ") + pose},
         {QString(), QStringLiteral("tone pastel"), QStringLiteral("tone pastel")},
-        {pose, QStringLiteral("tone pastel"), QStringLiteral("MODEL POSE: ") + pose + QStringLiteral(" | tone pastel")},
+        {pose, QStringLiteral("tone pastel"),
+         QStringLiteral("MODEL POSE: ") + pose + QStringLiteral(" | tone pastel")},
     };
     open();
     BannerTool& banner = *state().banner;
@@ -221,7 +223,8 @@ TEST_F(OneClickToolsTest, PhotoBoothSendsAGarmentPickedUnderThePoseGrid)
     settle();
     EXPECT_EQ(oneClick.lastImages, (QList<QByteArray>{bytes(10, 'f'), bytes(10, 'g')}));
     // The panel says "biểu cảm" while the status names the type.
-    EXPECT_EQ(find<ResultView>(QStringLiteral("maResult"))->placeholderTitle(), QStringLiteral("Đang tạo biểu cảm..."));
+    EXPECT_EQ(find<ResultView>(QStringLiteral("maResult"))->placeholderTitle(),
+              QStringLiteral("Đang tạo biểu cảm..."));
     EXPECT_EQ(sheets.maStatus, QStringLiteral("Đang tạo Photobox Kỷ Niệm..."));
     oneClick.release(QStringLiteral("generatePhotoboxStrip"));
     settle();
@@ -297,20 +300,34 @@ TEST_F(OneClickToolsTest, SaveDialogsProposeTheirNamesAndWriteTheBytesUnchanged)
         std::function<QCoro::Task<void>(DashboardScreenState&)> save;
     };
     const QList<Case> table{
-        {"banner", QStringLiteral("Lưu banner"), QStringLiteral("banner_"), {QStringLiteral("jpg")},
+        {"banner",
+         QStringLiteral("Lưu banner"),
+         QStringLiteral("banner_"),
+         {QStringLiteral("jpg")},
          [](DashboardScreenState& s, QByteArray b) { s.banner->bannerResult = b; },
          [](DashboardScreenState& s) { return s.banner->saveBanner(); }},
-        {"food", QStringLiteral("Lưu ảnh món ăn"), QStringLiteral("food_"), {QStringLiteral("jpg")},
+        {"food",
+         QStringLiteral("Lưu ảnh món ăn"),
+         QStringLiteral("food_"),
+         {QStringLiteral("jpg")},
          [](DashboardScreenState& s, QByteArray b) { s.food->foodResult = b; },
          [](DashboardScreenState& s) { return s.food->saveFood(); }},
-        {"extraction", QStringLiteral("Lưu ảnh trang phục"), QStringLiteral("trang_phu_"),
+        {"extraction",
+         QStringLiteral("Lưu ảnh trang phục"),
+         QStringLiteral("trang_phu_"),
          {QStringLiteral("jpg"), QStringLiteral("png")},
          [](DashboardScreenState& s, QByteArray b) { s.extractClothing->extractResult = b; },
          [](DashboardScreenState& s) { return s.extractClothing->saveExtractedToDevice(); }},
-        {"poseGrid", QStringLiteral("Lưu ảnh"), QStringLiteral("body_poses_"), {QStringLiteral("jpg")},
+        {"poseGrid",
+         QStringLiteral("Lưu ảnh"),
+         QStringLiteral("body_poses_"),
+         {QStringLiteral("jpg")},
          [](DashboardScreenState& s, QByteArray b) { s.multiAngle->maResult = b; },
          [](DashboardScreenState& s) { return s.multiAngle->saveResult(); }},
-        {"photoBooth", QStringLiteral("Lưu ảnh"), QStringLiteral("expression_sheet_"), {QStringLiteral("jpg")},
+        {"photoBooth",
+         QStringLiteral("Lưu ảnh"),
+         QStringLiteral("expression_sheet_"),
+         {QStringLiteral("jpg")},
          [](DashboardScreenState& s, QByteArray b) {
              s.multiAngle->maTypeIndex = 2;
              s.multiAngle->maResult = b;
