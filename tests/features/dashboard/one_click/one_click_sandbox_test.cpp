@@ -75,7 +75,8 @@ protected:
     std::optional<qint64> balance() const
     {
         const std::optional<QVariantMap> user = session.fields(QStringLiteral("users/") + uid);
-        return user ? std::optional<qint64>(user->value(QStringLiteral("credits")).toLongLong()) : std::nullopt;
+        return user ? std::optional<qint64>(user->value(QStringLiteral("credits")).toLongLong())
+                    : std::nullopt;
     }
 
     VirtualClock clock;
@@ -90,8 +91,9 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
 {
     ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
                             QStringLiteral(R"({"bannerCost":{"integerValue":"30"}})")));
-    ASSERT_TRUE(session.put(QStringLiteral("users/") + uid,
-                            QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
+    ASSERT_TRUE(session.put(
+        QStringLiteral("users/") + uid,
+        QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
     clock.advance(std::chrono::seconds(5));
     ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().bannerCost == 30; }, 5000));
 
