@@ -84,11 +84,22 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     };
     createVideo = new CreateVideoTool(std::move(hooks), this);
     photoLibrary = new PhotoLibraryTool(services_.loadGallery, this);
-    multiAngle = new MultiAngleTool(this);
-    banner = new BannerTool(this);
-    food = new FoodTool(this);
+    OneClickServices oneClick = services_.oneClick;
+    oneClick.pickImage = [pick = services_.pickImage, context]() {
+        return pick(context.data(), FileDialogs::ImageOptions{});
+    };
+    oneClick.saveFile = [context](QString title, QString proposedName, FileDialogs::Filter filter) {
+        return FileDialogs::instance().saveFile(context.data(), std::move(title), std::move(proposedName),
+                                                std::move(filter));
+    };
+    oneClick.showSuccess = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Green, {}, std::chrono::seconds(2));
+    };
+    multiAngle = new MultiAngleTool(oneClick, this);
+    banner = new BannerTool(oneClick, this);
+    food = new FoodTool(oneClick, this);
     dance = new DanceTool(this);
-    extractClothing = new ExtractClothingTool(this);
+    extractClothing = new ExtractClothingTool(oneClick, this);
     connect(createVideo, &DashboardTool::changed, this, [this] { sync(); });
     build();
 }

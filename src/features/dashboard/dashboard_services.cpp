@@ -44,6 +44,7 @@ DashboardServices DashboardServices::product()
     services.pickImage = [](QWidget* context, FileDialogs::ImageOptions options) {
         return FileDialogs::instance().pickImage(context, options);
     };
+    services.oneClick = OneClickServices::product();
     return services;
 }
 

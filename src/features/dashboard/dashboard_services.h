@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/dashboard/tools/one_click_services.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -42,6 +43,8 @@ struct DashboardServices {
     std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(QWidget* context,
                                                                       FileDialogs::ImageOptions options)>
         pickImage;
+    // The one-click image tools' services; the dashboard adds the screen's part.
+    OneClickServices oneClick;
 
     static DashboardServices product();
 };

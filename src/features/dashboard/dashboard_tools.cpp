@@ -5,7 +5,11 @@
 
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/banner/banner_panel.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/extract_clothing/extract_clothing_panel.h"
+#include "features/dashboard/tools/food/food_panel.h"
+#include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 
 namespace velantis {
@@ -30,6 +34,26 @@ QWidget* createVideo(DashboardScreenState& state)
     return scroll;
 }
 
+QWidget* multiAngle(DashboardScreenState& state)
+{
+    return new MultiAnglePanel(*state.multiAngle);
+}
+
+QWidget* banner(DashboardScreenState& state)
+{
+    return new BannerPanel(*state.banner);
+}
+
+QWidget* food(DashboardScreenState& state)
+{
+    return new FoodPanel(*state.food);
+}
+
+QWidget* extractClothing(DashboardScreenState& state)
+{
+    return new ExtractClothingPanel(*state.extractClothing);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -47,12 +71,11 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
-        {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, placeholder<ToolTab::multiAngle>},
-        {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, placeholder<ToolTab::banner>},
-        {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, placeholder<ToolTab::food>},
+        {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},
+        {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, banner},
+        {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, food},
         {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, placeholder<ToolTab::dance>},
-        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e,
-         placeholder<ToolTab::extractClothing>},
+        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
         {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},
     };

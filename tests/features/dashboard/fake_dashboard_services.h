@@ -38,6 +38,8 @@ public:
     int unreadCount = 0;
     // What the picker answers, in order; an empty queue answers "cancelled". An exception_ptr fails the pick.
     std::deque<std::variant<std::optional<FileDialogs::PickedFile>, std::exception_ptr>> picks;
+    // Given to the one-click image tools as it is.
+    OneClickServices oneClick;
 
 private:
     QCoro::Task<void> call(QString name);

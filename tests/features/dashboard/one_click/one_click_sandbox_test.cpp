@@ -1,0 +1,132 @@
+// A banner made through the real services against the sandbox: from a character, a garment and a
+// logo it shows in the tool, lands in the gallery and costs the banner's price.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "core/account/credit_service.h"
+#include "core/app/env_loader.h"
+#include "core/library/image_gallery_service.h"
+#include "features/auth/auth_gate.h"
+#include "features/auth/auth_gate_state.h"
+#include "features/dashboard/dashboard_screen.h"
+#include "features/dashboard/dashboard_screen_state.h"
+#include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/banner/banner_tool.h"
+#include "features/dashboard/tools/result_view.h"
+#include "platform/paths.h"
+#include "shell/velantis_app.h"
+#include "support/sandbox_fixture.h"
+#include "support/test_images.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/sandbox.h"
+#include "ui/window_control.h"
+
+namespace velantis::test {
+namespace {
+
+QCoro::Task<std::optional<QVariantMap>> noUpdate()
+{
+    co_return std::nullopt;
+}
+
+class OneClickSandbox : public SandboxFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        ASSERT_TRUE(documents.isValid());
+        Paths::setOverride(Paths::Kind::Documents, documents.path());
+        ImageGalleryService::instance().resetForTests();
+        EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=%1\n"
+                                                      "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
+                                                      "ZARVO_API_KEY=tasks-key\n")
+                                           .arg(sandbox->origin()));
+        AuthGateState::setUpdateHooks({&noUpdate, [](QWidget*, const QVariantMap&) {}});
+        WindowControl::instance().initialize(&window);
+        uid = session.signIn(QStringLiteral("shop@example.org"));
+        app = new VelantisApp(&window);
+        auto* layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(app);
+        window.resize(1280, 800);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
+    }
+    void TearDown() override
+    {
+        QTest::qWait(20);
+        delete app.data();
+        WindowControl::instance().reset();
+        AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
+        ImageGalleryService::instance().resetForTests();
+        EnvLoader::instance().resetForTest();
+    }
+
+    DashboardScreen* dashboard() const
+    {
+        return app ? qobject_cast<DashboardScreen*>(app->home()->state()->currentPage()) : nullptr;
+    }
+    std::optional<qint64> balance() const
+    {
+        const std::optional<QVariantMap> user = session.fields(QStringLiteral("users/") + uid);
+        return user ? std::optional<qint64>(user->value(QStringLiteral("credits")).toLongLong())
+                    : std::nullopt;
+    }
+
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
+    QTemporaryDir documents;
+    QWidget window;
+    QPointer<VelantisApp> app;
+    QString uid;
+};
+
+TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsItsPrice)
+{
+    ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                            QStringLiteral(R"({"bannerCost":{"integerValue":"30"}})")));
+    ASSERT_TRUE(session.put(
+        QStringLiteral("users/") + uid,
+        QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
+    clock.advance(std::chrono::seconds(5));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().bannerCost == 30; }, 5000));
+
+    DashboardScreenState& state = *dashboard()->state();
+    state.showTab(ToolTab::banner);
+    BannerTool& banner = *state.banner;
+    banner.update([&] {
+        banner.bannerModelImage = solidPng({60, 90}, Qt::red);
+        banner.bannerClothingImage = solidPng({40, 40}, Qt::blue);
+        banner.bannerLogoImage = solidPng({20, 20}, Qt::green);
+        banner.shopNameController = QStringLiteral("Lan Boutique");
+    });
+    banner.generateBanner();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.isBannerGenerating && banner.bannerResult; }, 30000))
+        << banner.bannerStatus.toStdString();
+    EXPECT_EQ(banner.bannerStatus, QString());
+    EXPECT_GT(banner.bannerResult->size(), 5000);
+
+    auto* result = window.findChild<ResultView*>(QStringLiteral("bannerResult"));
+    ASSERT_NE(result, nullptr);
+    EXPECT_TRUE(result->isVisible());
+    EXPECT_TRUE(result->hasResult());
+    EXPECT_GT(result->imageRect().width(), 100);
+
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return QDir(ImageGalleryService::instance().directory())
+                       .entryList({QStringLiteral("*_banner.jpg")}, QDir::Files)
+                       .size() == 1;
+        },
+        5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 70; }, 5000)) << balance().value_or(-1);
+}
+
+} // namespace
+} // namespace velantis::test
