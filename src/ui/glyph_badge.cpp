@@ -8,7 +8,8 @@ namespace velantis {
 
 GlyphBadge::GlyphBadge(char16_t glyph, const QColor& color, const QColor& fill, int side, int glyphSide,
                        int cornerRadius, QWidget* parent)
-    : QWidget(parent), glyph_(glyph), color_(color), fill_(fill), glyphSide_(glyphSide), cornerRadius_(cornerRadius)
+    : QWidget(parent), glyph_(glyph), color_(color), fill_(fill), glyphSide_(glyphSide),
+      cornerRadius_(cornerRadius)
 {
     setFixedSize(side, side);
 }

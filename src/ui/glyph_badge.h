@@ -13,8 +13,8 @@ public:
     static constexpr int kCircle = -1;
 
     // `cornerRadius` kCircle draws a circle.
-    GlyphBadge(char16_t glyph, const QColor& color, const QColor& fill, int side, int glyphSide, int cornerRadius,
-               QWidget* parent = nullptr);
+    GlyphBadge(char16_t glyph, const QColor& color, const QColor& fill, int side, int glyphSide,
+               int cornerRadius, QWidget* parent = nullptr);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

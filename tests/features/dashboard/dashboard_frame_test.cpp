@@ -20,12 +20,6 @@ namespace {
 
 using Frame = DashboardFixture;
 
-QString placeholderTitle(QWidget* content)
-{
-    auto* title = content ? content->findChild<QLabel*>(QStringLiteral("toolPlaceholderTitle")) : nullptr;
-    return title ? title->text() : QString();
-}
-
 TEST_F(Frame, EachTabShowsItsContentAndEveryOtherValueTheCreditStore)
 {
     open();
@@ -34,22 +28,32 @@ TEST_F(Frame, EachTabShowsItsContentAndEveryOtherValueTheCreditStore)
 
     const struct {
         int tab;
+        int shows; // the table's tab whose content shows
         QString title;
     } cases[] = {
-        {1, QStringLiteral("Video Đã Tạo")},   {2, QStringLiteral("Thư Viện Ảnh")},
-        {3, QStringLiteral("Cài Đặt")},        {4, QStringLiteral("Nạp Xu")},
-        {5, QStringLiteral("Ảnh Xử Lý")},      {6, QStringLiteral("Ảnh Nhiều Góc Độ")},
-        {7, QStringLiteral("AI Banner")},      {8, QStringLiteral("AI Food")},
-        {9, QStringLiteral("AI Dance Video")}, {10, QStringLiteral("Tách Trang Phục")},
-        {11, QStringLiteral("ZED AD")},        {12, QStringLiteral("Workflow Builder")},
-        {13, QStringLiteral("Nạp Xu")},        {-1, QStringLiteral("Nạp Xu")},
+        {1, 1, QStringLiteral("Video Đã Tạo")},   {2, 2, QStringLiteral("Thư Viện Ảnh")},
+        {3, 3, QStringLiteral("Cài Đặt")},        {4, 4, QStringLiteral("Nạp Xu")},
+        {5, 5, QStringLiteral("Ảnh Xử Lý")},      {6, 6, QStringLiteral("Ảnh Nhiều Góc Độ")},
+        {7, 7, QStringLiteral("AI Banner")},      {8, 8, QStringLiteral("AI Food")},
+        {9, 9, QStringLiteral("AI Dance Video")}, {10, 10, QStringLiteral("Tách Trang Phục")},
+        {11, 11, QStringLiteral("ZED AD")},       {12, 12, QStringLiteral("Workflow Builder")},
+        {13, 4, QStringLiteral("Nạp Xu")},        {-1, 4, QStringLiteral("Nạp Xu")},
     };
+    QPointer<QWidget> previous = state().content();
+    int previousShows = 0;
     for (const auto& c : cases) {
         state().showTab(c.tab);
         settle();
-        EXPECT_EQ(placeholderTitle(state().content()), c.title) << c.tab;
-        EXPECT_TRUE(state().content()->isVisible()) << c.tab;
+        EXPECT_EQ(DashboardTools::forTab(c.tab).tab, c.shows) << c.tab;
         EXPECT_EQ(DashboardTools::forTab(c.tab).title, c.title) << c.tab;
+        ASSERT_NE(state().content(), nullptr) << c.tab;
+        EXPECT_TRUE(state().content()->isVisible()) << c.tab;
+        if (c.shows != previousShows)
+            EXPECT_TRUE(previous.isNull()) << "entering tab " << c.tab << " makes its content anew";
+        else
+            EXPECT_EQ(previous.data(), state().content()) << "tab " << c.tab << " keeps the store shown";
+        previous = state().content();
+        previousShows = c.shows;
     }
 }
 
