@@ -202,16 +202,16 @@ QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<
 
 QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
 {
-    Clock& clock = Clock::instance();
-    const qint64 deadline = clock.nowMs() + kTransactionDeadline.count();
+    // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
+    const qint64 deadline = Clock::instance().nowMs() + kTransactionDeadline.count();
     const DocumentPath root = DocumentPath::fromSegments({});
     QString lastError;
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
         if (attempt > 1) {
             const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
-            if (clock.nowMs() + backoff.count() >= deadline)
+            if (Clock::instance().nowMs() + backoff.count() >= deadline)
                 break;
-            co_await clock.delay(backoff);
+            co_await Clock::instance().delay(backoff);
         }
         const std::optional<QString> token = co_await getToken();
 

@@ -166,12 +166,12 @@ ImageTaskClient::kestrovaGenerateImage(QString aspectRatio, QString prompt,
 
 QCoro::Task<std::optional<QString>> ImageTaskClient::pollZarvoStatus(QString taskId)
 {
-    Clock& clock = Clock::instance();
-    const QDateTime deadline =
-        clock.now().addMSecs(std::chrono::duration_cast<std::chrono::milliseconds>(kPollDuration).count());
+    // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
+    const QDateTime deadline = Clock::instance().now().addMSecs(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kPollDuration).count());
 
-    while (clock.now() < deadline) {
-        co_await clock.delay(kPollInterval);
+    while (Clock::instance().now() < deadline) {
+        co_await Clock::instance().delay(kPollInterval);
 
         const std::optional<QUrl> url =
             GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), taskId);

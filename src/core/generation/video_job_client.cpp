@@ -215,8 +215,8 @@ QCoro::Task<QByteArray> VideoJobClient::generateVideoFrom(QString startFrameUrl,
 
 QCoro::Task<std::optional<QString>> VideoJobClient::pollJobStatus(QString jobId, int minutes)
 {
-    Clock& clock = Clock::instance();
-    const QDateTime deadline = clock.now().addSecs(qint64(minutes) * 60);
+    // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
+    const QDateTime deadline = Clock::instance().now().addSecs(qint64(minutes) * 60);
     const std::optional<QUrl> url = GenerationSupport::idUrl(baseUrl(), QStringLiteral("jobs"), jobId);
     const HttpHeaders requestHeaders = headers();
     if (!url) {
@@ -224,8 +224,8 @@ QCoro::Task<std::optional<QString>> VideoJobClient::pollJobStatus(QString jobId,
         co_return std::nullopt;
     }
 
-    while (clock.now() < deadline) {
-        co_await clock.delay(kPollInterval);
+    while (Clock::instance().now() < deadline) {
+        co_await Clock::instance().delay(kPollInterval);
 
         const HttpResponse response = co_await HttpClient::instance().get(*url, requestHeaders, kPollTimeout);
         if (response.error != HttpError::None) {
