@@ -7,6 +7,7 @@
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
+#include "features/settings/settings_screen.h"
 
 namespace velantis {
 namespace {
@@ -30,6 +31,12 @@ QWidget* createVideo(DashboardScreenState& state)
     return scroll;
 }
 
+// The settings screen is made anew on each entry and loads everything again.
+QWidget* settings(DashboardScreenState&)
+{
+    return new SettingsScreen;
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -44,7 +51,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
         {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
-        {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
+        {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, placeholder<ToolTab::multiAngle>},
