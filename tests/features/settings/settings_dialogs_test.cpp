@@ -74,7 +74,8 @@ TEST_F(SettingsDialogs, DisplayNameIsTrimmedAndBusyUntilTheAnswer)
 
 TEST_F(SettingsDialogs, AFailedNameChangeKeepsTheDialogOpen)
 {
-    fake.failures["updateDisplayName"] = std::make_exception_ptr(AuthException("network-request-failed", "offline"));
+    fake.failures["updateDisplayName"] =
+        std::make_exception_ptr(AuthException("network-request-failed", "offline"));
     open();
     QTest::mouseClick(find("editNameButton"), Qt::LeftButton);
     settle();
@@ -165,7 +166,8 @@ TEST_F(SettingsDialogs, EmailVerificationAndGoogleLinkReport)
     open();
     clickRow("verifyEmailRow");
     EXPECT_EQ(snackText(), "Đã gửi email xác minh! Kiểm tra hộp thư của bạn ✓");
-    fake.failures["sendEmailVerification"] = std::make_exception_ptr(AuthException("too-many-requests", "later"));
+    fake.failures["sendEmailVerification"] =
+        std::make_exception_ptr(AuthException("too-many-requests", "later"));
     clickRow("verifyEmailRow");
     EXPECT_EQ(snackText(), "Lỗi: Exception: later");
     // The row stays until the client's user reports the address verified.
@@ -285,17 +287,19 @@ TEST_F(SettingsDialogs, ChosenBodiesByteForByte)
     EXPECT_EQ(help[1].body.split('\n')[6], "• Số lượng: tạo 1–4 video cùng lúc.");
     EXPECT_EQ(help[0].body.split('\n')[0], "• Vào tab \"Tạo Video\" ở menu bên trái.");
     const QList<ContentSection> support = SettingsContents::support();
-    EXPECT_EQ(support[0].body,
-              "support@velantis.vn\n\nChúng tôi sẽ phản hồi trong vòng 24 giờ làm việc (thứ 2 – thứ 6, 8:00–17:00).");
+    EXPECT_EQ(support[0].body, "support@velantis.vn\n\nChúng tôi sẽ phản hồi trong vòng 24 giờ làm việc (thứ "
+                               "2 – thứ 6, 8:00–17:00).");
     EXPECT_EQ(support[1], (ContentSection{"Số điện thoại", "0901 234 567"}));
     EXPECT_EQ(support[3].body,
               "Tên: Velantis\nPhiên bản: v2.0.0\nNhà phát triển: Norvik Team\nNgày cập nhật: 19/03/2026");
     const QList<ContentSection> privacy = SettingsContents::privacy();
-    EXPECT_EQ(privacy[5], (ContentSection{"6. Liên Hệ", "Nếu có câu hỏi về chính sách bảo mật, vui lòng liên hệ:\n"
-                                                        "support@velantis.vn\n0901 234 567"}));
-    EXPECT_EQ(privacy[4].body, "• Bạn có thể yêu cầu xóa tài khoản và toàn bộ dữ liệu bất kỳ lúc nào tại Cài Đặt "
-                               "→ Bảo Mật → Xóa tài khoản.\n• Liên hệ support@velantis.vn để yêu cầu xuất hoặc "
-                               "chỉnh sửa dữ liệu cá nhân.");
+    EXPECT_EQ(privacy[5],
+              (ContentSection{"6. Liên Hệ", "Nếu có câu hỏi về chính sách bảo mật, vui lòng liên hệ:\n"
+                                            "support@velantis.vn\n0901 234 567"}));
+    EXPECT_EQ(privacy[4].body,
+              "• Bạn có thể yêu cầu xóa tài khoản và toàn bộ dữ liệu bất kỳ lúc nào tại Cài Đặt "
+              "→ Bảo Mật → Xóa tài khoản.\n• Liên hệ support@velantis.vn để yêu cầu xuất hoặc "
+              "chỉnh sửa dữ liệu cá nhân.");
 }
 
 TEST_F(SettingsDialogs, InformationFrameKeepsItsMarginsAndFixedEnds)
