@@ -112,8 +112,9 @@ TEST_F(SettingsSandbox, PasswordRulesAndFailureCodes)
     confirmPassword("wrong-pw", "123456");
     EXPECT_EQ(outcome(), "Mật khẩu hiện tại không đúng");
 
-    sandbox->injectFault("/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
-                         {400, R"({"error":{"code":400,"message":"INVALID_LOGIN_CREDENTIALS"}})", 0, false, 1});
+    sandbox->injectFault(
+        "/identitytoolkit.googleapis.com/v1/accounts:signInWithPassword",
+        {400, R"({"error":{"code":400,"message":"INVALID_LOGIN_CREDENTIALS"}})", 0, false, 1});
     confirmPassword(kPassword, "123456");
     EXPECT_EQ(outcome(), "Lỗi không xác định");
 
@@ -132,8 +133,10 @@ TEST_F(SettingsSandbox, PasswordRulesAndFailureCodes)
 TEST_F(SettingsSandbox, RefusedVoucherKeepsTheDialogAndTheCodeWorksAfter)
 {
     session.signIn();
-    ASSERT_TRUE(session.put(session.userDoc(), R"({"credits":{"integerValue":"50"},"initialized":{"booleanValue":true}})"));
-    ASSERT_TRUE(session.put("vouchers/sale10", R"({"code":{"stringValue":"SALE10"},"isActive":{"booleanValue":true},
+    ASSERT_TRUE(session.put(session.userDoc(),
+                            R"({"credits":{"integerValue":"50"},"initialized":{"booleanValue":true}})"));
+    ASSERT_TRUE(
+        session.put("vouchers/sale10", R"({"code":{"stringValue":"SALE10"},"isActive":{"booleanValue":true},
                                                   "discountCredits":{"integerValue":"100"}})"));
     open();
     clickRow("voucherRow");
@@ -188,7 +191,8 @@ TEST_F(SettingsSandbox, GoogleOnlyAccountIsDeletedWithoutReauthentication)
 {
     const QByteArray token = sandbox::GoogleAuthorizationService::signIdToken(
         {{"sub", "g-1"}, {"email", "g@example.org"}, {"email_verified", true}, {"name", "G"}});
-    const AuthUser user = runTask(AuthClient::instance().signInWithGoogleCredential(QString::fromLatin1(token), {}));
+    const AuthUser user =
+        runTask(AuthClient::instance().signInWithGoogleCredential(QString::fromLatin1(token), {}));
     ASSERT_FALSE(user.providerIds.contains("password"));
     open();
     EXPECT_FALSE(find<SettingsRow>("changePasswordRow")->isVisibleTo(window));
