@@ -132,6 +132,15 @@ void SettingsService::reset()
     settings_ = defaults();
 }
 
+void SettingsService::forgetDeletedUser(const QString& userId)
+{
+    userId_ = userId;
+    const QString file = getLocalFile();
+    reset();
+    if (!userId.isEmpty() && QFile::exists(file) && !QFile::remove(file))
+        printLine(QStringLiteral("SettingsService: could not remove ") + file);
+}
+
 QString SettingsService::fileName() const
 {
     if (!userId_ || userId_->isEmpty())

@@ -45,6 +45,8 @@ public:
 
     // Forgets the user and restores the defaults; no file is touched.
     void reset();
+    // After the account of `userId` was deleted: reset(), and that user's settings file removed.
+    void forgetDeletedUser(const QString& userId);
 
     const std::optional<QString>& userId() const { return userId_; }
     const QVariantMap& settings() const { return settings_; }

@@ -11,6 +11,7 @@
 #include "features/dashboard/tools/food/food_panel.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
+#include "features/settings/settings_screen.h"
 
 namespace velantis {
 namespace {
@@ -54,6 +55,12 @@ QWidget* extractClothing(DashboardScreenState& state)
     return new ExtractClothingPanel(*state.extractClothing);
 }
 
+// The settings screen is made anew on each entry and loads everything again.
+QWidget* settings(DashboardScreenState&)
+{
+    return new SettingsScreen;
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -68,7 +75,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
         {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
-        {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
+        {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},

@@ -1,0 +1,61 @@
+#include "features/settings/stat_card.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "core/theme/app_theme.h"
+#include "features/settings/glyph_box.h"
+#include "ui/text_styles.h"
+
+namespace velantis {
+
+StatCard::StatCard(char16_t icon, const QColor& color, const QString& label, QWidget* parent)
+    : QWidget(parent), value_(new QLabel(this)), label_(new QLabel(label, this))
+{
+    QColor tint = color;
+    tint.setAlphaF(0.12);
+    auto* box = new GlyphBox(icon, color, tint, 40, 22, 10, this);
+    value_->setObjectName(QStringLiteral("statValue"));
+    label_->setObjectName(QStringLiteral("statLabel"));
+    TextStyles::apply(value_, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));
+    TextStyles::apply(label_, 12, QFont::Normal, TextStyles::kGrey);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 16, 16);
+    layout->setSpacing(6);
+    layout->addWidget(box);
+    layout->addSpacing(4);
+    layout->addWidget(value_);
+    layout->addWidget(label_);
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+}
+
+void StatCard::setValue(const QString& value)
+{
+    value_->setText(value);
+}
+
+QString StatCard::value() const
+{
+    return value_->text();
+}
+
+QString StatCard::label() const
+{
+    return label_->text();
+}
+
+void StatCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::kCardRadius,
+                         AppTheme::kCardRadius);
+    painter.fillPath(shape, QColor::fromRgba(AppTheme::kSurface));
+    painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
+    painter.drawPath(shape);
+}
+
+} // namespace velantis
