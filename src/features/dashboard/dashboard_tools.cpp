@@ -1,12 +1,15 @@
 #include "features/dashboard/dashboard_tools.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
+#include "features/dashboard/tools/video_history/video_history_panel.h"
 
 namespace velantis {
 namespace {
@@ -30,6 +33,19 @@ QWidget* createVideo(DashboardScreenState& state)
     return scroll;
 }
 
+QWidget* videoHistory(DashboardScreenState& state)
+{
+    return new VideoHistoryPanel([self = QPointer<DashboardScreenState>(&state)] {
+        if (self)
+            self->showTab(ToolTab::createVideo);
+    });
+}
+
+QWidget* photoLibrary(DashboardScreenState& state)
+{
+    return new PhotoLibraryPanel(*state.photoLibrary);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -42,8 +58,8 @@ const QList<DashboardToolEntry>& DashboardTools::all()
 {
     static const QList<DashboardToolEntry> entries{
         {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
-        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
-        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
+        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, videoHistory},
+        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
