@@ -18,8 +18,8 @@ QCoro::Task<void> DesktopFileShare::shareFile(QString path, QString text)
     // Arguments go to the program as they are: no shell reads them.
     const QString mail = QStandardPaths::findExecutable(QStringLiteral("xdg-email"));
     if (!mail.isEmpty() &&
-        QProcess::startDetached(mail, {QStringLiteral("--body"), text, QStringLiteral("--attach"),
-                                       file.absoluteFilePath()}))
+        QProcess::startDetached(
+            mail, {QStringLiteral("--body"), text, QStringLiteral("--attach"), file.absoluteFilePath()}))
         co_return;
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file.absolutePath())))
         throw AppException(QStringLiteral("Máy này không có ứng dụng nào để chia sẻ tệp"));

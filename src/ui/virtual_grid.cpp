@@ -16,7 +16,10 @@ VirtualGrid::VirtualGrid(QWidget* parent) : QScrollArea(parent), content_(new QW
     content_->setAutoFillBackground(false);
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
+    // A move caused by the grid's own resizing is no scroll of the user's.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (laying_)
+            return;
         relayout();
         emit scrolled();
     });
@@ -113,7 +116,8 @@ void VirtualGrid::relayout()
     const int top = verticalScrollBar()->value();
     const int firstRow = std::max(0, top / pitch - extraRows_);
     // The extra rows are counted in whole rows even when they lie far beyond a small view.
-    const qint64 lastRow = std::min<qint64>(rows - 1, qint64(top + viewport()->height()) / pitch + extraRows_);
+    const qint64 lastRow =
+        std::min<qint64>(rows - 1, qint64(top + viewport()->height()) / pitch + extraRows_);
     const int first = firstRow * columns_;
     const int last = int(std::min<qint64>(count_ - 1, (lastRow + 1) * columns_ - 1));
     const QList<int> built = cells_.keys();

@@ -40,7 +40,7 @@ public:
     int remainingExtent() const;
 
 signals:
-    // After each move of the scroll position.
+    // After each move of the scroll position by the user (not by the grid resizing itself).
     void scrolled();
 
 protected:

@@ -1,7 +1,7 @@
 #include "features/video_preview/video_preview_screen_state.h"
 
-#include <QHBoxLayout>
 #include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
@@ -119,9 +119,8 @@ void VideoPreviewScreenState::initState()
     videoController->setControlsVisible(true);
     videoController->setFit(MediaPlayerView::Fit::Contain);
     // The connections have this state as context: nothing reaches it once the page has gone.
-    connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
-        setState([&] { isPlaying = playing; });
-    });
+    connect(player, &MediaPlayer::playingChanged, this,
+            [this](bool playing) { setState([&] { isPlaying = playing; }); });
     connect(player, &MediaPlayer::endOfMedia, this, [this] { setState([&] { isPlaying = false; }); });
     connect(player, &MediaPlayer::loaded, this, [this] { setState([&] { isInitialized = true; }); });
     connect(player, &MediaPlayer::errorOccurred, this, [this](const QString& message) {
@@ -148,7 +147,8 @@ void VideoPreviewScreenState::build()
     topBar->setObjectName(QStringLiteral("previewTopBar"));
     auto* bar = new QHBoxLayout(topBar);
     bar->setContentsMargins(12, 8, 12, 8);
-    back_ = iconButton(IconFont::kArrowBack, QStringLiteral("previewBack"), QStringLiteral("Quay lại"), topBar);
+    back_ =
+        iconButton(IconFont::kArrowBack, QStringLiteral("previewBack"), QStringLiteral("Quay lại"), topBar);
     auto* title = new QLabel(QStringLiteral("Video Thời Trang"), topBar);
     title->setObjectName(QStringLiteral("previewTitle"));
     TextStyles::apply(title, 18, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
@@ -256,7 +256,9 @@ void VideoPreviewScreenState::sync()
     } else {
         savingTurn_->stop();
         download_->setIconPainter(
-            [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); },
+            [](QPainter& painter, const QRectF& area) {
+                IconFont::paint(painter, kDownload, area, Qt::white);
+            },
             20);
     }
 }
@@ -299,7 +301,8 @@ QCoro::Task<void> VideoPreviewScreenState::downloadVideo()
     try {
         const FileDialogs::Filter filter{QStringLiteral("Video"), {QStringLiteral("mp4")}};
         saved = co_await SaveCopy::fromFile(screen_, QStringLiteral("Chọn nơi lưu video"),
-                                            QStringLiteral("velantis_") + screen_->videoId + QStringLiteral(".mp4"),
+                                            QStringLiteral("velantis_") + screen_->videoId +
+                                                QStringLiteral(".mp4"),
                                             filter, screen_->videoPath);
     } catch (...) {
         failure = GenerationSupport::describe(std::current_exception());

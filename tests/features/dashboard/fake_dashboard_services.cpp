@@ -65,7 +65,7 @@ QCoro::Task<QByteArray> FakeDashboardServices::download(QString address)
     co_await call(QStringLiteral("downloadImage"));
     if (!downloadFailure.isEmpty())
         throw AppException(downloadFailure);
-    co_return downloadBytes;
+    co_return QByteArray(downloadBytes); // a copy: g++ 12 moves from a member named in co_return
 }
 
 DashboardServices FakeDashboardServices::services()

@@ -42,8 +42,8 @@ QWidget* centred(QWidget* content)
 } // namespace
 
 PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
-    : QWidget(parent), tool_(tool), search_(new QLineEdit(this)), chipRow_(nullptr),
-      count_(new QLabel(this)), results_(new QStackedWidget(this)), grid_(new VirtualGrid)
+    : QWidget(parent), tool_(tool), search_(new QLineEdit(this)), chipRow_(nullptr), count_(new QLabel(this)),
+      results_(new QStackedWidget(this)), grid_(new VirtualGrid)
 {
     setObjectName(QStringLiteral("photoLibraryPanel"));
     auto* title = new QLabel(QStringLiteral("Thư Viện Ảnh Thời Trang"), this);
@@ -60,9 +60,8 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
                                      QLineEdit::TrailingPosition);
     go->setObjectName(QStringLiteral("gallerySearchButton"));
     go->setToolTip(QStringLiteral("Tìm kiếm"));
-    connect(search_, &QLineEdit::textEdited, &tool_, [this](const QString& text) {
-        tool_.gallerySearchController = text;
-    });
+    connect(search_, &QLineEdit::textEdited, &tool_,
+            [this](const QString& text) { tool_.gallerySearchController = text; });
     connect(search_, &QLineEdit::returnPressed, &tool_, [this] { tool_.search(search_->text()); });
     connect(go, &QAction::triggered, &tool_, [this] { tool_.search(search_->text()); });
 
@@ -92,8 +91,8 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     auto* empty = new QWidget;
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* emptyIcon = new QLabel;
-    emptyIcon->setPixmap(IconFont::icon(kImageNotSupported, QColor::fromRgba(TextStyles::kLightGrey), 48)
-                             .pixmap(48, 48));
+    emptyIcon->setPixmap(
+        IconFont::icon(kImageNotSupported, QColor::fromRgba(TextStyles::kLightGrey), 48).pixmap(48, 48));
     auto* emptyText = new QLabel(QStringLiteral("Không tìm thấy ảnh"));
     emptyText->setObjectName(QStringLiteral("galleryEmptyText"));
     TextStyles::apply(emptyText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
@@ -138,7 +137,8 @@ void PhotoLibraryPanel::showEvent(QShowEvent* event)
         return;
     restored_ = true;
     // The grid knows its height once laid out.
-    QTimer::singleShot(0, grid_, [this] { grid_->verticalScrollBar()->setValue(tool_.galleryScrollController); });
+    QTimer::singleShot(0, grid_,
+                       [this] { grid_->verticalScrollBar()->setValue(tool_.galleryScrollController); });
 }
 
 void PhotoLibraryPanel::checkNearEnd()

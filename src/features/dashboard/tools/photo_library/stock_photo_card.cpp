@@ -37,18 +37,18 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = rect();
         if (image_->status() == NetworkImage::Status::Failed)
-            IconFont::paint(painter, kBrokenImage,
-                            QRectF(area.center() - QPointF(16, 16), QSizeF(32, 32)), QColor(0xBD, 0xBD, 0xBD));
+            IconFont::paint(painter, kBrokenImage, QRectF(area.center() - QPointF(16, 16), QSizeF(32, 32)),
+                            QColor(0xBD, 0xBD, 0xBD));
 
         const QString alt = photo_.value(QStringLiteral("alt")).toString();
-        const QString byline =
-            QStringLiteral("📷 ") + photo_.value(QStringLiteral("photographer")).toString();
+        const QString byline = QStringLiteral("📷 ") + photo_.value(QStringLiteral("photographer")).toString();
         QFont altFont = font();
         altFont.setPixelSize(10);
         QFont bylineFont = font();
         bylineFont.setPixelSize(9);
         const int textWidth = width() - 16;
-        const QStringList altLines = alt.isEmpty() ? QStringList() : ElidedLabel::lines(alt, altFont, textWidth, 2);
+        const QStringList altLines =
+            alt.isEmpty() ? QStringList() : ElidedLabel::lines(alt, altFont, textWidth, 2);
         const int altHeight = int(altLines.size()) * QFontMetrics(altFont).height();
         const int bylineHeight = QFontMetrics(bylineFont).height();
         const qreal bandHeight = altHeight + bylineHeight + 24;

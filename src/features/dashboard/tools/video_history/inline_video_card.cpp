@@ -59,12 +59,14 @@ QToolButton* roundButton(QWidget* parent, const QString& name)
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(32, 32);
     button->setIconSize(QSize(18, 18));
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(0,0,0,115); border: none; "
-                                         "border-radius: 16px; } QToolButton:hover { background: rgba(0,0,0,160); }"));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(0,0,0,115); border: none; "
+                       "border-radius: 16px; } QToolButton:hover { background: rgba(0,0,0,160); }"));
     return button;
 }
 
-void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const QString& label, const QFont& font)
+void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const QString& label,
+               const QFont& font)
 {
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -121,8 +123,8 @@ protected:
         paintPill(painter, left, gold, position, pillFont);
         const QString size = sizeLabel();
         const qreal sizeWidth = metrics.horizontalAdvance(size) + 16;
-        paintPill(painter, QRectF(area.right() - 8 - sizeWidth, 8, sizeWidth, 22), QColor::fromRgba(kGreen), size,
-                  pillFont);
+        paintPill(painter, QRectF(area.right() - 8 - sizeWidth, 8, sizeWidth, 22), QColor::fromRgba(kGreen),
+                  size, pillFont);
     }
 
 private:
@@ -135,9 +137,11 @@ private:
     InlineVideoCard* card_;
 };
 
-InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted, QWidget* parent)
+InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted,
+                                 QWidget* parent)
     : QWidget(parent), video(std::move(entry)), index(position), onDeleted(std::move(deleted)),
-      overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)), sound_(roundButton(this, QStringLiteral("cardSound"))),
+      overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)),
+      sound_(roundButton(this, QStringLiteral("cardSound"))),
       fullScreen_(roundButton(this, QStringLiteral("cardFullScreen"))), links_(new QLabel(this)),
       age_(new QLabel(this))
 {
@@ -160,13 +164,15 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     links_->setMinimumWidth(0);
     links_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     age_->setObjectName(QStringLiteral("cardAge"));
-    const QDateTime created = QDateTime::fromMSecsSinceEpoch(
-        qint64(video.value(QStringLiteral("created_at")).toDouble() * 1000.0));
+    const QDateTime created =
+        QDateTime::fromMSecsSinceEpoch(qint64(video.value(QStringLiteral("created_at")).toDouble() * 1000.0));
     age_->setText(formatTimeAgo(created, Clock::instance().now()));
     TextStyles::apply(age_, 11, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
 
-    view_ = buildActionIcon(kVisibility, TextStyles::kGrey, QStringLiteral("cardView"), [this] { openFullScreen(); });
-    download_ = buildActionIcon(kDownload, kGold, QStringLiteral("cardDownload"), [this] { openFullScreen(); });
+    view_ = buildActionIcon(kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
+                            [this] { openFullScreen(); });
+    download_ =
+        buildActionIcon(kDownload, kGold, QStringLiteral("cardDownload"), [this] { openFullScreen(); });
     delete_ = buildActionIcon(kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
 
     sync();
@@ -211,7 +217,7 @@ QString InlineVideoCard::linksOf(const QVariantMap& video)
 }
 
 QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const QString& name,
-                                             std::function<void()> action)
+                                              std::function<void()> action)
 {
     auto* button = new QToolButton(this);
     button->setObjectName(name);
@@ -220,12 +226,13 @@ QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const Q
     button->setIconSize(QSize(16, 16));
     button->setIcon(IconFont::icon(icon, QColor::fromRgba(color), 16));
     const QColor tint = QColor::fromRgba(color);
-    button->setStyleSheet(QStringLiteral("QToolButton { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
-                                         "QToolButton:hover { background: rgba(%1,%2,%3,46); }"
-                                         "QToolButton:pressed { background: rgba(%1,%2,%3,72); }")
-                              .arg(tint.red())
-                              .arg(tint.green())
-                              .arg(tint.blue()));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
+                       "QToolButton:hover { background: rgba(%1,%2,%3,46); }"
+                       "QToolButton:pressed { background: rgba(%1,%2,%3,72); }")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue()));
     connect(button, &QToolButton::clicked, this, std::move(action));
     return button;
 }
@@ -244,15 +251,17 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
         co_return;
     // Decoded off the UI thread: a full-size picture takes longer than a frame.
     auto image = std::make_shared<QImage>();
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    std::function<void()> decode = [image, file = *path] {
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && size.height() > kThumbnailHeight)
+            reader.setScaledSize(size.scaled(size.width(), kThumbnailHeight, Qt::KeepAspectRatio));
+        *image = reader.read();
+    };
     try {
-        co_await WorkerThread::run([image, file = *path] {
-            QImageReader reader(file);
-            reader.setAutoTransform(true);
-            const QSize size = reader.size();
-            if (size.isValid() && size.height() > kThumbnailHeight)
-                reader.setScaledSize(size.scaled(size.width(), kThumbnailHeight, Qt::KeepAspectRatio));
-            *image = reader.read();
-        });
+        co_await WorkerThread::run(std::move(decode));
     } catch (...) {
         co_return; // the dark placeholder stays
     }
@@ -431,8 +440,8 @@ void InlineVideoCard::resizeEvent(QResizeEvent*)
     const int textWidth = std::max(0, width() - 12 - 12 - buttons - 8);
     links_->setGeometry(12, infoTop + 12, textWidth, 18);
     const QString links = linksOf(video);
-    links_->setText(links_->fontMetrics().elidedText(links.isEmpty() ? QStringLiteral("Không có liên kết") : links,
-                                                     Qt::ElideRight, textWidth));
+    links_->setText(links_->fontMetrics().elidedText(
+        links.isEmpty() ? QStringLiteral("Không có liên kết") : links, Qt::ElideRight, textWidth));
     age_->setGeometry(12, infoTop + 34, textWidth, 16);
     int x = width() - 12 - buttons;
     for (QToolButton* button : {view_, download_, delete_}) {

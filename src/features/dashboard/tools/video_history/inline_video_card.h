@@ -75,7 +75,8 @@ protected:
 private:
     class Overlay;
 
-    QToolButton* buildActionIcon(char16_t icon, QRgb color, const QString& name, std::function<void()> action);
+    QToolButton* buildActionIcon(char16_t icon, QRgb color, const QString& name,
+                                 std::function<void()> action);
     QCoro::Task<void> loadThumbnail();
     QCoro::Task<void> tapped(quint64 tap);
     void releasePlayer();

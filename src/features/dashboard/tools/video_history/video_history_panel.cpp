@@ -52,9 +52,9 @@ QWidget* centredColumn(const QList<QWidget*>& widgets)
 
 VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidget* parent)
     : QWidget(parent), onCreateVideo_(std::move(onCreateVideo)), pages_(new QStackedWidget(this)),
-      body_(new QStackedWidget), subtitle_(new QLabel), create_(new AppButton(QStringLiteral("Tạo video"),
-                                                                           AppButton::Style::Primary)),
-      grid_(new VirtualGrid), empty_(nullptr)
+      body_(new QStackedWidget), subtitle_(new QLabel),
+      create_(new AppButton(QStringLiteral("Tạo video"), AppButton::Style::Primary)), grid_(new VirtualGrid),
+      empty_(nullptr)
 {
     setObjectName(QStringLiteral("videoHistoryPanel"));
     auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
@@ -64,8 +64,9 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     auto* failedText = new QLabel(QStringLiteral("Không thể tải danh sách video"));
     failedText->setObjectName(QStringLiteral("historyFailedText"));
     TextStyles::apply(failedText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-    pages_->insertWidget(FailedPage, centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)),
-                                                    failedText}));
+    pages_->insertWidget(
+        FailedPage,
+        centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText}));
 
     auto* list = new QWidget;
     auto* title = new QLabel(QStringLiteral("Danh sách video"));
@@ -94,7 +95,8 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     TextStyles::apply(emptyTitle, 17, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
     auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
     TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-    empty_ = centredColumn({iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
+    empty_ =
+        centredColumn({iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
     empty_->setObjectName(QStringLiteral("historyEmpty"));
     body_->insertWidget(EmptyBody, empty_);
     grid_->setObjectName(QStringLiteral("historyGrid"));
@@ -104,10 +106,13 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
         if (index >= entries_.size())
             return nullptr;
         const QPointer<VideoHistoryPanel> self(this);
-        return new InlineVideoCard(entries_[index], index, [self] {
-            if (self)
-                self->reload();
-        }, host);
+        return new InlineVideoCard(
+            entries_[index], index,
+            [self] {
+                if (self)
+                    self->reload();
+            },
+            host);
     });
     body_->insertWidget(GridBody, grid_);
 
@@ -133,8 +138,10 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     show(Phase::Loading);
     auto found = std::make_shared<QList<QVariantMap>>();
     bool failed = false;
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    std::function<void()> list = [found] { *found = VideoStorageService::instance().listVideosNow(); };
     try {
-        co_await WorkerThread::run([found] { *found = VideoStorageService::instance().listVideosNow(); });
+        co_await WorkerThread::run(std::move(list));
     } catch (...) {
         failed = true;
         GenerationSupport::debug(QStringLiteral("Video history: ") +
@@ -160,7 +167,9 @@ QCoro::Task<void> VideoHistoryPanel::reload()
 void VideoHistoryPanel::show(Phase phase)
 {
     phase_ = phase;
-    pages_->setCurrentIndex(phase == Phase::Loading ? SpinnerPage : phase == Phase::Failed ? FailedPage : ListPage);
+    pages_->setCurrentIndex(phase == Phase::Loading  ? SpinnerPage
+                            : phase == Phase::Failed ? FailedPage
+                                                     : ListPage);
 }
 
 } // namespace velantis
