@@ -71,7 +71,10 @@ protected:
         EXPECT_NE(screen, nullptr);
         return *screen->state();
     }
-    static bool waitFor(const std::function<bool()>& condition) { return QTest::qWaitFor(condition, kTimeout); }
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, kTimeout);
+    }
     QString snackText() const
     {
         SnackBar* snack = SnackBar::current(navigator);
@@ -176,8 +179,10 @@ TEST_F(VideoPreview, SavingACopy)
 
     dialogs.queueSaveFile(QDir(folder.path()).filePath(QStringLiteral("missing/dir/x.mp4")));
     QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !state.isSaving && snackText().startsWith(QStringLiteral("Lỗi lưu video: ")); }));
-    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Lỗi lưu video: Exception: "))) << snackText().toStdString();
+    ASSERT_TRUE(waitFor(
+        [&] { return !state.isSaving && snackText().startsWith(QStringLiteral("Lỗi lưu video: ")); }));
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Lỗi lưu video: Exception: ")))
+        << snackText().toStdString();
     EXPECT_TRUE(state.downloadButton()->isEnabled());
 }
 
@@ -202,7 +207,8 @@ TEST_F(VideoPreview, AFileThatCannotBePlayedKeepsTheSpinnerAndSaysSo)
 {
     const QString broken = clip.writeFile(QStringLiteral("broken.mp4"), QByteArray("not a video", 11));
     VideoPreviewScreenState& state = open(broken);
-    ASSERT_TRUE(waitFor([&] { return snackText().startsWith(QStringLiteral("Lỗi phát video: Exception: ")); }));
+    ASSERT_TRUE(
+        waitFor([&] { return snackText().startsWith(QStringLiteral("Lỗi phát video: Exception: ")); }));
     EXPECT_FALSE(state.isInitialized);
     EXPECT_TRUE(state.loadingView()->isVisible());
 }

@@ -6,12 +6,12 @@
 #include <QStackedWidget>
 
 #include "features/dashboard/dashboard_fixture.h"
-#include "support/run_task.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "features/dashboard/tools/photo_library/stock_photo_card.h"
+#include "support/run_task.h"
 #include "ui/chip.h"
 #include "ui/loading_dialog.h"
 #include "ui/snack_bar.h"
@@ -89,8 +89,8 @@ TEST_F(PhotoLibrary, TheStartUpAsksForPageOneOfTheInitialQueryAndFillsTheChips)
 TEST_F(PhotoLibrary, VietnameseLettersAreFoundInEitherCase)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"áo dài", true}, {"ĐẦM", true}, {"quần đùi", true}, {"jeans", false}, {"Quan Jean", false},
-        {"ao\u0301", true}, // a base letter with a combining accent
+        {"áo dài", true}, {"ĐẦM", true},        {"quần đùi", true},
+        {"jeans", false}, {"Quan Jean", false}, {"ao\u0301", true}, // a base letter with a combining accent
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(PhotoLibraryTool::isVietnamese(QString::fromUtf8(text)), expected) << text;
@@ -162,7 +162,9 @@ TEST_F(PhotoLibrary, TheNextPageLoadsAtTheEndOnlyWhileFewerPhotosThanTheTotalAre
     for (const int total : {30, 31}) {
         SCOPED_TRACE(total);
         fake.gallerySearches.clear();
-        fake.galleryPage = [total](int n, const QString&) { return page(n, std::min(30, total - (n - 1) * 30), total); };
+        fake.galleryPage = [total](int n, const QString&) {
+            return page(n, std::min(30, total - (n - 1) * 30), total);
+        };
         open();
         enterTab();
         scrollToEnd();
@@ -199,8 +201,8 @@ TEST_F(PhotoLibrary, OnlyOneLoadRunsAndAChipChosenMeanwhileLoadsWhenItEnds)
     EXPECT_TRUE(panel()->chips()[4]->isSelected());
     fake.release(QStringLiteral("searchGallery"));
     settle();
-    EXPECT_EQ(fake.gallerySearches,
-              (QList<Search>{{1, QStringLiteral("clothing fashion outfit")}, {1, QStringLiteral("jacket coat outerwear")}}));
+    EXPECT_EQ(fake.gallerySearches, (QList<Search>{{1, QStringLiteral("clothing fashion outfit")},
+                                                   {1, QStringLiteral("jacket coat outerwear")}}));
     EXPECT_EQ(tool().galleryPhotos.size(), 2) << "the chip's page replaces the earlier query's";
 }
 
@@ -249,7 +251,8 @@ TEST_F(PhotoLibrary, AFailedNextPageIsAskedForAgain)
 
 TEST_F(PhotoLibrary, AChosenPhotoIsNamedAfterItsDescriptionOrItsId)
 {
-    EXPECT_EQ(PhotoLibraryTool::fileNameFor(photo(77, QStringLiteral("Red dress"))), QStringLiteral("Red dress.jpg"));
+    EXPECT_EQ(PhotoLibraryTool::fileNameFor(photo(77, QStringLiteral("Red dress"))),
+              QStringLiteral("Red dress.jpg"));
     EXPECT_EQ(PhotoLibraryTool::fileNameFor(photo(77)), QStringLiteral("pexels_77.jpg"));
     QVariantMap noAlt = photo(5);
     noAlt.remove(QStringLiteral("alt"));
@@ -306,7 +309,8 @@ TEST_F(PhotoLibrary, AFailedDownloadKeepsTheFormAndTheTab)
     EXPECT_FALSE(state().createVideo->clothingImage.has_value());
     EXPECT_EQ(find<LoadingDialog>(QString()), nullptr);
     ASSERT_NE(SnackBar::current(window), nullptr);
-    EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Lỗi tải ảnh: Exception: Download error 404"));
+    EXPECT_EQ(SnackBar::current(window)->text(),
+              QStringLiteral("Lỗi tải ảnh: Exception: Download error 404"));
 }
 
 } // namespace

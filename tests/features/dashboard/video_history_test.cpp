@@ -15,8 +15,8 @@
 #include "features/dashboard/tools/video_history/inline_video_card.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "features/video_preview/video_preview_screen.h"
-#include "support/run_task.h"
 #include "platform/media_backend.h"
+#include "support/run_task.h"
 #include "support/sandbox_clip.h"
 #include "support/screenshot.h"
 #include "ui/app_button.h"
@@ -70,7 +70,8 @@ private:
 
 QVariantMap entry(const QString& id, const QVariantMap& more = {})
 {
-    QVariantMap map{{QStringLiteral("video_id"), id}, {QStringLiteral("size_mb"), QString()},
+    QVariantMap map{{QStringLiteral("video_id"), id},
+                    {QStringLiteral("size_mb"), QString()},
                     {QStringLiteral("created_at"), 0.0}};
     map.insert(more);
     return map;
@@ -97,10 +98,14 @@ protected:
         navigator->resize(1400, 860);
         navigator->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->phase() != VideoHistoryPanel::Phase::Loading; }, kTimeout));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->phase() != VideoHistoryPanel::Phase::Loading; },
+                                    kTimeout));
         QCoreApplication::processEvents();
     }
-    InlineVideoCard* card(int index) const { return qobject_cast<InlineVideoCard*>(panel->grid()->cell(index)); }
+    InlineVideoCard* card(int index) const
+    {
+        return qobject_cast<InlineVideoCard*>(panel->grid()->cell(index));
+    }
     QDateTime ago(qint64 seconds) const { return clock.now().addSecs(-seconds); }
 
     VirtualClock clock;
@@ -115,9 +120,15 @@ TEST(InlineVideoCardTexts, TimeAgo)
 {
     const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
     const std::pair<qint64, const char*> cases[] = {
-        {0, "Vừa xong"},           {59, "Vừa xong"},          {60, "1 phút trước"},
-        {3599, "59 phút trước"},   {3600, "1 giờ trước"},     {23 * 3600 + 59 * 60, "23 giờ trước"},
-        {24 * 3600, "1 ngày trước"}, {400 * 86400, "400 ngày trước"}, {-3600, "Vừa xong"},
+        {0, "Vừa xong"},
+        {59, "Vừa xong"},
+        {60, "1 phút trước"},
+        {3599, "59 phút trước"},
+        {3600, "1 giờ trước"},
+        {23 * 3600 + 59 * 60, "23 giờ trước"},
+        {24 * 3600, "1 ngày trước"},
+        {400 * 86400, "400 ngày trước"},
+        {-3600, "Vừa xong"},
     };
     for (const auto& [secondsAgo, expected] : cases)
         EXPECT_EQ(InlineVideoCard::formatTimeAgo(now.addSecs(-secondsAgo), now), QString::fromUtf8(expected))
@@ -129,7 +140,8 @@ TEST(InlineVideoCardTexts, TitleAndLinks)
     EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("1700000000123_0"),
                                              {{QStringLiteral("clothing_vi"), QStringLiteral("Đầm hoa")}})),
               QStringLiteral("Đầm hoa"));
-    EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("1700000000123_0"))), QStringLiteral("Video #17000000"));
+    EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("1700000000123_0"))),
+              QStringLiteral("Video #17000000"));
     EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("abc"))), QStringLiteral("Video #abc"));
     const QString model = QStringLiteral("model_name"), scene = QStringLiteral("background_name");
     EXPECT_EQ(InlineVideoCard::linksOf(entry("a", {{model, "Mẫu 1"}, {scene, "Studio Zoom"}})),
@@ -233,8 +245,8 @@ TEST_F(VideoHistory, ACardWhoseVideoIsGoneShowsItsThumbnailWithoutAPlayer)
 
 TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
 {
-    library.store(QStringLiteral("1700000000000_0"), ago(60), {{QStringLiteral("model_name"), QStringLiteral("Mẫu 1")}},
-                  true, true);
+    library.store(QStringLiteral("1700000000000_0"), ago(60),
+                  {{QStringLiteral("model_name"), QStringLiteral("Mẫu 1")}}, true, true);
     open();
     InlineVideoCard* only = card(0);
     ASSERT_NE(only, nullptr);
@@ -253,9 +265,11 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Xóa"));
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return panel->phase() == VideoHistoryPanel::Phase::Loaded &&
-                                                 panel->entries().isEmpty(); }, kTimeout));
-    EXPECT_EQ(QDir(library.folder()).entryList(QDir::Files), QStringList()) << "video, metadata and thumbnail";
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return panel->phase() == VideoHistoryPanel::Phase::Loaded && panel->entries().isEmpty(); },
+        kTimeout));
+    EXPECT_EQ(QDir(library.folder()).entryList(QDir::Files), QStringList())
+        << "video, metadata and thumbnail";
     EXPECT_TRUE(panel->emptyView()->isVisible());
 }
 
@@ -277,7 +291,8 @@ TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)
 
 TEST_F(VideoHistory, Screenshot)
 {
-    const char* titles[] = {"Đầm hoa mùa hè", "", "Áo dài lụa đỏ truyền thống", "Quần jeans ống rộng", "Váy xòe"};
+    const char* titles[] = {"Đầm hoa mùa hè", "", "Áo dài lụa đỏ truyền thống", "Quần jeans ống rộng",
+                            "Váy xòe"};
     for (int i = 0; i < 5; ++i)
         library.store(QStringLiteral("17000000%1_0").arg(i), ago(60 + i * 4000),
                       {{QStringLiteral("clothing_vi"), QString::fromUtf8(titles[i])},
@@ -285,7 +300,8 @@ TEST_F(VideoHistory, Screenshot)
                        {QStringLiteral("background_name"), QStringLiteral("Studio Zoom")}},
                       true, i == 4);
     open();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
     card(1)->togglePlay();
     QTest::qWait(400);
     EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
@@ -302,7 +318,8 @@ TEST_F(HistoryOnTheDashboard, CreateVideoSwitchesToTheForm)
     state().selectTab(ToolTab::videoHistory);
     auto* panel = find<VideoHistoryPanel>(QStringLiteral("videoHistoryPanel"));
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([panel] { return panel->phase() == VideoHistoryPanel::Phase::Loaded; }, kTimeout));
+    ASSERT_TRUE(
+        QTest::qWaitFor([panel] { return panel->phase() == VideoHistoryPanel::Phase::Loaded; }, kTimeout));
     QTest::mouseClick(panel->createButton(), Qt::LeftButton);
     EXPECT_EQ(state().selectedTab, ToolTab::createVideo);
     Paths::reset();

@@ -135,7 +135,7 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     const QPointer<VideoHistoryPanel> self(this);
     const quint64 listing = ++listing_;
     grid_->reset(0);
-    show(Phase::Loading);
+    showPhase(Phase::Loading);
     auto found = std::make_shared<QList<QVariantMap>>();
     bool failed = false;
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
@@ -151,7 +151,7 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     if (!self || listing != listing_)
         co_return;
     if (failed) {
-        show(Phase::Failed);
+        showPhase(Phase::Failed);
         emit listed();
         co_return;
     }
@@ -159,12 +159,12 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     const QString count = QString::number(entries_.size());
     subtitle_->setText(count + QStringLiteral(" video (") + count + QStringLiteral(" đã tạo)"));
     body_->setCurrentIndex(entries_.isEmpty() ? EmptyBody : GridBody);
-    show(Phase::Loaded);
+    showPhase(Phase::Loaded);
     grid_->reset(int(entries_.size()));
     emit listed();
 }
 
-void VideoHistoryPanel::show(Phase phase)
+void VideoHistoryPanel::showPhase(Phase phase)
 {
     phase_ = phase;
     pages_->setCurrentIndex(phase == Phase::Loading  ? SpinnerPage

@@ -42,7 +42,7 @@ signals:
     void listed();
 
 private:
-    void show(Phase phase);
+    void showPhase(Phase phase);
 
     std::function<void()> onCreateVideo_;
     QStackedWidget* pages_;
