@@ -29,6 +29,7 @@
 #include "ui/after_frame.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
+#include "ui/loading_dialog.h"
 #include "ui/overlay_layer.h"
 #include "ui/snack_bar.h"
 #include "ui/text_styles.h"
@@ -83,7 +84,7 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
         SnackBar::open(context.data(), text, SnackBar::Kind::Red);
     };
     createVideo = new CreateVideoTool(std::move(hooks), this);
-    photoLibrary = new PhotoLibraryTool(services_.loadGallery, this);
+    photoLibrary = new PhotoLibraryTool(photoLibraryHooks(), this);
     OneClickServices oneClick = services_.oneClick;
     oneClick.pickImage = [pick = services_.pickImage, context]() {
         return pick(context.data(), FileDialogs::ImageOptions{});
@@ -111,6 +112,37 @@ DashboardScreenState::~DashboardScreenState()
     if (ModalDialog* dialog = signOutDialog_.data())
         dialog->reject();
     dance->release();
+}
+
+PhotoLibraryTool::Hooks DashboardScreenState::photoLibraryHooks()
+{
+    const QPointer<QWidget> context(screen_);
+    PhotoLibraryTool::Hooks hooks;
+    hooks.searchGallery = services_.searchGallery;
+    hooks.translateToEnglish = services_.translateToEnglish;
+    hooks.downloadImage = services_.downloadImage;
+    hooks.showFailure = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
+    };
+    hooks.showChosen = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Green, {}, std::chrono::seconds(4));
+    };
+    hooks.showDownloading = [context]() -> std::function<void()> {
+        const QPointer<LoadingDialog> dialog =
+            LoadingDialog::showOver(context.data(), QStringLiteral("Đang tải ảnh..."));
+        return [dialog] {
+            if (dialog)
+                dialog->dismiss();
+        };
+    };
+    hooks.choose = [this](QByteArray bytes, QString fileName) {
+        createVideo->update([&] {
+            createVideo->clothingImage = std::move(bytes);
+            createVideo->clothingFileName = std::move(fileName);
+        });
+        showTab(ToolTab::createVideo);
+    };
+    return hooks;
 }
 
 void DashboardScreenState::build()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -28,7 +29,9 @@ struct DashboardServices {
         bool generateAudio = true;
     };
 
-    PhotoLibraryTool::Loader loadGallery;
+    std::function<QCoro::Task<QVariantMap>(int page, QString query)> searchGallery;
+    std::function<QCoro::Task<QString>(QString text)> translateToEnglish;
+    std::function<QCoro::Task<QByteArray>(QString address)> downloadImage;
     std::function<QCoro::Task<void>(std::optional<QString> userId)> loadSettings;
     std::function<Defaults()> defaults;
     std::function<std::optional<QString>()> currentUserId;

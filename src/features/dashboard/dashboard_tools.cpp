@@ -1,5 +1,6 @@
 #include "features/dashboard/dashboard_tools.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -12,6 +13,9 @@
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/settings/settings_screen.h"
+#include "features/dashboard/tools/photo_library/photo_library_panel.h"
+#include "features/dashboard/tools/tool_placeholder.h"
+#include "features/dashboard/tools/video_history/video_history_panel.h"
 
 namespace velantis {
 namespace {
@@ -61,6 +65,19 @@ QWidget* settings(DashboardScreenState&)
     return new SettingsScreen;
 }
 
+QWidget* videoHistory(DashboardScreenState& state)
+{
+    return new VideoHistoryPanel([self = QPointer<DashboardScreenState>(&state)] {
+        if (self)
+            self->showTab(ToolTab::createVideo);
+    });
+}
+
+QWidget* photoLibrary(DashboardScreenState& state)
+{
+    return new PhotoLibraryPanel(*state.photoLibrary);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -73,8 +90,8 @@ const QList<DashboardToolEntry>& DashboardTools::all()
 {
     static const QList<DashboardToolEntry> entries{
         {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
-        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
-        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
+        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, videoHistory},
+        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
