@@ -44,6 +44,7 @@ DashboardServices DashboardServices::product()
     services.pickImage = [](QWidget* context, FileDialogs::ImageOptions options) {
         return FileDialogs::instance().pickImage(context, options);
     };
+    services.createVideo = CreateVideoServices::product();
     return services;
 }
 

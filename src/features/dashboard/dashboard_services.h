@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/dashboard/tools/create_video/create_video_services.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -42,6 +43,7 @@ struct DashboardServices {
     std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(QWidget* context,
                                                                       FileDialogs::ImageOptions options)>
         pickImage;
+    CreateVideoServices createVideo;
 
     static DashboardServices product();
 };

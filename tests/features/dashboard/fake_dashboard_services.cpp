@@ -66,6 +66,7 @@ DashboardServices FakeDashboardServices::services()
     services.markAllRead = [this] { return call(QStringLiteral("markAllRead")); };
     services.refreshNotifications = [this] { return call(QStringLiteral("refreshNotifications")); };
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };
+    services.createVideo = createVideo.services();
     return services;
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <exception>
 
+#include "features/dashboard/create_video/fake_create_video_services.h"
 #include "features/dashboard/dashboard_services.h"
 #include "ui/async_result.h"
 
@@ -38,6 +39,7 @@ public:
     int unreadCount = 0;
     // What the picker answers, in order; an empty queue answers "cancelled". An exception_ptr fails the pick.
     std::deque<std::variant<std::optional<FileDialogs::PickedFile>, std::exception_ptr>> picks;
+    FakeCreateVideoServices createVideo;
 
 private:
     QCoro::Task<void> call(QString name);
