@@ -40,27 +40,32 @@ CreateVideoServices FakeCreateVideoServices::services()
     s.getCredits = [this] {
         return [](FakeCreateVideoServices* self) -> QCoro::Task<int> {
             co_await self->call(QStringLiteral("getCredits"));
-            co_return self->credits;
+            // Copies: QCoro moves what co_return names, fields included.
+            auto result = self->credits;
+            co_return result;
         }(this);
     };
     s.currentUid = [this] { return uid; };
     s.checkLocked = [this] {
         return [](FakeCreateVideoServices* self) -> QCoro::Task<bool> {
             co_await self->call(QStringLiteral("checkLocked"));
-            co_return self->locked;
+            auto result = self->locked;
+            co_return result;
         }(this);
     };
     s.classifyClothing = [this](QByteArray, QString mimeType) {
         return [](FakeCreateVideoServices* self, QString mime) -> QCoro::Task<QString> {
             self->mimeTypes.append(mime);
             co_await self->call(QStringLiteral("classifyClothing"));
-            co_return self->category;
+            auto result = self->category;
+            co_return result;
         }(this, mimeType);
     };
     s.extractClothingOnly = [this](QByteArray, QString) {
         return [](FakeCreateVideoServices* self) -> QCoro::Task<std::optional<QByteArray>> {
             co_await self->call(QStringLiteral("extractClothingOnly"));
-            co_return self->cutOut;
+            auto result = self->cutOut;
+            co_return result;
         }(this);
     };
     s.saveToGallery = [this](QByteArray image, QString kind) {
@@ -75,14 +80,17 @@ CreateVideoServices FakeCreateVideoServices::services()
         return [](FakeCreateVideoServices* self, TryOn args) -> QCoro::Task<QByteArray> {
             self->tryOns.append(args);
             co_await self->call(QStringLiteral("generateTryonImage"));
-            co_return self->tryOnResult;
+            auto result = self->tryOnResult;
+            co_return result;
         }(this, TryOn{background, clothing, compositePrompt, modelImage, description, bust});
     };
     s.applyCustomerFace = [this](QByteArray target, QByteArray face) {
-        return [](FakeCreateVideoServices* self, QByteArray t, QByteArray f) -> QCoro::Task<std::optional<QByteArray>> {
+        return [](FakeCreateVideoServices* self, QByteArray t,
+                  QByteArray f) -> QCoro::Task<std::optional<QByteArray>> {
             self->faceSwaps.append({t, f});
             co_await self->call(QStringLiteral("applyCustomerFace"));
-            co_return self->faceSwap;
+            auto result = self->faceSwap;
+            co_return result;
         }(this, target, face);
     };
     s.randomPose = [this](QString) { return pose; };
@@ -90,14 +98,17 @@ CreateVideoServices FakeCreateVideoServices::services()
         return [](FakeCreateVideoServices* self, QByteArray bytes) -> QCoro::Task<bool> {
             self->startFrames.append(bytes);
             co_await self->call(QStringLiteral("useAsStartFrame"));
-            co_return self->startFrameReady;
+            auto result = self->startFrameReady;
+            co_return result;
         }(this, image);
     };
-    s.generateVideo = [this](int seconds, bool audio, QString prompt, QByteArray reference, QString resolution) {
+    s.generateVideo = [this](int seconds, bool audio, QString prompt, QByteArray reference,
+                             QString resolution) {
         return [](FakeCreateVideoServices* self, Video args) -> QCoro::Task<QByteArray> {
             self->videos.append(args);
             co_await self->call(QStringLiteral("generateVideo"));
-            co_return self->video;
+            auto result = self->video;
+            co_return result;
         }(this, Video{seconds, audio, prompt, reference, resolution});
     };
     s.videoModel = [] { return QStringLiteral("kling-3.0-video"); };

@@ -95,7 +95,8 @@ void ChoiceTile::paintEvent(QPaintEvent*)
         }
         painter.fillRect(area, fill);
         const QColor glyphColour = selected_ ? gold : QColor::fromRgba(TextStyles::kLightGrey);
-        IconFont::paint(painter, glyph_, QRectF(area.center() - QPointF(13, 13), QSizeF(26, 26)), glyphColour);
+        IconFont::paint(painter, glyph_, QRectF(area.center() - QPointF(13, 13), QSizeF(26, 26)),
+                        glyphColour);
     }
     painter.restore();
 

@@ -21,9 +21,9 @@ QCoro::Task<std::optional<QByteArray>> openImage(QPointer<QWidget> context)
 {
     if (!context)
         co_return std::nullopt;
-    const FileDialogs::Filter filter{QStringLiteral("Ảnh"),
-                                     {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"),
-                                      QStringLiteral("webp")}};
+    const FileDialogs::Filter filter{
+        QStringLiteral("Ảnh"),
+        {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png"), QStringLiteral("webp")}};
     const std::optional<QString> path =
         co_await FileDialogs::instance().openFile(context.data(), QStringLiteral("Chọn ảnh"), filter);
     if (!path)
@@ -43,7 +43,9 @@ CreateVideoTool::Hooks CreateVideoHooks::forScreen(QWidget* screen, Pick pick)
     hooks.pick = [pick = std::move(pick), context](FileDialogs::ImageOptions options) {
         return pick(context.data(), options);
     };
-    hooks.showFailure = [context](QString text) { SnackBar::open(context.data(), text, SnackBar::Kind::Red); };
+    hooks.showFailure = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
+    };
     hooks.showMissingGarment = [context](QString text) {
         SnackBar::open(context.data(), text, SnackBar::Kind::Gold);
     };
@@ -55,7 +57,9 @@ CreateVideoTool::Hooks CreateVideoHooks::forScreen(QWidget* screen, Pick pick)
         SnackBar::open(context.data(), text, options);
     };
     // Stand-ins until the credit store and the video preview join this tool.
-    hooks.openCreditStore = [context] { StandInPage::push(context.data(), QStringLiteral("CreditScreen"), {}); };
+    hooks.openCreditStore = [context] {
+        StandInPage::push(context.data(), QStringLiteral("CreditScreen"), {});
+    };
     hooks.openPreview = [context](QString videoPath, QString videoId, QString description) {
         StandInPage::push(context.data(), QStringLiteral("VideoPreviewScreen"),
                           description + QStringLiteral("\n") + videoId + QStringLiteral("\n") + videoPath);

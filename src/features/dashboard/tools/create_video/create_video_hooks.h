@@ -12,8 +12,8 @@ class CreateVideoHooks final {
 public:
     CreateVideoHooks() = delete;
 
-    using Pick = std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(QWidget* context,
-                                                                                   FileDialogs::ImageOptions)>;
+    using Pick = std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(
+        QWidget* context, FileDialogs::ImageOptions)>;
 
     static CreateVideoTool::Hooks forScreen(QWidget* screen, Pick pick);
 };

@@ -67,7 +67,9 @@ CreateVideoServices CreateVideoServices::product()
     services.saveMetadata = [](QString id, QVariantMap record) {
         return VideoStorageService::instance().saveMetadata(std::move(id), std::move(record));
     };
-    services.getVideoPath = [](QString id) { return VideoStorageService::instance().getVideoPath(std::move(id)); };
+    services.getVideoPath = [](QString id) {
+        return VideoStorageService::instance().getVideoPath(std::move(id));
+    };
     return services;
 }
 

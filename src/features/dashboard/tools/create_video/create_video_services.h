@@ -27,7 +27,8 @@ struct CreateVideoServices {
                                           QByteArray modelImage, QString modelDescription,
                                           std::optional<QString> bustPrompt)>
         generateTryonImage;
-    std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray target, QByteArray face)> applyCustomerFace;
+    std::function<QCoro::Task<std::optional<QByteArray>>(QByteArray target, QByteArray face)>
+        applyCustomerFace;
     std::function<QString(QString category)> randomPose;
     // Makes `image` the start frame of the next video job; false when it could not be put online.
     std::function<QCoro::Task<bool>(QByteArray image)> useAsStartFrame;
@@ -35,7 +36,8 @@ struct CreateVideoServices {
                                           QByteArray reference, QString resolution)>
         generateVideo;
     std::function<QString()> videoModel;
-    std::function<QCoro::Task<bool>(QString resolution, int durationSeconds, QString videoModelId, QString uid)>
+    std::function<QCoro::Task<bool>(QString resolution, int durationSeconds, QString videoModelId,
+                                    QString uid)>
         deductForVideo;
     std::function<QCoro::Task<QString>(QByteArray video, QString videoId)> saveVideo;
     std::function<QCoro::Task<QString>(QByteArray image, QString videoId)> saveThumbnail;

@@ -69,10 +69,11 @@ void SwitchRow::paintEvent(QPaintEvent*)
     lineFont.setPixelSize(12);
     painter.setFont(lineFont);
     painter.setPen(QColor::fromRgba(TextStyles::kGrey));
-    painter.drawText(QRectF(textLeft, height() / 2.0 + 2, textWidth, 18), Qt::AlignLeft | Qt::AlignTop, line_);
+    painter.drawText(QRectF(textLeft, height() / 2.0 + 2, textWidth, 18), Qt::AlignLeft | Qt::AlignTop,
+                     line_);
 
-    const QRectF track(width() - kPadding - kTrack.width(), (height() - kTrack.height()) / 2.0, kTrack.width(),
-                       kTrack.height());
+    const QRectF track(width() - kPadding - kTrack.width(), (height() - kTrack.height()) / 2.0,
+                       kTrack.width(), kTrack.height());
     painter.setBrush(on_ ? gold : QColor::fromRgba(kTrackOff));
     painter.drawRoundedRect(track, track.height() / 2, track.height() / 2);
     const qreal knob = track.height() - 6;
