@@ -27,15 +27,17 @@ TEST_F(CreateVideoPipeline, AFreshRunMakesStoresChargesAndOpensTheVideo)
     fake.release(QStringLiteral("classifyClothing"));
     settle();
 
-    EXPECT_EQ(fake.calls, QStringList({"getCredits", "classifyClothing", "extractClothingOnly", "gallery(original)",
-                                       "gallery(extract)", "generateTryonImage", "applyCustomerFace",
-                                       "gallery(composite)", "generateVideo", "checkLocked", "saveVideo",
-                                       "saveThumbnail", "saveMetadata", "deductForVideo", "getVideoPath"}));
+    EXPECT_EQ(fake.calls,
+              QStringList({"getCredits", "classifyClothing", "extractClothingOnly", "gallery(original)",
+                           "gallery(extract)", "generateTryonImage", "applyCustomerFace",
+                           "gallery(composite)", "generateVideo", "checkLocked", "saveVideo", "saveThumbnail",
+                           "saveMetadata", "deductForVideo", "getVideoPath"}));
     EXPECT_EQ(fake.mimeTypes, QStringList({"image/png"}));
-    EXPECT_EQ(statuses, QStringList({"Đang phân tích quần áo...", "Bước 1/5: Đang phân tích quần áo...",
-                                     "Bước 2/5: Đang tạo ảnh thử đồ...", "Bước 3/5: Đang ghép mặt người mẫu...",
-                                     "Bước 4/5: Đang tạo video thời trang...\nQuá trình mất 2-5 phút",
-                                     "Bước 5/5: Đang tạo video...\nQuá trình mất 2-5 phút", ""}));
+    EXPECT_EQ(statuses,
+              QStringList({"Đang phân tích quần áo...", "Bước 1/5: Đang phân tích quần áo...",
+                           "Bước 2/5: Đang tạo ảnh thử đồ...", "Bước 3/5: Đang ghép mặt người mẫu...",
+                           "Bước 4/5: Đang tạo video thời trang...\nQuá trình mất 2-5 phút",
+                           "Bước 5/5: Đang tạo video...\nQuá trình mất 2-5 phút", ""}));
     EXPECT_EQ(clock.waitSeconds(), std::vector<long long>({5}));
     EXPECT_EQ(maxElapsed, 5) << "the 1 s timer ticks through the 5 s wait";
     EXPECT_EQ(clock.activeTimerCount(), 0);
@@ -65,8 +67,8 @@ TEST_F(CreateVideoPipeline, AFreshRunMakesStoresChargesAndOpensTheVideo)
     EXPECT_TRUE(video.audio);
     EXPECT_EQ(video.resolution, QStringLiteral("1080p"));
     EXPECT_EQ(video.reference, *fake.faceSwap);
-    EXPECT_EQ(video.prompt, AiService::buildVideoPrompt(scene.value(QStringLiteral("prompt")).toString(), kPhrase,
-                                                        QStringList{fake.pose}));
+    EXPECT_EQ(video.prompt, AiService::buildVideoPrompt(scene.value(QStringLiteral("prompt")).toString(),
+                                                        kPhrase, QStringList{fake.pose}));
     EXPECT_TRUE(fake.startFrames.isEmpty()) << "the face swap just made is the last image task";
 
     const QString id = QString::number(VirtualClock::defaultStart().toMSecsSinceEpoch() + 5000) + "_0";
@@ -142,8 +144,8 @@ TEST_F(CreateVideoPipeline, OwnPicturesAndTextsGoIntoTheRunAndItsRecord)
     ASSERT_EQ(fake.videos.size(), 1);
     EXPECT_EQ(fake.videos[0].prompt,
               AiService::buildVideoPrompt(
-                  QStringLiteral("Beautiful background, cinematic lighting, professional fashion video."), kPhrase,
-                  QStringList{fake.pose}));
+                  QStringLiteral("Beautiful background, cinematic lighting, professional fashion video."),
+                  kPhrase, QStringList{fake.pose}));
     ASSERT_EQ(fake.metadata.size(), 1);
     const QVariantMap record = fake.metadata.first();
     EXPECT_EQ(record.value("model_id"), "custom");
@@ -212,8 +214,8 @@ TEST_F(CreateVideoPipeline, TheBalanceMustCoverThePriceWithItsSurcharge)
         bool runs;
     };
     // 1080p at 15 s: 150 + 7 × 20.
-    for (const Case& c : {Case{"1080p", 8, 150, true}, Case{"1080p", 15, 289, false}, Case{"1080p", 15, 290, true},
-                          Case{"720p", 0, 99, false}}) {
+    for (const Case& c : {Case{"1080p", 8, 150, true}, Case{"1080p", 15, 289, false},
+                          Case{"1080p", 15, 290, true}, Case{"720p", 0, 99, false}}) {
         SCOPED_TRACE(c.resolution.toStdString() + " " + std::to_string(c.seconds));
         fake.calls.clear();
         shortCredits.clear();
@@ -284,25 +286,44 @@ const QList<FailureCase>& failureCases()
     static const QList<FailureCase> cases{
         {"step 1 service",
          [](FakeCreateVideoServices& f) { f.failNext["extractClothingOnly"] = "upload failed (500)"; },
-         [](FakeCreateVideoServices&) {}, 0, std::nullopt, QStringLiteral("Lỗi: "),
+         [](FakeCreateVideoServices&) {},
+         0,
+         std::nullopt,
+         QStringLiteral("Lỗi: "),
          QStringLiteral("upload failed (500)"),
-         {"classifyClothing", "extractClothingOnly", "generateTryonImage", "applyCustomerFace", "generateVideo"}},
-        {"try-on 4999", [](FakeCreateVideoServices& f) { f.tryOnResult = QByteArray(4999, 't'); },
-         [](FakeCreateVideoServices& f) { f.tryOnResult = QByteArray(5000, 't'); }, 1,
-         QStringLiteral("Đã hoàn thành: tách quần áo (bước 1/5)"), QStringLiteral("Lỗi: tạo ảnh thử đồ"),
-         QStringLiteral("Tạo ảnh thử đồ thất bại"), {"generateTryonImage", "applyCustomerFace", "generateVideo"}},
-        {"face swap 4999", [](FakeCreateVideoServices& f) { f.faceSwap = QByteArray(4999, 'f'); },
-         [](FakeCreateVideoServices& f) { f.faceSwap = QByteArray(5000, 'f'); }, 2,
-         QStringLiteral("Đã hoàn thành: tạo ảnh thử đồ (bước 2/5)"), QStringLiteral("Lỗi: ghép mặt người mẫu"),
-         QStringLiteral("Ghép mặt người mẫu thất bại. Vui lòng thử lại."), {"applyCustomerFace", "generateVideo"}},
+         {"classifyClothing", "extractClothingOnly", "generateTryonImage", "applyCustomerFace",
+          "generateVideo"}},
+        {"try-on 4999",
+         [](FakeCreateVideoServices& f) { f.tryOnResult = QByteArray(4999, 't'); },
+         [](FakeCreateVideoServices& f) { f.tryOnResult = QByteArray(5000, 't'); },
+         1,
+         QStringLiteral("Đã hoàn thành: tách quần áo (bước 1/5)"),
+         QStringLiteral("Lỗi: tạo ảnh thử đồ"),
+         QStringLiteral("Tạo ảnh thử đồ thất bại"),
+         {"generateTryonImage", "applyCustomerFace", "generateVideo"}},
+        {"face swap 4999",
+         [](FakeCreateVideoServices& f) { f.faceSwap = QByteArray(4999, 'f'); },
+         [](FakeCreateVideoServices& f) { f.faceSwap = QByteArray(5000, 'f'); },
+         2,
+         QStringLiteral("Đã hoàn thành: tạo ảnh thử đồ (bước 2/5)"),
+         QStringLiteral("Lỗi: ghép mặt người mẫu"),
+         QStringLiteral("Ghép mặt người mẫu thất bại. Vui lòng thử lại."),
+         {"applyCustomerFace", "generateVideo"}},
         {"step 5",
          [](FakeCreateVideoServices& f) { f.failNext["generateVideo"] = "video: poll timeout/failed"; },
-         [](FakeCreateVideoServices&) {}, 4, QStringLiteral("Đã hoàn thành: build prompt (bước 4/5)"),
-         QStringLiteral("Lỗi: tạo video"), QStringLiteral("video: poll timeout/failed"),
+         [](FakeCreateVideoServices&) {},
+         4,
+         QStringLiteral("Đã hoàn thành: build prompt (bước 4/5)"),
+         QStringLiteral("Lỗi: tạo video"),
+         QStringLiteral("video: poll timeout/failed"),
          {"useAsStartFrame", "generateVideo"}},
-        {"storage", [](FakeCreateVideoServices& f) { f.failNext["saveVideo"] = "Không ghi được video"; },
-         [](FakeCreateVideoServices&) {}, 4, QStringLiteral("Đã hoàn thành: build prompt (bước 4/5)"),
-         QStringLiteral("Lỗi: tạo video"), QStringLiteral("Không ghi được video"),
+        {"storage",
+         [](FakeCreateVideoServices& f) { f.failNext["saveVideo"] = "Không ghi được video"; },
+         [](FakeCreateVideoServices&) {},
+         4,
+         QStringLiteral("Đã hoàn thành: build prompt (bước 4/5)"),
+         QStringLiteral("Lỗi: tạo video"),
+         QStringLiteral("Không ghi được video"),
          {"useAsStartFrame", "generateVideo"}},
     };
     return cases;
@@ -310,8 +331,8 @@ const QList<FailureCase>& failureCases()
 
 QStringList generationCalls(const QStringList& calls)
 {
-    static const QStringList kinds{"classifyClothing", "extractClothingOnly", "generateTryonImage",
-                                   "applyCustomerFace", "useAsStartFrame", "generateVideo"};
+    static const QStringList kinds{"classifyClothing",  "extractClothingOnly", "generateTryonImage",
+                                   "applyCustomerFace", "useAsStartFrame",     "generateVideo"};
     QStringList out;
     for (const QString& call : calls)
         if (kinds.contains(call))
@@ -379,7 +400,8 @@ TEST_P(CreateVideoFailure, KeepsTheCompletedStepsAndContinuingSkipsThem)
 
 std::string failureName(const ::testing::TestParamInfo<int>& param)
 {
-    static const std::array<const char*, 5> kNames{"Step1Service", "TryOn4999", "FaceSwap4999", "Step5", "Storage"};
+    static const std::array<const char*, 5> kNames{"Step1Service", "TryOn4999", "FaceSwap4999", "Step5",
+                                                   "Storage"};
     return kNames.at(std::size_t(param.param));
 }
 

@@ -108,9 +108,9 @@ protected:
     bool cacheIsEmpty() const
     {
         return tool->pipelineStep == 0 && tool->pipelineStepLabel.isEmpty() && !tool->cachedClothing &&
-               !tool->cachedCategory && !tool->cachedTryOn && !tool->cachedComposite && !tool->cachedVideoPrompt &&
-               !tool->cachedModelImage && !tool->cachedBackgroundImage && !tool->cachedModel &&
-               !tool->cachedBackground;
+               !tool->cachedCategory && !tool->cachedTryOn && !tool->cachedComposite &&
+               !tool->cachedVideoPrompt && !tool->cachedModelImage && !tool->cachedBackgroundImage &&
+               !tool->cachedModel && !tool->cachedBackground;
     }
 
     VirtualClock clock;

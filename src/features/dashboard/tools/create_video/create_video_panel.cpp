@@ -240,6 +240,7 @@ QWidget* CreateVideoPanel::buildPreviewCard()
     savePreview_->setObjectName(QStringLiteral("savePreview"));
     savePreview_->setCompact(true);
     savePreview_->setHorizontalPadding(12);
+    savePreview_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     savePreview_->setIconPainter(
         [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); },
         16);
