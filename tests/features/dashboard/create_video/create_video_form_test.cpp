@@ -117,11 +117,11 @@ TEST_F(CreateVideoForm, TheLengthRowShowsTheSurchargeBeyondTheBaseLength)
         QString shown;
         QString badge; // "" when none
     };
-    for (const Case& c : {Case{8, 8, QStringLiteral("8 giây"), QString()},
-                          Case{15, 8, QStringLiteral("15 giây"), QStringLiteral("+140 xu")},
-                          Case{3, 8, QStringLiteral("3 giây"), QString()},
-                          Case{0, 10, QStringLiteral("10 giây"), QString()},
-                          Case{0, 8, QStringLiteral("8 giây"), QString()}}) {
+    for (const Case& c :
+         {Case{8, 8, QStringLiteral("8 giây"), QString()},
+          Case{15, 8, QStringLiteral("15 giây"), QStringLiteral("+140 xu")},
+          Case{3, 8, QStringLiteral("3 giây"), QString()}, Case{0, 10, QStringLiteral("10 giây"), QString()},
+          Case{0, 8, QStringLiteral("8 giây"), QString()}}) {
         SCOPED_TRACE(c.seconds);
         CreditService::instance().baseDurationSeconds = c.base;
         tool->update([&] { tool->durationSeconds = c.seconds; });
@@ -249,7 +249,8 @@ TEST_F(CreateVideoForm, ThePreviewShowsTheCompositeAndSavesItAsJpg)
         QString chosen;
         QString written;
     };
-    for (const Case& c : {Case{"plain", "plain.jpg"}, Case{"upper.JPG", "upper.JPG.jpg"}, Case{"ok.jpg", "ok.jpg"}}) {
+    for (const Case& c :
+         {Case{"plain", "plain.jpg"}, Case{"upper.JPG", "upper.JPG.jpg"}, Case{"ok.jpg", "ok.jpg"}}) {
         SCOPED_TRACE(c.chosen.toStdString());
         dialogs.queueSaveFile(dir.filePath(c.chosen));
         click(panel->savePreviewButton());
