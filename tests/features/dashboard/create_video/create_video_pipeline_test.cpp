@@ -344,58 +344,56 @@ class CreateVideoFailure : public CreateVideoToolFixture, public ::testing::With
 
 TEST_P(CreateVideoFailure, KeepsTheCompletedStepsAndContinuingSkipsThem)
 {
-    {
-        const FailureCase& c = failureCases()[GetParam()];
-        SCOPED_TRACE(c.name);
-        c.breakIt(fake);
-        giveGarment();
-        run();
+    const FailureCase& c = failureCases()[GetParam()];
+    SCOPED_TRACE(c.name);
+    c.breakIt(fake);
+    giveGarment();
+    run();
 
-        ASSERT_EQ(prompts.size(), 1);
-        EXPECT_EQ(prompts[0].completed, c.completed);
-        EXPECT_EQ(prompts[0].failedStep, c.failedStep);
-        EXPECT_EQ(prompts[0].error, c.error);
-        EXPECT_FALSE(tool->isGenerating);
-        EXPECT_FALSE(tool->elapsedTimer);
-        EXPECT_TRUE(fake.charges.isEmpty());
-        EXPECT_TRUE(previews.isEmpty());
-        EXPECT_EQ(tool->pipelineStep, c.stepsDone);
-        EXPECT_TRUE(tool->cachedModelImage.has_value()) << "the preparation is kept";
-        EXPECT_EQ(tool->cachedClothing.has_value(), c.stepsDone >= 1);
-        EXPECT_EQ(tool->cachedCategory.has_value(), c.stepsDone >= 1);
-        EXPECT_EQ(tool->cachedTryOn.has_value(), c.stepsDone >= 2);
-        EXPECT_EQ(tool->cachedComposite.has_value(), c.stepsDone >= 3);
-        EXPECT_EQ(tool->cachedVideoPrompt.has_value(), c.stepsDone >= 4);
+    ASSERT_EQ(prompts.size(), 1);
+    EXPECT_EQ(prompts[0].completed, c.completed);
+    EXPECT_EQ(prompts[0].failedStep, c.failedStep);
+    EXPECT_EQ(prompts[0].error, c.error);
+    EXPECT_FALSE(tool->isGenerating);
+    EXPECT_FALSE(tool->elapsedTimer);
+    EXPECT_TRUE(fake.charges.isEmpty());
+    EXPECT_TRUE(previews.isEmpty());
+    EXPECT_EQ(tool->pipelineStep, c.stepsDone);
+    EXPECT_TRUE(tool->cachedModelImage.has_value()) << "the preparation is kept";
+    EXPECT_EQ(tool->cachedClothing.has_value(), c.stepsDone >= 1);
+    EXPECT_EQ(tool->cachedCategory.has_value(), c.stepsDone >= 1);
+    EXPECT_EQ(tool->cachedTryOn.has_value(), c.stepsDone >= 2);
+    EXPECT_EQ(tool->cachedComposite.has_value(), c.stepsDone >= 3);
+    EXPECT_EQ(tool->cachedVideoPrompt.has_value(), c.stepsDone >= 4);
 
-        // The resumed run reads the quality, sound and length of now.
-        c.mendIt(fake);
-        tool->resolution = QStringLiteral("720p");
-        tool->generateAudio = false;
-        tool->durationSeconds = 10;
-        const qsizetype before = fake.calls.size();
-        const QByteArray composite = tool->cachedComposite.value_or(QByteArray());
-        answerResume(true);
+    // The resumed run reads the quality, sound and length of now.
+    c.mendIt(fake);
+    tool->resolution = QStringLiteral("720p");
+    tool->generateAudio = false;
+    tool->durationSeconds = 10;
+    const qsizetype before = fake.calls.size();
+    const QByteArray composite = tool->cachedComposite.value_or(QByteArray());
+    answerResume(true);
 
-        EXPECT_EQ(generationCalls(fake.calls.mid(before)), c.resumedCalls);
-        // The 5 s wait comes after the try-on, in the resumed run too.
-        EXPECT_EQ(clock.waitSeconds(),
-                  c.stepsDone >= 2 ? std::vector<long long>({5, 5}) : std::vector<long long>({5}));
-        if (c.stepsDone >= 3) {
-            ASSERT_EQ(fake.startFrames.size(), 1);
-            EXPECT_EQ(fake.startFrames[0], composite) << "the video starts from the cached face swap";
-        }
-        ASSERT_FALSE(fake.videos.isEmpty());
-        EXPECT_EQ(fake.videos.last().resolution, QStringLiteral("720p"));
-        EXPECT_FALSE(fake.videos.last().audio);
-        EXPECT_EQ(fake.videos.last().seconds, 10);
-        ASSERT_EQ(fake.charges.size(), 1);
-        EXPECT_EQ(fake.charges[0].resolution, QStringLiteral("720p"));
-        EXPECT_EQ(fake.charges[0].seconds, 10);
-        EXPECT_EQ(fake.savedVideos.size(), 1);
-        EXPECT_EQ(previews.size(), 1);
-        EXPECT_TRUE(cacheIsEmpty());
-        EXPECT_EQ(prompts.size(), 1);
+    EXPECT_EQ(generationCalls(fake.calls.mid(before)), c.resumedCalls);
+    // The 5 s wait comes after the try-on, in the resumed run too.
+    EXPECT_EQ(clock.waitSeconds(),
+              c.stepsDone >= 2 ? std::vector<long long>({5, 5}) : std::vector<long long>({5}));
+    if (c.stepsDone >= 3) {
+        ASSERT_EQ(fake.startFrames.size(), 1);
+        EXPECT_EQ(fake.startFrames[0], composite) << "the video starts from the cached face swap";
     }
+    ASSERT_FALSE(fake.videos.isEmpty());
+    EXPECT_EQ(fake.videos.last().resolution, QStringLiteral("720p"));
+    EXPECT_FALSE(fake.videos.last().audio);
+    EXPECT_EQ(fake.videos.last().seconds, 10);
+    ASSERT_EQ(fake.charges.size(), 1);
+    EXPECT_EQ(fake.charges[0].resolution, QStringLiteral("720p"));
+    EXPECT_EQ(fake.charges[0].seconds, 10);
+    EXPECT_EQ(fake.savedVideos.size(), 1);
+    EXPECT_EQ(previews.size(), 1);
+    EXPECT_TRUE(cacheIsEmpty());
+    EXPECT_EQ(prompts.size(), 1);
 }
 
 std::string failureName(const ::testing::TestParamInfo<int>& param)

@@ -62,9 +62,9 @@ protected:
                                                       "KESTROVA_API_KEY=gateway-key\n")
                                            .arg(sandbox->origin()));
         uid = session.signIn(QStringLiteral("shop@example.org"));
-        ASSERT_TRUE(session.put(session.userDoc(),
-                                QStringLiteral(R"({"credits":{"integerValue":"1000"},)"
-                                               R"("initialized":{"booleanValue":true}})")));
+        ASSERT_TRUE(
+            session.put(session.userDoc(), QStringLiteral(R"({"credits":{"integerValue":"1000"},)"
+                                                          R"("initialized":{"booleanValue":true}})")));
         CreditService::instance().resetForTest();
         CreditService::instance().videoCost720p = 100;
         CreditService::instance().videoCost1080p = 150;
@@ -100,7 +100,10 @@ protected:
 
     int balance() const
     {
-        return session.fields(session.userDoc()).value_or(QVariantMap()).value(QStringLiteral("credits")).toInt();
+        return session.fields(session.userDoc())
+            .value_or(QVariantMap())
+            .value(QStringLiteral("credits"))
+            .toInt();
     }
 
     VirtualClock clock;
@@ -140,7 +143,8 @@ TEST_F(CreateVideoSandbox, AGarmentPhotoBecomesAChargedStoredVideo)
     EXPECT_EQ(tool->pipelineStep, 0);
 
     QStringList kinds;
-    for (const QFileInfo& image : QDir(ImageGalleryService::instance().directory()).entryInfoList(QDir::Files))
+    for (const QFileInfo& image :
+         QDir(ImageGalleryService::instance().directory()).entryInfoList(QDir::Files))
         kinds.append(image.completeBaseName().section('_', 1));
     kinds.sort();
     EXPECT_TRUE(kinds.contains("original") && kinds.contains("composite")) << kinds.join(',').toStdString();

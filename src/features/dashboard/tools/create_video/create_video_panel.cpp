@@ -214,6 +214,7 @@ QWidget* CreateVideoPanel::buildUploadCard()
     fileName_ = label(box, QString(), 12, QFont::Normal, TextStyles::kGrey);
     fileName_->setObjectName(QStringLiteral("garmentFileName"));
     fileName_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    fileName_->installEventFilter(this);
 
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(18, 16, 18, 14);
@@ -561,6 +562,21 @@ void CreateVideoPanel::savePreview()
         saveComposite(this, *tool_.cachedComposite);
 }
 
+bool CreateVideoPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == fileName_ && event->type() == QEvent::Resize)
+        showFileName();
+    return QWidget::eventFilter(watched, event);
+}
+
+void CreateVideoPanel::showFileName()
+{
+    // One line, cut with an ellipsis to the width the card gives it.
+    const QString name = tool_.clothingFileName.value_or(QString());
+    fileName_->setText(fileName_->fontMetrics().elidedText(name, Qt::ElideRight, fileName_->width()));
+    fileName_->setToolTip(name);
+}
+
 void CreateVideoPanel::sync()
 {
     const QByteArray garment = tool_.clothingImage.value_or(QByteArray());
@@ -568,9 +584,7 @@ void CreateVideoPanel::sync()
         upload_->setImage(garment);
     upload_->setBusy(tool_.isPickingImage);
     clear_->setVisible(tool_.clothingImage.has_value());
-    fileName_->setText(fileName_->fontMetrics().elidedText(tool_.clothingFileName.value_or(QString()),
-                                                           Qt::ElideRight, std::max(fileName_->width(), 80)));
-    fileName_->setToolTip(tool_.clothingFileName.value_or(QString()));
+    showFileName();
 
     const QByteArray shown = tool_.cachedComposite.value_or(garment);
     if (changed(shown, shownPreview_))

@@ -56,6 +56,9 @@ public:
     const QList<Chip*>& countChips() const { return countChips_; }
     AppButton* generateButton() const { return generate_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildUploadCard();
     QWidget* buildPreviewCard();
@@ -66,6 +69,7 @@ private:
     void sync();
     void showAdvanced(bool shown);
     void savePreview();
+    void showFileName();
 
     CreateVideoTool& tool_;
     UploadTile* upload_ = nullptr;

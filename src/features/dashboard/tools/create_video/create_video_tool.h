@@ -150,8 +150,6 @@ public:
     qint64 durationSeconds = 8;
     int videoCount = 1;
 
-    const Hooks& hooks() const { return hooks_; }
-
 private:
     QCoro::Task<void> runSteps(CreateVideoServices services, QString runUid);
     QCoro::Task<void> askResume(ResumePrompt prompt);
