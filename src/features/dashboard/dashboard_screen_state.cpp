@@ -18,6 +18,7 @@
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_tool.h"
+#include "features/dashboard/tools/create_video/create_video_hooks.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
 #include "features/dashboard/tools/extract_clothing/extract_clothing_tool.h"
@@ -76,14 +77,8 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     : ScreenState(screen), screen_(screen), services_(std::move(services))
 {
     const QPointer<QWidget> context(screen);
-    CreateVideoTool::Hooks hooks;
-    hooks.pick = [pick = services_.pickImage, context](FileDialogs::ImageOptions options) {
-        return pick(context.data(), options);
-    };
-    hooks.showFailure = [context](QString text) {
-        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
-    };
-    createVideo = new CreateVideoTool(std::move(hooks), this);
+    createVideo = new CreateVideoTool(CreateVideoHooks::forScreen(screen, services_.pickImage),
+                                      services_.createVideo, this);
     photoLibrary = new PhotoLibraryTool(photoLibraryHooks(), this);
     OneClickServices oneClick = services_.oneClick;
     oneClick.pickImage = [pick = services_.pickImage, context]() {

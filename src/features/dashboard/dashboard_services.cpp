@@ -40,6 +40,7 @@ DashboardServices DashboardServices::product()
         return FileDialogs::instance().pickImage(context, options);
     };
     services.oneClick = OneClickServices::product();
+    services.createVideo = CreateVideoServices::product();
     return services;
 }
 

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "features/dashboard/tools/one_click_services.h"
+#include "features/dashboard/tools/create_video/create_video_services.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -48,6 +49,7 @@ struct DashboardServices {
         pickImage;
     // The one-click image tools' services; the dashboard adds the screen's part.
     OneClickServices oneClick;
+    CreateVideoServices createVideo;
 
     static DashboardServices product();
 };

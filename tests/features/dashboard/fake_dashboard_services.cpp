@@ -94,6 +94,7 @@ DashboardServices FakeDashboardServices::services()
     services.refreshNotifications = [this] { return call(QStringLiteral("refreshNotifications")); };
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };
     services.oneClick = oneClick;
+    services.createVideo = createVideo.services();
     return services;
 }
 

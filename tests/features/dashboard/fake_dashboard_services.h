@@ -8,6 +8,7 @@
 #include <exception>
 #include <functional>
 
+#include "features/dashboard/create_video/fake_create_video_services.h"
 #include "features/dashboard/dashboard_services.h"
 #include "ui/async_result.h"
 
@@ -51,6 +52,7 @@ public:
     QByteArray downloadBytes = QByteArrayLiteral("stock-photo-bytes");
     // When set, a download fails with an AppException of this message.
     QString downloadFailure;
+    FakeCreateVideoServices createVideo;
 
 private:
     QCoro::Task<void> call(QString name);
