@@ -44,6 +44,10 @@ DashboardServices DashboardServices::product()
     services.pickImage = [](QWidget* context, FileDialogs::ImageOptions options) {
         return FileDialogs::instance().pickImage(context, options);
     };
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = DanceTool::Services::product();
     return services;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "features/dashboard/tools/dance/dance_tool.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -42,6 +43,11 @@ struct DashboardServices {
     std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(QWidget* context,
                                                                       FileDialogs::ImageOptions options)>
         pickImage;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title,
+                                                      FileDialogs::Filter filter)>
+        openFile;
+    // The dance tool's services; its pickImage and openVideo are made from the two above.
+    DanceTool::Services dance;
 
     static DashboardServices product();
 };

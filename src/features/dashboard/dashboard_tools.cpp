@@ -3,9 +3,12 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/ai_images/ai_images_panel.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/dance/dance_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 
 namespace velantis {
@@ -30,6 +33,16 @@ QWidget* createVideo(DashboardScreenState& state)
     return scroll;
 }
 
+QWidget* aiImages(DashboardScreenState& state)
+{
+    return new AiImagesPanel(state.screen());
+}
+
+QWidget* dance(DashboardScreenState& state)
+{
+    return new DancePanel(*state.dance);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -46,11 +59,11 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
-        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
+        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, aiImages},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, placeholder<ToolTab::multiAngle>},
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, placeholder<ToolTab::banner>},
         {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, placeholder<ToolTab::food>},
-        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, placeholder<ToolTab::dance>},
+        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e,
          placeholder<ToolTab::extractClothing>},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},

@@ -66,6 +66,10 @@ DashboardServices FakeDashboardServices::services()
     services.markAllRead = [this] { return call(QStringLiteral("markAllRead")); };
     services.refreshNotifications = [this] { return call(QStringLiteral("refreshNotifications")); };
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = dance;
     return services;
 }
 

@@ -38,6 +38,8 @@ public:
     int unreadCount = 0;
     // What the picker answers, in order; an empty queue answers "cancelled". An exception_ptr fails the pick.
     std::deque<std::variant<std::optional<FileDialogs::PickedFile>, std::exception_ptr>> picks;
+    // The dance tool's services as given to it; openFile answers through FileDialogs::instance().
+    DanceTool::Services dance;
 
 private:
     QCoro::Task<void> call(QString name);
