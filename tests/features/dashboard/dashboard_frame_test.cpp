@@ -47,7 +47,12 @@ TEST_F(Frame, EachTabShowsItsContentAndEveryOtherValueTheCreditStore)
     for (const auto& c : cases) {
         state().showTab(c.tab);
         settle();
-        EXPECT_EQ(placeholderTitle(state().content()), c.title) << c.tab;
+        if (c.tab == ToolTab::aiImages)
+            EXPECT_EQ(state().content()->objectName(), QStringLiteral("aiImagesPanel"));
+        else if (c.tab == ToolTab::dance)
+            EXPECT_EQ(state().content()->objectName(), QStringLiteral("dancePanel"));
+        else
+            EXPECT_EQ(placeholderTitle(state().content()), c.title) << c.tab;
         EXPECT_TRUE(state().content()->isVisible()) << c.tab;
         EXPECT_EQ(DashboardTools::forTab(c.tab).title, c.title) << c.tab;
     }

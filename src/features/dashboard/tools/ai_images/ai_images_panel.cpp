@@ -26,9 +26,9 @@
 namespace velantis {
 namespace {
 
-constexpr char16_t kSparkle = 0xe65f;      // auto_awesome
-constexpr char16_t kSweep = 0xe16c;        // delete_sweep
-constexpr char16_t kNoImage = 0xf116;      // image_not_supported
+constexpr char16_t kSparkle = 0xe65f; // auto_awesome
+constexpr char16_t kSweep = 0xe16c;   // delete_sweep
+constexpr char16_t kNoImage = 0xf116; // image_not_supported
 constexpr QRgb kRed = 0xFFE53935;
 
 QLabel* glyph(char16_t code, int size, QRgb color, QWidget* parent)
@@ -73,13 +73,15 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
     clearAll_->setCompact(true);
     clearAll_->setLabelColor(QColor::fromRgba(kRed));
     clearAll_->setIconPainter(
-        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kSweep, area, QColor::fromRgba(kRed)); },
+        [](QPainter& painter, const QRectF& area) {
+            IconFont::paint(painter, kSweep, area, QColor::fromRgba(kRed));
+        },
         20);
     connect(clearAll_, &AppButton::clicked, this, [this] { clearAllImages(); });
     heading->addWidget(clearAll_);
     layout->addLayout(heading);
-    layout->addWidget(text(QStringLiteral("Các ảnh extract, try-on, composite mà AI đã tạo"), 13, QFont::Normal,
-                           TextStyles::kGrey, this));
+    layout->addWidget(text(QStringLiteral("Các ảnh extract, try-on, composite mà AI đã tạo"), 13,
+                           QFont::Normal, TextStyles::kGrey, this));
     layout->addSpacing(12);
 
     auto* loading = new QWidget(pages_);
@@ -94,11 +96,13 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(glyph(kNoImage, 64, TextStyles::kLightGrey, empty));
-    QLabel* emptyTitle = text(QStringLiteral("Chưa có ảnh AI nào"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
+    QLabel* emptyTitle =
+        text(QStringLiteral("Chưa có ảnh AI nào"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setObjectName(QStringLiteral("aiImagesEmptyTitle"));
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle);
-    QLabel* emptyHint = text(QStringLiteral("Tạo video để AI xử lý ảnh"), 13, QFont::Normal, TextStyles::kLightGrey, empty);
+    QLabel* emptyHint =
+        text(QStringLiteral("Tạo video để AI xử lý ảnh"), 13, QFont::Normal, TextStyles::kLightGrey, empty);
     emptyHint->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyHint);
     emptyLayout->addStretch(2);
@@ -127,7 +131,10 @@ QCoro::Task<void> AiImagesPanel::list()
         bool listed = true;
         try {
             const QString folder = ImageGalleryService::instance().directory();
-            co_await WorkerThread::run([paths, folder] { *paths = ImageGalleryService::listImagePaths(folder); });
+            std::function<void()> work = [paths, folder] {
+                *paths = ImageGalleryService::listImagePaths(folder);
+            };
+            co_await WorkerThread::run(std::move(work));
         } catch (...) {
             listed = false;
             GenerationSupport::debug(QStringLiteral("Gallery: listing failed: ") +
@@ -157,8 +164,8 @@ GalleryImageViewer* AiImagesPanel::showImageDialog(const QString& path)
 QCoro::Task<void> AiImagesPanel::saveCopy(QString path)
 {
     const QPointer<QWidget> context = context_;
-    const QString proposed = QStringLiteral("velantis_") + QString::number(Clock::instance().nowMs()) +
-                             QStringLiteral(".jpg");
+    const QString proposed =
+        QStringLiteral("velantis_") + QString::number(Clock::instance().nowMs()) + QStringLiteral(".jpg");
     const FileDialogs::Filter filter{QStringLiteral("Ảnh"), {QStringLiteral("jpg"), QStringLiteral("png")}};
     QWidget* asking = viewer_ ? static_cast<QWidget*>(viewer_.data()) : context.data();
     try {
@@ -208,7 +215,8 @@ QCoro::Task<void> AiImagesPanel::clearAllImages()
         co_return;
     try {
         const QString folder = ImageGalleryService::instance().directory();
-        co_await WorkerThread::run([folder] { ImageGalleryService::emptyFolder(folder); });
+        std::function<void()> work = [folder] { ImageGalleryService::emptyFolder(folder); };
+        co_await WorkerThread::run(std::move(work));
     } catch (...) {
         if (self)
             showFailure(QStringLiteral("Lỗi xóa ảnh: ") + failureText(std::current_exception()));

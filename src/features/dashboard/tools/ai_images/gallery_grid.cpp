@@ -27,13 +27,13 @@ GalleryGrid::GalleryGrid(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
-    setStyleSheet(QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-                                 "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                                 "QScrollBar::handle:vertical:hover { background: %2; }"
-                                 "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                                 "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-                      .arg(PageScrollArea::handleColor().name(),
-                           PageScrollArea::handleHoverColor().name()));
+    setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
+                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
+                       "QScrollBar::handle:vertical:hover { background: %2; }"
+                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
+                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
+            .arg(PageScrollArea::handleColor().name(), PageScrollArea::handleHoverColor().name()));
     connect(thumbnails_, &GalleryThumbnails::ready, viewport(), qOverload<>(&QWidget::update));
 }
 
@@ -77,8 +77,8 @@ QRect GalleryGrid::tileRect(int index) const
     const QSize size = tileSize();
     const int row = index / kColumns;
     const int column = index % kColumns;
-    return QRect(column * (size.width() + kSpacing), row * rowHeight() - verticalScrollBar()->value(), size.width(),
-                 size.height());
+    return QRect(column * (size.width() + kSpacing), row * rowHeight() - verticalScrollBar()->value(),
+                 size.width(), size.height());
 }
 
 int GalleryGrid::tileAt(const QPoint& point) const
@@ -102,9 +102,9 @@ void GalleryGrid::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = tileSize();
     const int first = verticalScrollBar()->value() / rowHeight() * kColumns;
-    const int last = int(qMin<qsizetype>(paths_.size() - 1,
-                                         (verticalScrollBar()->value() + viewport()->height()) / rowHeight() * kColumns +
-                                             kColumns - 1));
+    const int last = int(qMin<qsizetype>(
+        paths_.size() - 1,
+        (verticalScrollBar()->value() + viewport()->height()) / rowHeight() * kColumns + kColumns - 1));
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(size.width() * ratio), qRound(size.height() * ratio));
 

@@ -95,14 +95,15 @@ QCoro::Task<void> GalleryImageViewer::load()
     const qreal ratio = devicePixelRatioF();
     const QSize pixels(qRound(room.width() * ratio), qRound(room.height() * ratio));
     auto image = std::make_shared<QImage>();
-    co_await WorkerThread::run([image, path = path_, pixels] {
+    std::function<void()> decode = [image, path = path_, pixels] {
         QImageReader reader(path);
         reader.setAutoTransform(true);
         const QSize source = reader.size();
         if (source.isValid() && (source.width() > pixels.width() || source.height() > pixels.height()))
             reader.setScaledSize(source.scaled(pixels, Qt::KeepAspectRatio));
         *image = reader.read();
-    });
+    };
+    co_await WorkerThread::run(std::move(decode));
     if (!self)
         co_return;
     image_ = *image;

@@ -21,7 +21,8 @@ constexpr QRgb kCloseRed = 0xFFE53935;
 } // namespace
 
 DanceMotionBox::DanceMotionBox(QWidget* parent)
-    : QWidget(parent), prompt_(new UploadTile(kVideoLibrary, QStringLiteral("Upload video tham chiếu"), this)),
+    : QWidget(parent),
+      prompt_(new UploadTile(kVideoLibrary, QStringLiteral("Upload video tham chiếu"), this)),
       view_(new MediaPlayerView(this)), chip_(new QLabel(this)),
       close_(new RoundIconButton(IconFont::kClose, QColor::fromRgba(kCloseRed), 24, this))
 {
@@ -39,8 +40,9 @@ DanceMotionBox::DanceMotionBox(QWidget* parent)
     view_->setCornerRadius(kRadius);
     view_->setControlsVisible(false);
     chip_->setObjectName(QStringLiteral("danceMotionDuration"));
-    chip_->setStyleSheet(QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; border-radius: 8px;"
-                                        " padding: 2px 8px; font-size: 12px; font-weight: 600; }"));
+    chip_->setStyleSheet(
+        QStringLiteral("QLabel { background: rgba(0, 0, 0, 170); color: white; border-radius: 8px;"
+                       " padding: 2px 8px; font-size: 12px; font-weight: 600; }"));
     close_->setObjectName(QStringLiteral("danceMotionClose"));
     connect(close_, &RoundIconButton::clicked, this, &DanceMotionBox::closeClicked);
     setPreview(nullptr, 0);

@@ -5,8 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QStackedWidget>
-#include <QVariantAnimation>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/ai_images/round_icon_button.h"
@@ -99,8 +99,8 @@ DancePanel::DancePanel(DanceTool& tool, QWidget* parent) : QWidget(parent), tool
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(label(QStringLiteral("AI Dance Video"), 22, QFont::Bold, AppTheme::kText, this));
-    titles->addWidget(label(QStringLiteral("Motion Control — Nhân vật của bạn nhảy theo video tham chiếu"), 13,
-                            QFont::Normal, TextStyles::kGrey, this));
+    titles->addWidget(label(QStringLiteral("Motion Control — Nhân vật của bạn nhảy theo video tham chiếu"),
+                            13, QFont::Normal, TextStyles::kGrey, this));
     header->addLayout(titles, 1);
     layout->addLayout(header);
 
@@ -131,7 +131,8 @@ QWidget* DancePanel::buildInputs()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(10);
 
-    layout->addWidget(label(QStringLiteral("1. Ảnh nhân vật *"), 14, QFont::DemiBold, AppTheme::kText, column));
+    layout->addWidget(
+        label(QStringLiteral("1. Ảnh nhân vật *"), 14, QFont::DemiBold, AppTheme::kText, column));
     person_ = new UploadTile(kPersonAdd, QStringLiteral("Upload ảnh nhân vật"), column);
     person_->setObjectName(QStringLiteral("dancePersonBox"));
     person_->setCaption(QStringLiteral("Toàn thân, rõ mặt"));
@@ -147,8 +148,8 @@ QWidget* DancePanel::buildInputs()
     layout->addWidget(person_);
 
     layout->addSpacing(6);
-    layout->addWidget(
-        label(QStringLiteral("2. Video chuyển động tham chiếu *"), 14, QFont::DemiBold, AppTheme::kText, column));
+    layout->addWidget(label(QStringLiteral("2. Video chuyển động tham chiếu *"), 14, QFont::DemiBold,
+                            AppTheme::kText, column));
     motion_ = new DanceMotionBox(column);
     connect(motion_, &DanceMotionBox::clicked, &tool_, [this] { tool_.pickDanceMotionVideo(); });
     connect(motion_, &DanceMotionBox::closeClicked, &tool_, [this] { tool_.clearMotion(); });
@@ -188,10 +189,12 @@ QWidget* DancePanel::buildInputs()
     auto* tipsTitle = new QHBoxLayout;
     tipsTitle->setSpacing(6);
     tipsTitle->addWidget(glyph(kLightbulb, 18, AppTheme::kPrimary, tips));
-    tipsTitle->addWidget(label(QStringLiteral("Mẹo dùng tốt"), 13, QFont::DemiBold, AppTheme::kText, tips), 1);
+    tipsTitle->addWidget(label(QStringLiteral("Mẹo dùng tốt"), 13, QFont::DemiBold, AppTheme::kText, tips),
+                         1);
     tipsLayout->addLayout(tipsTitle);
-    for (const char* line : {"Ảnh nhân vật: toàn thân, nền trắng/đơn giản", "Video tham chiếu: 5-15s, nhân vật rõ ràng",
-                             "Chất lượng video ảnh hưởng trực tiếp kết quả"})
+    for (const char* line :
+         {"Ảnh nhân vật: toàn thân, nền trắng/đơn giản", "Video tham chiếu: 5-15s, nhân vật rõ ràng",
+          "Chất lượng video ảnh hưởng trực tiếp kết quả"})
         tipsLayout->addWidget(label(QStringLiteral("• ") + QString::fromUtf8(line), 12, QFont::Normal,
                                     TextStyles::kGrey, tips));
     layout->addSpacing(6);
@@ -211,7 +214,8 @@ QWidget* DancePanel::buildResult()
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
     emptyLayout->addWidget(glyph(kMovie, 56, TextStyles::kLightGrey, empty));
-    QLabel* emptyTitle = label(QStringLiteral("Video sẽ hiển thị ở đây"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
+    QLabel* emptyTitle =
+        label(QStringLiteral("Video sẽ hiển thị ở đây"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
     emptyLayout->addWidget(emptyTitle);
     QLabel* emptyHint = label(QStringLiteral("Upload ảnh + video → Nhấn Tạo video nhảy"), 13, QFont::Normal,
@@ -226,11 +230,14 @@ QWidget* DancePanel::buildResult()
     auto* runningLayout = new QVBoxLayout(running);
     runningLayout->setSpacing(10);
     runningLayout->addStretch(1);
-    runningLayout->addWidget(new BusySpinner(44, QColor::fromRgba(AppTheme::kPrimary), running), 0, Qt::AlignCenter);
-    QLabel* runningTitle = label(QStringLiteral("Đang tạo video nhảy..."), 16, QFont::DemiBold, AppTheme::kText, running);
+    runningLayout->addWidget(new BusySpinner(44, QColor::fromRgba(AppTheme::kPrimary), running), 0,
+                             Qt::AlignCenter);
+    QLabel* runningTitle =
+        label(QStringLiteral("Đang tạo video nhảy..."), 16, QFont::DemiBold, AppTheme::kText, running);
     runningTitle->setAlignment(Qt::AlignCenter);
     runningLayout->addWidget(runningTitle);
-    QLabel* runningHint = label(QStringLiteral("Có thể mất vài phút"), 13, QFont::Normal, TextStyles::kGrey, running);
+    QLabel* runningHint =
+        label(QStringLiteral("Có thể mất vài phút"), 13, QFont::Normal, TextStyles::kGrey, running);
     runningHint->setAlignment(Qt::AlignCenter);
     runningLayout->addWidget(runningHint);
     runningLayout->addStretch(1);
@@ -249,7 +256,8 @@ QWidget* DancePanel::buildResult()
     download_->setObjectName(QStringLiteral("danceDownloadButton"));
     download_->setCompact(true);
     download_->setIconPainter(
-        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); }, 18);
+        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); },
+        18);
     connect(download_, &AppButton::clicked, &tool_, [this] { tool_.downloadDanceVideo(); });
     playerPage_->installEventFilter(this);
     resultStack_->addWidget(playerPage_);
@@ -271,8 +279,8 @@ void DancePanel::placeDownload()
 {
     const QSize size = download_->sizeHint();
     download_->setGeometry(playerPage_->width() - size.width() - 16,
-                           playerPage_->height() - size.height() - MediaControlsBar::kHeight - 16, size.width(),
-                           size.height());
+                           playerPage_->height() - size.height() - MediaControlsBar::kHeight - 16,
+                           size.width(), size.height());
     download_->raise();
 }
 
@@ -309,15 +317,18 @@ void DancePanel::sync()
             spin_->start();
     } else {
         run_->setIconPainter(
-            [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kMusicVideo, area, Qt::white); },
+            [](QPainter& painter, const QRectF& area) {
+                IconFont::paint(painter, kMusicVideo, area, Qt::white);
+            },
             20);
         spin_->stop();
     }
 
     status_->setText(tool_.danceStatus);
     status_->setVisible(!tool_.danceStatus.isEmpty());
-    TextStyles::apply(status_, 13, QFont::Medium,
-                      QColor::fromRgba(tool_.danceStatus.contains(QStringLiteral("Lỗi")) ? kRed : AppTheme::kPrimary));
+    TextStyles::apply(
+        status_, 13, QFont::Medium,
+        QColor::fromRgba(tool_.danceStatus.contains(QStringLiteral("Lỗi")) ? kRed : AppTheme::kPrimary));
 
     resultView_->setPlayer(tool_.danceResultPlayer.get());
     tool_.danceResultVideoController = tool_.danceResultPlayer ? resultView_ : nullptr;

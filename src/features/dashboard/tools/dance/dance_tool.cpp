@@ -256,7 +256,8 @@ QCoro::Task<void> DanceTool::run(QByteArray person, QString motionPath, int seco
     });
     try {
         auto motion = std::make_shared<QByteArray>();
-        co_await WorkerThread::run([motion, motionPath] { *motion = readWhole(motionPath); });
+        std::function<void()> read = [motion, motionPath] { *motion = readWhole(motionPath); };
+        co_await WorkerThread::run(std::move(read));
         if (!self)
             co_return;
         auto progress = [self](QString text) {
@@ -319,7 +320,8 @@ QCoro::Task<void> DanceTool::downloadDanceVideo()
     const QString target = Paths::downloadsDir() + u'/' + name;
     const QPointer<DanceTool> self(this);
     try {
-        co_await WorkerThread::run([source, target] { copyFile(source, target); });
+        std::function<void()> copy = [source, target] { copyFile(source, target); };
+        co_await WorkerThread::run(std::move(copy));
         if (self)
             update([&] { danceStatus = QStringLiteral("Đã tải về: ") + name; });
     } catch (...) {
