@@ -72,7 +72,8 @@ protected:
     static void waitListed(AiImagesPanel* panel)
     {
         EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !panel->isListing() && panel->pages()->currentIndex() != AiImagesPanel::Loading; }, 5000));
+            [&] { return !panel->isListing() && panel->pages()->currentIndex() != AiImagesPanel::Loading; },
+            5000));
     }
     static QColor centreOf(GalleryGrid* grid, int index)
     {
@@ -121,7 +122,8 @@ TEST_F(AiImagesTab, ThreeColumnsOfPortraitTilesNewestFirstShowTheirImages)
     const QRect first = grid->tileRect(0);
     EXPECT_EQ(first.height(), first.width() * 4 / 3);
     EXPECT_EQ(grid->tileRect(1).top(), first.top());
-    EXPECT_EQ(grid->tileRect(2).right(), grid->viewport()->width() - 1 - (grid->viewport()->width() - 2 * 12) % 3);
+    EXPECT_EQ(grid->tileRect(2).right(),
+              grid->viewport()->width() - 1 - (grid->viewport()->width() - 2 * 12) % 3);
     EXPECT_GT(grid->tileRect(3).top(), first.bottom()) << "the fourth tile starts a second row";
     EXPECT_GT(first.width(), 200) << "the grid takes the content's width";
 
@@ -182,7 +184,8 @@ TEST_F(AiImagesTab, SaveCopiesTheBytesUnderTheJpgRule)
     for (const auto& c : cases) {
         dialogs.queueSaveFile(c.chosen);
         QTest::mouseClick(viewer->saveButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(c.written); }, 5000)) << c.chosen.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(c.written); }, 5000))
+            << c.chosen.toStdString();
         QFile copy(c.written);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), bytes) << c.chosen.toStdString();
@@ -237,7 +240,8 @@ TEST_F(AiImagesTab, ClearAllEmptiesTheFolderOnlyAfterXoa)
 
     ask = dialog();
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Empty; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Empty; }, 5000));
     EXPECT_TRUE(QFileInfo(gallery()).isDir());
     EXPECT_TRUE(QDir(gallery()).entryList(QDir::Files).isEmpty());
 }

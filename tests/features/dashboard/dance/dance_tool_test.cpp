@@ -28,7 +28,10 @@ namespace {
 // A void task started now; done() once it has ended.
 class Started {
 public:
-    explicit Started(QCoro::Task<void> task) : done_(std::make_shared<bool>(false)) { track(std::move(task), done_); }
+    explicit Started(QCoro::Task<void> task) : done_(std::make_shared<bool>(false))
+    {
+        track(std::move(task), done_);
+    }
     bool done() const { return *done_; }
 
 private:
@@ -43,7 +46,8 @@ private:
 class DanceToolTest : public ::testing::Test {
 protected:
     // A tool with both inputs chosen (the motion of `seconds`) at `resolution`.
-    std::unique_ptr<DanceTool> readyTool(qint64 seconds = 10, const QString& resolution = QStringLiteral("1080p"))
+    std::unique_ptr<DanceTool> readyTool(qint64 seconds = 10,
+                                         const QString& resolution = QStringLiteral("1080p"))
     {
         auto tool = std::make_unique<DanceTool>(fake.services(), nullptr);
         tool->dancePersonImage = QByteArrayLiteral("person");
@@ -66,7 +70,8 @@ TEST_F(DanceToolTest, LengthsCountInWholeSecondsAndPriceByQuality)
         qint64 durationMs;
         int seconds;
     };
-    for (const Case& c : {Case{7900, 7}, Case{10000, 10}, Case{1000, 1}, Case{999, 5}, Case{0, 5}, Case{-1, 5}})
+    for (const Case& c :
+         {Case{7900, 7}, Case{10000, 10}, Case{1000, 1}, Case{999, 5}, Case{0, 5}, Case{-1, 5}})
         EXPECT_EQ(DanceTool::motionSeconds(c.durationMs), c.seconds) << c.durationMs;
 
     EXPECT_EQ(DanceTool::priceFor(10, QStringLiteral("720p")), 120);
@@ -91,7 +96,8 @@ TEST_F(DanceToolTest, ARunChargesTheSecondsAtTheQualityItStartedWith)
         Started run(tool->generateDance());
         ASSERT_TRUE(tool->isDanceGenerating);
         // The chips stay usable; the run keeps its own quality.
-        tool->setResolution(c.resolution == QStringLiteral("720p") ? QStringLiteral("1080p") : QStringLiteral("720p"));
+        tool->setResolution(c.resolution == QStringLiteral("720p") ? QStringLiteral("1080p")
+                                                                   : QStringLiteral("720p"));
         fake.releaseGeneration();
         ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, 5000));
 
@@ -169,7 +175,8 @@ TEST_F(DanceToolTest, AShortBalanceSaysPriceAndBalanceAndStartsNothing)
 
     fake.credits = 200;
     runTask(tool->generateDance());
-    EXPECT_TRUE(tool->danceStatus.startsWith(QStringLiteral("Tạo video thành công!"))) << "equal to the price passes";
+    EXPECT_TRUE(tool->danceStatus.startsWith(QStringLiteral("Tạo video thành công!")))
+        << "equal to the price passes";
 }
 
 TEST_F(DanceToolTest, FailuresChargeNothingAndShowThePlainMessage)
@@ -182,7 +189,9 @@ TEST_F(DanceToolTest, FailuresChargeNothingAndShowThePlainMessage)
     };
     const QList<Case> cases{
         {"job fails after the upload",
-         [](FakeDanceServices& f) { f.generationFailure = QStringLiteral("Tạo video nhảy thất bại hoặc timeout"); },
+         [](FakeDanceServices& f) {
+             f.generationFailure = QStringLiteral("Tạo video nhảy thất bại hoặc timeout");
+         },
          QStringLiteral("Lỗi: Tạo video nhảy thất bại hoặc timeout"), false},
         {"library cannot store",
          [](FakeDanceServices& f) { f.saveFailure = QStringLiteral("Không thể ghi file video"); },
@@ -260,7 +269,8 @@ TEST_F(DanceToolTest, DownloadCopiesIntoTheDownloadsFolderWhichIsNeverCreated)
     const QString missing = root.path() + QStringLiteral("/no-downloads");
     Paths::setOverride(Paths::Kind::Downloads, missing);
     runTask(tool->downloadDanceVideo());
-    EXPECT_TRUE(tool->danceStatus.startsWith(QStringLiteral("Lỗi tải về: "))) << tool->danceStatus.toStdString();
+    EXPECT_TRUE(tool->danceStatus.startsWith(QStringLiteral("Lỗi tải về: ")))
+        << tool->danceStatus.toStdString();
     EXPECT_FALSE(tool->danceStatus.contains(QStringLiteral("Exception: ")));
     EXPECT_FALSE(QFileInfo::exists(missing));
 }

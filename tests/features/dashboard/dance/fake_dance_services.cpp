@@ -35,8 +35,8 @@ QCoro::Task<int> FakeDanceServices::getCredits()
     co_return credits;
 }
 
-QCoro::Task<QByteArray> FakeDanceServices::generate(QByteArray, QByteArray motion, QString resolution, int seconds,
-                                                    std::function<void(QString)> report)
+QCoro::Task<QByteArray> FakeDanceServices::generate(QByteArray, QByteArray motion, QString resolution,
+                                                    int seconds, std::function<void(QString)> report)
 {
     calls.append(QStringLiteral("generate(%1,%2)").arg(resolution).arg(seconds));
     lastMotion = motion;
@@ -60,9 +60,10 @@ DanceTool::Services FakeDanceServices::services()
         calls.append(QStringLiteral("checkLocked"));
         co_return locked;
     };
-    services.generateDanceVideo = [this](QByteArray person, QByteArray motion, QString resolution, int seconds,
-                                         std::function<void(QString)> report) {
-        return generate(std::move(person), std::move(motion), std::move(resolution), seconds, std::move(report));
+    services.generateDanceVideo = [this](QByteArray person, QByteArray motion, QString resolution,
+                                         int seconds, std::function<void(QString)> report) {
+        return generate(std::move(person), std::move(motion), std::move(resolution), seconds,
+                        std::move(report));
     };
     services.deductForDance = [this](int seconds, QString resolution, QString uid) -> QCoro::Task<bool> {
         calls.append(QStringLiteral("deduct(%1,%2,%3)").arg(seconds).arg(resolution, uid));
