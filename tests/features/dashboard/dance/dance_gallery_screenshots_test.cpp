@@ -77,9 +77,12 @@ TEST_F(DanceGalleryScreenshots, DanceToolWithAResult)
 TEST_F(DanceGalleryScreenshots, AiImagesGallery)
 {
     const QList<QPair<QString, QColor>> images{
-        {QStringLiteral("banner"), QColor(0xD4, 0xA8, 0x53)},    {QStringLiteral("extracted"), QColor(0x4C, 0xAF, 0x50)},
-        {QStringLiteral("composite"), QColor(0x42, 0x7B, 0xC7)}, {QStringLiteral("wf-tryon"), QColor(0xC7, 0x42, 0x7B)},
-        {QStringLiteral("selfie"), QColor(0x7B, 0x42, 0xC7)},    {QStringLiteral("original"), QColor(0x55, 0x55, 0x55)},
+        {QStringLiteral("banner"), QColor(0xD4, 0xA8, 0x53)},
+        {QStringLiteral("extracted"), QColor(0x4C, 0xAF, 0x50)},
+        {QStringLiteral("composite"), QColor(0x42, 0x7B, 0xC7)},
+        {QStringLiteral("wf-tryon"), QColor(0xC7, 0x42, 0x7B)},
+        {QStringLiteral("selfie"), QColor(0x7B, 0x42, 0xC7)},
+        {QStringLiteral("original"), QColor(0x55, 0x55, 0x55)},
     };
     for (const auto& [kind, color] : images)
         runTask(ImageGalleryService::instance().saveImage(solidPng(QSize(300, 400), color), kind));
@@ -90,7 +93,9 @@ TEST_F(DanceGalleryScreenshots, AiImagesGallery)
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Grid; }, 5000));
     GalleryGrid* grid = panel->grid();
     // Saved in one millisecond, the kinds follow in descending order: "original" is third.
-    const auto centre = [&] { return grid->viewport()->grab().toImage().pixelColor(grid->tileRect(2).center()); };
+    const auto centre = [&] {
+        return grid->viewport()->grab().toImage().pixelColor(grid->tileRect(2).center());
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return centre() == images[5].second; }, 5000))
         << centre().name().toStdString() << " " << grid->paths().join(',').toStdString();
     EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),

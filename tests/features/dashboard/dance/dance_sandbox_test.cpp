@@ -30,13 +30,14 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         MediaBackend::initialize();
-        EnvLoader::instance().parseEnv(QStringLiteral("KESTROVA_BASE_URL=%1%2\nKESTROVA_API_KEY=test\n"
-                                                      "CLOUDINARY_API_BASE_URL=%1\nCLOUDINARY_CLOUD_NAME=sandbox\n"
-                                                      "CLOUDINARY_UPLOAD_PRESET=unsigned\n")
-                                           .arg(sandbox->origin(),
-                                                QLatin1String(sandbox::MediaGatewayService::kBasePath)));
+        EnvLoader::instance().parseEnv(
+            QStringLiteral("KESTROVA_BASE_URL=%1%2\nKESTROVA_API_KEY=test\n"
+                           "CLOUDINARY_API_BASE_URL=%1\nCLOUDINARY_CLOUD_NAME=sandbox\n"
+                           "CLOUDINARY_UPLOAD_PRESET=unsigned\n")
+                .arg(sandbox->origin(), QLatin1String(sandbox::MediaGatewayService::kBasePath)));
         uid = session.signIn(QStringLiteral("dancer@example.org"));
-        ASSERT_TRUE(session.put(QStringLiteral("users/") + uid, QStringLiteral(R"({"credits":{"integerValue":"300"}})")));
+        ASSERT_TRUE(session.put(QStringLiteral("users/") + uid,
+                                QStringLiteral(R"({"credits":{"integerValue":"300"}})")));
     }
 
     VirtualClock clock;
@@ -50,7 +51,9 @@ protected:
 TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
 {
     DanceTool::Services services = DanceTool::Services::product();
-    services.pickImage = [] { return FileDialogs::instance().pickImage(nullptr, FileDialogs::ImageOptions{}); };
+    services.pickImage = [] {
+        return FileDialogs::instance().pickImage(nullptr, FileDialogs::ImageOptions{});
+    };
     services.openVideo = [](QString title, FileDialogs::Filter filter) {
         return FileDialogs::instance().openFile(nullptr, std::move(title), std::move(filter));
     };
@@ -64,7 +67,8 @@ TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
     tool.motionDurationSeconds = 2; // the clip's length, whatever the virtual half second saw
 
     tool.generateDance();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.isDanceGenerating && !tool.danceStatus.isEmpty(); }, 20000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !tool.isDanceGenerating && !tool.danceStatus.isEmpty(); }, 20000));
     EXPECT_EQ(tool.danceStatus, QStringLiteral("Tạo video thành công! (-40 xu)"));
 
     const std::optional<QVariantMap> user = session.fields(QStringLiteral("users/") + uid);
@@ -77,7 +81,8 @@ TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
     QFile video(library + u'/' + videos.front());
     ASSERT_TRUE(video.open(QIODevice::ReadOnly));
     EXPECT_EQ(video.readAll(), sandbox::MediaGatewayService::resultVideo());
-    QFile record(library + u'/' + QString(videos.front()).replace(QStringLiteral(".mp4"), QStringLiteral(".json")));
+    QFile record(library + u'/' +
+                 QString(videos.front()).replace(QStringLiteral(".mp4"), QStringLiteral(".json")));
     ASSERT_TRUE(record.open(QIODevice::ReadOnly));
     const QJsonObject metadata = QJsonDocument::fromJson(record.readAll()).object();
     EXPECT_EQ(metadata.value(QStringLiteral("duration")).toInt(-1), 2);

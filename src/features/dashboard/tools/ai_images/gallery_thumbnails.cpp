@@ -1,5 +1,6 @@
 #include "features/dashboard/tools/ai_images/gallery_thumbnails.h"
 
+#include <QCoreApplication>
 #include <QImageReader>
 #include <QMutex>
 #include <QThreadPool>
@@ -8,6 +9,17 @@ namespace velantis {
 namespace {
 
 constexpr int kCacheKilobytes = 64 * 1024;
+
+// Two decoders: enough to keep up with scrolling, few enough to leave the cores to the UI thread.
+QThreadPool* decoders()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return pool;
+}
 
 bool aboutTheSize(const QSize& have, const QSize& want)
 {
@@ -59,7 +71,7 @@ QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size)
     if ((cached && aboutTheSize(cached->size(), size)) || failed_.contains(path) || pending_.contains(path))
         return cached ? *cached : QImage();
     pending_.insert(path);
-    QThreadPool::globalInstance()->start([channel = channel_, path, size] {
+    decoders()->start([channel = channel_, path, size] {
         {
             const QMutexLocker lock(&channel->mutex);
             if (!channel->receiver)
