@@ -94,7 +94,15 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     multiAngle = new MultiAngleTool(oneClick, this);
     banner = new BannerTool(oneClick, this);
     food = new FoodTool(oneClick, this);
-    dance = new DanceTool(this);
+    DanceTool::Services danceServices = services_.dance;
+    danceServices.pickImage = [pick = services_.pickImage, context] {
+        return pick(context.data(), FileDialogs::ImageOptions{});
+    };
+    danceServices.openVideo = [open = services_.openFile, context](QString title,
+                                                                   FileDialogs::Filter filter) {
+        return open(context.data(), std::move(title), std::move(filter));
+    };
+    dance = new DanceTool(std::move(danceServices), this);
     extractClothing = new ExtractClothingTool(oneClick, this);
     connect(createVideo, &DashboardTool::changed, this, [this] { sync(); });
     build();

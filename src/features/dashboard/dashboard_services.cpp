@@ -41,6 +41,10 @@ DashboardServices DashboardServices::product()
     };
     services.oneClick = OneClickServices::product();
     services.createVideo = CreateVideoServices::product();
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = DanceTool::Services::product();
     return services;
 }
 

@@ -11,6 +11,7 @@
 
 #include "features/dashboard/tools/one_click_services.h"
 #include "features/dashboard/tools/create_video/create_video_services.h"
+#include "features/dashboard/tools/dance/dance_tool.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -50,6 +51,11 @@ struct DashboardServices {
     // The one-click image tools' services; the dashboard adds the screen's part.
     OneClickServices oneClick;
     CreateVideoServices createVideo;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title,
+                                                      FileDialogs::Filter filter)>
+        openFile;
+    // The dance tool's services; its pickImage and openVideo are made from the two above.
+    DanceTool::Services dance;
 
     static DashboardServices product();
 };

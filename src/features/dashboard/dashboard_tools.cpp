@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_panel.h"
@@ -11,6 +12,9 @@
 #include "features/dashboard/tools/extract_clothing/extract_clothing_panel.h"
 #include "features/dashboard/tools/food/food_panel.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
+#include "features/dashboard/tools/ai_images/ai_images_panel.h"
+#include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/dance/dance_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/settings/settings_screen.h"
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
@@ -78,6 +82,16 @@ QWidget* photoLibrary(DashboardScreenState& state)
     return new PhotoLibraryPanel(*state.photoLibrary);
 }
 
+QWidget* aiImages(DashboardScreenState& state)
+{
+    return new AiImagesPanel(state.screen());
+}
+
+QWidget* dance(DashboardScreenState& state)
+{
+    return new DancePanel(*state.dance);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -94,11 +108,11 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
         {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
-        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
+        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, aiImages},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, banner},
         {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, food},
-        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, placeholder<ToolTab::dance>},
+        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
         {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},

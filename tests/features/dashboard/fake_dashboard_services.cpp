@@ -95,6 +95,10 @@ DashboardServices FakeDashboardServices::services()
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };
     services.oneClick = oneClick;
     services.createVideo = createVideo.services();
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = dance;
     return services;
 }
 

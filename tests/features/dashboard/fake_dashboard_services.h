@@ -53,6 +53,8 @@ public:
     // When set, a download fails with an AppException of this message.
     QString downloadFailure;
     FakeCreateVideoServices createVideo;
+    // The dance tool's services as given to it; openFile answers through FileDialogs::instance().
+    DanceTool::Services dance;
 
 private:
     QCoro::Task<void> call(QString name);
