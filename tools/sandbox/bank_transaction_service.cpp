@@ -16,9 +16,8 @@ const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
 LocalHttpResponse listError(int status, const QString& message)
 {
     return LocalHttpResponse::json(
-        status, QJsonDocument(QJsonObject{{"status", status},
-                                          {"error", message},
-                                          {"messages", QJsonObject{{"success", false}}}}));
+        status, QJsonDocument(QJsonObject{
+                    {"status", status}, {"error", message}, {"messages", QJsonObject{{"success", false}}}}));
 }
 
 LocalHttpResponse adminError(int status, const QString& message)
@@ -62,7 +61,8 @@ LocalHttpResponse BankTransactionService::list(const LocalHttpRequest& request) 
     if (!authorization.startsWith("Bearer ") || authorization.mid(7).trimmed().isEmpty())
         return listError(401, QStringLiteral("unauthorized"));
 
-    const QString account = request.query.queryItemValue(QStringLiteral("account_number"), QUrl::FullyDecoded);
+    const QString account =
+        request.query.queryItemValue(QStringLiteral("account_number"), QUrl::FullyDecoded);
     QDateTime from;
     if (request.query.hasQueryItem(QStringLiteral("transaction_date_min"))) {
         from = parseDateMin(
@@ -80,7 +80,8 @@ LocalHttpResponse BankTransactionService::list(const LocalHttpRequest& request) 
 
     QList<Booking> chosen;
     for (const Booking& booking : bookings_) {
-        if ((account.isEmpty() || booking.accountNumber == account) && (!from.isValid() || booking.date >= from))
+        if ((account.isEmpty() || booking.accountNumber == account) &&
+            (!from.isValid() || booking.date >= from))
             chosen.append(booking);
     }
     std::stable_sort(chosen.begin(), chosen.end(), [](const Booking& a, const Booking& b) {
@@ -138,8 +139,8 @@ qint64 BankTransactionService::book(const QString& content, qint64 amount, QDate
 {
     Booking booking{nextId_++, accountNumber, content, amount,
                     date.isValid() ? date : QDateTime::currentDateTime()};
-    booking.date.setTime(QTime(booking.date.time().hour(), booking.date.time().minute(),
-                               booking.date.time().second()));
+    booking.date.setTime(
+        QTime(booking.date.time().hour(), booking.date.time().minute(), booking.date.time().second()));
     bookings_.append(booking);
     while (bookings_.size() > kMaxTransactions)
         bookings_.removeFirst();

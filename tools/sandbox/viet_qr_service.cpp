@@ -18,7 +18,8 @@
 namespace velantis::sandbox {
 namespace {
 
-const QRegularExpression kQrPath(QStringLiteral("\\A/image/([A-Za-z0-9]+)-([A-Za-z0-9]+)-([a-z0-9_]+)\\.png\\z"));
+const QRegularExpression
+    kQrPath(QStringLiteral("\\A/image/([A-Za-z0-9]+)-([A-Za-z0-9]+)-([a-z0-9_]+)\\.png\\z"));
 const QRegularExpression kLogoPath(QStringLiteral("\\A/img/([A-Z]+)\\.png\\z"));
 
 LocalHttpResponse notFound(const QString& message)
@@ -65,8 +66,8 @@ QImage drawQr(const QByteArray& text)
 
 bool VietQrService::matches(const LocalHttpRequest& request) const
 {
-    return request.method == "GET" &&
-           (request.path.startsWith(QLatin1String("/image/")) || request.path.startsWith(QLatin1String("/img/")));
+    return request.method == "GET" && (request.path.startsWith(QLatin1String("/image/")) ||
+                                       request.path.startsWith(QLatin1String("/img/")));
 }
 
 QCoro::Task<LocalHttpResponse> VietQrService::handle(LocalHttpRequest request)
@@ -95,8 +96,8 @@ LocalHttpResponse VietQrService::qrImage(const LocalHttpRequest& request) const
     const auto item = [&](const char* key) {
         return request.query.queryItemValue(QString::fromLatin1(key), QUrl::FullyDecoded);
     };
-    const QString text = qrText(match.captured(1), match.captured(2), item("amount"), item("addInfo"),
-                                item("accountName"));
+    const QString text =
+        qrText(match.captured(1), match.captured(2), item("amount"), item("addInfo"), item("accountName"));
     const QImage image = drawQr(text.toUtf8());
     if (image.isNull())
         return LocalHttpResponse::json(400, QJsonDocument(QJsonObject{{"error", "content too long"}}));
@@ -106,9 +107,9 @@ LocalHttpResponse VietQrService::qrImage(const LocalHttpRequest& request) const
 const QStringList& VietQrService::bankCodes()
 {
     static const QStringList codes{
-        "MB",  "VCB", "TCB", "ACB", "VPB", "TPB", "BIDV", "ICB",  "STB",  "MSB",      "SHB",   "HDB",
-        "OCB", "LPB", "EIB", "SCB", "NAB", "SEAB", "VAB", "ABB",  "BAB",  "KLB",      "PGB",   "VIB",
-        "BVB", "DAB", "CAKE", "UBANK", "VIETBANK", "WOORI",
+        "MB",  "VCB", "TCB", "ACB", "VPB", "TPB", "BIDV", "ICB",   "STB",      "MSB",
+        "SHB", "HDB", "OCB", "LPB", "EIB", "SCB", "NAB",  "SEAB",  "VAB",      "ABB",
+        "BAB", "KLB", "PGB", "VIB", "BVB", "DAB", "CAKE", "UBANK", "VIETBANK", "WOORI",
     };
     return codes;
 }

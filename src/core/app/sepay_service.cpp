@@ -64,16 +64,21 @@ QString SepayService::bankLogoUrl(const QString& code)
 const QList<SepayService::Bank>& SepayService::supportedBanks()
 {
     static const QList<Bank> banks{
-        {"MB", "MBBank"},         {"VCB", "Vietcombank"},       {"TCB", "Techcombank"},
-        {"ACB", "ACB"},           {"VPB", "VPBank"},            {"TPB", "TPBank"},
-        {"BIDV", "BIDV"},         {"ICB", "VietinBank"},        {"STB", "Sacombank"},
-        {"MSB", "MSB"},           {"SHB", "SHB"},               {"HDB", "HDBank"},
-        {"OCB", "OCB"},           {"LPB", "LienVietPostBank"},  {"EIB", "Eximbank"},
-        {"SCB", "SCB"},           {"NAB", "NamABank"},          {"SEAB", "SeABank"},
-        {"VAB", "VietABank"},     {"ABB", "ABBank"},            {"BAB", "BacABank"},
-        {"KLB", "KienLongBank"},  {"PGB", "PGBank"},            {"VIB", "VIB"},
-        {"BVB", "BaoVietBank"},   {"DAB", "DongABank"},         {"CAKE", "Cake"},
-        {"UBANK", "Ubank"},       {"VIETBANK", "VietBank"},     {"WOORI", "Woori"},
+        {"MB", "MBBank"},         {"VCB", "Vietcombank"},
+        {"TCB", "Techcombank"},   {"ACB", "ACB"},
+        {"VPB", "VPBank"},        {"TPB", "TPBank"},
+        {"BIDV", "BIDV"},         {"ICB", "VietinBank"},
+        {"STB", "Sacombank"},     {"MSB", "MSB"},
+        {"SHB", "SHB"},           {"HDB", "HDBank"},
+        {"OCB", "OCB"},           {"LPB", "LienVietPostBank"},
+        {"EIB", "Eximbank"},      {"SCB", "SCB"},
+        {"NAB", "NamABank"},      {"SEAB", "SeABank"},
+        {"VAB", "VietABank"},     {"ABB", "ABBank"},
+        {"BAB", "BacABank"},      {"KLB", "KienLongBank"},
+        {"PGB", "PGBank"},        {"VIB", "VIB"},
+        {"BVB", "BaoVietBank"},   {"DAB", "DongABank"},
+        {"CAKE", "Cake"},         {"UBANK", "Ubank"},
+        {"VIETBANK", "VietBank"}, {"WOORI", "Woori"},
     };
     return banks;
 }
@@ -115,7 +120,8 @@ QCoro::Task<bool> SepayService::checkPayment(qint64 price, QString transferCode,
         const QJsonObject answer = document.object();
         print(QStringLiteral("SePay raw keys: ") + answer.keys().join(QStringLiteral(", ")));
         const QJsonArray list = BankTransaction::listOf(answer);
-        print(QStringLiteral("SePay: ") + QString::number(list.size()) + QStringLiteral(" transactions found"));
+        print(QStringLiteral("SePay: ") + QString::number(list.size()) +
+              QStringLiteral(" transactions found"));
 
         for (const QJsonValue& entry : list) {
             try {

@@ -3,6 +3,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
@@ -30,6 +31,12 @@ QWidget* createVideo(DashboardScreenState& state)
     return scroll;
 }
 
+// The credit store, embedded (no back button); it reads everything from the credit service.
+QWidget* creditStore(DashboardScreenState&)
+{
+    return new CreditScreen(CreditScreen::Mode::Embedded);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -45,7 +52,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, placeholder<ToolTab::settings>},
-        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
+        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, creditStore},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, placeholder<ToolTab::multiAngle>},
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, placeholder<ToolTab::banner>},
