@@ -65,11 +65,13 @@ TEST_F(PaymentSandboxTest, ListGivesTheAccountsTransfersFromTheDayNewestFirstUpT
     const QJsonObject newest = today.json().value("transactions").toArray().first().toObject();
     EXPECT_EQ(newest.value("amount_in").toString(), QStringLiteral("349000.00"));
     EXPECT_EQ(newest.value("transaction_date").toString(), QStringLiteral("2025-03-05 10:00:00"));
-    EXPECT_EQ(newest.value("account_number").toString(), QString::fromLatin1(BankTransactionService::kAccountNumber));
+    EXPECT_EQ(newest.value("account_number").toString(),
+              QString::fromLatin1(BankTransactionService::kAccountNumber));
 
     EXPECT_EQ(contents(list(account + "&transaction_date_min=2025-03-04")),
               QStringList({"late morning", "morning", "before midnight"}));
-    EXPECT_EQ(contents(list(account + "&transaction_date_min=2025-03-05&limit=1")), QStringList({"late morning"}));
+    EXPECT_EQ(contents(list(account + "&transaction_date_min=2025-03-05&limit=1")),
+              QStringList({"late morning"}));
     EXPECT_EQ(contents(list("transaction_date_min=2025-03-05%2009:00:00")),
               QStringList({"late morning", "other account"}));
 
@@ -84,21 +86,23 @@ TEST_F(PaymentSandboxTest, ListGivesTheAccountsTransfersFromTheDayNewestFirstUpT
 TEST_F(PaymentSandboxTest, AdminCallBooksAnIncomingTransfer)
 {
     const test::HttpResult booked = http->admin(
-        "banktransactions/book", {{"content", "VLNTR P 349000 1741165200"}, {"amount", 349000},
-                                  {"date", "2025-03-05 09:30:00"}});
+        "banktransactions/book",
+        {{"content", "VLNTR P 349000 1741165200"}, {"amount", 349000}, {"date", "2025-03-05 09:30:00"}});
     ASSERT_EQ(booked.status, 200) << booked.body.constData();
     ASSERT_EQ(bank->bookings().size(), 1);
     EXPECT_EQ(bank->bookings().first().content, QStringLiteral("VLNTR P 349000 1741165200"));
     EXPECT_EQ(bank->bookings().first().amount, 349000);
     EXPECT_EQ(bank->bookings().first().date, at(5, 9, 30));
-    EXPECT_EQ(bank->bookings().first().accountNumber, QString::fromLatin1(BankTransactionService::kAccountNumber));
+    EXPECT_EQ(bank->bookings().first().accountNumber,
+              QString::fromLatin1(BankTransactionService::kAccountNumber));
 
     EXPECT_EQ(http->admin("banktransactions/book", {{"content", "x"}}).status, 400);
     EXPECT_EQ(http->admin("banktransactions/book", {{"amount", 5}}).status, 400);
     EXPECT_EQ(http->admin("banktransactions/book", {{"content", "x"}, {"amount", 1.5}}).status, 400);
     EXPECT_EQ(http->admin("banktransactions/book", {{"content", "x"}, {"amount", 0}}).status, 400);
-    EXPECT_EQ(http->admin("banktransactions/book", {{"content", "x"}, {"amount", 5}, {"date", "today"}}).status,
-              400);
+    EXPECT_EQ(
+        http->admin("banktransactions/book", {{"content", "x"}, {"amount", 5}, {"date", "today"}}).status,
+        400);
     EXPECT_EQ(bank->bookings().size(), 1);
 
     // Without a date the transfer is booked now, so the program's check of today finds it.
@@ -145,7 +149,8 @@ TEST_F(PaymentSandboxTest, LogosForEveryBankThePaymentPageShows)
         codes.append(supported.code);
     EXPECT_EQ(VietQrService::bankCodes(), codes);
     for (const QString& code : codes) {
-        const test::HttpResult answer = http->send("GET", QStringLiteral("/img/") + code + QStringLiteral(".png"));
+        const test::HttpResult answer =
+            http->send("GET", QStringLiteral("/img/") + code + QStringLiteral(".png"));
         ASSERT_EQ(answer.status, 200) << code.toStdString();
         EXPECT_EQ(QImage::fromData(answer.body, "PNG").size(), QSize(200, 200)) << code.toStdString();
     }

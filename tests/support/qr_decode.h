@@ -23,7 +23,8 @@ inline std::optional<QString> decodeQr(const QImage& image)
         return std::nullopt;
     QProcess process;
     process.start(zbarimg, {QStringLiteral("--raw"), QStringLiteral("-q"), file});
-    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    if (!process.waitForFinished(30000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return std::nullopt;
     QString text = QString::fromUtf8(process.readAllStandardOutput());
     if (text.endsWith(QLatin1Char('\n')))

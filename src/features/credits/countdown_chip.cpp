@@ -77,8 +77,10 @@ void CountdownChip::paintEvent(QPaintEvent*)
     fill.setAlphaF(0.10);
     painter.setPen(QPen(accent, 1.5));
     painter.setBrush(fill);
-    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), height() / 2.0, height() / 2.0);
-    IconFont::paint(painter, kTimerGlyph, QRectF(kPadding, (height() - kGlyph) / 2.0, kGlyph, kGlyph), accent);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), height() / 2.0,
+                            height() / 2.0);
+    IconFont::paint(painter, kTimerGlyph, QRectF(kPadding, (height() - kGlyph) / 2.0, kGlyph, kGlyph),
+                    accent);
 
     const QFont font = textFont();
     const QFontMetrics metrics(font);

@@ -17,11 +17,13 @@ public:
     enum class Mode { Embedded, Page };
 
     explicit CreditScreen(Mode mode = Mode::Embedded,
-                          CreditStoreServices services = CreditStoreServices::product(), QWidget* parent = nullptr);
+                          CreditStoreServices services = CreditStoreServices::product(),
+                          QWidget* parent = nullptr);
 
     // Pushes a store page onto the navigator of `context`; its result is not awaited. Null when
     // `context` has no navigator.
-    static CreditScreen* push(QWidget* context, CreditStoreServices services = CreditStoreServices::product());
+    static CreditScreen* push(QWidget* context,
+                              CreditStoreServices services = CreditStoreServices::product());
 
     Mode mode() const { return mode_; }
     CreditScreenState* state() const { return state_; }

@@ -124,9 +124,10 @@ QWidget* CreditScreenState::buildTopBar()
     line->addSpacing(10);
     badge_ = label(QString(), 12, QFont::DemiBold, 0xFFB8922E, bar);
     badge_->setObjectName(QStringLiteral("storeMembership"));
-    badge_->setStyleSheet(QStringLiteral("background: %1; border: 1px solid %2; border-radius: 9px;"
-                                         " padding: 1px 10px;")
-                              .arg(QColor::fromRgba(kBadgeFill).name(), QColor::fromRgba(PlanCard::kGold).name()));
+    badge_->setStyleSheet(
+        QStringLiteral("background: %1; border: 1px solid %2; border-radius: 9px;"
+                       " padding: 1px 10px;")
+            .arg(QColor::fromRgba(kBadgeFill).name(), QColor::fromRgba(PlanCard::kGold).name()));
     line->addWidget(badge_);
     line->addStretch();
     column->addLayout(line);
@@ -144,8 +145,8 @@ QWidget* CreditScreenState::buildPlansTab()
     heading->setContentsMargins(PlanGrid::kGlow, 0, 0, 0);
     column->addWidget(heading);
     column->addSpacing(4);
-    auto* line = label(QStringLiteral("Mua xu để sử dụng các tính năng AI"), 14, QFont::Normal, TextStyles::kGrey,
-                       content);
+    auto* line = label(QStringLiteral("Mua xu để sử dụng các tính năng AI"), 14, QFont::Normal,
+                       TextStyles::kGrey, content);
     line->setContentsMargins(PlanGrid::kGlow, 0, 0, 0);
     column->addWidget(line);
     column->addSpacing(24 - PlanGrid::kGlow);
@@ -226,8 +227,8 @@ void CreditScreenState::rebuildHistory()
         line->setContentsMargins(0, 12, 0, 12);
         auto* left = new QVBoxLayout;
         left->setSpacing(3);
-        auto* description = label(entry.value(QStringLiteral("description")).toString(), 14, QFont::Medium, kDark,
-                                  row);
+        auto* description =
+            label(entry.value(QStringLiteral("description")).toString(), 14, QFont::Medium, kDark, row);
         description->setObjectName(QStringLiteral("historyDescription"));
         left->addWidget(description);
         const QString date = dateLine(entry.value(QStringLiteral("createdAt")));

@@ -4,8 +4,8 @@
 
 namespace velantis {
 
-PaymentScreen::PaymentScreen(QString planId_, qint64 price_, QString description_, CreditStoreServices services,
-                             QWidget* parent)
+PaymentScreen::PaymentScreen(QString planId_, qint64 price_, QString description_,
+                             CreditStoreServices services, QWidget* parent)
     : QWidget(parent), planId(std::move(planId_)), price(price_), description(std::move(description_)),
       state_(new PaymentScreenState(this, std::move(services)))
 {

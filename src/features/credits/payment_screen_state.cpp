@@ -81,8 +81,9 @@ public:
     {
         setObjectName(QStringLiteral("copyPill"));
         setCursor(Qt::PointingHandCursor);
-        setStyleSheet(QStringLiteral("#copyPill { background: %1; border: 1px solid %2; border-radius: 20px; }")
-                          .arg(QColor::fromRgba(kPillFill).name(), QColor::fromRgba(kGold).name()));
+        setStyleSheet(
+            QStringLiteral("#copyPill { background: %1; border: 1px solid %2; border-radius: 20px; }")
+                .arg(QColor::fromRgba(kPillFill).name(), QColor::fromRgba(kGold).name()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 9, 10, 9);
         row->setSpacing(0);
@@ -121,9 +122,9 @@ private:
 
 QString groupedPhone(const QString& digits)
 {
-    return digits.size() == 10 ? digits.left(4) + QLatin1Char(' ') + digits.mid(4, 3) + QLatin1Char(' ') +
-                                     digits.mid(7)
-                               : digits;
+    return digits.size() == 10
+               ? digits.left(4) + QLatin1Char(' ') + digits.mid(4, 3) + QLatin1Char(' ') + digits.mid(7)
+               : digits;
 }
 
 } // namespace
@@ -169,7 +170,9 @@ QString PaymentScreenState::amountFormatted(qint64 price)
 
 QString PaymentScreenState::timeDisplay(int seconds)
 {
-    return QStringLiteral("%1:%2").arg(seconds / 60, 2, 10, QLatin1Char('0')).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    return QStringLiteral("%1:%2")
+        .arg(seconds / 60, 2, 10, QLatin1Char('0'))
+        .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
 void PaymentScreenState::build()
@@ -224,8 +227,8 @@ QWidget* PaymentScreenState::buildHeader()
     auto* title = label(QStringLiteral("Thanh toán"), 20, QFont::Bold, kDark, header);
     title->setObjectName(QStringLiteral("paymentTitle"));
     column->addWidget(title);
-    auto* subtitle = label(screen_->description + QStringLiteral("  ·  ") + amountFormatted(screen_->price), 13,
-                           QFont::Normal, TextStyles::kGrey, header);
+    auto* subtitle = label(screen_->description + QStringLiteral("  ·  ") + amountFormatted(screen_->price),
+                           13, QFont::Normal, TextStyles::kGrey, header);
     subtitle->setObjectName(QStringLiteral("paymentSubtitle"));
     column->addWidget(subtitle);
     row->addLayout(column, 1);
@@ -245,7 +248,9 @@ QWidget* PaymentScreenState::buildForm()
     qrBox_ = new QrImageBox(QUrl(qrUrl), kQrSide, content);
     column->addWidget(qrBox_, 0, Qt::AlignHCenter);
     column->addSpacing(18);
-    column->addWidget(new CopyPill(txCode, [this] { copyCode(); }, content), 0, Qt::AlignHCenter);
+    column->addWidget(new CopyPill(
+                          txCode, [this] { copyCode(); }, content),
+                      0, Qt::AlignHCenter);
     column->addSpacing(18);
 
     waitingLine_ = new QWidget(content);
@@ -256,11 +261,11 @@ QWidget* PaymentScreenState::buildForm()
     auto* spinner = new BusySpinner(16, QColor::fromRgba(kGold), waitingLine_);
     spinner->setFixedSize(16, 16);
     waiting->addWidget(spinner);
-    waiting->addWidget(
-        label(QStringLiteral("Đang chờ xác nhận thanh toán..."), 14, QFont::Medium, 0xFF424242, waitingLine_));
+    waiting->addWidget(label(QStringLiteral("Đang chờ xác nhận thanh toán..."), 14, QFont::Medium, 0xFF424242,
+                             waitingLine_));
     column->addWidget(waitingLine_, 0, Qt::AlignHCenter);
-    expiredLine_ = label(QStringLiteral("Hết thời gian. Vui lòng quay lại thử lại."), 14, QFont::Medium, kRed,
-                         content);
+    expiredLine_ =
+        label(QStringLiteral("Hết thời gian. Vui lòng quay lại thử lại."), 14, QFont::Medium, kRed, content);
     expiredLine_->setObjectName(QStringLiteral("paymentExpired"));
     column->addWidget(expiredLine_, 0, Qt::AlignHCenter);
     column->addSpacing(10);
@@ -275,6 +280,7 @@ QWidget* PaymentScreenState::buildForm()
     auto* banks = new QWidget(content);
     banks->setObjectName(QStringLiteral("bankLogos"));
     auto* wrap = new WrapRow(banks, 12, 12);
+    wrap->setContentsMargins(0, 0, 0, 0);
     wrap->setCentred(true);
     for (const SepayService::Bank& bank : SepayService::supportedBanks()) {
         auto* logo = new NetworkImage(banks);
@@ -283,9 +289,11 @@ QWidget* PaymentScreenState::buildForm()
         logo->setFit(NetworkImage::Fit::Contain);
         logo->setToolTip(bank.name);
         // A logo that cannot be had takes no space.
-        connect(logo, &NetworkImage::statusChanged, logo, [logo](NetworkImage::Status status) {
-            if (status == NetworkImage::Status::Failed)
+        connect(logo, &NetworkImage::statusChanged, logo, [logo, banks](NetworkImage::Status status) {
+            if (status == NetworkImage::Status::Failed) {
                 logo->hide();
+                banks->updateGeometry();
+            }
         });
         logo->setUrl(QUrl(SepayService::bankLogoUrl(bank.code)));
         wrap->addWidget(logo);
@@ -307,7 +315,8 @@ QWidget* PaymentScreenState::buildSuccessView()
     column->addWidget(label(QStringLiteral("Thanh toán thành công"), 22, QFont::Bold, kGreen, view), 0,
                       Qt::AlignHCenter);
     column->addWidget(label(screen_->description, 15, QFont::Normal, 0xFF424242, view), 0, Qt::AlignHCenter);
-    column->addWidget(label(amountFormatted(screen_->price), 18, QFont::Bold, kDark, view), 0, Qt::AlignHCenter);
+    column->addWidget(label(amountFormatted(screen_->price), 18, QFont::Bold, kDark, view), 0,
+                      Qt::AlignHCenter);
     return view;
 }
 
@@ -320,7 +329,8 @@ QWidget* PaymentScreenState::buildFailedView()
     column->setSpacing(12);
     column->addWidget(new RoundMark(IconFont::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0, Qt::AlignHCenter);
+    column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
+                      Qt::AlignHCenter);
     auto* body = label(QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
                                       "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây."),
                        14, QFont::Normal, 0xFF424242, view);
@@ -444,7 +454,8 @@ void PaymentScreenState::copyCode()
 {
     if (QClipboard* clipboard = QGuiApplication::clipboard())
         clipboard->setText(txCode);
-    SnackBar::open(screen_, QStringLiteral("Đã sao chép nội dung CK"), SnackBar::Kind::Neutral, {}, kCopiedSnack);
+    SnackBar::open(screen_, QStringLiteral("Đã sao chép nội dung CK"), SnackBar::Kind::Neutral, {},
+                   kCopiedSnack);
 }
 
 void PaymentScreenState::close()

@@ -96,9 +96,12 @@ QString PlanCard::priceDigits(const QString& priceLabel)
 QStringList PlanCard::toolBullets(qint64 total, const Prices& prices)
 {
     const QList<std::pair<qint64, QString>> tools{
-        {prices.video720p, QStringLiteral(" video 720p")},  {prices.video1080p, QStringLiteral(" video 1080p")},
-        {prices.banner, QStringLiteral(" AI Banner")},       {prices.food, QStringLiteral(" AI Food")},
-        {prices.multiAngle, QStringLiteral(" ảnh nhiều góc")}, {prices.extract, QStringLiteral(" tách trang phục")},
+        {prices.video720p, QStringLiteral(" video 720p")},
+        {prices.video1080p, QStringLiteral(" video 1080p")},
+        {prices.banner, QStringLiteral(" AI Banner")},
+        {prices.food, QStringLiteral(" AI Food")},
+        {prices.multiAngle, QStringLiteral(" ảnh nhiều góc")},
+        {prices.extract, QStringLiteral(" tách trang phục")},
     };
     QStringList bullets;
     for (const auto& [price, text] : tools) {
@@ -123,8 +126,8 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
     outer->setSpacing(0);
 
     if (isHighlighted()) {
-        auto* ribbon = new QLabel(best_ ? QStringLiteral("⭐ Best Value") : QStringLiteral("🔥 Được chọn nhiều nhất"),
-                                  this);
+        auto* ribbon = new QLabel(
+            best_ ? QStringLiteral("⭐ Best Value") : QStringLiteral("🔥 Được chọn nhiều nhất"), this);
         ribbon->setObjectName(QStringLiteral("planRibbon"));
         ribbon->setAlignment(Qt::AlignCenter);
         ribbon->setFixedHeight(32);
@@ -175,8 +178,8 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
 
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(2);
-    auto* price = label(priceDigits(plan.value(QStringLiteral("priceLabel")).toString()), 24, QFont::Bold, kDark,
-                        this);
+    auto* price =
+        label(priceDigits(plan.value(QStringLiteral("priceLabel")).toString()), 24, QFont::Bold, kDark, this);
     price->setObjectName(QStringLiteral("planPrice"));
     priceRow->addWidget(price, 0, Qt::AlignBottom);
     auto* currency = label(QStringLiteral("₫"), 14, QFont::DemiBold, kDark, this);
@@ -188,7 +191,8 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
 
     auto* divider = new QFrame(this);
     divider->setFixedHeight(1);
-    divider->setStyleSheet(QStringLiteral("background: %1;").arg(QColor::fromRgba(TextStyles::kDivider).name()));
+    divider->setStyleSheet(
+        QStringLiteral("background: %1;").arg(QColor::fromRgba(TextStyles::kDivider).name()));
     body->addSpacing(8);
     body->addWidget(divider);
     body->addSpacing(8);
@@ -208,8 +212,9 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
                                   .arg(QColor::fromRgba(kGold).name()));
         body->addWidget(using_);
     } else {
-        auto* buy = new AppButton(QStringLiteral("Mua gói này"),
-                                  isHighlighted() ? AppButton::Style::Primary : AppButton::Style::Outlined, this);
+        auto* buy =
+            new AppButton(QStringLiteral("Mua gói này"),
+                          isHighlighted() ? AppButton::Style::Primary : AppButton::Style::Outlined, this);
         buy->setObjectName(QStringLiteral("planBuyButton"));
         buy->setCompact(true);
         buy->setCornerRadius(10);

@@ -31,8 +31,8 @@ protected:
     void configure(const QString& lines)
     {
         EnvLoader::instance().resetForTest();
-        EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=") + server.origin() + QLatin1Char('\n') +
-                                       lines);
+        EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=") + server.origin() +
+                                       QLatin1Char('\n') + lines);
     }
 
     bool check(const QDate& day = QDate(2025, 3, 5))
@@ -63,39 +63,44 @@ TEST_F(SepayServiceTest, MatchingRuleAndLenientReading)
          R"({"transactions":[{"transaction_content":"MBVCB.123.VLNTRP2990001735689600.CT","amount_in":299000}]})",
          true},
         {"amount as text with a decimal zero", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"299000.0"}]})", true},
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"299000.0"}]})",
+         true},
         {"amount as the service writes it, padded", 200,
          R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":" 299000.00 "}]})",
          true},
-        {"missing amount counts 0", 200, R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600"}]})",
-         false},
+        {"missing amount counts 0", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600"}]})", false},
         {"other field names: content and transferAmount", 200,
          R"({"transactions":[{"content":"VLNTR P 299000 1735689600","transferAmount":299000}]})", true},
         {"description and amount", 200,
          R"({"transactions":[{"description":"VLNTR P 299000 1735689600","amount":"299000"}]})", true},
-        {"list under data", 200, R"({"data":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
-         true},
-        {"list under list", 200, R"({"list":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
-         true},
+        {"list under data", 200,
+         R"({"data":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
+        {"list under list", 200,
+         R"({"list":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
         {"a null transactions member falls through to data", 200,
-         R"({"transactions":null,"data":[{"content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
-        {"a bare list fails", 200, R"([{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}])",
-         false},
+         R"({"transactions":null,"data":[{"content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
+        {"a bare list fails", 200,
+         R"([{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}])", false},
         {"a list that is no list fails", 200, R"({"transactions":"VLNTR P 299000 1735689600"})", false},
         {"not JSON", 200, "<html>VLNTR P 299000 1735689600</html>", false},
         {"no list at all", 200, R"({"status":200})", false},
         {"non-200 with a matching body", 500,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", false},
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
         {"broken entries are skipped, the next one matches", 200,
          R"({"transactions":[42,{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"lots"},)"
          R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":{"v":1}},)"
          R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
          true},
         {"another code does not match", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689601","amount_in":299000}]})", false},
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689601","amount_in":299000}]})",
+         false},
     };
     for (const MatchCase& testCase : cases) {
-        server.setReply([&](const LocalHttpRequest&) { return test::jsonReply(testCase.status, testCase.body); });
+        server.setReply(
+            [&](const LocalHttpRequest&) { return test::jsonReply(testCase.status, testCase.body); });
         EXPECT_EQ(check(), testCase.matches) << testCase.name;
     }
 }
@@ -123,15 +128,17 @@ TEST_F(SepayServiceTest, WithoutAKeyNothingIsAsked)
     test::DebugConsole console;
     EXPECT_FALSE(check());
     EXPECT_TRUE(server.requests().isEmpty());
-    EXPECT_TRUE(console.lines().contains(QStringLiteral("SePay: API key chưa cấu hình"))) << console.lines().join('\n').toStdString();
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("SePay: API key chưa cấu hình")))
+        << console.lines().join('\n').toStdString();
 }
 
 TEST_F(SepayServiceTest, DiagnosticsTellCountsAndAmountsButNeverContentOrBody)
 {
     server.setReply([](const LocalHttpRequest&) {
         return test::jsonReply(
-            200, R"({"transactions":[{"transaction_content":"NGUYEN VAN A chuyen tien VLNTR P 299000 1735689600",)"
-                 R"("amount_in":"299000.00"}]})");
+            200,
+            R"({"transactions":[{"transaction_content":"NGUYEN VAN A chuyen tien VLNTR P 299000 1735689600",)"
+            R"("amount_in":"299000.00"}]})");
     });
     test::DebugConsole console;
     EXPECT_TRUE(check());
@@ -143,7 +150,8 @@ TEST_F(SepayServiceTest, DiagnosticsTellCountsAndAmountsButNeverContentOrBody)
     EXPECT_FALSE(printed.contains(QStringLiteral("merchant-key"))) << printed.toStdString();
 
     console.clear();
-    server.setReply([](const LocalHttpRequest&) { return test::jsonReply(403, R"({"error":"VLNTR secret body"})"); });
+    server.setReply(
+        [](const LocalHttpRequest&) { return test::jsonReply(403, R"({"error":"VLNTR secret body"})"); });
     EXPECT_FALSE(check());
     EXPECT_TRUE(console.lines().contains(QStringLiteral("SePay API error: 403")));
     EXPECT_FALSE(console.lines().join('\n').contains(QStringLiteral("secret body")));
@@ -169,7 +177,8 @@ TEST(SepayServiceCodes, QrAddressEncodesContentAndHolderAsUriComponents)
     EXPECT_EQ(SepayService::buildQrUrl(349000, QStringLiteral("VLNTR P 349000 1735689600")),
               QStringLiteral("https://img.vietqr.io/image/MB-0000000000-compact2.png?amount=349000"
                              "&addInfo=VLNTR%20P%20349000%201735689600&accountName=VELANTIS"));
-    EXPECT_EQ(SepayService::bankLogoUrl(QStringLiteral("VCB")), QStringLiteral("https://api.vietqr.io/img/VCB.png"));
+    EXPECT_EQ(SepayService::bankLogoUrl(QStringLiteral("VCB")),
+              QStringLiteral("https://api.vietqr.io/img/VCB.png"));
 
     const QList<std::pair<QString, QString>> encodings{
         {"A-z_0.9~", "A-z_0.9~"},
@@ -196,8 +205,10 @@ TEST(PaymentSettingsTest, RealServicesByDefaultAndTheSandboxAccountInSandboxMode
     EXPECT_EQ(PaymentSettings::transactionOrigin(), QStringLiteral("http://127.0.0.1:4010"));
     using sandbox::BankTransactionService;
     EXPECT_EQ(PaymentSettings::paymentBankCode(), QString::fromLatin1(BankTransactionService::kBankCode));
-    EXPECT_EQ(PaymentSettings::paymentAccountNumber(), QString::fromLatin1(BankTransactionService::kAccountNumber));
-    EXPECT_EQ(PaymentSettings::paymentAccountHolder(), QString::fromLatin1(BankTransactionService::kAccountHolder));
+    EXPECT_EQ(PaymentSettings::paymentAccountNumber(),
+              QString::fromLatin1(BankTransactionService::kAccountNumber));
+    EXPECT_EQ(PaymentSettings::paymentAccountHolder(),
+              QString::fromLatin1(BankTransactionService::kAccountHolder));
     EXPECT_EQ(SepayService::buildQrUrl(1, QStringLiteral("X")),
               QStringLiteral("http://127.0.0.1:4010/image/MB-0123456789-compact2.png?amount=1&addInfo=X"
                              "&accountName=VELANTIS%20SANDBOX"));
