@@ -164,6 +164,7 @@ QWidget* CreditScreenState::buildHistoryTab()
     auto* content = new QWidget;
     historyHost_ = new QVBoxLayout(content);
     historyHost_->setContentsMargins(28, 16, 28, 28);
+    historyHost_->addStretch();
     auto* scroll = new PageScrollArea(content);
     scroll->setObjectName(QStringLiteral("storeHistoryTab"));
     return scroll;
@@ -244,8 +245,7 @@ void CreditScreenState::rebuildHistory()
         line->addWidget(value, 0, Qt::AlignVCenter);
         column->addWidget(row);
     }
-    historyHost_->addWidget(historyList_);
-    historyHost_->addStretch();
+    historyHost_->insertWidget(0, historyList_);
 }
 
 void CreditScreenState::sync()

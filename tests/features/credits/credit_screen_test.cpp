@@ -26,8 +26,8 @@ QStringList bulletsOf(const QWidget* card)
 
 QVariantMap plan(const QString& id, qint64 credits, qint64 price, const QString& label)
 {
-    return {{"id", id}, {"name", "Gói " + id}, {"credits", credits}, {"price", price}, {"priceLabel", label},
-            {"duration", 30}};
+    return {{"id", id},       {"name", "Gói " + id}, {"credits", credits},
+            {"price", price}, {"priceLabel", label}, {"duration", 30}};
 }
 
 class CreditScreenTest : public StoreFixture {
@@ -52,8 +52,9 @@ TEST_F(CreditScreenTest, MiddleBuiltInPlanShowsTotalBonusPriceAndWhatItBuys)
     EXPECT_EQ(textOf(middle, "planBonusText"), QStringLiteral("Tặng +399 xu"));
     EXPECT_EQ(textOf(middle, "planPrice"), QStringLiteral("349.000"));
     EXPECT_EQ(textOf(middle, "planCurrency"), QStringLiteral("₫"));
-    EXPECT_EQ(bulletsOf(middle), QStringList({"53 video 720p", "35 video 1080p", "269 AI Banner", "539 AI Food",
-                                              "179 ảnh nhiều góc", "1079 tách trang phục", "Có hiệu lực 30 ngày"}));
+    EXPECT_EQ(bulletsOf(middle),
+              QStringList({"53 video 720p", "35 video 1080p", "269 AI Banner", "539 AI Food",
+                           "179 ảnh nhiều góc", "1079 tách trang phục", "Có hiệu lực 30 ngày"}));
     EXPECT_EQ(textOf(middle, "planRibbon"), QStringLiteral("🔥 Được chọn nhiều nhất"));
     EXPECT_EQ(middle->accent(), QColor::fromRgba(PlanCard::kGold));
 
@@ -119,7 +120,8 @@ TEST_F(CreditScreenTest, FlagsChooseRibbonBorderAndButton)
     openStore();
     auto* buy = card("plan_7000")->findChild<AppButton*>(QStringLiteral("planBuyButton"));
     const QImage drawn = buy->grab().toImage();
-    EXPECT_EQ(drawn.pixelColor(drawn.width() / 8, drawn.height() / 2).rgb(), QColor::fromRgba(PlanCard::kTeal).rgb());
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 8, drawn.height() / 2).rgb(),
+              QColor::fromRgba(PlanCard::kTeal).rgb());
 }
 
 TEST_F(CreditScreenTest, CurrentPlanSaysInUseAndTheBadgeNamesIt)
@@ -160,7 +162,8 @@ TEST_F(CreditScreenTest, MalformedRemotePlansAreSkippedAndLongListsWrapInRowsOfT
     QStringList ids;
     for (const PlanCard* each : cards)
         ids.append(each->objectName());
-    EXPECT_EQ(ids, QStringList({"planCard_ok1", "planCard_ok2", "planCard_ok3", "planCard_ok4", "planCard_ok5"}));
+    EXPECT_EQ(ids,
+              QStringList({"planCard_ok1", "planCard_ok2", "planCard_ok3", "planCard_ok4", "planCard_ok5"}));
     ASSERT_EQ(cards.size(), 5);
     EXPECT_GT(cards[3]->y(), cards[0]->geometry().bottom());
     EXPECT_EQ(cards[3]->x(), cards[0]->x());
@@ -212,7 +215,8 @@ TEST_F(CreditScreenTest, HistoryRowsShowDescriptionUtcDateAndSignedColouredAmoun
     EXPECT_EQ(textOf(rows[1], "historyDate"), QStringLiteral("<none>"));
     EXPECT_EQ(textOf(rows[2], "historyDescription"), QString());
 
-    const QList<std::pair<QString, QRgb>> amounts{{"-40 xu", 0xFFE53935}, {"+500 xu", 0xFF2E7D32}, {"0 xu", 0xFFE53935}};
+    const QList<std::pair<QString, QRgb>> amounts{
+        {"-40 xu", 0xFFE53935}, {"+500 xu", 0xFF2E7D32}, {"0 xu", 0xFFE53935}};
     for (int i = 0; i < rows.size(); ++i) {
         const auto* amount = rows[i]->findChild<QLabel*>(QStringLiteral("historyAmount"));
         EXPECT_EQ(amount->text(), amounts[i].first);
@@ -260,18 +264,22 @@ TEST_F(CreditScreenTest, TabsSwitchPagesAndTheGoldLineSlidesUnderTheChosenTab)
     ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->underlineRect().left() == tabs->tabRect(1).left(); }));
     const QImage drawn = tabs->grab().toImage();
     const int lineY = tabs->height() - 2;
-    EXPECT_EQ(drawn.pixelColor(tabs->tabRect(1).center().x(), lineY).rgb(), QColor::fromRgba(PlanCard::kGold).rgb());
-    EXPECT_NE(drawn.pixelColor(tabs->tabRect(0).center().x(), lineY).rgb(), QColor::fromRgba(PlanCard::kGold).rgb());
+    EXPECT_EQ(drawn.pixelColor(tabs->tabRect(1).center().x(), lineY).rgb(),
+              QColor::fromRgba(PlanCard::kGold).rgb());
+    EXPECT_NE(drawn.pixelColor(tabs->tabRect(0).center().x(), lineY).rgb(),
+              QColor::fromRgba(PlanCard::kGold).rgb());
 }
 
 TEST_F(CreditScreenTest, PurchaseTexts)
 {
     const QList<QVariantMap> plans = CreditService::builtInPlans();
-    EXPECT_EQ(CreditScreenState::purchaseDescription(plans[0]), QStringLiteral("Gói 3.000 xu — 3000 xu / 30 ngày"));
+    EXPECT_EQ(CreditScreenState::purchaseDescription(plans[0]),
+              QStringLiteral("Gói 3.000 xu — 3000 xu / 30 ngày"));
     EXPECT_EQ(CreditScreenState::purchaseToast(plans[0]), QStringLiteral("Đã mua Gói 3.000 xu"));
     EXPECT_EQ(CreditScreenState::purchaseDescription(plans[1]),
               QStringLiteral("Gói 5.000 xu — 5399 xu / 30 ngày + tặng 399 xu"));
-    EXPECT_EQ(CreditScreenState::purchaseToast(plans[1]), QStringLiteral("Đã mua Gói 5.000 xu 🎁 +399 xu bonus!"));
+    EXPECT_EQ(CreditScreenState::purchaseToast(plans[1]),
+              QStringLiteral("Đã mua Gói 5.000 xu 🎁 +399 xu bonus!"));
 }
 
 TEST_F(CreditScreenTest, BuyingPushesThePaymentPageAndOnlyTrueReloadsAndToasts)
@@ -321,7 +329,8 @@ TEST_F(CreditScreenTest, BackButtonOnlyWhenPushed)
     ASSERT_TRUE(back);
     EXPECT_TRUE(back->isVisible());
     const QPoint topLeft = back->mapTo(page, QPoint(0, 0));
-    EXPECT_LT(topLeft.x(), page->findChild<QLabel*>(QStringLiteral("storeTitle"))->mapTo(page, QPoint(0, 0)).x());
+    EXPECT_LT(topLeft.x(),
+              page->findChild<QLabel*>(QStringLiteral("storeTitle"))->mapTo(page, QPoint(0, 0)).x());
     QTest::mouseClick(back, Qt::LeftButton);
     settle();
     EXPECT_EQ(navigator->depth(), 0);

@@ -60,11 +60,13 @@ protected:
 
 TEST_F(PaymentScreenTest, AmountAndTimeForms)
 {
-    const QList<std::pair<qint64, QString>> amounts{
-        {299000, "299.000₫"}, {1500000, "1.500.000₫"}, {349000, "349.000₫"}, {999, "999₫"}, {1000, "1.000₫"}, {0, "0₫"}};
+    const QList<std::pair<qint64, QString>> amounts{{299000, "299.000₫"}, {1500000, "1.500.000₫"},
+                                                    {349000, "349.000₫"}, {999, "999₫"},
+                                                    {1000, "1.000₫"},     {0, "0₫"}};
     for (const auto& [price, shown] : amounts)
         EXPECT_EQ(PaymentScreenState::amountFormatted(price), shown);
-    const QList<std::pair<int, QString>> times{{900, "15:00"}, {59, "00:59"}, {61, "01:01"}, {1, "00:01"}, {0, "00:00"}};
+    const QList<std::pair<int, QString>> times{
+        {900, "15:00"}, {59, "00:59"}, {61, "01:01"}, {1, "00:01"}, {0, "00:00"}};
     for (const auto& [seconds, shown] : times)
         EXPECT_EQ(PaymentScreenState::timeDisplay(seconds), shown);
 }
@@ -117,7 +119,8 @@ TEST_F(PaymentScreenTest, CountdownTurnsRedUnderAMinuteAndExpiryStopsTheChecks)
     EXPECT_FALSE(state().isWaiting);
     EXPECT_FALSE(shows("paymentWaiting"));
     EXPECT_TRUE(shows("paymentExpired"));
-    EXPECT_EQ(find<QLabel>("paymentExpired")->text(), QStringLiteral("Hết thời gian. Vui lòng quay lại thử lại."));
+    EXPECT_EQ(find<QLabel>("paymentExpired")->text(),
+              QStringLiteral("Hết thời gian. Vui lòng quay lại thử lại."));
     EXPECT_TRUE(state().qrBox()->isVisible());
     EXPECT_EQ(chip->opacity(), 1.0);
     EXPECT_FALSE(state().timersRunning());
@@ -204,7 +207,8 @@ TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFals
         EXPECT_FALSE(state().isPaid);
         EXPECT_FALSE(shows("paymentSuccess"));
         EXPECT_TRUE(shows("paymentFailed"));
-        EXPECT_EQ(find<QLabel>("failedTransferCode")->text(), QStringLiteral("Nội dung CK: ") + state().txCode);
+        EXPECT_EQ(find<QLabel>("failedTransferCode")->text(),
+                  QStringLiteral("Nội dung CK: ") + state().txCode);
         EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("0901 234 567")));
         EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("support@velantis.vn")));
         advance(60s);

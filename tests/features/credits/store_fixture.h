@@ -22,8 +22,8 @@
 namespace velantis::test {
 
 // A shown window whose navigator has `root` at the bottom, the store's services faked and the
-// clock virtual; the QR image and logo hosts are a loopback server (`images`). Prices are those of a deployment (video 100 / 150, banner 20, food 10, multi-angle
-// 30, extraction 5) with the built-in plans.
+// clock virtual; the QR image and logo hosts are a loopback server (`images`). Prices are those of a
+// deployment (video 100 / 150, banner 20, food 10, multi-angle 30, extraction 5) with the built-in plans.
 class StoreFixture : public ::testing::Test {
 protected:
     void SetUp() override
@@ -33,8 +33,8 @@ protected:
         setDeploymentPrices();
         // QR images and logos from a loopback server that has none: no test reaches the internet.
         HttpClient::instance().setAllowLoopbackHttp(true);
-        EnvLoader::instance().parseEnv(QStringLiteral("VIETQR_IMAGE_BASE_URL=%1\nVIETQR_API_BASE_URL=%1\n")
-                                           .arg(images.origin()));
+        EnvLoader::instance().parseEnv(
+            QStringLiteral("VIETQR_IMAGE_BASE_URL=%1\nVIETQR_API_BASE_URL=%1\n").arg(images.origin()));
     }
     void TearDown() override
     {
