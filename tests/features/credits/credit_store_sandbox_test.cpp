@@ -25,8 +25,8 @@
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/bank_transaction_service.h"
-#include "ui/apply_theme.h"
 #include "ui/app_button.h"
+#include "ui/apply_theme.h"
 #include "ui/navigator.h"
 #include "ui/network_image.h"
 #include "ui/snack_bar.h"
@@ -46,7 +46,8 @@ protected:
         EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=%1\nSEPAY_API_KEY=sandbox\n"
                                                       "VIETQR_IMAGE_BASE_URL=%1\nVIETQR_API_BASE_URL=%1\n")
                                            .arg(sandbox->origin()));
-        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"), QStringLiteral(R"({"signupBonus":{"integerValue":"50"}})")));
+        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                                QStringLiteral(R"({"signupBonus":{"integerValue":"50"}})")));
         session.signIn(QStringLiteral("buyer@example.org"));
         runTask(CreditService::instance().initUser());
         CreditService& credits = CreditService::instance();
@@ -128,8 +129,9 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto logos = payment->findChildren<NetworkImage*>();
-            return std::all_of(logos.begin(), logos.end(),
-                               [](NetworkImage* logo) { return logo->status() == NetworkImage::Status::Loaded; });
+            return std::all_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
+                return logo->status() == NetworkImage::Status::Loaded;
+            });
         },
         10000));
     const QImage page = shot(QStringLiteral("payment_screen"));
@@ -145,7 +147,8 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     EXPECT_TRUE(state->isWaiting);
 
     sandbox->service<sandbox::BankTransactionService>()->book(
-        QStringLiteral("MBVCB.9912.") + state->txCode.toLower() + QStringLiteral(".CT tu NGUYEN VAN A"), 349000);
+        QStringLiteral("MBVCB.9912.") + state->txCode.toLower() + QStringLiteral(".CT tu NGUYEN VAN A"),
+        349000);
     QPointer<PaymentScreen> watched(payment);
     clock.advance(5s);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 10000));
@@ -161,7 +164,8 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     auto* bought = window->findChild<PlanCard*>(QStringLiteral("planCard_plan_5000"));
     ASSERT_TRUE(bought);
     EXPECT_TRUE(bought->isCurrent());
-    EXPECT_EQ(store->state()->transactions.first().value("description").toString(), QStringLiteral("Mua Gói 5.000 xu"));
+    EXPECT_EQ(store->state()->transactions.first().value("description").toString(),
+              QStringLiteral("Mua Gói 5.000 xu"));
     shot(QStringLiteral("credit_store_after_purchase"));
 }
 
