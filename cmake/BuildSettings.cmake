@@ -11,6 +11,11 @@ set(VELANTIS_FIREBASE_STORAGE_BUCKET "demo-velantis.appspot.com" CACHE STRING "S
 set(VELANTIS_FIREBASE_MEASUREMENT_ID "" CACHE STRING "Analytics measurement id")
 set(VELANTIS_GOOGLE_CLIENT_ID "" CACHE STRING "Google OAuth client id of the desktop sign-in")
 set(VELANTIS_GROQ_FALLBACK_KEYS "" CACHE STRING "Comma-separated fallback keys of the chat service")
+# The account that receives plan payments. The defaults are placeholders: a release build sets the
+# seller's real account.
+set(VELANTIS_PAYMENT_BANK_CODE "MB" CACHE STRING "Receiving bank's short code as VietQR names it")
+set(VELANTIS_PAYMENT_ACCOUNT_NUMBER "0000000000" CACHE STRING "Receiving account number")
+set(VELANTIS_PAYMENT_ACCOUNT_HOLDER "VELANTIS" CACHE STRING "Receiving account holder's name")
 
 set(VELANTIS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in"

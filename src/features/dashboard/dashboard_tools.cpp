@@ -5,6 +5,7 @@
 #include <QVBoxLayout>
 
 #include "features/dashboard/dashboard_screen.h"
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_panel.h"
@@ -92,6 +93,12 @@ QWidget* dance(DashboardScreenState& state)
     return new DancePanel(*state.dance);
 }
 
+// The credit store, embedded (no back button); it reads everything from the credit service.
+QWidget* creditStore(DashboardScreenState&)
+{
+    return new CreditScreen(CreditScreen::Mode::Embedded);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -107,7 +114,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, videoHistory},
         {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
-        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
+        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, creditStore},
         {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, aiImages},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, banner},
