@@ -17,7 +17,7 @@ namespace velantis {
 class AuthenticodeVerifier final {
 public:
     struct Trust {
-        QByteArray caPem;  // the publisher's CA certificate(s), PEM
+        QByteArray caPem;   // the publisher's CA certificate(s), PEM
         QString leafSha256; // hex, 64 digits
     };
 

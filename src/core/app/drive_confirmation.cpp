@@ -36,7 +36,8 @@ bool DriveConfirmation::isDriveAddress(const QString& address)
 
 QString DriveConfirmation::unescapeHtml(const QString& text)
 {
-    static const QRegularExpression reference(QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]+);"));
+    static const QRegularExpression reference(
+        QStringLiteral("&(#[0-9]{1,7}|#[xX][0-9A-Fa-f]{1,6}|[A-Za-z]+);"));
     QString result;
     qsizetype from = 0;
     QRegularExpressionMatchIterator it = reference.globalMatch(text);
@@ -91,10 +92,12 @@ std::optional<QUrl> DriveConfirmation::downloadAddress(const QByteArray& content
     if (!contentType.contains("text/html") || !html.contains(QLatin1String("id=\"download-form\"")))
         return std::nullopt;
     const std::optional<QString> action = firstCapture(html, QStringLiteral(R"re(action="([^"]+)")re"));
-    const std::optional<QString> id = firstCapture(html, QStringLiteral(R"re(name="id"\s+value="([^"]+)")re"));
+    const std::optional<QString> id =
+        firstCapture(html, QStringLiteral(R"re(name="id"\s+value="([^"]+)")re"));
     const std::optional<QString> confirm =
         firstCapture(html, QStringLiteral(R"re(name="confirm"\s+value="([^"]+)")re"));
-    const std::optional<QString> uuid = firstCapture(html, QStringLiteral(R"re(name="uuid"\s+value="([^"]+)")re"));
+    const std::optional<QString> uuid =
+        firstCapture(html, QStringLiteral(R"re(name="uuid"\s+value="([^"]+)")re"));
     if (!action || !id || !confirm)
         return std::nullopt;
     const QUrl target(unescapeHtml(*action), QUrl::StrictMode);

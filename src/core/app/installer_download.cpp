@@ -17,7 +17,8 @@ QUrl checkedAddress(const QString& address)
 {
     const QUrl url(address, QUrl::StrictMode);
     const bool https = url.scheme() == QLatin1String("https");
-    const bool loopbackHttp = url.scheme() == QLatin1String("http") && HttpClient::instance().allowLoopbackHttp();
+    const bool loopbackHttp =
+        url.scheme() == QLatin1String("http") && HttpClient::instance().allowLoopbackHttp();
     if (!url.isValid() || !(https || loopbackHttp) || !HttpClient::instance().isAllowed(url))
         throw AppException(QStringLiteral("Địa chỉ tải bản cập nhật không hợp lệ (chỉ chấp nhận https)."));
     return url;
@@ -66,8 +67,8 @@ QString InstallerDownload::installerFileName(const QString& version)
 }
 
 QCoro::Task<InstallerDownload::Result> InstallerDownload::fetch(QString address, QString version,
-                                                               Progress progress,
-                                                               std::chrono::milliseconds inactivity)
+                                                                Progress progress,
+                                                                std::chrono::milliseconds inactivity)
 {
     const QString fileName = installerFileName(version);
     QUrl url = checkedAddress(address);

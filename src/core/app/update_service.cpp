@@ -20,7 +20,8 @@ template <class T> T fieldOr(const QVariantMap& fields, const QString& name, T f
     if (!value.isValid() || value.isNull())
         return fallback;
     if (value.typeId() != type)
-        throw std::runtime_error(QStringLiteral("field %1 is a %2").arg(name, value.typeName()).toStdString());
+        throw std::runtime_error(
+            QStringLiteral("field %1 is a %2").arg(name, value.typeName()).toStdString());
     return value.value<T>();
 }
 
@@ -74,7 +75,8 @@ QCoro::Task<std::optional<QVariantMap>> UpdateService::checkForUpdate()
             co_await FirestoreService::instance().getDocument(DocumentPath("config/app_version"));
         if (!fields)
             co_return std::nullopt;
-        const QString latest = fieldOr<QString>(*fields, QStringLiteral("latestVersion"), {}, QMetaType::QString);
+        const QString latest =
+            fieldOr<QString>(*fields, QStringLiteral("latestVersion"), {}, QMetaType::QString);
         if (latest.isEmpty())
             co_return std::nullopt;
         const QString current = getCurrentVersion();
@@ -91,7 +93,8 @@ QCoro::Task<std::optional<QVariantMap>> UpdateService::checkForUpdate()
              fieldOr<bool>(*fields, QStringLiteral("forceUpdate"), false, QMetaType::Bool)},
         };
     } catch (const std::exception& error) {
-        qDebug().noquote() << QStringLiteral("UpdateService: Check failed: ") + QString::fromUtf8(error.what());
+        qDebug().noquote() << QStringLiteral("UpdateService: Check failed: ") +
+                                  QString::fromUtf8(error.what());
     }
     co_return std::nullopt;
 }

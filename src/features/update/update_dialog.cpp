@@ -32,10 +32,9 @@ UpdateDialog::Options UpdateDialog::options()
 }
 
 UpdateDialog::UpdateDialog(QWidget* parent, const QVariantMap& info)
-    : ModalDialog(parent),
-      currentVersion(info.value(QStringLiteral("currentVersion")).isNull()
-                         ? QStringLiteral("?")
-                         : info.value(QStringLiteral("currentVersion")).toString()),
+    : ModalDialog(parent), currentVersion(info.value(QStringLiteral("currentVersion")).isNull()
+                                              ? QStringLiteral("?")
+                                              : info.value(QStringLiteral("currentVersion")).toString()),
       latestVersion(info.value(QStringLiteral("latestVersion")).toString()),
       releaseNotes(info.value(QStringLiteral("releaseNotes")).toString()),
       downloadUrl(info.value(QStringLiteral("downloadUrl")).toString()),

@@ -90,8 +90,8 @@ void UpdateDialogState::build()
     auto* badges = new QHBoxLayout();
     badges->setSpacing(4);
     badges->addStretch();
-    auto* installed =
-        new VersionBadge(QStringLiteral("v") + dialog_->currentVersion, VersionBadge::Kind::Installed, content);
+    auto* installed = new VersionBadge(QStringLiteral("v") + dialog_->currentVersion,
+                                       VersionBadge::Kind::Installed, content);
     installed->setObjectName(QStringLiteral("currentVersionBadge"));
     badges->addWidget(installed);
     badges->addWidget(glyphLabel(kArrowForward, 22, TextStyles::kLightGrey, content));
@@ -105,8 +105,8 @@ void UpdateDialogState::build()
     if (!dialog_->releaseNotes.isEmpty()) {
         auto* notesBox = new QFrame(content);
         notesBox->setObjectName(QStringLiteral("releaseNotesBox"));
-        notesBox->setStyleSheet(
-            QStringLiteral("#releaseNotesBox { background: %1; border-radius: 12px; }").arg(QColor(kNotesFill).name()));
+        notesBox->setStyleSheet(QStringLiteral("#releaseNotesBox { background: %1; border-radius: 12px; }")
+                                    .arg(QColor(kNotesFill).name()));
         auto* notesColumn = new QVBoxLayout(notesBox);
         notesColumn->setContentsMargins(16, 14, 16, 14);
         notesColumn->setSpacing(8);
@@ -130,7 +130,8 @@ void UpdateDialogState::build()
         scroll->setFrameShape(QFrame::NoFrame);
         scroll->setWidgetResizable(true);
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        scroll->setStyleSheet(QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        scroll->setStyleSheet(
+            QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
         scroll->setWidget(notes);
         const int textWidth = UpdateDialog::kWidth - 2 * kPadding - 32;
         scroll->setFixedHeight(std::min(notes->heightForWidth(textWidth), kNotesMaxHeight));
@@ -147,9 +148,10 @@ void UpdateDialogState::build()
     progressBar_->setRange(0, 1000);
     progressBar_->setTextVisible(false);
     progressBar_->setFixedHeight(8);
-    progressBar_->setStyleSheet(QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
-                                               "QProgressBar::chunk { background: %2; border-radius: 4px; }")
-                                    .arg(QColor(kTrack).name(), QColor::fromRgba(AppTheme::kPrimary).name()));
+    progressBar_->setStyleSheet(
+        QStringLiteral("QProgressBar { background: %1; border: none; border-radius: 4px; }"
+                       "QProgressBar::chunk { background: %2; border-radius: 4px; }")
+            .arg(QColor(kTrack).name(), QColor::fromRgba(AppTheme::kPrimary).name()));
     progressColumn->addWidget(progressBar_);
     statusLabel_ = new QLabel(progressArea_);
     statusLabel_->setObjectName(QStringLiteral("downloadStatus"));
@@ -159,8 +161,8 @@ void UpdateDialogState::build()
 
     errorBox_ = new QFrame(content);
     errorBox_->setObjectName(QStringLiteral("updateErrorBox"));
-    errorBox_->setStyleSheet(
-        QStringLiteral("#updateErrorBox { background: %1; border-radius: 10px; }").arg(QColor(kErrorFill).name()));
+    errorBox_->setStyleSheet(QStringLiteral("#updateErrorBox { background: %1; border-radius: 10px; }")
+                                 .arg(QColor(kErrorFill).name()));
     auto* errorColumn = new QVBoxLayout(errorBox_);
     errorColumn->setContentsMargins(14, 12, 14, 12);
     errorLabel_ = new QLabel(errorBox_);

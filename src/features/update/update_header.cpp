@@ -40,8 +40,8 @@ void UpdateHeader::paintEvent(QPaintEvent*)
     band.lineTo(area.left(), area.top() + kCornerRadius);
     band.arcTo(QRectF(area.left(), area.top(), 2 * kCornerRadius, 2 * kCornerRadius), 180, -90);
     band.lineTo(area.right() - kCornerRadius, area.top());
-    band.arcTo(QRectF(area.right() - 2 * kCornerRadius, area.top(), 2 * kCornerRadius, 2 * kCornerRadius),
-               90, -90);
+    band.arcTo(QRectF(area.right() - 2 * kCornerRadius, area.top(), 2 * kCornerRadius, 2 * kCornerRadius), 90,
+               -90);
     band.lineTo(area.right(), area.bottom() + 1);
     band.closeSubpath();
 

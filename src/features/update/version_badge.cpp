@@ -65,7 +65,8 @@ void VersionBadge::paintEvent(QPaintEvent*)
     QRectF textArea = box.adjusted(kPadding, 0, -kPadding, 0);
     if (offered) {
         IconFont::paint(painter, kNewReleases,
-                        QRectF(textArea.left(), box.center().y() - kIconSize / 2.0, kIconSize, kIconSize), ink);
+                        QRectF(textArea.left(), box.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
+                        ink);
         textArea.setLeft(textArea.left() + kIconSize + kIconGap);
     }
     painter.setFont(labelFont());
