@@ -25,12 +25,13 @@ void InstallerLauncher::setInstance(InstallerLauncher* launcher)
     installed = launcher;
 }
 
-QCoro::Task<void> SystemInstallerLauncher::start(QString file)
+QCoro::Task<void> SystemInstallerLauncher::start(QString file, QStringList arguments)
 {
 #ifdef Q_OS_WIN
-    if (!QProcess::startDetached(file, {QStringLiteral("/SILENT")}))
+    if (!QProcess::startDetached(file, arguments))
         throw AppException(QStringLiteral("Không khởi chạy được trình cài đặt."));
 #else
+    Q_UNUSED(arguments)
     const QString folder = QDir::toNativeSeparators(QFileInfo(file).absolutePath());
     throw AppException(QStringLiteral("Bộ cài đã tải và kiểm tra chữ ký xong, nằm trong thư mục ") + folder +
                        QStringLiteral(". Trình cài đặt chỉ chạy được trên Windows."));

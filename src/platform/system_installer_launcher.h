@@ -9,7 +9,7 @@ namespace velantis {
 // 0, which the host returns as the process's exit code.
 class SystemInstallerLauncher final : public InstallerLauncher {
 public:
-    QCoro::Task<void> start(QString file) override;
+    QCoro::Task<void> start(QString file, QStringList arguments) override;
     void exitApplication() override;
 };
 

@@ -89,7 +89,8 @@ TEST_F(AuthenticodeCheck, AMissingToolRefusesEveryFile)
 {
     AuthenticodeVerifier::setTool(QStringLiteral("osslsigncode-not-installed"));
     EXPECT_EQ(check(kit.signedByPublisher(), kit.trust()),
-              QStringLiteral("Bộ cài đặt không được chấp nhận: không tìm thấy công cụ kiểm tra chữ ký (osslsigncode)."));
+              QStringLiteral(
+                  "Bộ cài đặt không được chấp nhận: không tìm thấy công cụ kiểm tra chữ ký (osslsigncode)."));
 }
 
 } // namespace

@@ -42,7 +42,8 @@ TEST_F(HttpInactivity, APeerThatStopsSendingEndsTheCallAndLeavesNoFile)
         server.route(QStringLiteral("/stall"), body);
         const HttpResponse response = download(QStringLiteral("/stall"), 300ms);
         EXPECT_EQ(response.error, HttpError::Timeout) << withLength;
-        EXPECT_TRUE(response.errorText.startsWith(QStringLiteral("no data for 300 ms"))) << response.errorText.toStdString();
+        EXPECT_TRUE(response.errorText.startsWith(QStringLiteral("no data for 300 ms")))
+            << response.errorText.toStdString();
         EXPECT_FALSE(QFile::exists(target()));
     }
 }

@@ -46,28 +46,28 @@ QByteArray CodeSigningKit::tinyPe()
     const qsizetype pe = kDos;
     image.replace(pe, 4, QByteArray("PE\0\0", 4));
     const qsizetype coff = pe + 4;
-    put<quint16>(image, coff, 0x8664);           // x86-64
-    put<quint16>(image, coff + 2, 1);            // one section
-    put<quint16>(image, coff + 16, kOptional);   // optional header size
-    put<quint16>(image, coff + 18, 0x22);        // executable, large-address aware
+    put<quint16>(image, coff, 0x8664);         // x86-64
+    put<quint16>(image, coff + 2, 1);          // one section
+    put<quint16>(image, coff + 16, kOptional); // optional header size
+    put<quint16>(image, coff + 18, 0x22);      // executable, large-address aware
     const qsizetype optional = coff + kCoff;
-    put<quint16>(image, optional, 0x20b);        // PE32+
-    put<quint32>(image, optional + 16, 0x1000);  // entry point
+    put<quint16>(image, optional, 0x20b);       // PE32+
+    put<quint32>(image, optional + 16, 0x1000); // entry point
     put<quint64>(image, optional + 24, 0x140000000ULL);
-    put<quint32>(image, optional + 32, 0x1000);  // section alignment
-    put<quint32>(image, optional + 36, kAlign);  // file alignment
-    put<quint16>(image, optional + 40, 6);       // OS version
-    put<quint16>(image, optional + 48, 6);       // subsystem version
-    put<quint32>(image, optional + 56, 0x2000);  // image size
-    put<quint32>(image, optional + 60, kAlign);  // headers size
-    put<quint16>(image, optional + 68, 2);       // GUI subsystem
-    put<quint32>(image, optional + 108, 16);     // data directories
+    put<quint32>(image, optional + 32, 0x1000); // section alignment
+    put<quint32>(image, optional + 36, kAlign); // file alignment
+    put<quint16>(image, optional + 40, 6);      // OS version
+    put<quint16>(image, optional + 48, 6);      // subsystem version
+    put<quint32>(image, optional + 56, 0x2000); // image size
+    put<quint32>(image, optional + 60, kAlign); // headers size
+    put<quint16>(image, optional + 68, 2);      // GUI subsystem
+    put<quint32>(image, optional + 108, 16);    // data directories
     const qsizetype section = optional + kOptional;
     image.replace(section, 5, ".text");
-    put<quint32>(image, section + 8, 0x1000);    // virtual size
-    put<quint32>(image, section + 12, 0x1000);   // virtual address
-    put<quint32>(image, section + 16, kAlign);   // raw size
-    put<quint32>(image, section + 20, kAlign);   // raw offset
+    put<quint32>(image, section + 8, 0x1000);  // virtual size
+    put<quint32>(image, section + 12, 0x1000); // virtual address
+    put<quint32>(image, section + 16, kAlign); // raw size
+    put<quint32>(image, section + 20, kAlign); // raw offset
     put<quint32>(image, section + 36, 0x60000020);
     image[kAlign] = char(0xc3); // ret
     return image;
@@ -89,22 +89,24 @@ bool CodeSigningKit::run(const QString& program, const QStringList& arguments)
 
 QString CodeSigningKit::makeLeaf(const QString& name, const QString& subject)
 {
-    if (!run(QStringLiteral("openssl"), {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key", "-out",
-                                         name + ".csr", "-subj", subject}) ||
-        !run(QStringLiteral("openssl"), {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                                         "-CAcreateserial", "-out", name + ".pem", "-days", "2", "-extfile",
-                                         "leaf.cnf", "-extensions", "v3leaf"}))
+    if (!run(QStringLiteral("openssl"), {"req", "-newkey", "rsa:2048", "-nodes", "-keyout", name + ".key",
+                                         "-out", name + ".csr", "-subj", subject}) ||
+        !run(QStringLiteral("openssl"),
+             {"x509", "-req", "-in", name + ".csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+              "-out", name + ".pem", "-days", "2", "-extfile", "leaf.cnf", "-extensions", "v3leaf"}))
         return {};
-    const QList<QSslCertificate> certificate = QSslCertificate::fromData(readAll(dir_.filePath(name + ".pem")));
+    const QList<QSslCertificate> certificate =
+        QSslCertificate::fromData(readAll(dir_.filePath(name + ".pem")));
     if (certificate.isEmpty())
         return {};
-    return QString::fromLatin1(QCryptographicHash::hash(certificate.first().toDer(), QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(certificate.first().toDer(), QCryptographicHash::Sha256).toHex());
 }
 
 QByteArray CodeSigningKit::sign(const QString& leaf, const QString& name)
 {
-    if (!run(QStringLiteral("osslsigncode"), {"sign", "-certs", leaf + ".pem", "-key", leaf + ".key", "-in",
-                                              "tiny.exe", "-out", name}))
+    if (!run(QStringLiteral("osslsigncode"),
+             {"sign", "-certs", leaf + ".pem", "-key", leaf + ".key", "-in", "tiny.exe", "-out", name}))
         return {};
     return readAll(dir_.filePath(name));
 }
@@ -120,13 +122,14 @@ CodeSigningKit::CodeSigningKit()
     const QByteArray leafExtensions = "[v3leaf]\nbasicConstraints=critical,CA:FALSE\n"
                                       "keyUsage=critical,digitalSignature\nextendedKeyUsage=codeSigning\n"
                                       "subjectKeyIdentifier=hash\nauthorityKeyIdentifier=keyid\n";
-    if (!writeAll(dir_.filePath("leaf.cnf"), leafExtensions) || !writeAll(dir_.filePath("tiny.exe"), tinyPe())) {
+    if (!writeAll(dir_.filePath("leaf.cnf"), leafExtensions) ||
+        !writeAll(dir_.filePath("tiny.exe"), tinyPe())) {
         missing_ = QStringLiteral("cannot write into ") + dir_.path();
         return;
     }
     if (!run(QStringLiteral("openssl"),
-             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days", "3",
-              "-subj", "/CN=Velantis Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
+             {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-keyout", "ca.key", "-out", "ca.pem", "-days",
+              "3", "-subj", "/CN=Velantis Test CA", "-addext", "basicConstraints=critical,CA:TRUE", "-addext",
               "keyUsage=critical,keyCertSign,cRLSign"}))
         return;
     caPem_ = readAll(dir_.filePath("ca.pem"));

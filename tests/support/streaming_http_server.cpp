@@ -99,8 +99,8 @@ void StreamingHttpServer::onReadable(Connection* connection)
         connection->body.status = 404;
 
     const Body& body = connection->body;
-    QByteArray head = "HTTP/1.1 " + QByteArray::number(body.status) + " Status\r\nContent-Type: " +
-                      body.contentType + "\r\nConnection: close\r\n";
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(body.status) +
+                      " Status\r\nContent-Type: " + body.contentType + "\r\nConnection: close\r\n";
     if (body.sendLength)
         head += "Content-Length: " + QByteArray::number(body.size) + "\r\n";
     head += "\r\n";

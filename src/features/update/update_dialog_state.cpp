@@ -292,7 +292,8 @@ QCoro::Task<void> UpdateDialogState::startDownload()
             self->progress = 1;
             self->statusText = QStringLiteral("Đang khởi chạy cài đặt...");
         });
-        co_await InstallerLauncher::instance().start(result.file);
+        const QStringList silent{QStringLiteral("/SILENT")};
+        co_await InstallerLauncher::instance().start(result.file, silent);
         InstallerLauncher::instance().exitApplication();
         co_return;
     } catch (const AppException& error) {

@@ -58,11 +58,13 @@ TEST(DriveConfirmation, ThePagesFormGivesTheSecondAddressWithEncodedValues)
          form("/download", R"(<input name="id" value="abc"><input name="confirm" value="t">)"), ""},
     };
     for (const Case& c : cases) {
-        const std::optional<QUrl> next = DriveConfirmation::downloadAddress(c.contentType, c.body, kPage, false);
+        const std::optional<QUrl> next =
+            DriveConfirmation::downloadAddress(c.contentType, c.body, kPage, false);
         if (QByteArray(c.address).isEmpty())
             EXPECT_EQ(next, std::nullopt) << c.what;
         else
-            EXPECT_EQ(next.value_or(QUrl()).toString(QUrl::FullyEncoded), QString::fromLatin1(c.address)) << c.what;
+            EXPECT_EQ(next.value_or(QUrl()).toString(QUrl::FullyEncoded), QString::fromLatin1(c.address))
+                << c.what;
     }
 }
 
@@ -91,7 +93,8 @@ TEST(DriveConfirmation, OnlyHttpsOnTheProvidersDomainOrTheSandboxsOwnOriginIsFol
         {"http://127.0.0.1:4000/file", &kPage, true, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(DriveConfirmation::isAllowedAction(QUrl(QString::fromLatin1(c.action)), *c.page, c.loopbackAllowed),
+        EXPECT_EQ(DriveConfirmation::isAllowedAction(QUrl(QString::fromLatin1(c.action)), *c.page,
+                                                     c.loopbackAllowed),
                   c.allowed)
             << c.action;
     }
@@ -101,13 +104,15 @@ TEST(DriveConfirmation, OnlyHttpsOnTheProvidersDomainOrTheSandboxsOwnOriginIsFol
 
 TEST(DriveConfirmation, HtmlReferencesAreUnescaped)
 {
-    EXPECT_EQ(DriveConfirmation::unescapeHtml(QStringLiteral("a&amp;b&lt;&gt;&quot;&apos;&#39;&#x41;&unknown;&#0;")),
+    EXPECT_EQ(DriveConfirmation::unescapeHtml(
+                  QStringLiteral("a&amp;b&lt;&gt;&quot;&apos;&#39;&#x41;&unknown;&#0;")),
               QStringLiteral("a&b<>\"''A&unknown;&#0;"));
 }
 
 TEST(InstallerFileName, OnlyAVersionShapedNameIsTaken)
 {
-    EXPECT_EQ(InstallerDownload::installerFileName(QStringLiteral("2.1.0")), QStringLiteral("Velantis_Update_v2.1.0.exe"));
+    EXPECT_EQ(InstallerDownload::installerFileName(QStringLiteral("2.1.0")),
+              QStringLiteral("Velantis_Update_v2.1.0.exe"));
     EXPECT_EQ(InstallerDownload::installerFileName(QStringLiteral("2.1.0-beta+3_x")),
               QStringLiteral("Velantis_Update_v2.1.0-beta+3_x.exe"));
     EXPECT_NO_THROW(InstallerDownload::installerFileName(QString(64, QLatin1Char('9'))));

@@ -19,26 +19,19 @@ TEST(UpdateServiceVersions, ComparesTheFirstThreeNumericParts)
         bool newer;
     };
     const Case cases[] = {
-        {"1.2.9", "1.2.10", false},   // numbers, not text
-        {"1.2.10", "1.2.9", true},
-        {"1.3", "1.2.9", true},       // 1.3 is 1.3.0
-        {"1.3", "1.3.0", false},
-        {"2.0.0-beta", "2.0.0", false}, // "0-beta" does not parse: 0
-        {"2.0.1-beta", "2.0.0", false}, // nor "1-beta"
-        {"2.0.0-beta", "1.9.9", true},
-        {"1.2.3.9", "1.2.3", false},  // only three parts count
-        {"1.2.4", "1.2.3.9", true},
-        {"2", "1.99.99", true},
-        {"x.y.z", "0.0.0", false},
-        {"", "0.0.1", false},
-        {"2.0.7", "2.0.7", false},
-        {"2.0.6", "2.0.7", false},
-        {"2.0.8", "2.0.7", true},
-        {"10.0.0", "9.9.9", true},
+        {"1.2.9", "1.2.10", false},                                     // numbers, not text
+        {"1.2.10", "1.2.9", true},      {"1.3", "1.2.9", true},         // 1.3 is 1.3.0
+        {"1.3", "1.3.0", false},        {"2.0.0-beta", "2.0.0", false}, // "0-beta" does not parse: 0
+        {"2.0.1-beta", "2.0.0", false},                                 // nor "1-beta"
+        {"2.0.0-beta", "1.9.9", true},  {"1.2.3.9", "1.2.3", false},    // only three parts count
+        {"1.2.4", "1.2.3.9", true},     {"2", "1.99.99", true},         {"x.y.z", "0.0.0", false},
+        {"", "0.0.1", false},           {"2.0.7", "2.0.7", false},      {"2.0.6", "2.0.7", false},
+        {"2.0.8", "2.0.7", true},       {"10.0.0", "9.9.9", true},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(UpdateService::isNewerVersion(QString::fromLatin1(c.latest), QString::fromLatin1(c.current)),
-                  c.newer)
+        EXPECT_EQ(
+            UpdateService::isNewerVersion(QString::fromLatin1(c.latest), QString::fromLatin1(c.current)),
+            c.newer)
             << c.latest << " vs " << c.current;
     }
 }
