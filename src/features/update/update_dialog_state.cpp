@@ -65,8 +65,9 @@ QString UpdateDialogState::progressText(qint64 received, qint64 total)
 void UpdateDialogState::build()
 {
     QWidget* card = dialog_->body();
-    card->setFixedWidth(UpdateDialog::kWidth);
     auto* outer = new QVBoxLayout(card);
+    // The card follows its content as parts show and hide.
+    outer->setSizeConstraint(QLayout::SetFixedSize);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->setSpacing(0);
 
@@ -74,7 +75,9 @@ void UpdateDialogState::build()
     header_->setObjectName(QStringLiteral("updateHeader"));
     outer->addWidget(header_);
 
-    auto* content = new QWidget(card);
+    content_ = new QWidget(card);
+    QWidget* content = content_;
+    content->setFixedWidth(UpdateDialog::kWidth);
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(kPadding, 20, kPadding, kPadding);
     column->setSpacing(16);
@@ -83,7 +86,6 @@ void UpdateDialogState::build()
     auto* title = new QLabel(QStringLiteral("Phiên Bản Mới Đã Sẵn Sàng!"), content);
     title->setObjectName(QStringLiteral("updateTitle"));
     title->setAlignment(Qt::AlignCenter);
-    title->setWordWrap(true);
     TextStyles::apply(title, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     column->addWidget(title);
 
@@ -105,6 +107,7 @@ void UpdateDialogState::build()
     if (!dialog_->releaseNotes.isEmpty()) {
         auto* notesBox = new QFrame(content);
         notesBox->setObjectName(QStringLiteral("releaseNotesBox"));
+        notesBox->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
         notesBox->setStyleSheet(QStringLiteral("#releaseNotesBox { background: %1; border-radius: 12px; }")
                                     .arg(QColor(kNotesFill).name()));
         auto* notesColumn = new QVBoxLayout(notesBox);
@@ -221,6 +224,10 @@ void UpdateDialogState::sync()
         spin_->stop();
     updateButton_->update();
     laterButton_->setVisible(!dialog_->forceUpdate && downloadState == DownloadState::Idle);
+    // Shrink the card at once when parts hide, rather than spread their room over the rest.
+    content_->layout()->invalidate();
+    content_->updateGeometry();
+    dialog_->body()->layout()->activate();
 }
 
 bool UpdateDialogState::dialogShown() const

@@ -51,6 +51,7 @@ private:
     UpdateDialog* dialog_;
     UpdateDialog::Options options_;
     UpdateHeader* header_ = nullptr;
+    QWidget* content_ = nullptr;
     QWidget* progressArea_ = nullptr;
     QProgressBar* progressBar_ = nullptr;
     QLabel* statusLabel_ = nullptr;

@@ -38,7 +38,8 @@ protected:
         });
         sampler.start(1);
         clickUpdate();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog || state()->downloadState != State::Downloading; }, 10000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return !dialog || state()->downloadState != State::Downloading; }, 10000));
         return seen;
     }
     QStringList installerFolders() const
@@ -74,7 +75,8 @@ TEST_F(UpdateDialogTest, WhatTheIdleDialogShows)
         delete dialog.data();
     }
     ASSERT_TRUE(open(QVariantMap{{"latestVersion", "2.1.0"}}));
-    EXPECT_EQ(part<VersionBadge>("currentVersionBadge")->text(), QStringLiteral("v?")) << "no installed version";
+    EXPECT_EQ(part<VersionBadge>("currentVersionBadge")->text(), QStringLiteral("v?"))
+        << "no installed version";
 }
 
 TEST_F(UpdateDialogTest, AForcedDialogCannotBePutOffButAnotherCan)
@@ -133,8 +135,10 @@ TEST_F(UpdateDialogTest, TheSignedInstallerStartsWithExactlySilentAfterProgressT
     const QFileInfo file(launcher.started.first());
     EXPECT_EQ(file.fileName(), QStringLiteral("Velantis_Update_v2.1.0.exe"));
     EXPECT_TRUE(file.absolutePath().startsWith(root.path() + QStringLiteral("/tmp/velantis-update-")));
-    EXPECT_EQ(QFile::permissions(file.absolutePath()) & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
-              QFile::Permissions()) << "a private folder";
+    EXPECT_EQ(QFile::permissions(file.absolutePath()) &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+              QFile::Permissions())
+        << "a private folder";
     QFile kept(file.absoluteFilePath());
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), installer);
@@ -182,8 +186,9 @@ TEST_F(UpdateDialogTest, FailuresEndInTheErrorStateAndNeverStartAnything)
     QByteArray changed = kit.signedByPublisher();
     changed[0x200] = char(0x90);
     serve("/changed.exe", changed);
-    const QString refused = QStringLiteral("Lỗi: Exception: Bộ cài đặt không được chấp nhận: chữ ký số không hợp lệ "
-                                           "hoặc không phải của nhà phát hành.");
+    const QString refused =
+        QStringLiteral("Lỗi: Exception: Bộ cài đặt không được chấp nhận: chữ ký số không hợp lệ "
+                       "hoặc không phải của nhà phát hành.");
     struct Case {
         const char* what;
         QString address;
@@ -223,8 +228,8 @@ TEST_F(UpdateDialogTest, FailuresEndInTheErrorStateAndNeverStartAnything)
     }
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_EQ(launcher.exits, 0);
-    EXPECT_TRUE(installerFolders().isEmpty()) << "refused and partial files do not stay: "
-                                              << installerFolders().join(' ').toStdString();
+    EXPECT_TRUE(installerFolders().isEmpty())
+        << "refused and partial files do not stay: " << installerFolders().join(' ').toStdString();
 }
 
 TEST_F(UpdateDialogTest, ThuLaiDownloadsAgainAfterAFailure)
@@ -290,7 +295,8 @@ TEST_F(UpdateDialogTest, ADriveAddressThatAnswersWithTheFileItselfIsFetchedAgain
 
 TEST(UpdateDialogTexts, TheProgressLineCountsMebibytesWithOneDecimal)
 {
-    EXPECT_EQ(UpdateDialogState::progressText(3 * 1048576 / 2, 3 * 1048576), QStringLiteral("Đang tải... 1.5 / 3.0 MB"));
+    EXPECT_EQ(UpdateDialogState::progressText(3 * 1048576 / 2, 3 * 1048576),
+              QStringLiteral("Đang tải... 1.5 / 3.0 MB"));
     EXPECT_EQ(UpdateDialogState::progressText(0, 209715200), QStringLiteral("Đang tải... 0.0 / 200.0 MB"));
 }
 
@@ -303,9 +309,10 @@ TEST(SystemInstallerLauncher, HereItStartsNothingAndNamesTheVerifiedFilesFolder)
                                      {QStringLiteral("/SILENT")}));
         FAIL() << "started";
     } catch (const AppException& refusal) {
-        EXPECT_EQ(refusal.message(),
-                  QStringLiteral("Bộ cài đã tải và kiểm tra chữ ký xong, nằm trong thư mục /tmp/velantis-update-x. "
-                                 "Trình cài đặt chỉ chạy được trên Windows."));
+        EXPECT_EQ(
+            refusal.message(),
+            QStringLiteral("Bộ cài đã tải và kiểm tra chữ ký xong, nằm trong thư mục /tmp/velantis-update-x. "
+                           "Trình cài đặt chỉ chạy được trên Windows."));
     }
 }
 #endif

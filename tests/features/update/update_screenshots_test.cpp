@@ -33,7 +33,10 @@ protected:
 
 TEST_F(UpdateScreenshots, EachStateOfTheDialog)
 {
-    window.setStyleSheet(QStringLiteral("background: #FAF9F7;"));
+    QPalette page = window.palette();
+    page.setColor(QPalette::Window, QColor::fromRgba(AppTheme::kPageBackground));
+    window.setPalette(page);
+    window.setAutoFillBackground(true);
     ASSERT_TRUE(open(info(url("/setup.exe"),
                           QStringLiteral("• Tạo video nhanh hơn gấp đôi\n• Sửa lỗi lưu ảnh vào thư viện\n"
                                          "• Thêm 3 phong cách banner mới"))));
@@ -49,7 +52,8 @@ TEST_F(UpdateScreenshots, EachStateOfTheDialog)
     EXPECT_TRUE(goldish(downloading.pixel(barOrigin.x() + bar->width() / 5, y))) << "filled part";
     EXPECT_FALSE(goldish(downloading.pixel(barOrigin.x() + bar->width() * 4 / 5, y))) << "the rest";
 
-    put(State::Error, 0.4, QStringLiteral("Lỗi: Exception: Quá 60 giây không nhận được dữ liệu, tải xuống đã dừng."));
+    put(State::Error, 0.4,
+        QStringLiteral("Lỗi: Exception: Quá 60 giây không nhận được dữ liệu, tải xuống đã dừng."));
     shot(QStringLiteral("update_dialog_error"));
     put(State::Launching, 1, QStringLiteral("Đang khởi chạy cài đặt..."));
     shot(QStringLiteral("update_dialog_launching"));
