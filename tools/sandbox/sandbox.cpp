@@ -15,6 +15,7 @@
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/installer_host_service.h"
 #include "tools/sandbox/media_gateway_service.h"
 #include "tools/sandbox/stock_photo_service.h"
 
@@ -71,6 +72,7 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     sandbox->addService(std::make_unique<ImageTaskService>());
     sandbox->addService(std::make_unique<MediaGatewayService>());
     sandbox->addService(std::make_unique<GoogleAuthorizationService>());
+    sandbox->addService(std::make_unique<InstallerHostService>());
     return sandbox;
 }
 
