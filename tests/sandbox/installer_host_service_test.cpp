@@ -28,7 +28,8 @@ TEST_F(InstallerHostSandbox, AStoredFileIsServedPlainlyAndBehindTheConfirmationP
     store.body = bytes;
     const HttpResponse stored = test::runTask(HttpClient::instance().send(store));
     ASSERT_EQ(stored.status, 200);
-    EXPECT_EQ(stored.json()["drivePath"].toString(), QStringLiteral("/drive.google.com/uc?id=setup-2.1.0.exe&export=download"));
+    EXPECT_EQ(stored.json()["drivePath"].toString(),
+              QStringLiteral("/drive.google.com/uc?id=setup-2.1.0.exe&export=download"));
     EXPECT_EQ(get("/installers/setup-2.1.0.exe").body, bytes);
 
     const QUrl page(sandbox->origin() + "/drive.google.com/uc?id=setup-2.1.0.exe&export=download");
