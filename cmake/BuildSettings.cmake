@@ -16,6 +16,16 @@ set(VELANTIS_GROQ_FALLBACK_KEYS "" CACHE STRING "Comma-separated fallback keys o
 set(VELANTIS_PAYMENT_BANK_CODE "MB" CACHE STRING "Receiving bank's short code as VietQR names it")
 set(VELANTIS_PAYMENT_ACCOUNT_NUMBER "0000000000" CACHE STRING "Receiving account number")
 set(VELANTIS_PAYMENT_ACCOUNT_HOLDER "VELANTIS" CACHE STRING "Receiving account holder's name")
+# The update installer is started only when its Authenticode signature chains to this CA (a PEM file,
+# embedded at configure time) and its signing certificate's SHA-256 (of the DER form, hex) is this
+# one. Either left empty: every installer is refused.
+set(VELANTIS_UPDATE_CA_FILE "" CACHE FILEPATH "PEM file of the CA that issues the publisher's code-signing certificate")
+set(VELANTIS_UPDATE_LEAF_SHA256 "" CACHE STRING "SHA-256 (hex) of the publisher's code-signing certificate in DER form")
+set(VELANTIS_UPDATE_CA_PEM "")
+if(VELANTIS_UPDATE_CA_FILE)
+  file(READ "${VELANTIS_UPDATE_CA_FILE}" VELANTIS_UPDATE_CA_PEM)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VELANTIS_UPDATE_CA_FILE}")
+endif()
 
 set(VELANTIS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in"

@@ -16,6 +16,7 @@
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/installer_host_service.h"
 #include "tools/sandbox/media_gateway_service.h"
 #include "tools/sandbox/stock_photo_service.h"
 #include "tools/sandbox/viet_qr_service.h"
@@ -75,6 +76,7 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     sandbox->addService(std::make_unique<GoogleAuthorizationService>());
     sandbox->addService(std::make_unique<BankTransactionService>());
     sandbox->addService(std::make_unique<VietQrService>());
+    sandbox->addService(std::make_unique<InstallerHostService>());
     return sandbox;
 }
 
