@@ -51,8 +51,9 @@ QCoro::Task<void> run(QString url, int* exitCode)
     const double seconds = timer.nsecsElapsed() / 1e9;
     const long peak = statusKb("VmHWM");
     const qint64 size = QFileInfo(result.file).size();
-    std::printf("update download: %lld bytes in %.2f s (%.0f MB/s); peak memory growth %.1f MB (goal <= 32 MB)\n",
-                static_cast<long long>(size), seconds, size / 1048576.0 / seconds, (peak - before) / 1024.0);
+    std::printf(
+        "update download: %lld bytes in %.2f s (%.0f MB/s); peak memory growth %.1f MB (goal <= 32 MB)\n",
+        static_cast<long long>(size), seconds, size / 1048576.0 / seconds, (peak - before) / 1024.0);
     *exitCode = size == kBytes ? 0 : 1;
     QCoreApplication::exit(*exitCode);
 }

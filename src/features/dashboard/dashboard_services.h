@@ -9,9 +9,9 @@
 #include <functional>
 #include <optional>
 
-#include "features/dashboard/tools/one_click_services.h"
 #include "features/dashboard/tools/create_video/create_video_services.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
+#include "features/dashboard/tools/one_click_services.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 

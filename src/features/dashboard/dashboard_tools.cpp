@@ -4,23 +4,21 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-#include "features/dashboard/dashboard_screen.h"
 #include "features/credits/credit_screen.h"
+#include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/ai_images/ai_images_panel.h"
 #include "features/dashboard/tools/banner/banner_panel.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/dance/dance_panel.h"
 #include "features/dashboard/tools/extract_clothing/extract_clothing_panel.h"
 #include "features/dashboard/tools/food/food_panel.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
-#include "features/dashboard/tools/ai_images/ai_images_panel.h"
-#include "features/dashboard/tools/create_video/create_video_panel.h"
-#include "features/dashboard/tools/dance/dance_panel.h"
-#include "features/dashboard/tools/tool_placeholder.h"
-#include "features/settings/settings_screen.h"
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
+#include "features/settings/settings_screen.h"
 
 namespace velantis {
 namespace {

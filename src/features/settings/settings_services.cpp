@@ -5,34 +5,19 @@
 
 #include "core/account/credit_service.h"
 #include "core/account/settings_service.h"
+#include "core/app/update_service.h"
 #include "core/library/video_storage_service.h"
 #include "features/auth/auth_service.h"
+#include "features/update/update_prompts.h"
 #include "platform/auth_client.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
 namespace {
 
-// Until the update service is wired in, the installed version is the one this build carries and
-// the check finds nothing newer.
-QCoro::Task<QString> buildVersion()
+QCoro::Task<QString> installedVersion()
 {
-    co_return QStringLiteral(VELANTIS_APP_VERSION);
-}
-
-QCoro::Task<std::optional<QVariantMap>> noUpdate()
-{
-    co_return std::nullopt;
-}
-
-QCoro::Task<void> upToDateSnack(QPointer<QWidget> context)
-{
-    const QString version = co_await buildVersion();
-    if (!context)
-        co_return;
-    SnackBar::open(context,
-                   QStringLiteral("Bạn đang dùng phiên bản mới nhất (v") + version + QStringLiteral(") ✓"),
-                   SnackBar::Kind::Green, {}, std::chrono::seconds(2));
+    co_return UpdateService::getCurrentVersion();
 }
 
 QCoro::Task<void> deleteAndForget()
@@ -51,10 +36,12 @@ SettingsServices SettingsServices::product()
     services.currentUser = [] { return AuthClient::instance().currentUser(); };
     services.getUserProfile = [] { return AuthService::getUserProfile(); };
     services.listVideos = [] { return VideoStorageService::instance().listVideos(); };
-    services.getCurrentVersion = buildVersion;
-    services.checkForUpdate = noUpdate;
-    services.showUpToDateSnack = [](QWidget* context) { upToDateSnack(context); };
-    services.showUpdateDialog = [](QWidget*, QVariantMap) {};
+    services.getCurrentVersion = installedVersion;
+    services.checkForUpdate = [] { return UpdateService::check(); };
+    services.showUpToDateSnack = [](QWidget* context) { UpdatePrompts::showUpToDateSnack(context); };
+    services.showUpdateDialog = [](QWidget* context, QVariantMap info) {
+        UpdatePrompts::showUpdateDialog(context, info);
+    };
     services.updateDisplayName = [](QString name) { return AuthService::updateDisplayName(std::move(name)); };
     services.redeemVoucher = [](QString code) {
         return CreditService::instance().redeemVoucher(std::move(code));

@@ -15,13 +15,14 @@
 
 #include "core/account/credit_service.h"
 #include "core/theme/app_theme.h"
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/create_video/fake_create_video_services.h"
 #include "features/dashboard/tools/create_video/choice_tile.h"
 #include "features/dashboard/tools/create_video/create_video_hooks.h"
 #include "features/dashboard/tools/create_video/create_video_panel.h"
 #include "features/dashboard/tools/create_video/resume_dialog.h"
-#include "features/dashboard/tools/create_video/stand_in_page.h"
 #include "features/dashboard/tools/create_video/switch_row.h"
+#include "features/video_preview/video_preview_screen.h"
 #include "platform/paths.h"
 #include "support/fake_file_dialogs.h"
 #include "support/screenshot.h"
@@ -302,9 +303,9 @@ TEST_F(CreateVideoForm, TheButtonsSnackBarsAndPagesOfARun)
     ASSERT_NE(shortBar->actionButton(), nullptr);
     EXPECT_EQ(shortBar->actionButton()->text(), QStringLiteral("Nạp xu"));
     click(shortBar->actionButton());
-    auto* store = qobject_cast<StandInPage*>(navigator->top());
+    auto* store = qobject_cast<CreditScreen*>(navigator->top());
     ASSERT_NE(store, nullptr);
-    EXPECT_EQ(store->screenName(), QStringLiteral("CreditScreen"));
+    EXPECT_EQ(store->mode(), CreditScreen::Mode::Page);
     navigator->pop(store);
     settle();
 
@@ -322,9 +323,8 @@ TEST_F(CreateVideoForm, TheButtonsSnackBarsAndPagesOfARun)
     EXPECT_EQ(dialog->errorLabel()->text(), QStringLiteral("video: poll timeout/failed"));
     EXPECT_TRUE(panel->savePreviewButton()->isVisible()) << "the cached face swap is in the preview";
     click(dialog->continueButton());
-    auto* preview = qobject_cast<StandInPage*>(navigator->top());
+    auto* preview = qobject_cast<VideoPreviewScreen*>(navigator->top());
     ASSERT_NE(preview, nullptr);
-    EXPECT_EQ(preview->screenName(), QStringLiteral("VideoPreviewScreen"));
     EXPECT_EQ(fake.charges.size(), 1);
     EXPECT_FALSE(tool->cachedComposite.has_value());
 }

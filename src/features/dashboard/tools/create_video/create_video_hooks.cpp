@@ -1,10 +1,12 @@
 #include "features/dashboard/tools/create_video/create_video_hooks.h"
+#include "features/credits/credit_screen.h"
 
 #include <QFile>
 #include <QPointer>
 
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/tools/create_video/resume_dialog.h"
-#include "features/dashboard/tools/create_video/stand_in_page.h"
+#include "features/video_preview/video_preview_screen.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
@@ -56,13 +58,10 @@ CreateVideoTool::Hooks CreateVideoHooks::forScreen(QWidget* screen, Pick pick)
         options.action = {QStringLiteral("Nạp xu"), std::move(topUp)};
         SnackBar::open(context.data(), text, options);
     };
-    // Stand-ins until the credit store and the video preview join this tool.
-    hooks.openCreditStore = [context] {
-        StandInPage::push(context.data(), QStringLiteral("CreditScreen"), {});
-    };
+    hooks.openCreditStore = [context] { CreditScreen::push(context.data()); };
     hooks.openPreview = [context](QString videoPath, QString videoId, QString description) {
-        StandInPage::push(context.data(), QStringLiteral("VideoPreviewScreen"),
-                          description + QStringLiteral("\n") + videoId + QStringLiteral("\n") + videoPath);
+        VideoPreviewScreen::push(context.data(), std::move(videoPath), std::move(videoId),
+                                 std::move(description));
     };
     hooks.askResume = [context](CreateVideoTool::ResumePrompt prompt) { return askResume(context, prompt); };
     hooks.openImage = [context] { return openImage(context); };
