@@ -15,3 +15,7 @@ set(VELANTIS_GROQ_FALLBACK_KEYS "" CACHE STRING "Comma-separated fallback keys o
 set(VELANTIS_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${CMAKE_SOURCE_DIR}/cmake/build_settings.h.in"
                "${VELANTIS_GENERATED_DIR}/velantis/build_settings.h" @ONLY)
+
+# The installed version and build number, "version+build": the Windows executable's version block
+# carries it, and the application reads it back from there.
+set(VELANTIS_VERSION "2.0.7+27" CACHE STRING "Version and build number, as version+build")

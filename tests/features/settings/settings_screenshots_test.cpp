@@ -23,10 +23,15 @@ protected:
 
 TEST_F(SettingsScreenshots, ScreenAndDialogs)
 {
-    fake.user = AuthUser{"u1", "ada.lovelace@example.org", "", {}, false, {"password"},
+    fake.user = AuthUser{"u1",
+                         "ada.lovelace@example.org",
+                         "",
+                         {},
+                         false,
+                         {"password"},
                          QDateTime(QDate(2025, 3, 5), QTime(9, 0), QTimeZone::utc())};
-    fake.profile = QVariantMap{{"displayName", "Ada Lovelace"}, {"provider", "password"},
-                               {"membershipPlan", "plan_5000"}};
+    fake.profile = QVariantMap{
+        {"displayName", "Ada Lovelace"}, {"provider", "password"}, {"membershipPlan", "plan_5000"}};
     fake.videos = {{{"size_mb", "1.20"}}, {{"size_mb", "2.50"}}};
     open(QSize(1040, 800));
     save("top");
