@@ -197,10 +197,11 @@ struct DiscardUncommitted {
     ~DiscardUncommitted() { transfer->file.reset(); }
 };
 
-// The total deadline of a call and the reply it currently waits for.
+// The total deadline of a call, its inactivity limit and the reply it currently waits for.
 struct Deadline {
     QPointer<QNetworkReply> current;
     bool passed = false;
+    bool stalled = false;
 };
 
 } // namespace
@@ -290,6 +291,22 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         timer->start(request.timeout);
     }
 
+    std::unique_ptr<QTimer, TimerDeleter> idleTimer;
+    if (request.inactivityTimeout.count() > 0) {
+        idleTimer.reset(new QTimer(manager_));
+        idleTimer->setSingleShot(true);
+        connect(idleTimer.get(), &QTimer::timeout, idleTimer.get(), [deadline] {
+            deadline->stalled = true;
+            if (deadline->current)
+                deadline->current->abort();
+        });
+    }
+    const QPointer<QTimer> idle = idleTimer.get();
+    const auto stillAlive = [idle, limit = request.inactivityTimeout] {
+        if (idle)
+            idle->start(limit);
+    };
+
     Hop hop{request.method, request.url, request.headers, request.body, request.multipart};
     for (int redirects = 0;; ++redirects) {
         qCDebug(lcNet).noquote() << hop.method << redact(hop.url);
@@ -309,6 +326,7 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
             reply = manager_->sendCustomRequest(wire, hop.method, hop.body);
         }
         deadline->current = reply;
+        stillAlive();
 
         auto transfer = std::make_shared<Transfer>();
         transfer->cap = cap;
@@ -316,14 +334,17 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         transfer->progress = request.progress;
         const DiscardUncommitted discard{transfer};
         std::vector<QMetaObject::Connection> connections;
-        connections.push_back(connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer, reply] {
-            transfer->chooseSink(reply);
-            if (transfer->expected > transfer->cap) {
-                transfer->tooLarge = true;
-                reply->abort();
-            }
-        }));
-        connections.push_back(connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply] {
+        connections.push_back(
+            connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer, reply, stillAlive] {
+                stillAlive();
+                transfer->chooseSink(reply);
+                if (transfer->expected > transfer->cap) {
+                    transfer->tooLarge = true;
+                    reply->abort();
+                }
+            }));
+        connections.push_back(connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply, stillAlive] {
+            stillAlive();
             if (!transfer->tooLarge && !transfer->fileFailed && !transfer->take(reply))
                 reply->abort();
         }));
@@ -331,11 +352,13 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         if (!reply->isFinished())
             co_await reply;
         deadline->current = nullptr;
+        if (idle)
+            idle->stop();
         for (const auto& connection : connections)
             disconnect(connection);
         reply->deleteLater();
 
-        if (!transfer->tooLarge && !transfer->fileFailed && !deadline->passed)
+        if (!transfer->tooLarge && !transfer->fileFailed && !deadline->passed && !deadline->stalled)
             transfer->take(reply);
         if (transfer->tooLarge)
             co_return fail(HttpError::TooLarge, QStringLiteral("answer larger than %1 bytes").arg(cap));
@@ -345,6 +368,9 @@ QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
         if (deadline->passed)
             co_return fail(HttpError::Timeout,
                            QStringLiteral("timed out after %1 ms").arg(request.timeout.count()));
+        if (deadline->stalled)
+            co_return fail(HttpError::Timeout,
+                           QStringLiteral("no data for %1 ms").arg(request.inactivityTimeout.count()));
 
         const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         const int status = statusAttribute.toInt();

@@ -21,7 +21,7 @@ using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 enum class HttpError {
     None,
     Network,         // connection failed, TLS error, reset …
-    Timeout,         // the call's total deadline passed
+    Timeout,         // the call's total deadline passed, or no byte came for its inactivity limit
     SchemeRefused,   // not https (nor http to loopback when allowed)
     TooLarge,        // the answer exceeded the size cap
     RedirectRefused, // a redirect on a request that carries Authorization
@@ -59,6 +59,9 @@ struct HttpRequest {
     QByteArray body;
     // Total time for the whole call; zero means none.
     std::chrono::milliseconds timeout{0};
+    // The call ends with Timeout once no byte has arrived for this long, however long the whole
+    // takes (a long download that must not hang on a stalled peer); zero means none.
+    std::chrono::milliseconds inactivityTimeout{0};
     qint64 maxResponseBytes = 0; // zero: the client's default cap
     // When not empty, the body is multipart/form-data made of these parts and `body` is ignored.
     QList<MultipartField> multipart;

@@ -14,6 +14,19 @@ GlyphBadge::GlyphBadge(char16_t glyph, const QColor& color, const QColor& fill, 
     setFixedSize(side, side);
 }
 
+void GlyphBadge::setGlyph(char16_t glyph)
+{
+    glyph_ = glyph;
+    update();
+}
+
+void GlyphBadge::setColors(const QColor& color, const QColor& fill)
+{
+    color_ = color;
+    fill_ = fill;
+    update();
+}
+
 void GlyphBadge::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);

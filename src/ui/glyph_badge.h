@@ -16,6 +16,11 @@ public:
     GlyphBadge(char16_t glyph, const QColor& color, const QColor& fill, int side, int glyphSide,
                int cornerRadius, QWidget* parent = nullptr);
 
+    void setGlyph(char16_t glyph);
+    char16_t glyph() const { return glyph_; }
+    void setColors(const QColor& color, const QColor& fill);
+    QColor color() const { return color_; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
 

@@ -98,12 +98,20 @@ void ModalDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), barrierColor());
+    if (!cardPainted_)
+        return;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(body_->geometry());
     shadow_.paint(painter, card);
     QPainterPath shape;
     shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
     painter.fillPath(shape, QColor::fromRgba(AppTheme::kSurface));
+}
+
+void ModalDialog::setCardPainted(bool painted)
+{
+    cardPainted_ = painted;
+    update();
 }
 
 void ModalDialog::mousePressEvent(QMouseEvent* event)

@@ -39,6 +39,10 @@ public:
     void setBarrierDismissible(bool dismissible) { barrierDismissible_ = dismissible; }
     bool isBarrierDismissible() const { return barrierDismissible_; }
 
+    // Whether the white card and its shadow are drawn behind the content (the default); without
+    // them the content stands alone on the barrier.
+    void setCardPainted(bool painted);
+
     // The card that holds the content.
     QWidget* body() const { return body_; }
 
@@ -65,6 +69,7 @@ private:
     QPointer<QWidget> returnFocus_;
     OverlayLayer::Level overlayLevel_ = OverlayLayer::Level::Dialog;
     bool barrierDismissible_ = true;
+    bool cardPainted_ = true;
     bool finished_ = false;
 };
 

@@ -9,14 +9,17 @@
 
 #include <chrono>
 
+#include "tools/sandbox/bank_transaction_service.h"
 #include "tools/sandbox/chat_completion_service.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/installer_host_service.h"
 #include "tools/sandbox/media_gateway_service.h"
 #include "tools/sandbox/stock_photo_service.h"
+#include "tools/sandbox/viet_qr_service.h"
 
 Q_LOGGING_CATEGORY(lcSandbox, "velantis.sandbox")
 
@@ -71,6 +74,9 @@ std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
     sandbox->addService(std::make_unique<ImageTaskService>());
     sandbox->addService(std::make_unique<MediaGatewayService>());
     sandbox->addService(std::make_unique<GoogleAuthorizationService>());
+    sandbox->addService(std::make_unique<BankTransactionService>());
+    sandbox->addService(std::make_unique<VietQrService>());
+    sandbox->addService(std::make_unique<InstallerHostService>());
     return sandbox;
 }
 

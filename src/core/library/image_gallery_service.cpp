@@ -58,19 +58,33 @@ QCoro::Task<QString> ImageGalleryService::saveImage(QByteArray bytes, QString ki
         if (!LocalFolder::writeNew(path, bytes))
             continue;
         qDebug().noquote() << QStringLiteral("ImageGallery: saved %1 (%2 bytes)").arg(name).arg(bytes.size());
+        emit imageSaved(path);
         co_return path;
     }
 }
 
-QCoro::Task<QList<QFileInfo>> ImageGalleryService::getAllImages()
+QStringList ImageGalleryService::listImagePaths(const QString& folder)
 {
-    const QString folder = directory();
     QStringList paths;
     for (const QString& name : LocalFolder::fileNames(folder)) {
         if (name.endsWith(QLatin1String(".jpg")) || name.endsWith(QLatin1String(".png")))
             paths.append(folder + u'/' + name);
     }
     std::sort(paths.begin(), paths.end(), std::greater<>());
+    return paths;
+}
+
+void ImageGalleryService::emptyFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isDir())
+        return;
+    LocalFolder::removeTree(folder);
+    LocalFolder::ensure(folder);
+}
+
+QCoro::Task<QList<QFileInfo>> ImageGalleryService::getAllImages()
+{
+    const QStringList paths = listImagePaths(directory());
     QList<QFileInfo> images;
     images.reserve(paths.size());
     for (const QString& path : paths)
@@ -89,11 +103,8 @@ QCoro::Task<void> ImageGalleryService::deleteImage(QString path)
 
 QCoro::Task<void> ImageGalleryService::clearAll()
 {
-    const QString folder = directory();
-    if (!QFileInfo(folder).isDir())
-        co_return;
-    LocalFolder::removeTree(folder);
-    LocalFolder::ensure(folder);
+    emptyFolder(directory());
+    co_return;
 }
 
 } // namespace velantis

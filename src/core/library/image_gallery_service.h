@@ -4,7 +4,9 @@
 #include <QCoroTask>
 #include <QFileInfo>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace velantis {
 
@@ -16,8 +18,11 @@ namespace velantis {
 // of the file system reach the caller as AppException. A kind holding "/", "\" or ".." is
 // refused, and deleteImage touches only files directly in the gallery folder, so no call ever
 // names a file elsewhere. A save never replaces an image: a name already taken moves the save to
-// the next free millisecond. One shared instance; UI thread only; nothing is locked.
-class ImageGalleryService final {
+// the next free millisecond. Each completed save is announced on imageSaved, so that a view of the
+// gallery can list it again. One shared instance; UI thread only, except the two static steps
+// below, which touch only the folder they are given; nothing is locked.
+class ImageGalleryService final : public QObject {
+    Q_OBJECT
 public:
     static ImageGalleryService& instance();
 
@@ -37,11 +42,20 @@ public:
     // The gallery folder, created when it is first resolved.
     QString directory();
 
+    // The blocking steps of getAllImages and clearAll, for callers that run them off the UI thread
+    // with the folder resolved by directory(). Any thread.
+    static QStringList listImagePaths(const QString& folder);
+    static void emptyFolder(const QString& folder);
+
     // Empty until the folder is first resolved.
     const QString& cachedDirectory() const { return cachedDirectory_; }
 
     // Forgets the resolved folder, for tests that point the documents folder elsewhere.
     void resetForTests();
+
+signals:
+    // After a save has written its file; `path` as saveImage yields it.
+    void imageSaved(const QString& path);
 
 private:
     ImageGalleryService() = default;

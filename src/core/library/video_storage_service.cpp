@@ -105,6 +105,11 @@ QCoro::Task<std::optional<QVariantMap>> VideoStorageService::loadMetadata(QStrin
 
 QCoro::Task<QList<QVariantMap>> VideoStorageService::listVideos()
 {
+    co_return listVideosNow();
+}
+
+QList<QVariantMap> VideoStorageService::listVideosNow() const
+{
     const QString folder = getVideoDir();
     QList<QVariantMap> entries;
     for (const QString& name : LocalFolder::fileNames(folder)) {
@@ -132,7 +137,7 @@ QCoro::Task<QList<QVariantMap>> VideoStorageService::listVideos()
         return a.value(QStringLiteral("created_at")).toDouble() >
                b.value(QStringLiteral("created_at")).toDouble();
     });
-    co_return entries;
+    return entries;
 }
 
 QCoro::Task<std::optional<QString>> VideoStorageService::getVideoPath(QString videoId)

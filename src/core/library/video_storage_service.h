@@ -38,6 +38,9 @@ public:
     // created_at (seconds since 1970, a real number with milliseconds) and the six metadata texts
     // ("" when absent or null).
     QCoro::Task<QList<QVariantMap>> listVideos();
+    // The same listing, done at once. It only reads files, so it may run on a worker thread (a
+    // thousand videos take tens of milliseconds).
+    QList<QVariantMap> listVideosNow() const;
 
     // The full path of <videoId>.mp4 when it exists.
     QCoro::Task<std::optional<QString>> getVideoPath(QString videoId);

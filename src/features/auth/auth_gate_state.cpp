@@ -8,6 +8,7 @@
 #include <chrono>
 
 #include "core/account/credit_service.h"
+#include "core/app/update_service.h"
 #include "core/theme/app_theme.h"
 #include "features/auth/account_failure.h"
 #include "features/auth/auth_gate.h"
@@ -16,6 +17,7 @@
 #include "features/auth/login_screen.h"
 #include "features/auth/login_screen_state.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "features/update/update_prompts.h"
 #include "platform/auth_client.h"
 #include "platform/clock.h"
 #include "platform/document_client.h"
@@ -32,11 +34,6 @@ AuthGateState::UpdateHooks& updateHooks()
 {
     static AuthGateState::UpdateHooks hooks = AuthGateState::defaultUpdateHooks();
     return hooks;
-}
-
-QCoro::Task<std::optional<QVariantMap>> noUpdateFound()
-{
-    co_return std::nullopt;
 }
 
 QWidget* waitingPage()
@@ -74,7 +71,7 @@ void AuthGateState::setUpdateHooks(UpdateHooks hooks)
 
 AuthGateState::UpdateHooks AuthGateState::defaultUpdateHooks()
 {
-    return {&noUpdateFound, [](QWidget*, const QVariantMap&) {}};
+    return {&UpdateService::check, &UpdatePrompts::showUpdateDialog};
 }
 
 AuthGateState::AuthGateState(AuthGate* gate) : ScreenState(gate), gate_(gate)

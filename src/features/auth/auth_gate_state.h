@@ -42,7 +42,7 @@ public:
 
     // What the gate asks of the update service. checkForUpdate gives the update information when a
     // newer version exists (nothing on failure); showUpdateDialog opens the update dialog over the
-    // gate. Until the update service exists the product's check finds nothing.
+    // gate. The product's are UpdateService::check and UpdatePrompts::showUpdateDialog.
     struct UpdateHooks {
         std::function<QCoro::Task<std::optional<QVariantMap>>()> checkForUpdate;
         std::function<void(QWidget* gate, const QVariantMap& info)> showUpdateDialog;

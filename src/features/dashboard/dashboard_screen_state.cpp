@@ -18,6 +18,7 @@
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_tool.h"
+#include "features/dashboard/tools/create_video/create_video_hooks.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
 #include "features/dashboard/tools/extract_clothing/extract_clothing_tool.h"
@@ -29,6 +30,7 @@
 #include "ui/after_frame.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
+#include "ui/loading_dialog.h"
 #include "ui/overlay_layer.h"
 #include "ui/snack_bar.h"
 #include "ui/text_styles.h"
@@ -75,15 +77,9 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     : ScreenState(screen), screen_(screen), services_(std::move(services))
 {
     const QPointer<QWidget> context(screen);
-    CreateVideoTool::Hooks hooks;
-    hooks.pick = [pick = services_.pickImage, context](FileDialogs::ImageOptions options) {
-        return pick(context.data(), options);
-    };
-    hooks.showFailure = [context](QString text) {
-        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
-    };
-    createVideo = new CreateVideoTool(std::move(hooks), this);
-    photoLibrary = new PhotoLibraryTool(services_.loadGallery, this);
+    createVideo = new CreateVideoTool(CreateVideoHooks::forScreen(screen, services_.pickImage),
+                                      services_.createVideo, this);
+    photoLibrary = new PhotoLibraryTool(photoLibraryHooks(), this);
     OneClickServices oneClick = services_.oneClick;
     oneClick.pickImage = [pick = services_.pickImage, context]() {
         return pick(context.data(), FileDialogs::ImageOptions{});
@@ -98,7 +94,15 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     multiAngle = new MultiAngleTool(oneClick, this);
     banner = new BannerTool(oneClick, this);
     food = new FoodTool(oneClick, this);
-    dance = new DanceTool(this);
+    DanceTool::Services danceServices = services_.dance;
+    danceServices.pickImage = [pick = services_.pickImage, context] {
+        return pick(context.data(), FileDialogs::ImageOptions{});
+    };
+    danceServices.openVideo = [open = services_.openFile, context](QString title,
+                                                                   FileDialogs::Filter filter) {
+        return open(context.data(), std::move(title), std::move(filter));
+    };
+    dance = new DanceTool(std::move(danceServices), this);
     extractClothing = new ExtractClothingTool(oneClick, this);
     connect(createVideo, &DashboardTool::changed, this, [this] { sync(); });
     build();
@@ -111,6 +115,37 @@ DashboardScreenState::~DashboardScreenState()
     if (ModalDialog* dialog = signOutDialog_.data())
         dialog->reject();
     dance->release();
+}
+
+PhotoLibraryTool::Hooks DashboardScreenState::photoLibraryHooks()
+{
+    const QPointer<QWidget> context(screen_);
+    PhotoLibraryTool::Hooks hooks;
+    hooks.searchGallery = services_.searchGallery;
+    hooks.translateToEnglish = services_.translateToEnglish;
+    hooks.downloadImage = services_.downloadImage;
+    hooks.showFailure = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Red);
+    };
+    hooks.showChosen = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Green, {}, std::chrono::seconds(4));
+    };
+    hooks.showDownloading = [context]() -> std::function<void()> {
+        const QPointer<LoadingDialog> dialog =
+            LoadingDialog::showOver(context.data(), QStringLiteral("Đang tải ảnh..."));
+        return [dialog] {
+            if (dialog)
+                dialog->dismiss();
+        };
+    };
+    hooks.choose = [this](QByteArray bytes, QString fileName) {
+        createVideo->update([&] {
+            createVideo->clothingImage = std::move(bytes);
+            createVideo->clothingFileName = std::move(fileName);
+        });
+        showTab(ToolTab::createVideo);
+    };
+    return hooks;
 }
 
 void DashboardScreenState::build()

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include "features/dashboard/dashboard_services.h"
+#include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/screen_state.h"
 
 namespace velantis {
@@ -21,7 +22,6 @@ class ModalDialog;
 class MultiAngleTool;
 class NotificationBell;
 class NotificationPanel;
-class PhotoLibraryTool;
 class Sidebar;
 class TopBar;
 
@@ -86,6 +86,7 @@ protected:
 
 private:
     void build();
+    PhotoLibraryTool::Hooks photoLibraryHooks();
     void startUp();
     void onConfigChanged();
     void applyConfig();

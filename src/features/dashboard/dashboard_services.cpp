@@ -3,24 +3,19 @@
 #include "core/account/credit_service.h"
 #include "core/account/notification_service.h"
 #include "core/account/settings_service.h"
+#include "core/generation/ai_service.h"
 #include "features/auth/auth_service.h"
 
 namespace velantis {
-namespace {
-
-// The stock-photo library's loading comes with the library itself; until then the first page is
-// asked for and nothing loads.
-QCoro::Task<void> noGallery(PhotoLibraryTool&)
-{
-    co_return;
-}
-
-} // namespace
 
 DashboardServices DashboardServices::product()
 {
     DashboardServices services;
-    services.loadGallery = noGallery;
+    services.searchGallery = [](int page, QString query) {
+        return AiService::searchGallery(page, std::move(query));
+    };
+    services.translateToEnglish = [](QString text) { return AiService::translateToEnglish(std::move(text)); };
+    services.downloadImage = [](QString address) { return AiService::downloadImage(std::move(address)); };
     services.loadSettings = [](std::optional<QString> userId) {
         return SettingsService::instance().load(std::move(userId));
     };
@@ -45,6 +40,11 @@ DashboardServices DashboardServices::product()
         return FileDialogs::instance().pickImage(context, options);
     };
     services.oneClick = OneClickServices::product();
+    services.createVideo = CreateVideoServices::product();
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = DanceTool::Services::product();
     return services;
 }
 

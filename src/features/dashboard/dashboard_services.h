@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QList>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <optional>
 
 #include "features/dashboard/tools/one_click_services.h"
+#include "features/dashboard/tools/create_video/create_video_services.h"
+#include "features/dashboard/tools/dance/dance_tool.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -28,7 +31,9 @@ struct DashboardServices {
         bool generateAudio = true;
     };
 
-    PhotoLibraryTool::Loader loadGallery;
+    std::function<QCoro::Task<QVariantMap>(int page, QString query)> searchGallery;
+    std::function<QCoro::Task<QString>(QString text)> translateToEnglish;
+    std::function<QCoro::Task<QByteArray>(QString address)> downloadImage;
     std::function<QCoro::Task<void>(std::optional<QString> userId)> loadSettings;
     std::function<Defaults()> defaults;
     std::function<std::optional<QString>()> currentUserId;
@@ -45,6 +50,12 @@ struct DashboardServices {
         pickImage;
     // The one-click image tools' services; the dashboard adds the screen's part.
     OneClickServices oneClick;
+    CreateVideoServices createVideo;
+    std::function<QCoro::Task<std::optional<QString>>(QWidget* context, QString title,
+                                                      FileDialogs::Filter filter)>
+        openFile;
+    // The dance tool's services; its pickImage and openVideo are made from the two above.
+    DanceTool::Services dance;
 
     static DashboardServices product();
 };

@@ -1,8 +1,11 @@
 #include "features/dashboard/dashboard_tools.h"
 
+#include <QPointer>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "features/dashboard/dashboard_screen.h"
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_panel.h"
@@ -10,8 +13,14 @@
 #include "features/dashboard/tools/extract_clothing/extract_clothing_panel.h"
 #include "features/dashboard/tools/food/food_panel.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
+#include "features/dashboard/tools/ai_images/ai_images_panel.h"
+#include "features/dashboard/tools/create_video/create_video_panel.h"
+#include "features/dashboard/tools/dance/dance_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/settings/settings_screen.h"
+#include "features/dashboard/tools/photo_library/photo_library_panel.h"
+#include "features/dashboard/tools/tool_placeholder.h"
+#include "features/dashboard/tools/video_history/video_history_panel.h"
 
 namespace velantis {
 namespace {
@@ -61,6 +70,35 @@ QWidget* settings(DashboardScreenState&)
     return new SettingsScreen;
 }
 
+QWidget* videoHistory(DashboardScreenState& state)
+{
+    return new VideoHistoryPanel([self = QPointer<DashboardScreenState>(&state)] {
+        if (self)
+            self->showTab(ToolTab::createVideo);
+    });
+}
+
+QWidget* photoLibrary(DashboardScreenState& state)
+{
+    return new PhotoLibraryPanel(*state.photoLibrary);
+}
+
+QWidget* aiImages(DashboardScreenState& state)
+{
+    return new AiImagesPanel(state.screen());
+}
+
+QWidget* dance(DashboardScreenState& state)
+{
+    return new DancePanel(*state.dance);
+}
+
+// The credit store, embedded (no back button); it reads everything from the credit service.
+QWidget* creditStore(DashboardScreenState&)
+{
+    return new CreditScreen(CreditScreen::Mode::Embedded);
+}
+
 template <int Tab> QWidget* placeholder(DashboardScreenState&)
 {
     const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
@@ -73,15 +111,15 @@ const QList<DashboardToolEntry>& DashboardTools::all()
 {
     static const QList<DashboardToolEntry> entries{
         {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
-        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, placeholder<ToolTab::videoHistory>},
-        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, placeholder<ToolTab::photoLibrary>},
+        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, videoHistory},
+        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
         {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
-        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, placeholder<ToolTab::credits>},
-        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, placeholder<ToolTab::aiImages>},
+        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, creditStore},
+        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, aiImages},
         {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},
         {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, banner},
         {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, food},
-        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, placeholder<ToolTab::dance>},
+        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
         {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},

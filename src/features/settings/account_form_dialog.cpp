@@ -5,8 +5,8 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "features/settings/glyph_box.h"
 #include "ui/app_button.h"
+#include "ui/glyph_badge.h"
 #include "ui/labeled_text_field.h"
 #include "ui/text_styles.h"
 
@@ -18,7 +18,7 @@ constexpr int kWidth = 420;
 } // namespace
 
 AccountFormDialog::AccountFormDialog(QWidget* parent, const Texts& texts)
-    : ModalDialog(parent), titleIcon_(new GlyphBox(0, Qt::transparent, Qt::transparent, 26, 26, 0, body())),
+    : ModalDialog(parent), titleIcon_(new GlyphBadge(0, Qt::transparent, Qt::transparent, 26, 26, 0, body())),
       title_(new QLabel(texts.title, body())), message_(new QLabel(texts.message, body())),
       content_(new QVBoxLayout), cancel_(new AppButton(texts.cancelLabel, AppButton::Style::Text, body())),
       confirm_(new AppButton(texts.confirmLabel, AppButton::Style::Primary, body()))

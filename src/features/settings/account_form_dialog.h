@@ -11,7 +11,7 @@ class QVBoxLayout;
 namespace velantis {
 
 class AppButton;
-class GlyphBox;
+class GlyphBadge;
 class LabeledTextField;
 
 // The frame of the settings screen's account dialogs: a title (optionally with an icon and its own
@@ -50,7 +50,7 @@ signals:
     void confirmed();
 
 private:
-    GlyphBox* titleIcon_;
+    GlyphBadge* titleIcon_;
     QLabel* title_;
     QLabel* message_;
     QVBoxLayout* content_;

@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "features/settings/glyph_box.h"
 #include "ui/app_button.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
@@ -89,7 +89,7 @@ ContentDialog::ContentDialog(QWidget* parent, char16_t icon, const QString& titl
     headerLayout->setContentsMargins(24, 18, 16, 18);
     headerLayout->setSpacing(14);
     headerLayout->addWidget(
-        new GlyphBox(icon, QColor::fromRgba(AppTheme::kPrimary), goldTint(0.16), 44, 24, 12, header_));
+        new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary), goldTint(0.16), 44, 24, 12, header_));
     headerLayout->addWidget(title_, 1);
     headerLayout->addWidget(close_);
 

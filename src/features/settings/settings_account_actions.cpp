@@ -7,9 +7,9 @@
 
 #include "features/auth/account_failure.h"
 #include "features/settings/account_form_dialog.h"
-#include "features/settings/glyph_box.h"
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_screen_state.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/snack_bar.h"
@@ -279,7 +279,7 @@ QWidget* SettingsAccountActions::deleteWarningItem(const QString& text)
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(8);
     layout->addWidget(
-        new GlyphBox(kRemoveCircle, QColor::fromRgba(kDangerRed), Qt::transparent, 18, 18, 0, item));
+        new GlyphBadge(kRemoveCircle, QColor::fromRgba(kDangerRed), Qt::transparent, 18, 18, 0, item));
     auto* label = new QLabel(text, item);
     TextStyles::apply(label, 14, QFont::Normal, QColor::fromRgb(0x42, 0x42, 0x42));
     layout->addWidget(label, 1);

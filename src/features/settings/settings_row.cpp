@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "features/settings/glyph_box.h"
+#include "ui/glyph_badge.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -26,11 +26,11 @@ QColor tint(const QColor& color)
 } // namespace
 
 SettingsRow::SettingsRow(char16_t icon, const QString& title, QWidget* parent)
-    : QWidget(parent), icon_(new GlyphBox(icon, QColor::fromRgba(AppTheme::kPrimary),
-                                          tint(QColor::fromRgba(AppTheme::kPrimary)), 36, 20, 10, this)),
+    : QWidget(parent), icon_(new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary),
+                                            tint(QColor::fromRgba(AppTheme::kPrimary)), 36, 20, 10, this)),
       title_(new QLabel(title, this)), subtitle_(new QLabel(this)), value_(new QLabel(this)),
-      chevron_(new GlyphBox(kChevronRight, QColor::fromRgba(TextStyles::kLightGrey), Qt::transparent, 22, 22,
-                            0, this)),
+      chevron_(new GlyphBadge(kChevronRight, QColor::fromRgba(TextStyles::kLightGrey), Qt::transparent, 22,
+                              22, 0, this)),
       layout_(new QHBoxLayout(this))
 {
     setMinimumHeight(60);

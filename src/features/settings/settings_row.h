@@ -8,7 +8,7 @@ class QLabel;
 
 namespace velantis {
 
-class GlyphBox;
+class GlyphBadge;
 
 // One row of a settings card: an icon in a tinted square, a title with an optional subtitle, then
 // an optional value text, an optional trailing element, and a chevron while it is tappable without a
@@ -34,7 +34,7 @@ public:
     // The icon and the title in `color` (the accent otherwise).
     void setColor(const QColor& color);
     void setIcon(char16_t icon);
-    GlyphBox* icon() const { return icon_; }
+    GlyphBadge* icon() const { return icon_; }
     bool showsChevron() const;
 
 signals:
@@ -50,11 +50,11 @@ protected:
 private:
     void updateChevron();
 
-    GlyphBox* icon_;
+    GlyphBadge* icon_;
     QLabel* title_;
     QLabel* subtitle_;
     QLabel* value_;
-    GlyphBox* chevron_;
+    GlyphBadge* chevron_;
     QHBoxLayout* layout_;
     QWidget* trailing_ = nullptr;
     bool tappable_ = false;

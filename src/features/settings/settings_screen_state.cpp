@@ -12,7 +12,6 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/google_logo_painter.h"
 #include "features/settings/content_dialog.h"
-#include "features/settings/glyph_box.h"
 #include "features/settings/option_picker_dialog.h"
 #include "features/settings/pill_badge.h"
 #include "features/settings/profile_avatar.h"
@@ -23,6 +22,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/stat_card.h"
 #include "ui/chip.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/snack_bar.h"
@@ -653,8 +653,8 @@ void SettingsScreenState::sync()
         if (profile.googleLinked) {
             googleRow_->setTitle(QStringLiteral("Đã liên kết Google"));
             googleRow_->setSubtitle(QStringLiteral("Tài khoản đã liên kết với Google"));
-            auto* check = new GlyphBox(IconFont::kCheckCircle, QColor::fromRgba(kVerifiedGreen),
-                                       Qt::transparent, 22, 22, 0);
+            auto* check = new GlyphBadge(IconFont::kCheckCircle, QColor::fromRgba(kVerifiedGreen),
+                                         Qt::transparent, 22, 22, 0);
             check->setObjectName(QStringLiteral("googleLinkedCheck"));
             googleRow_->setTrailing(check);
             googleRow_->setTappable(false);

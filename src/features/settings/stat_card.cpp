@@ -6,7 +6,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
-#include "features/settings/glyph_box.h"
+#include "ui/glyph_badge.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -16,7 +16,7 @@ StatCard::StatCard(char16_t icon, const QColor& color, const QString& label, QWi
 {
     QColor tint = color;
     tint.setAlphaF(0.12);
-    auto* box = new GlyphBox(icon, color, tint, 40, 22, 10, this);
+    auto* box = new GlyphBadge(icon, color, tint, 40, 22, 10, this);
     value_->setObjectName(QStringLiteral("statValue"));
     label_->setObjectName(QStringLiteral("statLabel"));
     TextStyles::apply(value_, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "core/account/credit_service.h"
+#include "features/credits/credit_screen.h"
 #include "features/dashboard/balance_chip.h"
 #include "features/dashboard/dashboard_fixture.h"
 #include "features/dashboard/dashboard_tools.h"
@@ -45,6 +46,13 @@ TEST_F(Frame, EachTabShowsItsContentAndEveryOtherValueTheCreditStore)
         state().showTab(c.tab);
         settle();
         EXPECT_EQ(DashboardTools::forTab(c.tab).tab, c.shows) << c.tab;
+        if (c.shows == ToolTab::credits) {
+            // The store itself, embedded: no back button.
+            const auto* store = qobject_cast<CreditScreen*>(state().content());
+            ASSERT_TRUE(store) << c.tab;
+            EXPECT_EQ(store->mode(), CreditScreen::Mode::Embedded);
+            EXPECT_FALSE(store->findChild<QWidget*>(QStringLiteral("storeBack"))) << c.tab;
+        }
         EXPECT_EQ(DashboardTools::forTab(c.tab).title, c.title) << c.tab;
         ASSERT_NE(state().content(), nullptr) << c.tab;
         EXPECT_TRUE(state().content()->isVisible()) << c.tab;

@@ -32,11 +32,11 @@ QStringList without(QStringList calls, const QString& name)
 TEST_F(Lifecycle, AfterTheFirstFrameTheStartUpRunsInOrderNoneAwaited)
 {
     // Each step is held at its first wait: the next one starts all the same.
-    for (const char* name : {"loadGallery", "loadSettings(user-1)", "initUser", "initNotifications"})
+    for (const char* name : {"searchGallery", "loadSettings(user-1)", "initUser", "initNotifications"})
         fake.hold(QString::fromLatin1(name));
     open();
     EXPECT_EQ(without(fake.calls, QStringLiteral("getCredits")),
-              (QStringList{QStringLiteral("loadGallery"), QStringLiteral("loadSettings(user-1)"),
+              (QStringList{QStringLiteral("searchGallery"), QStringLiteral("loadSettings(user-1)"),
                            QStringLiteral("initUser"), QStringLiteral("initNotifications")}));
     dashboard->update();
     settle();
@@ -45,7 +45,7 @@ TEST_F(Lifecycle, AfterTheFirstFrameTheStartUpRunsInOrderNoneAwaited)
 
 TEST_F(Lifecycle, AFailingStepStopsNoOtherAndTheSettingsAreCopied)
 {
-    fake.failing = {QStringLiteral("loadGallery"), QStringLiteral("initUser")};
+    fake.failing = {QStringLiteral("searchGallery"), QStringLiteral("initUser")};
     fake.defaults = {QStringLiteral("studio"), QStringLiteral("model_2"), QStringLiteral("720p"), false};
     open();
     EXPECT_TRUE(fake.calls.contains(QStringLiteral("initNotifications")));

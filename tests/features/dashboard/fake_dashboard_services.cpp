@@ -43,10 +43,37 @@ QCoro::Task<std::optional<FileDialogs::PickedFile>> FakeDashboardServices::pick(
     co_return std::get<std::optional<FileDialogs::PickedFile>>(answer);
 }
 
+QCoro::Task<QVariantMap> FakeDashboardServices::search(int page, QString query)
+{
+    gallerySearches.append({page, query});
+    co_await call(QStringLiteral("searchGallery"));
+    if (galleryPage)
+        co_return galleryPage(page, query);
+    co_return QVariantMap{{QStringLiteral("photos"), QVariantList()}, {QStringLiteral("page"), page}};
+}
+
+QCoro::Task<QString> FakeDashboardServices::translate(QString text)
+{
+    translated.append(text);
+    co_await call(QStringLiteral("translateToEnglish"));
+    co_return translations.value(text, QStringLiteral("en: ") + text);
+}
+
+QCoro::Task<QByteArray> FakeDashboardServices::download(QString address)
+{
+    downloads.append(address);
+    co_await call(QStringLiteral("downloadImage"));
+    if (!downloadFailure.isEmpty())
+        throw AppException(downloadFailure);
+    co_return QByteArray(downloadBytes); // a copy: g++ 12 moves from a member named in co_return
+}
+
 DashboardServices FakeDashboardServices::services()
 {
     DashboardServices services;
-    services.loadGallery = [this](PhotoLibraryTool&) { return call(QStringLiteral("loadGallery")); };
+    services.searchGallery = [this](int page, QString query) { return search(page, std::move(query)); };
+    services.translateToEnglish = [this](QString text) { return translate(std::move(text)); };
+    services.downloadImage = [this](QString address) { return download(std::move(address)); };
     services.loadSettings = [this](std::optional<QString> id) {
         return call(id ? QStringLiteral("loadSettings(%1)").arg(*id) : QStringLiteral("loadSettings()"));
     };
@@ -67,6 +94,11 @@ DashboardServices FakeDashboardServices::services()
     services.refreshNotifications = [this] { return call(QStringLiteral("refreshNotifications")); };
     services.pickImage = [this](QWidget*, FileDialogs::ImageOptions) { return pick(); };
     services.oneClick = oneClick;
+    services.createVideo = createVideo.services();
+    services.openFile = [](QWidget* context, QString title, FileDialogs::Filter filter) {
+        return FileDialogs::instance().openFile(context, std::move(title), std::move(filter));
+    };
+    services.dance = dance;
     return services;
 }
 

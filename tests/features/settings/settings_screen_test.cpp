@@ -8,7 +8,6 @@
 #include <QTimeZone>
 
 #include "features/settings/fake_settings_services.h"
-#include "features/settings/glyph_box.h"
 #include "features/settings/pill_badge.h"
 #include "features/settings/profile_avatar.h"
 #include "features/settings/profile_summary.h"
@@ -17,6 +16,7 @@
 #include "platform/app_exception.h"
 #include "support/run_task.h"
 #include "support/scoped_env.h"
+#include "ui/glyph_badge.h"
 
 namespace velantis::test {
 namespace {
@@ -196,7 +196,7 @@ TEST_F(SettingsScreenTest, SecurityRowsFollowTheProviderList)
         EXPECT_EQ(google->title(), c.googleTitle);
         EXPECT_EQ(google->isTappable(), c.googleTappable);
         EXPECT_EQ(google->showsChevron(), c.googleTappable);
-        auto* check = window->findChild<GlyphBox*>("googleLinkedCheck");
+        auto* check = window->findChild<GlyphBadge*>("googleLinkedCheck");
         EXPECT_EQ(check != nullptr && check->isVisibleTo(window), !c.googleTappable);
         EXPECT_TRUE(find<SettingsRow>("deleteAccountRow")->isVisibleTo(window));
         delete window;

@@ -6,10 +6,12 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include "features/dashboard/tools/create_video/create_video_services.h"
 #include "features/dashboard/tools/dashboard_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -18,8 +20,14 @@ namespace velantis {
 class PeriodicTimer;
 
 // The create-video tool's state: the form's choices, the garment photo, the pipeline's cache and the
-// progress the full-window overlay shows. pickImage() lets the user choose the garment photo; the
-// form and the pipeline that use the rest come with the create-video tool itself.
+// progress the full-window overlay shows, with the operations of the tool: picking the garment photo
+// and generateVideo(), which turns it into a stored, charged video in five steps.
+//
+// The pipeline cache keeps the result of every step that completed, so that a run after a failure
+// (from the resume dialog or the button) skips them; it is emptied by a successful run and by "Hủy"
+// only. A run that has reached its video outlives the tool: it still stores the video and charges
+// the user who started it, but shows nothing and keeps the cache as it was. The video is stored
+// before it is charged, so a failed store charges nothing. UI thread only.
 class CreateVideoTool final : public DashboardTool {
     Q_OBJECT
 public:
@@ -31,16 +39,39 @@ public:
         QString image;
     };
 
-    // What pickImage needs of the screen: the platform's picker and a red floating snack bar.
+    // What the resume dialog shows: the completed step's line (none: no green box), the failed
+    // step's line and the failure's text.
+    struct ResumePrompt {
+        std::optional<QString> completed;
+        QString failedStep;
+        QString error;
+    };
+
+    // What the tool needs of the screen. openCreditStore and openPreview push the credit store and the
+    // video preview; askResume shows the resume dialog and answers true for "Tiếp tục", false for
+    // "Hủy" and none when it went otherwise.
     struct Hooks {
         std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(FileDialogs::ImageOptions)> pick;
         std::function<void(QString)> showFailure;
+        std::function<void(QString)> showMissingGarment;
+        // A red bar that stays, whose "Nạp xu" action calls `topUp`.
+        std::function<void(QString text, std::function<void()> topUp)> showShortCredits;
+        std::function<void()> openCreditStore;
+        std::function<void(QString videoPath, QString videoId, QString description)> openPreview;
+        std::function<QCoro::Task<std::optional<bool>>(ResumePrompt)> askResume;
+        // The open-file dialog for one image: its bytes, or none when cancelled.
+        std::function<QCoro::Task<std::optional<QByteArray>>()> openImage;
     };
 
     static constexpr int kPickDelayMs = 300;
     static const FileDialogs::ImageOptions kPickOptions;
 
-    CreateVideoTool(Hooks hooks, QObject* parent);
+    static constexpr qsizetype kMinImageBytes = 5000;
+    static constexpr std::chrono::seconds kSettleWait{5};
+    static const QString kBustInstruction;
+    static const QString kClothingPhrase;
+
+    CreateVideoTool(Hooks hooks, CreateVideoServices services, QObject* parent);
     ~CreateVideoTool() override;
 
     static const QList<ScenarioTile>& builtInScenarios();
@@ -55,6 +86,33 @@ public:
     static QString jpegName(const QString& name);
     // The part of `name` after its last ".", lower-cased; "" without a dot.
     static QString extensionOf(const QString& name);
+
+    // A tap on the own-scene or own-model tile: selected, it goes back to the first preset and
+    // forgets the picture; otherwise a chosen, non-empty picture becomes the selection.
+    QCoro::Task<void> tapOwnScene();
+    QCoro::Task<void> tapOwnModel();
+
+    // One run of the pipeline, started by "TẠO VIDEO" and by "Tiếp tục"; nobody waits for it. A press
+    // while a run checks the balance or runs is ignored.
+    QCoro::Task<void> generateVideo();
+    // Shows the resume dialog for the failed run and returns at once.
+    void showResumeDialog(QString errorText);
+    ResumePrompt resumePrompt(const QString& errorText) const;
+    // Empties the pipeline cache; does not emit changed() by itself.
+    void clearPipelineCache();
+
+    // durationSeconds, or the base length of the price list when it is below 1.
+    qint64 effectiveDuration() const;
+    // The price of the seconds beyond the base length; none at or below it.
+    std::optional<qint64> surcharge() const;
+    // The name of the scenario tile or model preset with this id; the first one's for any other id.
+    QString scenarioName(const QString& id) const;
+    QString modelName(const QString& id) const;
+    // The garment photo's type, looked up from its name only ("image.jpg" without one).
+    static QString mimeTypeFor(const std::optional<QString>& fileName);
+    // The run's model and scene as the preparation builds them; "custom" without its picture throws.
+    QVariantMap runModel() const;
+    QVariantMap runScene() const;
 
     // Applies the base length of a changed price list: a length still at the old base or at 8 follows
     // the new base; one the user chose stays.
@@ -93,7 +151,13 @@ public:
     int videoCount = 1;
 
 private:
+    QCoro::Task<void> runSteps(CreateVideoServices services, QString runUid);
+    QCoro::Task<void> askResume(ResumePrompt prompt);
+    QCoro::Task<void> tapOwnTile(bool scene);
+
     Hooks hooks_;
+    CreateVideoServices services_;
+    bool checkingCredits_ = false;
 };
 
 } // namespace velantis

@@ -1,0 +1,122 @@
+// The AI image gallery over 10 000 images: the tab is opened and its grid scrolled to the end, a
+// page per frame, while a zero-interval timer measures every gap between two turns of the UI
+// thread's event loop. Prints the longest gap (the longest stall of the window) and the time to the
+// first shown listing. Offscreen; the images are small JPEG files in a temporary documents folder.
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <cstdio>
+
+#include "core/library/image_gallery_service.h"
+#include "core/theme/app_theme.h"
+#include "features/dashboard/tools/ai_images/ai_images_panel.h"
+#include "features/dashboard/tools/ai_images/gallery_grid.h"
+#include "platform/paths.h"
+#include "ui/apply_theme.h"
+
+namespace {
+
+constexpr int kImages = 10000;
+
+QByteArray jpeg(int index)
+{
+    QImage image(240, 320, QImage::Format_RGB32);
+    image.fill(QColor::fromHsv(index * 37 % 360, 160, 200));
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 85);
+    return bytes;
+}
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    velantis::applyTheme(app, velantis::AppTheme::lightTheme());
+    QTemporaryDir root;
+    velantis::Paths::setRoot(root.path());
+    const QString folder = velantis::ImageGalleryService::instance().directory();
+    const char* kinds[] = {"banner", "extracted", "composite", "wf-tryon", "original"};
+    for (int i = 0; i < kImages; ++i) {
+        QFile file(folder + QStringLiteral("/%1_%2.jpg").arg(1736000000000LL + i).arg(kinds[i % 5]));
+        if (!file.open(QIODevice::WriteOnly) || file.write(jpeg(i % 64)) < 0) {
+            std::fprintf(stderr, "gallery_scroll_bench: cannot write %s\n", qPrintable(file.fileName()));
+            return 1;
+        }
+    }
+
+    QWidget window;
+    window.resize(1280, 800);
+    auto* layout = new QVBoxLayout(&window);
+    window.show();
+    pump(200);
+
+    // Every turn of the event loop ticks once; the longest gap is the longest stall.
+    int frames = -1; // -1 while opening
+    QElapsedTimer sinceTick;
+    qint64 longestNs = 0;
+    QTimer heartbeat;
+    heartbeat.setInterval(0);
+    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
+        if (qEnvironmentVariableIsSet("GALLERY_BENCH_TRACE") && sinceTick.nsecsElapsed() > 16000000)
+            std::printf("stall %.1f ms at frame %d\n", double(sinceTick.nsecsElapsed()) / 1e6, frames);
+        longestNs = qMax(longestNs, sinceTick.nsecsElapsed());
+        sinceTick.restart();
+    });
+
+    QElapsedTimer opening;
+    opening.start();
+    sinceTick.start();
+    heartbeat.start();
+    auto* panel = new velantis::AiImagesPanel(&window);
+    layout->addWidget(panel);
+    while (panel->pages()->currentIndex() != velantis::AiImagesPanel::Grid)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const double openMs = double(opening.nsecsElapsed()) / 1e6;
+    const double openStallMs = double(longestNs) / 1e6;
+
+    QScrollBar* bar = panel->grid()->verticalScrollBar();
+    QElapsedTimer scrolling;
+    scrolling.start();
+    frames = 0;
+    QTimer frame;
+    frame.setInterval(16);
+    QObject::connect(&frame, &QTimer::timeout, [&] {
+        bar->setValue(bar->value() + bar->pageStep());
+        panel->grid()->viewport()->repaint();
+        ++frames;
+    });
+    frame.start();
+    while (bar->value() < bar->maximum())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    frame.stop();
+    pump(300); // the last thumbnails arrive
+    heartbeat.stop();
+
+    std::printf("gallery of %d images: shown after %.1f ms (longest stall while opening %.2f ms)\n", kImages,
+                openMs, openStallMs);
+    std::printf("scrolled to the end in %d frames (%.0f ms)\n", frames, double(scrolling.elapsed()));
+    std::printf("longest UI-thread stall: %.2f ms (goal <= 16 ms)\n", double(longestNs) / 1e6);
+    return 0;
+}

@@ -1,0 +1,147 @@
+#include "core/app/sepay_service.h"
+
+#include <QDebug>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
+
+#include <chrono>
+
+#include "core/app/bank_transaction.h"
+#include "core/app/env_loader.h"
+#include "core/app/payment_settings.h"
+#include "platform/app_exception.h"
+#include "platform/clock.h"
+#include "platform/http_client.h"
+
+namespace velantis {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kCheckTimeout = 10s;
+
+void print(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+} // namespace
+
+SepayService& SepayService::instance()
+{
+    static SepayService service;
+    return service;
+}
+
+QString SepayService::generateTransactionCode(qint64 price)
+{
+    const qint64 seconds = Clock::instance().nowMs() / 1000;
+    return QStringLiteral("VLNTR P ") + QString::number(price) + QLatin1Char(' ') + QString::number(seconds);
+}
+
+QString SepayService::encodeUriComponent(const QString& text)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(text, QByteArrayLiteral("!*'()")));
+}
+
+QString SepayService::buildQrUrl(qint64 price, const QString& transferCode)
+{
+    return PaymentSettings::qrImageOrigin() + QStringLiteral("/image/") +
+           encodeUriComponent(PaymentSettings::paymentBankCode()) + QLatin1Char('-') +
+           encodeUriComponent(PaymentSettings::paymentAccountNumber()) +
+           QStringLiteral("-compact2.png?amount=") + QString::number(price) + QStringLiteral("&addInfo=") +
+           encodeUriComponent(transferCode) + QStringLiteral("&accountName=") +
+           encodeUriComponent(PaymentSettings::paymentAccountHolder());
+}
+
+QString SepayService::bankLogoUrl(const QString& code)
+{
+    return PaymentSettings::bankLogoOrigin() + QStringLiteral("/img/") + encodeUriComponent(code) +
+           QStringLiteral(".png");
+}
+
+const QList<SepayService::Bank>& SepayService::supportedBanks()
+{
+    static const QList<Bank> banks{
+        {"MB", "MBBank"},         {"VCB", "Vietcombank"},
+        {"TCB", "Techcombank"},   {"ACB", "ACB"},
+        {"VPB", "VPBank"},        {"TPB", "TPBank"},
+        {"BIDV", "BIDV"},         {"ICB", "VietinBank"},
+        {"STB", "Sacombank"},     {"MSB", "MSB"},
+        {"SHB", "SHB"},           {"HDB", "HDBank"},
+        {"OCB", "OCB"},           {"LPB", "LienVietPostBank"},
+        {"EIB", "Eximbank"},      {"SCB", "SCB"},
+        {"NAB", "NamABank"},      {"SEAB", "SeABank"},
+        {"VAB", "VietABank"},     {"ABB", "ABBank"},
+        {"BAB", "BacABank"},      {"KLB", "KienLongBank"},
+        {"PGB", "PGBank"},        {"VIB", "VIB"},
+        {"BVB", "BaoVietBank"},   {"DAB", "DongABank"},
+        {"CAKE", "Cake"},         {"UBANK", "Ubank"},
+        {"VIETBANK", "VietBank"}, {"WOORI", "Woori"},
+    };
+    return banks;
+}
+
+QString SepayService::sepayApiKey()
+{
+    return EnvLoader::instance()[QStringLiteral("SEPAY_API_KEY")].value_or(QString());
+}
+
+QCoro::Task<bool> SepayService::checkPayment(qint64 price, QString transferCode, QDate day)
+{
+    const QString key = sepayApiKey();
+    if (key.isEmpty()) {
+        print(QStringLiteral("SePay: API key chưa cấu hình"));
+        co_return false;
+    }
+    try {
+        QUrl url(PaymentSettings::transactionOrigin() + QStringLiteral("/userapi/transactions/list"));
+        url.setQuery(QStringLiteral("account_number=") +
+                     encodeUriComponent(PaymentSettings::paymentAccountNumber()) +
+                     QStringLiteral("&transaction_date_min=") + day.toString(QStringLiteral("yyyy-MM-dd")) +
+                     QStringLiteral("&limit=") + QString::number(kListLimit));
+        const HttpHeaders headers{
+            {QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + key.toUtf8()},
+            {QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json")},
+        };
+        const HttpResponse response = co_await HttpClient::instance().get(url, headers, kCheckTimeout);
+        if (response.error != HttpError::None)
+            throw AppException(response.errorText);
+        print(QStringLiteral("SePay API status: ") + QString::number(response.status));
+        if (response.status != 200) {
+            print(QStringLiteral("SePay API error: ") + QString::number(response.status));
+            co_return false;
+        }
+
+        const QJsonDocument document = QJsonDocument::fromJson(response.body);
+        if (!document.isObject())
+            throw AppException(QStringLiteral("the answer is not a JSON object"));
+        const QJsonObject answer = document.object();
+        print(QStringLiteral("SePay raw keys: ") + answer.keys().join(QStringLiteral(", ")));
+        const QJsonArray list = BankTransaction::listOf(answer);
+        print(QStringLiteral("SePay: ") + QString::number(list.size()) +
+              QStringLiteral(" transactions found"));
+
+        for (const QJsonValue& entry : list) {
+            try {
+                const BankTransaction transaction = BankTransaction::read(entry);
+                const bool matched = transaction.pays(transferCode, price);
+                print(QStringLiteral("SePay tx: amount=") + transaction.amountText() +
+                      QStringLiteral(" matched=") + (matched ? QStringLiteral("yes") : QStringLiteral("no")));
+                if (matched) {
+                    print(QStringLiteral("SePay: MATCH! amount=") + transaction.amountText());
+                    co_return true;
+                }
+            } catch (const std::exception& error) {
+                print(QStringLiteral("SePay tx parse error: ") + QString::fromUtf8(error.what()));
+            }
+        }
+        co_return false;
+    } catch (const std::exception& error) {
+        print(QStringLiteral("SePay checkPayment error: ") + QString::fromUtf8(error.what()));
+        co_return false;
+    }
+}
+
+} // namespace velantis

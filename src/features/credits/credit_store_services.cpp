@@ -1,0 +1,21 @@
+#include "features/credits/credit_store_services.h"
+
+#include "core/account/credit_service.h"
+#include "core/app/sepay_service.h"
+
+namespace velantis {
+
+CreditStoreServices CreditStoreServices::product()
+{
+    return {
+        [] { return CreditService::instance().getCredits(); },
+        [] { return CreditService::instance().getMembership(); },
+        [] { return CreditService::instance().getTransactions(); },
+        [](QString planId) { return CreditService::instance().purchaseMonthlyPlan(std::move(planId)); },
+        [](qint64 price, QString code, QDate day) {
+            return SepayService::instance().checkPayment(price, std::move(code), day);
+        },
+    };
+}
+
+} // namespace velantis

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDate>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+#include "features/credits/credit_store_services.h"
+#include "ui/screen_state.h"
+
+class QLabel;
+class QStackedWidget;
+class QVariantAnimation;
+
+namespace velantis {
+
+class BusySpinner;
+class CountdownChip;
+class PaymentScreen;
+class PeriodicTimer;
+class QrImageBox;
+
+// The state of the payment page.
+//
+// States: waiting (the start), expired (the countdown reached 0: no further checks, the QR stays),
+// paid (the plan has been applied: the success view, then the page pops true after 2 s) and failed
+// (the transfer matched but the plan could not be applied: a red view with the transfer code and
+// the support contacts; the page pops false when closed). Checks ask for the transfers dated from
+// the day the page opened, every 5 s, one at a time (a tick while a check runs is skipped), and the
+// first match applies the plan exactly once, also when it arrives just after the countdown ended.
+// Closing stops both timers; a result that arrives afterwards is ignored. Every wait goes through
+// the Clock. UI thread only.
+class PaymentScreenState final : public ScreenState {
+    Q_OBJECT
+public:
+    static constexpr int kCountdownSeconds = 900;
+    static constexpr std::chrono::seconds kTickInterval{1};
+    static constexpr std::chrono::seconds kPollInterval{5};
+    static constexpr std::chrono::seconds kSuccessPause{2};
+    static constexpr int kQrSide = 380;
+    static constexpr int kLogoSide = 100;
+
+    PaymentScreenState(PaymentScreen* screen, CreditStoreServices services);
+    ~PaymentScreenState() override;
+
+    QString txCode;
+    QString qrUrl;
+    QVariantAnimation* pulseController = nullptr;
+    int secondsLeft = kCountdownSeconds;
+    bool isWaiting = true;
+    bool isPaid = false;
+    // The transfer matched but applying the plan answered false or failed.
+    bool purchaseFailed = false;
+    // The local day the page opened: every check asks for the transfers from then on.
+    QDate openedOn;
+
+    // "299.000₫": digits grouped by three with ".", then "₫".
+    static QString amountFormatted(qint64 price);
+    // "mm:ss", each part at least two digits.
+    static QString timeDisplay(int seconds);
+
+    void countdownTick();
+    void pollTick();
+    QCoro::Task<void> onPaymentSuccess();
+    // Copies the transfer code and says so for 1 s.
+    void copyCode();
+    // Pops the page with false.
+    void close();
+
+    bool isChecking() const { return checking_; }
+    bool timersRunning() const { return countdownTimer_ != nullptr || pollTimer_ != nullptr; }
+    CountdownChip* countdownChip() const { return chip_; }
+    QrImageBox* qrBox() const { return qrBox_; }
+
+private:
+    void sync() override;
+    void build();
+    QWidget* buildHeader();
+    QWidget* buildForm();
+    QWidget* buildSuccessView();
+    QWidget* buildFailedView();
+    void stopTimers();
+    QCoro::Task<void> check();
+
+    PaymentScreen* screen_;
+    CreditStoreServices services_;
+    std::unique_ptr<PeriodicTimer> countdownTimer_;
+    std::unique_ptr<PeriodicTimer> pollTimer_;
+    bool timersStopped_ = false;
+    bool checking_ = false;
+    bool matched_ = false;
+    bool closed_ = false;
+
+    CountdownChip* chip_ = nullptr;
+    QStackedWidget* views_ = nullptr;
+    QrImageBox* qrBox_ = nullptr;
+    QWidget* waitingLine_ = nullptr;
+    QLabel* expiredLine_ = nullptr;
+    QWidget* formView_ = nullptr;
+    QWidget* successView_ = nullptr;
+    QWidget* failedView_ = nullptr;
+};
+
+} // namespace velantis

@@ -1,0 +1,480 @@
+#include "features/dashboard/tools/video_history/inline_video_card.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <memory>
+
+#include "core/generation/generation_support.h"
+#include "core/library/video_storage_service.h"
+#include "core/theme/app_theme.h"
+#include "features/video_preview/video_preview_screen.h"
+#include "platform/clock.h"
+#include "ui/app_button.h"
+#include "ui/confirm_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/icon_font.h"
+#include "ui/media_player.h"
+#include "ui/media_player_view.h"
+#include "ui/snack_bar.h"
+#include "ui/text_styles.h"
+#include "ui/worker_thread.h"
+
+namespace velantis {
+namespace {
+
+constexpr char16_t kVideoLibrary = 0xe04a;
+constexpr char16_t kVolumeOff = 0xe04f;
+constexpr char16_t kVolumeUp = 0xe050;
+constexpr char16_t kFullscreen = 0xe5d0;
+constexpr char16_t kVisibility = 0xe8f4;
+constexpr char16_t kDownload = 0xe2c4;
+constexpr char16_t kDelete = 0xe872;
+constexpr QRgb kGold = 0xFFD4A853;
+constexpr QRgb kGoldLight = 0xFFE8C97A;
+constexpr QRgb kGreen = 0xFF4CAF50;
+constexpr QRgb kRed = 0xFFE53935;
+constexpr QRgb kPlaceholder = 0xFF2C2C2E;
+constexpr int kRadius = 14;
+constexpr int kThumbnailHeight = 480;
+
+QString text(const QVariantMap& video, const char* key)
+{
+    return video.value(QLatin1String(key)).toString();
+}
+
+QToolButton* roundButton(QWidget* parent, const QString& name)
+{
+    auto* button = new QToolButton(parent);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(32, 32);
+    button->setIconSize(QSize(18, 18));
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(0,0,0,115); border: none; "
+                       "border-radius: 16px; } QToolButton:hover { background: rgba(0,0,0,160); }"));
+    return button;
+}
+
+void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const QString& label,
+               const QFont& font)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(area, area.height() / 2, area.height() / 2);
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(area, Qt::AlignCenter, label);
+}
+
+} // namespace
+
+// What lies over the picture: the veil and play badge while paused, the pills and the title's band.
+// Mouse events pass through to the card.
+class InlineVideoCard::Overlay final : public QWidget {
+public:
+    explicit Overlay(InlineVideoCard* card) : QWidget(card), card_(card)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QRectF area = rect();
+        QPainterPath clip;
+        clip.addRoundedRect(area.adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+        painter.setClipPath(clip);
+        if (!card_->isPlaying) {
+            painter.fillRect(area, QColor(0, 0, 0, 51));
+            const QRectF badge(area.center() - QPointF(24, 24), QSizeF(48, 48));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 110));
+            painter.drawEllipse(badge);
+            IconFont::paint(painter, IconFont::kPlayArrow, badge.adjusted(10, 10, -10, -10), Qt::white);
+        }
+        const qreal band = 64;
+        QLinearGradient shade(0, area.bottom() - band, 0, area.bottom());
+        shade.setColorAt(0, QColor(0, 0, 0, 0));
+        shade.setColorAt(1, QColor(0, 0, 0, 179));
+        painter.fillRect(QRectF(0, area.bottom() - band, area.width(), band), shade);
+        painter.setClipping(false);
+
+        QFont pillFont = font();
+        pillFont.setPixelSize(11);
+        pillFont.setWeight(QFont::DemiBold);
+        const QFontMetrics metrics(pillFont);
+        const QString position = QStringLiteral("#") + QString::number(card_->index + 1);
+        const QRectF left(8, 8, metrics.horizontalAdvance(position) + 16, 22);
+        QLinearGradient gold(left.topLeft(), left.topRight());
+        gold.setColorAt(0, QColor::fromRgba(kGold));
+        gold.setColorAt(1, QColor::fromRgba(kGoldLight));
+        paintPill(painter, left, gold, position, pillFont);
+        const QString size = sizeLabel();
+        const qreal sizeWidth = metrics.horizontalAdvance(size) + 16;
+        paintPill(painter, QRectF(area.right() - 8 - sizeWidth, 8, sizeWidth, 22), QColor::fromRgba(kGreen),
+                  size, pillFont);
+    }
+
+private:
+    QString sizeLabel() const
+    {
+        const QString size = text(card_->video, "size_mb");
+        return (size.isEmpty() ? QStringLiteral("0") : size) + QStringLiteral(" MB");
+    }
+
+    InlineVideoCard* card_;
+};
+
+InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted,
+                                 QWidget* parent)
+    : QWidget(parent), video(std::move(entry)), index(position), onDeleted(std::move(deleted)),
+      overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)),
+      sound_(roundButton(this, QStringLiteral("cardSound"))),
+      fullScreen_(roundButton(this, QStringLiteral("cardFullScreen"))), links_(new QLabel(this)),
+      age_(new QLabel(this))
+{
+    setObjectName(QStringLiteral("inlineVideoCard"));
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    title_->setObjectName(QStringLiteral("cardTitle"));
+    title_->setText(titleOf(video));
+    TextStyles::apply(title_, 13, QFont::DemiBold, Qt::white);
+    title_->setColor(Qt::white);
+    fullScreen_->setIcon(IconFont::icon(kFullscreen, Qt::white, 18));
+    fullScreen_->setToolTip(QStringLiteral("Toàn màn hình"));
+    connect(sound_, &QToolButton::clicked, this, &InlineVideoCard::toggleMute);
+    connect(fullScreen_, &QToolButton::clicked, this, [this] { openFullScreen(); });
+
+    const QString links = linksOf(video);
+    links_->setObjectName(QStringLiteral("cardLinks"));
+    links_->setText(links.isEmpty() ? QStringLiteral("Không có liên kết") : links);
+    TextStyles::apply(links_, 12, QFont::Medium,
+                      QColor::fromRgba(links.isEmpty() ? TextStyles::kLightGrey : AppTheme::kText));
+    links_->setMinimumWidth(0);
+    links_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    age_->setObjectName(QStringLiteral("cardAge"));
+    const QDateTime created =
+        QDateTime::fromMSecsSinceEpoch(qint64(video.value(QStringLiteral("created_at")).toDouble() * 1000.0));
+    age_->setText(formatTimeAgo(created, Clock::instance().now()));
+    TextStyles::apply(age_, 11, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+
+    view_ = buildActionIcon(kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
+                            [this] { openFullScreen(); });
+    download_ =
+        buildActionIcon(kDownload, kGold, QStringLiteral("cardDownload"), [this] { openFullScreen(); });
+    delete_ = buildActionIcon(kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
+
+    sync();
+    loadThumbnail();
+    autoPlay();
+}
+
+InlineVideoCard::~InlineVideoCard()
+{
+    releasePlayer();
+}
+
+QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)
+{
+    const qint64 micros = time.msecsTo(now) * 1000;
+    const qint64 minutes = micros / 60'000'000;
+    if (minutes < 1)
+        return QStringLiteral("Vừa xong");
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" phút trước");
+    const qint64 hours = micros / 3'600'000'000LL;
+    if (hours < 24)
+        return QString::number(hours) + QStringLiteral(" giờ trước");
+    return QString::number(micros / 86'400'000'000LL) + QStringLiteral(" ngày trước");
+}
+
+QString InlineVideoCard::titleOf(const QVariantMap& video)
+{
+    const QString clothing = text(video, "clothing_vi");
+    if (!clothing.isEmpty())
+        return clothing;
+    return QStringLiteral("Video #") + text(video, "video_id").left(8);
+}
+
+QString InlineVideoCard::linksOf(const QVariantMap& video)
+{
+    QStringList parts;
+    for (const char* key : {"model_name", "background_name"})
+        if (const QString part = text(video, key); !part.isEmpty())
+            parts.append(part);
+    return parts.join(QStringLiteral(" • "));
+}
+
+QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const QString& name,
+                                              std::function<void()> action)
+{
+    auto* button = new QToolButton(this);
+    button->setObjectName(name);
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFixedSize(30, 30);
+    button->setIconSize(QSize(16, 16));
+    button->setIcon(IconFont::icon(icon, QColor::fromRgba(color), 16));
+    const QColor tint = QColor::fromRgba(color);
+    button->setStyleSheet(
+        QStringLiteral("QToolButton { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
+                       "QToolButton:hover { background: rgba(%1,%2,%3,46); }"
+                       "QToolButton:pressed { background: rgba(%1,%2,%3,72); }")
+            .arg(tint.red())
+            .arg(tint.green())
+            .arg(tint.blue()));
+    connect(button, &QToolButton::clicked, this, std::move(action));
+    return button;
+}
+
+QRect InlineVideoCard::previewRect() const
+{
+    return QRect(0, 0, width(), std::max(0, height() - kInfoHeight));
+}
+
+QCoro::Task<void> InlineVideoCard::loadThumbnail()
+{
+    const QPointer<InlineVideoCard> self(this);
+    const std::optional<QString> path =
+        co_await VideoStorageService::instance().getThumbnailPath(text(video, "video_id"));
+    if (!self || !path)
+        co_return;
+    // Decoded off the UI thread: a full-size picture takes longer than a frame.
+    auto image = std::make_shared<QImage>();
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    std::function<void()> decode = [image, file = *path] {
+        QImageReader reader(file);
+        reader.setAutoTransform(true);
+        const QSize size = reader.size();
+        if (size.isValid() && size.height() > kThumbnailHeight)
+            reader.setScaledSize(size.scaled(size.width(), kThumbnailHeight, Qt::KeepAspectRatio));
+        *image = reader.read();
+    };
+    try {
+        co_await WorkerThread::run(std::move(decode));
+    } catch (...) {
+        co_return; // the dark placeholder stays
+    }
+    if (!self)
+        co_return;
+    thumbnail_ = *image;
+    update();
+}
+
+QCoro::Task<void> InlineVideoCard::autoPlay()
+{
+    const QPointer<InlineVideoCard> self(this);
+    const std::optional<QString> path =
+        co_await VideoStorageService::instance().getVideoPath(text(video, "video_id"));
+    if (!self || !path)
+        co_return;
+    auto* player = new MediaPlayer(this);
+    player->setVolume(0);
+    player->setLooping(true);
+    connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
+        isPlaying = playing;
+        sync();
+    });
+    // A file the player cannot open leaves the thumbnail.
+    connect(player, &MediaPlayer::errorOccurred, this, [this](const QString& message) {
+        GenerationSupport::debug(QStringLiteral("Video card: ") + message);
+        releasePlayer();
+        isPlaying = false;
+        sync();
+    });
+    player_ = player;
+    videoController_ = new MediaPlayerView(this);
+    videoController_->setObjectName(QStringLiteral("cardVideo"));
+    videoController_->setFit(MediaPlayerView::Fit::Contain);
+    videoController_->setCornerRadius(kRadius);
+    videoController_->setPlayer(player);
+    videoController_->setGeometry(previewRect());
+    videoController_->show();
+    player->setFile(*path);
+    player->play();
+    isPlaying = true;
+    isMuted = true;
+    sync();
+}
+
+void InlineVideoCard::releasePlayer()
+{
+    if (videoController_) {
+        videoController_->hide();
+        videoController_->deleteLater();
+        videoController_ = nullptr;
+    }
+    if (player_) {
+        player_->disconnect(this);
+        // Later: this may run inside one of the player's own signals.
+        player_->deleteLater();
+        player_ = nullptr;
+    }
+}
+
+void InlineVideoCard::togglePlay()
+{
+    if (player_)
+        player_->togglePlayPause();
+}
+
+void InlineVideoCard::toggleMute()
+{
+    if (!player_)
+        return;
+    isMuted = !isMuted;
+    sync();
+    player_->setVolume(isMuted ? 0 : 100);
+}
+
+QCoro::Task<void> InlineVideoCard::openFullScreen()
+{
+    const QPointer<InlineVideoCard> self(this);
+    const QString id = text(video, "video_id");
+    const QString description = text(video, "clothing_vi");
+    const std::optional<QString> path = co_await VideoStorageService::instance().getVideoPath(id);
+    if (!self || !path)
+        co_return;
+    if (player_)
+        player_->pause();
+    co_await VideoPreviewScreen::push(this, *path, id, description);
+}
+
+QCoro::Task<void> InlineVideoCard::confirmDelete()
+{
+    const QPointer<InlineVideoCard> self(this);
+    const ConfirmDialog::Texts texts{QStringLiteral("Xóa video"),
+                                     QStringLiteral("Bạn có chắc muốn xóa video này không?"),
+                                     QStringLiteral("Hủy"), QStringLiteral("Xóa")};
+    auto* dialog = new ConfirmDialog(this, texts);
+    dialog->setObjectName(QStringLiteral("deleteVideoDialog"));
+    dialog->confirmButton()->setFillColor(QColor::fromRgba(kRed));
+    dialog->cancelButton()->setLabelColor(QColor::fromRgba(TextStyles::kGrey));
+    const QVariant answer = co_await ModalDialog::answer(dialog);
+    if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool())
+        co_return;
+    const std::function<void()> deleted = onDeleted;
+    std::optional<QString> failure;
+    try {
+        releasePlayer();
+        isPlaying = false;
+        sync();
+        co_await VideoStorageService::instance().deleteVideo(text(video, "video_id"));
+    } catch (...) {
+        failure = GenerationSupport::describe(std::current_exception());
+    }
+    if (failure) {
+        if (self)
+            SnackBar::open(this, QStringLiteral("Lỗi xóa: ") + *failure, SnackBar::Kind::Red);
+        co_return;
+    }
+    if (deleted)
+        deleted();
+}
+
+QCoro::Task<void> InlineVideoCard::tapped(quint64 tap)
+{
+    // A second tap soon after makes a double tap, which opens the preview instead.
+    const QPointer<InlineVideoCard> self(this);
+    co_await Clock::instance().delay(std::chrono::milliseconds(QApplication::doubleClickInterval()));
+    if (self && tap == taps_)
+        togglePlay();
+}
+
+void InlineVideoCard::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !previewRect().contains(event->position().toPoint()))
+        return;
+    if (afterDoubleClick_) {
+        afterDoubleClick_ = false;
+        return;
+    }
+    tapped(++taps_);
+}
+
+void InlineVideoCard::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (event->button() != Qt::LeftButton || !previewRect().contains(event->position().toPoint()))
+        return;
+    ++taps_;
+    afterDoubleClick_ = true;
+    openFullScreen();
+}
+
+void InlineVideoCard::sync()
+{
+    sound_->setVisible(isPlaying);
+    fullScreen_->setVisible(isPlaying);
+    sound_->setIcon(IconFont::icon(isMuted ? kVolumeOff : kVolumeUp, Qt::white, 18));
+    sound_->setToolTip(isMuted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
+    overlay_->raise();
+    title_->raise();
+    sound_->raise();
+    fullScreen_->raise();
+    overlay_->update();
+}
+
+void InlineVideoCard::resizeEvent(QResizeEvent*)
+{
+    const QRect preview = previewRect();
+    if (videoController_)
+        videoController_->setGeometry(preview);
+    overlay_->setGeometry(preview);
+    const int titleHeight = title_->heightForWidth(preview.width() - 20);
+    title_->setGeometry(10, preview.bottom() - 8 - titleHeight, preview.width() - 20, titleHeight);
+    sound_->move(preview.right() - 8 - sound_->width(), preview.bottom() - 44 - sound_->height());
+    fullScreen_->move(8, preview.bottom() - 44 - fullScreen_->height());
+
+    const int infoTop = preview.bottom() + 1;
+    const int buttons = 3 * 30 + 2 * 6;
+    const int textWidth = std::max(0, width() - 12 - 12 - buttons - 8);
+    links_->setGeometry(12, infoTop + 12, textWidth, 18);
+    const QString links = linksOf(video);
+    links_->setText(links_->fontMetrics().elidedText(
+        links.isEmpty() ? QStringLiteral("Không có liên kết") : links, Qt::ElideRight, textWidth));
+    age_->setGeometry(12, infoTop + 34, textWidth, 16);
+    int x = width() - 12 - buttons;
+    for (QToolButton* button : {view_, download_, delete_}) {
+        button->move(x, infoTop + (kInfoHeight - 30) / 2);
+        x += 36;
+    }
+}
+
+void InlineVideoCard::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    painter.setPen(QPen(QColor::fromRgba(TextStyles::kDivider), 1));
+    painter.setBrush(Qt::white);
+    painter.drawRoundedRect(card, kRadius, kRadius);
+
+    if (videoController_)
+        return;
+    const QRect preview = previewRect();
+    QPainterPath clip;
+    clip.addRoundedRect(QRectF(preview).adjusted(0, 0, 0, kRadius), kRadius, kRadius);
+    painter.setClipPath(clip);
+    painter.setClipRect(preview, Qt::IntersectClip);
+    if (!thumbnail_.isNull()) {
+        const QSize scaled = thumbnail_.size().scaled(preview.size(), Qt::KeepAspectRatioByExpanding);
+        const QRect target(preview.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
+        painter.drawImage(target, thumbnail_);
+    } else {
+        painter.fillRect(preview, QColor::fromRgba(kPlaceholder));
+        IconFont::paint(painter, kVideoLibrary, QRectF(preview.center() - QPoint(24, 24), QSizeF(48, 48)),
+                        QColor(255, 255, 255, 60));
+    }
+}
+
+} // namespace velantis

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QDateTime>
+#include <QImage>
+#include <QPointer>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QToolButton;
+
+namespace velantis {
+
+class ElidedLabel;
+class MediaPlayer;
+class MediaPlayerView;
+
+// One video of the history: its picture area plays the video at once, muted and looping (the
+// thumbnail, or a dark placeholder, while there is no player: the file is gone or cannot be played),
+// with the position and size pills and the title over it, and an info row with the model and scene,
+// the age, and view, save and delete actions. A tap on the picture plays or pauses, a double tap
+// opens the full-screen preview (pausing the card). Deleting asks first; after the files are gone
+// `onDeleted` runs. The card owns its player, released when the card goes or before its video is
+// deleted. Asynchronous steps change nothing once the card is gone. UI thread only.
+class InlineVideoCard final : public QWidget {
+    Q_OBJECT
+public:
+    InlineVideoCard(QVariantMap video, int index, std::function<void()> onDeleted, QWidget* parent = nullptr);
+    ~InlineVideoCard() override;
+
+    static constexpr int kInfoHeight = 64;
+
+    // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
+    static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);
+    // clothing_vi, else "Video #" and the first eight characters of the id.
+    static QString titleOf(const QVariantMap& video);
+    // The non-empty of model_name and background_name joined by " • "; "" when both are empty.
+    static QString linksOf(const QVariantMap& video);
+
+    QCoro::Task<void> autoPlay();
+    void togglePlay();
+    void toggleMute();
+    QCoro::Task<void> openFullScreen();
+    QCoro::Task<void> confirmDelete();
+
+    const QVariantMap video;
+    const int index;
+    const std::function<void()> onDeleted;
+
+    MediaPlayer* player() const { return player_; }
+    MediaPlayerView* videoController() const { return videoController_; }
+    bool isPlaying = false;
+    bool isMuted = true;
+
+    QRect previewRect() const;
+    bool hasThumbnail() const { return !thumbnail_.isNull(); }
+    QToolButton* soundButton() const { return sound_; }
+    QToolButton* fullScreenButton() const { return fullScreen_; }
+    QToolButton* viewButton() const { return view_; }
+    QToolButton* downloadButton() const { return download_; }
+    QToolButton* deleteButton() const { return delete_; }
+    QLabel* linksLabel() const { return links_; }
+    QLabel* ageLabel() const { return age_; }
+    ElidedLabel* titleLabel() const { return title_; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    class Overlay;
+
+    QToolButton* buildActionIcon(char16_t icon, QRgb color, const QString& name,
+                                 std::function<void()> action);
+    QCoro::Task<void> loadThumbnail();
+    QCoro::Task<void> tapped(quint64 tap);
+    void releasePlayer();
+    void sync();
+
+    MediaPlayer* player_ = nullptr;
+    MediaPlayerView* videoController_ = nullptr;
+    QImage thumbnail_;
+    Overlay* overlay_;
+    ElidedLabel* title_;
+    QToolButton* sound_;
+    QToolButton* fullScreen_;
+    QLabel* links_;
+    QLabel* age_;
+    QToolButton* view_ = nullptr;
+    QToolButton* download_ = nullptr;
+    QToolButton* delete_ = nullptr;
+    quint64 taps_ = 0;
+    bool afterDoubleClick_ = false;
+};
+
+} // namespace velantis

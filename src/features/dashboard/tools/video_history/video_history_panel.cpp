@@ -1,0 +1,175 @@
+#include "features/dashboard/tools/video_history/video_history_panel.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QVBoxLayout>
+
+#include <memory>
+
+#include "core/generation/generation_support.h"
+#include "core/library/video_storage_service.h"
+#include "core/theme/app_theme.h"
+#include "features/dashboard/tools/video_history/inline_video_card.h"
+#include "ui/app_button.h"
+#include "ui/busy_spinner.h"
+#include "ui/icon_font.h"
+#include "ui/text_styles.h"
+#include "ui/virtual_grid.h"
+#include "ui/worker_thread.h"
+
+namespace velantis {
+namespace {
+
+constexpr char16_t kVideoLibrary = 0xe04a;
+constexpr char16_t kAdd = 0xe145;
+constexpr QRgb kGold = 0xFFD4A853;
+
+enum Page { SpinnerPage, FailedPage, ListPage };
+enum Body { EmptyBody, GridBody };
+
+QLabel* iconLabel(char16_t glyph, int size, const QColor& color)
+{
+    auto* label = new QLabel;
+    label->setPixmap(IconFont::icon(glyph, color, size).pixmap(size, size));
+    return label;
+}
+
+QWidget* centredColumn(const QList<QWidget*>& widgets)
+{
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->addStretch(1);
+    for (QWidget* widget : widgets)
+        layout->addWidget(widget, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return host;
+}
+
+} // namespace
+
+VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidget* parent)
+    : QWidget(parent), onCreateVideo_(std::move(onCreateVideo)), pages_(new QStackedWidget(this)),
+      body_(new QStackedWidget), subtitle_(new QLabel),
+      create_(new AppButton(QStringLiteral("Tạo video"), AppButton::Style::Primary)), grid_(new VirtualGrid),
+      empty_(nullptr)
+{
+    setObjectName(QStringLiteral("videoHistoryPanel"));
+    auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
+    spinner->setObjectName(QStringLiteral("historySpinner"));
+    pages_->insertWidget(SpinnerPage, centredColumn({spinner}));
+
+    auto* failedText = new QLabel(QStringLiteral("Không thể tải danh sách video"));
+    failedText->setObjectName(QStringLiteral("historyFailedText"));
+    TextStyles::apply(failedText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+    pages_->insertWidget(
+        FailedPage,
+        centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText}));
+
+    auto* list = new QWidget;
+    auto* title = new QLabel(QStringLiteral("Danh sách video"));
+    TextStyles::apply(title, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));
+    subtitle_->setObjectName(QStringLiteral("historySubtitle"));
+    TextStyles::apply(subtitle_, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+    create_->setObjectName(QStringLiteral("historyCreateVideo"));
+    create_->setCompact(true);
+    create_->setIconPainter(
+        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kAdd, area, Qt::white); }, 18);
+    create_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    connect(create_, &AppButton::clicked, this, [this] {
+        if (onCreateVideo_)
+            onCreateVideo_();
+    });
+    auto* headings = new QVBoxLayout;
+    headings->setSpacing(4);
+    headings->addWidget(title);
+    headings->addWidget(subtitle_);
+    auto* header = new QHBoxLayout;
+    header->addLayout(headings, 1);
+    header->addWidget(create_, 0, Qt::AlignVCenter);
+
+    auto* emptyTitle = new QLabel(QStringLiteral("Chưa có video nào"));
+    emptyTitle->setObjectName(QStringLiteral("historyEmptyTitle"));
+    TextStyles::apply(emptyTitle, 17, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
+    auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
+    TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+    empty_ =
+        centredColumn({iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
+    empty_->setObjectName(QStringLiteral("historyEmpty"));
+    body_->insertWidget(EmptyBody, empty_);
+    grid_->setObjectName(QStringLiteral("historyGrid"));
+    grid_->setShape(4, 16, 0.62);
+    grid_->setExtraRows(1);
+    grid_->setFactory([this](int index, QWidget* host) -> QWidget* {
+        if (index >= entries_.size())
+            return nullptr;
+        const QPointer<VideoHistoryPanel> self(this);
+        return new InlineVideoCard(
+            entries_[index], index,
+            [self] {
+                if (self)
+                    self->reload();
+            },
+            host);
+    });
+    body_->insertWidget(GridBody, grid_);
+
+    auto* listLayout = new QVBoxLayout(list);
+    listLayout->setContentsMargins(28, 28, 28, 28);
+    listLayout->setSpacing(0);
+    listLayout->addLayout(header);
+    listLayout->addSpacing(24);
+    listLayout->addWidget(body_, 1);
+    pages_->insertWidget(ListPage, list);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(pages_);
+    reload();
+}
+
+QCoro::Task<void> VideoHistoryPanel::reload()
+{
+    const QPointer<VideoHistoryPanel> self(this);
+    const quint64 listing = ++listing_;
+    grid_->reset(0);
+    showPhase(Phase::Loading);
+    auto found = std::make_shared<QList<QVariantMap>>();
+    bool failed = false;
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    std::function<void()> list = [found] { *found = VideoStorageService::instance().listVideosNow(); };
+    try {
+        co_await WorkerThread::run(std::move(list));
+    } catch (...) {
+        failed = true;
+        GenerationSupport::debug(QStringLiteral("Video history: ") +
+                                 GenerationSupport::describe(std::current_exception()));
+    }
+    // A later listing takes over from this one.
+    if (!self || listing != listing_)
+        co_return;
+    if (failed) {
+        showPhase(Phase::Failed);
+        emit listed();
+        co_return;
+    }
+    entries_ = std::move(*found);
+    const QString count = QString::number(entries_.size());
+    subtitle_->setText(count + QStringLiteral(" video (") + count + QStringLiteral(" đã tạo)"));
+    body_->setCurrentIndex(entries_.isEmpty() ? EmptyBody : GridBody);
+    showPhase(Phase::Loaded);
+    grid_->reset(int(entries_.size()));
+    emit listed();
+}
+
+void VideoHistoryPanel::showPhase(Phase phase)
+{
+    phase_ = phase;
+    pages_->setCurrentIndex(phase == Phase::Loading  ? SpinnerPage
+                            : phase == Phase::Failed ? FailedPage
+                                                     : ListPage);
+}
+
+} // namespace velantis

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QList>
+#include <QVariantMap>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QStackedWidget;
+
+namespace velantis {
+
+class AppButton;
+class VirtualGrid;
+
+// The video history tab: the library's videos, newest first, as a grid of InlineVideoCards (4
+// columns) under a header with their number and a "Tạo video" button; a spinner while the library is
+// listed, a message when that fails, and an empty state without videos. The library is listed off
+// the UI thread when the panel is made (each entry of the tab) and after a delete. Cards, and so
+// players, exist only for the rows in view and one row around them. UI thread only.
+class VideoHistoryPanel final : public QWidget {
+    Q_OBJECT
+public:
+    enum class Phase { Loading, Failed, Loaded };
+
+    explicit VideoHistoryPanel(std::function<void()> onCreateVideo, QWidget* parent = nullptr);
+
+    // Lists the library again and shows it; the grid makes its cards anew.
+    QCoro::Task<void> reload();
+
+    Phase phase() const { return phase_; }
+    const QList<QVariantMap>& entries() const { return entries_; }
+    QLabel* subtitle() const { return subtitle_; }
+    AppButton* createButton() const { return create_; }
+    VirtualGrid* grid() const { return grid_; }
+    QWidget* emptyView() const { return empty_; }
+
+signals:
+    // After each listing has been shown, or has failed.
+    void listed();
+
+private:
+    void showPhase(Phase phase);
+
+    std::function<void()> onCreateVideo_;
+    QStackedWidget* pages_;
+    QStackedWidget* body_;
+    QLabel* subtitle_;
+    AppButton* create_;
+    VirtualGrid* grid_;
+    QWidget* empty_;
+    QList<QVariantMap> entries_;
+    Phase phase_ = Phase::Loading;
+    quint64 listing_ = 0;
+};
+
+} // namespace velantis

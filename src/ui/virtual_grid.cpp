@@ -1,0 +1,144 @@
+#include "ui/virtual_grid.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#include <algorithm>
+#include <cmath>
+
+namespace velantis {
+
+VirtualGrid::VirtualGrid(QWidget* parent) : QScrollArea(parent), content_(new QWidget)
+{
+    setFrameShape(QFrame::NoFrame);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setWidgetResizable(false);
+    content_->setAutoFillBackground(false);
+    setWidget(content_);
+    viewport()->setAutoFillBackground(false);
+    // A move caused by the grid's own resizing is no scroll of the user's.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        if (laying_)
+            return;
+        relayout();
+        emit scrolled();
+    });
+}
+
+void VirtualGrid::setShape(int columns, int spacing, qreal aspect)
+{
+    columns_ = std::max(1, columns);
+    spacing_ = std::max(0, spacing);
+    aspect_ = aspect > 0 ? aspect : 1.0;
+    relayout();
+}
+
+void VirtualGrid::setExtraRows(int rows)
+{
+    extraRows_ = std::max(0, rows);
+    relayout();
+}
+
+void VirtualGrid::setFactory(Factory factory)
+{
+    factory_ = std::move(factory);
+    reset(count_);
+}
+
+void VirtualGrid::setCount(int count)
+{
+    count_ = std::max(0, count);
+    invalidate(count_);
+    relayout();
+}
+
+void VirtualGrid::invalidate(int index)
+{
+    const QList<int> built = cells_.keys();
+    for (int builtIndex : built)
+        if (builtIndex >= index)
+            drop(builtIndex);
+}
+
+void VirtualGrid::reset(int count)
+{
+    invalidate(0);
+    count_ = std::max(0, count);
+    relayout();
+}
+
+QWidget* VirtualGrid::cell(int index) const
+{
+    return cells_.value(index).data();
+}
+
+QList<int> VirtualGrid::builtIndexes() const
+{
+    return cells_.keys();
+}
+
+QSize VirtualGrid::cellSize() const
+{
+    const int width = std::max(1, (viewport()->width() - (columns_ - 1) * spacing_) / columns_);
+    return {width, std::max(1, int(std::lround(width / aspect_)))};
+}
+
+int VirtualGrid::remainingExtent() const
+{
+    return std::max(0, content_->height() - verticalScrollBar()->value() - viewport()->height());
+}
+
+void VirtualGrid::resizeEvent(QResizeEvent* event)
+{
+    QScrollArea::resizeEvent(event);
+    relayout();
+}
+
+void VirtualGrid::drop(int index)
+{
+    if (QWidget* widget = cells_.take(index).data()) {
+        widget->hide();
+        widget->deleteLater();
+    }
+}
+
+void VirtualGrid::relayout()
+{
+    // Resizing the content moves the scroll bar, which lays out again: once is enough.
+    if (laying_)
+        return;
+    laying_ = true;
+    const QSize cell = cellSize();
+    const int rows = (count_ + columns_ - 1) / columns_;
+    const int pitch = cell.height() + spacing_;
+    content_->resize(viewport()->width(), rows > 0 ? rows * pitch - spacing_ : 0);
+
+    const int top = verticalScrollBar()->value();
+    const int firstRow = std::max(0, top / pitch - extraRows_);
+    // The extra rows are counted in whole rows even when they lie far beyond a small view.
+    const qint64 lastRow =
+        std::min<qint64>(rows - 1, qint64(top + viewport()->height()) / pitch + extraRows_);
+    const int first = firstRow * columns_;
+    const int last = int(std::min<qint64>(count_ - 1, (lastRow + 1) * columns_ - 1));
+    const QList<int> built = cells_.keys();
+    for (int index : built)
+        if (index < first || index > last || !cells_.value(index))
+            drop(index);
+    for (int index = first; index <= last && factory_; ++index) {
+        QPointer<QWidget>& slot = cells_[index];
+        if (!slot) {
+            slot = factory_(index, content_);
+            if (!slot) {
+                cells_.remove(index);
+                continue;
+            }
+        }
+        const int row = index / columns_;
+        const int column = index % columns_;
+        slot->setGeometry(column * (cell.width() + spacing_), row * pitch, cell.width(), cell.height());
+        slot->show();
+    }
+    laying_ = false;
+}
+
+} // namespace velantis

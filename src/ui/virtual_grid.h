@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QMap>
+#include <QPointer>
+#include <QScrollArea>
+
+#include <functional>
+
+namespace velantis {
+
+// A vertically scrolling grid of equal cells, `columns` wide, each cell's width `aspect` times its
+// height, `spacing` pixels apart. Cells are made by the factory only for the rows in view and
+// `extraRows` rows above and below them, and dropped (hidden, then deleted later) when they leave that
+// range, so a long list costs only what is near the view. A cell made for an index stays until it
+// leaves the range, the count falls below it, or invalidate() or reset() drops it. UI thread only.
+class VirtualGrid final : public QScrollArea {
+    Q_OBJECT
+public:
+    using Factory = std::function<QWidget*(int index, QWidget* parent)>;
+
+    explicit VirtualGrid(QWidget* parent = nullptr);
+
+    void setShape(int columns, int spacing, qreal aspect);
+    void setExtraRows(int rows);
+    void setFactory(Factory factory);
+
+    // Keeps the cells already made below `count`.
+    void setCount(int count);
+    int count() const { return count_; }
+    // Drops every cell at `index` and after, to be made anew where they are in range.
+    void invalidate(int index);
+    // Drops every cell.
+    void reset(int count);
+
+    // The cell made for `index`, or null.
+    QWidget* cell(int index) const;
+    QList<int> builtIndexes() const;
+    QSize cellSize() const;
+    // How far the content reaches below the visible part, in pixels.
+    int remainingExtent() const;
+
+signals:
+    // After each move of the scroll position by the user (not by the grid resizing itself).
+    void scrolled();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void relayout();
+    void drop(int index);
+
+    QWidget* content_;
+    Factory factory_;
+    QMap<int, QPointer<QWidget>> cells_;
+    int columns_ = 4;
+    int spacing_ = 12;
+    qreal aspect_ = 1.0;
+    int extraRows_ = 1;
+    int count_ = 0;
+    bool laying_ = false;
+};
+
+} // namespace velantis

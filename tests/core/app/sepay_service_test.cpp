@@ -1,0 +1,218 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include "core/app/env_loader.h"
+#include "core/app/payment_settings.h"
+#include "core/app/sepay_service.h"
+#include "platform/http_client.h"
+#include "support/debug_console.h"
+#include "support/run_task.h"
+#include "support/scripted_http_server.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/bank_transaction_service.h"
+
+namespace velantis {
+namespace {
+
+const QString kCode = QStringLiteral("VLNTR P 299000 1735689600");
+constexpr qint64 kPrice = 299000;
+
+class SepayServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        HttpClient::instance().setAllowLoopbackHttp(true);
+        configure(QStringLiteral("SEPAY_API_KEY=merchant-key\n"));
+    }
+
+    void configure(const QString& lines)
+    {
+        EnvLoader::instance().resetForTest();
+        EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=") + server.origin() +
+                                       QLatin1Char('\n') + lines);
+    }
+
+    bool check(const QDate& day = QDate(2025, 3, 5))
+    {
+        return test::runTask(SepayService::instance().checkPayment(kPrice, kCode, day));
+    }
+
+    test::ScriptedHttpServer server;
+};
+
+struct MatchCase {
+    const char* name;
+    int status;
+    QByteArray body;
+    bool matches;
+};
+
+TEST_F(SepayServiceTest, MatchingRuleAndLenientReading)
+{
+    const QList<MatchCase> cases{
+        {"lower case code among other words, larger amount", 200,
+         R"({"transactions":[{"transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":300000}]})",
+         true},
+        {"same content, smaller amount", 200,
+         R"({"transactions":[{"transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":298000}]})",
+         false},
+        {"bank stripped the blanks", 200,
+         R"({"transactions":[{"transaction_content":"MBVCB.123.VLNTRP2990001735689600.CT","amount_in":299000}]})",
+         true},
+        {"amount as text with a decimal zero", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"299000.0"}]})",
+         true},
+        {"amount as the service writes it, padded", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":" 299000.00 "}]})",
+         true},
+        {"missing amount counts 0", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600"}]})", false},
+        {"other field names: content and transferAmount", 200,
+         R"({"transactions":[{"content":"VLNTR P 299000 1735689600","transferAmount":299000}]})", true},
+        {"description and amount", 200,
+         R"({"transactions":[{"description":"VLNTR P 299000 1735689600","amount":"299000"}]})", true},
+        {"list under data", 200,
+         R"({"data":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
+        {"list under list", 200,
+         R"({"list":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
+        {"a null transactions member falls through to data", 200,
+         R"({"transactions":null,"data":[{"content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
+        {"a bare list fails", 200,
+         R"([{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}])", false},
+        {"a list that is no list fails", 200, R"({"transactions":"VLNTR P 299000 1735689600"})", false},
+        {"not JSON", 200, "<html>VLNTR P 299000 1735689600</html>", false},
+        {"no list at all", 200, R"({"status":200})", false},
+        {"non-200 with a matching body", 500,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"broken entries are skipped, the next one matches", 200,
+         R"({"transactions":[42,{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"lots"},)"
+         R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":{"v":1}},)"
+         R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
+        {"another code does not match", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689601","amount_in":299000}]})",
+         false},
+    };
+    for (const MatchCase& testCase : cases) {
+        server.setReply(
+            [&](const LocalHttpRequest&) { return test::jsonReply(testCase.status, testCase.body); });
+        EXPECT_EQ(check(), testCase.matches) << testCase.name;
+    }
+}
+
+TEST_F(SepayServiceTest, RequestNamesTheAccountTheDayAndTheLimitWithTheBearerKey)
+{
+    server.setReply([](const LocalHttpRequest&) { return test::jsonReply(200, R"({"transactions":[]})"); });
+    EXPECT_FALSE(check(QDate(2025, 3, 5)));
+
+    ASSERT_EQ(server.requests().size(), 1);
+    const LocalHttpRequest& request = server.requests().first();
+    EXPECT_EQ(request.method, "GET");
+    EXPECT_EQ(request.path, QStringLiteral("/userapi/transactions/list"));
+    const QList<QPair<QString, QString>> expected{{"account_number", PaymentSettings::kSandboxAccountNumber},
+                                                  {"transaction_date_min", "2025-03-05"},
+                                                  {"limit", "20"}};
+    EXPECT_EQ(request.query.queryItems(QUrl::FullyDecoded), expected);
+    EXPECT_EQ(request.header("Authorization"), "Bearer merchant-key");
+    EXPECT_EQ(request.header("Content-Type"), "application/json");
+}
+
+TEST_F(SepayServiceTest, WithoutAKeyNothingIsAsked)
+{
+    configure(QString());
+    test::DebugConsole console;
+    EXPECT_FALSE(check());
+    EXPECT_TRUE(server.requests().isEmpty());
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("SePay: API key chưa cấu hình")))
+        << console.lines().join('\n').toStdString();
+}
+
+TEST_F(SepayServiceTest, DiagnosticsTellCountsAndAmountsButNeverContentOrBody)
+{
+    server.setReply([](const LocalHttpRequest&) {
+        return test::jsonReply(
+            200,
+            R"({"transactions":[{"transaction_content":"NGUYEN VAN A chuyen tien VLNTR P 299000 1735689600",)"
+            R"("amount_in":"299000.00"}]})");
+    });
+    test::DebugConsole console;
+    EXPECT_TRUE(check());
+    const QString printed = console.lines().join('\n');
+    EXPECT_TRUE(printed.contains(QStringLiteral("SePay: 1 transactions found"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(QStringLiteral("SePay: MATCH! amount=299000.00"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("NGUYEN"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("1735689600"))) << printed.toStdString();
+    EXPECT_FALSE(printed.contains(QStringLiteral("merchant-key"))) << printed.toStdString();
+
+    console.clear();
+    server.setReply(
+        [](const LocalHttpRequest&) { return test::jsonReply(403, R"({"error":"VLNTR secret body"})"); });
+    EXPECT_FALSE(check());
+    EXPECT_TRUE(console.lines().contains(QStringLiteral("SePay API error: 403")));
+    EXPECT_FALSE(console.lines().join('\n').contains(QStringLiteral("secret body")));
+}
+
+TEST_F(SepayServiceTest, UnreachableServiceIsFalse)
+{
+    server.close();
+    EXPECT_FALSE(check());
+}
+
+TEST(SepayServiceCodes, TransferCodeCarriesThePriceAndTheSecondsOnTheClock)
+{
+    test::VirtualClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 999), Qt::UTC));
+    test::ScopedClock installed(clock);
+    EXPECT_EQ(SepayService::generateTransactionCode(299000), kCode);
+    EXPECT_EQ(SepayService::generateTransactionCode(1500000), QStringLiteral("VLNTR P 1500000 1735689600"));
+}
+
+TEST(SepayServiceCodes, QrAddressEncodesContentAndHolderAsUriComponents)
+{
+    EnvLoader::instance().resetForTest();
+    EXPECT_EQ(SepayService::buildQrUrl(349000, QStringLiteral("VLNTR P 349000 1735689600")),
+              QStringLiteral("https://img.vietqr.io/image/MB-0000000000-compact2.png?amount=349000"
+                             "&addInfo=VLNTR%20P%20349000%201735689600&accountName=VELANTIS"));
+    EXPECT_EQ(SepayService::bankLogoUrl(QStringLiteral("VCB")),
+              QStringLiteral("https://api.vietqr.io/img/VCB.png"));
+
+    const QList<std::pair<QString, QString>> encodings{
+        {"A-z_0.9~", "A-z_0.9~"},
+        {"!*'()", "!*'()"},
+        {"a b&c=d+e/f?g#h", "a%20b%26c%3Dd%2Be%2Ff%3Fg%23h"},
+        {"Nguyễn Văn Ă", "Nguy%E1%BB%85n%20V%C4%83n%20%C4%82"},
+    };
+    for (const auto& [text, encoded] : encodings)
+        EXPECT_EQ(SepayService::encodeUriComponent(text), encoded) << text.toStdString();
+}
+
+TEST(PaymentSettingsTest, RealServicesByDefaultAndTheSandboxAccountInSandboxMode)
+{
+    EnvLoader::instance().resetForTest();
+    EXPECT_FALSE(PaymentSettings::isSandbox());
+    EXPECT_EQ(PaymentSettings::transactionOrigin(), QStringLiteral("https://my.sepay.vn"));
+    EXPECT_EQ(PaymentSettings::qrImageOrigin(), QStringLiteral("https://img.vietqr.io"));
+    EXPECT_EQ(PaymentSettings::bankLogoOrigin(), QStringLiteral("https://api.vietqr.io"));
+    EXPECT_EQ(PaymentSettings::paymentBankCode(), QStringLiteral("MB"));
+
+    EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=http://127.0.0.1:4010/\n"
+                                                  "VIETQR_IMAGE_BASE_URL=http://127.0.0.1:4010\n"));
+    EXPECT_TRUE(PaymentSettings::isSandbox());
+    EXPECT_EQ(PaymentSettings::transactionOrigin(), QStringLiteral("http://127.0.0.1:4010"));
+    using sandbox::BankTransactionService;
+    EXPECT_EQ(PaymentSettings::paymentBankCode(), QString::fromLatin1(BankTransactionService::kBankCode));
+    EXPECT_EQ(PaymentSettings::paymentAccountNumber(),
+              QString::fromLatin1(BankTransactionService::kAccountNumber));
+    EXPECT_EQ(PaymentSettings::paymentAccountHolder(),
+              QString::fromLatin1(BankTransactionService::kAccountHolder));
+    EXPECT_EQ(SepayService::buildQrUrl(1, QStringLiteral("X")),
+              QStringLiteral("http://127.0.0.1:4010/image/MB-0123456789-compact2.png?amount=1&addInfo=X"
+                             "&accountName=VELANTIS%20SANDBOX"));
+}
+
+} // namespace
+} // namespace velantis

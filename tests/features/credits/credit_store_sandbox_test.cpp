@@ -1,0 +1,173 @@
+// The credit store and the payment page with the real services against the sandbox: a plan is
+// bought by a booked transfer, the balance rises by the plan's credits and bonus, the page closes
+// and the store says so. Writes the screenshots of both store tabs and of the payment page, whose
+// QR code is read back from the screenshot.
+#include <QDir>
+#include <QLabel>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include "core/account/credit_service.h"
+#include "core/app/env_loader.h"
+#include "core/theme/app_theme.h"
+#include "features/credits/credit_screen.h"
+#include "features/credits/credit_screen_state.h"
+#include "features/credits/payment_screen.h"
+#include "features/credits/payment_screen_state.h"
+#include "features/credits/plan_card.h"
+#include "features/credits/qr_image_box.h"
+#include "features/credits/store_tab_bar.h"
+#include "platform/paths.h"
+#include "support/qr_decode.h"
+#include "support/run_task.h"
+#include "support/sandbox_fixture.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/bank_transaction_service.h"
+#include "ui/app_button.h"
+#include "ui/apply_theme.h"
+#include "ui/navigator.h"
+#include "ui/network_image.h"
+#include "ui/snack_bar.h"
+
+namespace velantis::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class CreditStoreSandbox : public SandboxFixture {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        applyTheme(*qApp, AppTheme::lightTheme());
+        Paths::setOverride(Paths::Kind::Assets, QStringLiteral(VELANTIS_SOURCE_DIR "/data/assets"));
+        EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=%1\nSEPAY_API_KEY=sandbox\n"
+                                                      "VIETQR_IMAGE_BASE_URL=%1\nVIETQR_API_BASE_URL=%1\n")
+                                           .arg(sandbox->origin()));
+        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                                QStringLiteral(R"({"signupBonus":{"integerValue":"50"}})")));
+        session.signIn(QStringLiteral("buyer@example.org"));
+        runTask(CreditService::instance().initUser());
+        CreditService& credits = CreditService::instance();
+        credits.videoCost720p = 100;
+        credits.videoCost1080p = 150;
+        credits.bannerCost = 20;
+        credits.foodCost = 10;
+        credits.multiAngleCost = 30;
+        credits.extractCost = 5;
+    }
+    void TearDown() override
+    {
+        delete window;
+        settle();
+        CreditService::instance().stopConfigPolling();
+        qApp->setStyleSheet(QString());
+    }
+
+    void open()
+    {
+        window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        store = new CreditScreen(CreditScreen::Mode::Embedded);
+        navigator = new Navigator(store, window);
+        layout->addWidget(navigator);
+        window->resize(1060, 800);
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !store->state()->transactions.isEmpty(); }, 10000));
+        settle();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+    QImage shot(const QString& name)
+    {
+        settle();
+        const QImage image = window->grab().toImage();
+        const QString folder = QStringLiteral(VELANTIS_SCREENSHOT_DIR);
+        EXPECT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(image.save(QDir(folder).filePath(name + QStringLiteral(".png"))));
+        return image;
+    }
+
+    VirtualClock clock{QDateTime::currentDateTimeUtc()};
+    ScopedClock scopedClock{clock};
+    QWidget* window = nullptr;
+    QPointer<CreditScreen> store;
+    Navigator* navigator = nullptr;
+};
+
+TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
+{
+    ASSERT_TRUE(haveQrDecoder()) << "zbarimg missing: run scripts/bootstrap --tests";
+    open();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(), QStringLiteral("50 xu"));
+    shot(QStringLiteral("credit_store_plans"));
+    store->state()->selectTab(1);
+    QTest::qWait(300); // the gold line's slide
+    shot(QStringLiteral("credit_store_history"));
+    store->state()->selectTab(0);
+    settle();
+
+    window->findChild<PlanCard*>(QStringLiteral("planCard_plan_5000"))
+        ->findChild<AppButton*>(QStringLiteral("planBuyButton"))
+        ->click();
+    settle();
+    auto* payment = qobject_cast<PaymentScreen*>(navigator->top());
+    ASSERT_TRUE(payment);
+    PaymentScreenState* state = payment->state();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return state->qrBox()->image()->status() == NetworkImage::Status::Loaded; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const auto logos = payment->findChildren<NetworkImage*>();
+            return std::all_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
+                return logo->status() == NetworkImage::Status::Loaded;
+            });
+        },
+        10000));
+    const QImage page = shot(QStringLiteral("payment_screen"));
+    const std::optional<QString> read = decodeQr(page);
+    ASSERT_TRUE(read);
+    const QStringList lines = read->split(QLatin1Char('\n'));
+    EXPECT_TRUE(lines.contains(QStringLiteral("amount: 349000"))) << read->toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("content: ") + state->txCode)) << read->toStdString();
+
+    // Nothing paid yet: a check finds nothing and the page keeps waiting.
+    clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isChecking(); }, 10000));
+    EXPECT_TRUE(state->isWaiting);
+
+    sandbox->service<sandbox::BankTransactionService>()->book(
+        QStringLiteral("MBVCB.9912.") + state->txCode.toLower() + QStringLiteral(".CT tu NGUYEN VAN A"),
+        349000);
+    QPointer<PaymentScreen> watched(payment);
+    clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 10000));
+    EXPECT_EQ(CreditService::instance().cachedCredits(), 50 + 5000 + 399);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, 10000));
+    EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Đã mua Gói 5.000 xu 🎁 +399 xu bonus!"));
+    settle();
+    EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(), QStringLiteral("5449 xu"));
+    auto* badge = window->findChild<QLabel*>(QStringLiteral("storeMembership"));
+    EXPECT_TRUE(badge->isVisible());
+    EXPECT_EQ(badge->text(), QStringLiteral("Gói 5.000 xu"));
+    auto* bought = window->findChild<PlanCard*>(QStringLiteral("planCard_plan_5000"));
+    ASSERT_TRUE(bought);
+    EXPECT_TRUE(bought->isCurrent());
+    EXPECT_EQ(store->state()->transactions.first().value("description").toString(),
+              QStringLiteral("Mua Gói 5.000 xu"));
+    shot(QStringLiteral("credit_store_after_purchase"));
+}
+
+} // namespace
+} // namespace velantis::test

@@ -1,0 +1,261 @@
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <algorithm>
+
+#include "core/app/sepay_service.h"
+#include "features/credits/countdown_chip.h"
+#include "features/credits/payment_screen.h"
+#include "features/credits/payment_screen_state.h"
+#include "features/credits/qr_image_box.h"
+#include "store_fixture.h"
+#include "support/scripted_http_server.h"
+#include "ui/network_image.h"
+#include "ui/snack_bar.h"
+
+namespace velantis::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qint64 kPrice = 349000;
+const QString kDescription = QStringLiteral("Gói 5.000 xu — 5399 xu / 30 ngày + tặng 399 xu");
+
+class PaymentScreenTest : public StoreFixture {
+protected:
+    void openPayment()
+    {
+        open(new QWidget);
+        result.reset();
+        page = new PaymentScreen(QStringLiteral("plan_5000"), kPrice, kDescription, fake.services());
+        pushTask(navigator->push(page));
+        settle();
+    }
+    // Keeps the popped result.
+    QCoro::Task<void> pushTask(QCoro::Task<QVariant> task)
+    {
+        const QVariant popped = co_await std::move(task);
+        result = popped;
+    }
+
+    PaymentScreenState& state() const { return *page->state(); }
+    void advance(std::chrono::milliseconds by)
+    {
+        clock.advance(by);
+        settle();
+    }
+    bool shows(const QString& name) const
+    {
+        auto* widget = find(name);
+        return widget && widget->isVisible();
+    }
+
+    QPointer<PaymentScreen> page;
+    std::optional<QVariant> result;
+};
+
+TEST_F(PaymentScreenTest, AmountAndTimeForms)
+{
+    const QList<std::pair<qint64, QString>> amounts{{299000, "299.000₫"}, {1500000, "1.500.000₫"},
+                                                    {349000, "349.000₫"}, {999, "999₫"},
+                                                    {1000, "1.000₫"},     {0, "0₫"}};
+    for (const auto& [price, shown] : amounts)
+        EXPECT_EQ(PaymentScreenState::amountFormatted(price), shown);
+    const QList<std::pair<int, QString>> times{
+        {900, "15:00"}, {59, "00:59"}, {61, "01:01"}, {1, "00:01"}, {0, "00:00"}};
+    for (const auto& [seconds, shown] : times)
+        EXPECT_EQ(PaymentScreenState::timeDisplay(seconds), shown);
+}
+
+TEST_F(PaymentScreenTest, OpensWithTheTransferCodeTheAddressAndFifteenMinutes)
+{
+    openPayment();
+    const QString code = QStringLiteral("VLNTR P 349000 ") + QString::number(clock.nowMs() / 1000);
+    EXPECT_EQ(state().txCode, code);
+    EXPECT_EQ(state().qrUrl, SepayService::buildQrUrl(kPrice, code));
+    EXPECT_EQ(find<QLabel>("paymentTitle")->text(), QStringLiteral("Thanh toán"));
+    EXPECT_EQ(find<QLabel>("paymentSubtitle")->text(), kDescription + QStringLiteral("  ·  349.000₫"));
+    EXPECT_EQ(find<QLabel>("transferCode")->text(), code);
+    EXPECT_EQ(state().countdownChip()->text(), QStringLiteral("15:00"));
+    EXPECT_TRUE(shows("paymentWaiting"));
+    EXPECT_FALSE(shows("paymentExpired"));
+    EXPECT_EQ(state().qrBox()->size(), QSize(380, 380));
+    EXPECT_EQ(findAll<NetworkImage>(QString()).size() - 1, SepayService::supportedBanks().size());
+    EXPECT_EQ(find<NetworkImage>("bankLogo_VCB")->toolTip(), QStringLiteral("Vietcombank"));
+}
+
+TEST_F(PaymentScreenTest, CountdownTurnsRedUnderAMinuteAndExpiryStopsTheChecks)
+{
+    openPayment();
+    CountdownChip* chip = state().countdownChip();
+    advance(840s);
+    EXPECT_EQ(chip->text(), QStringLiteral("01:00"));
+    EXPECT_FALSE(chip->isUrgent());
+    advance(1s);
+    EXPECT_EQ(chip->text(), QStringLiteral("00:59"));
+    EXPECT_TRUE(chip->isUrgent());
+    advance(58s);
+    EXPECT_EQ(chip->text(), QStringLiteral("00:01"));
+    EXPECT_TRUE(state().isWaiting);
+    const QImage drawn = chip->grab().toImage();
+    // Drawn red (at the pulse's opacity over white): the glyph and the digits are reddish, nothing gold.
+    int red = 0;
+    int gold = 0;
+    for (int x = 0; x < drawn.width(); ++x) {
+        const QColor pixel = drawn.pixelColor(x, drawn.height() / 2);
+        red += pixel.red() > 200 && pixel.green() < 170 && pixel.blue() < 170 ? 1 : 0;
+        gold += pixel.red() > 150 && pixel.green() > 110 && pixel.blue() < 90 ? 1 : 0;
+    }
+    EXPECT_GT(red, 10);
+    EXPECT_EQ(gold, 0);
+    const qsizetype checksBefore = fake.checks.size();
+    EXPECT_EQ(checksBefore, 179);
+
+    advance(1s);
+    EXPECT_FALSE(state().isWaiting);
+    EXPECT_FALSE(shows("paymentWaiting"));
+    EXPECT_TRUE(shows("paymentExpired"));
+    EXPECT_EQ(find<QLabel>("paymentExpired")->text(),
+              QStringLiteral("Hết thời gian. Vui lòng quay lại thử lại."));
+    EXPECT_TRUE(state().qrBox()->isVisible());
+    EXPECT_EQ(chip->opacity(), 1.0);
+    EXPECT_FALSE(state().timersRunning());
+    advance(600s);
+    EXPECT_EQ(fake.checks.size(), checksBefore);
+    EXPECT_EQ(chip->text(), QStringLiteral("00:00"));
+}
+
+TEST_F(PaymentScreenTest, ChecksNeverOverlapAndApplyThePlanOnceThenPopTrue)
+{
+    fake.holdChecks = true;
+    openPayment();
+    advance(5s);
+    ASSERT_EQ(fake.checks.size(), 1);
+    EXPECT_EQ(fake.checks[0].price, kPrice);
+    EXPECT_EQ(fake.checks[0].code, state().txCode);
+    advance(10s);
+    EXPECT_EQ(fake.checks.size(), 1);
+    EXPECT_TRUE(state().isChecking());
+
+    fake.release(true);
+    settle();
+    advance(30s);
+    EXPECT_EQ(fake.checks.size(), 1);
+    EXPECT_EQ(fake.purchases, QStringList({"plan_5000"}));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, QVariant(true));
+    EXPECT_EQ(navigator->depth(), 0);
+}
+
+TEST_F(PaymentScreenTest, SuccessViewWaitsTwoSecondsBeforeClosing)
+{
+    fake.checkAnswer = true;
+    openPayment();
+    clock.clearWaits();
+    clock.advance(5s);
+    EXPECT_TRUE(shows("paymentSuccess"));
+    const auto* view = find("paymentSuccess");
+    QStringList texts;
+    for (const QLabel* label : view->findChildren<QLabel*>())
+        texts.append(label->text());
+    EXPECT_EQ(texts, QStringList({"Thanh toán thành công", kDescription, "349.000₫"}));
+    settle();
+    EXPECT_EQ(clock.waitSeconds(), std::vector<long long>({2}));
+    EXPECT_EQ(result, std::optional<QVariant>(true));
+}
+
+TEST_F(PaymentScreenTest, ClosingIgnoresALateMatch)
+{
+    fake.holdChecks = true;
+    openPayment();
+    advance(5s);
+    ASSERT_EQ(fake.checks.size(), 1);
+    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(result, std::optional<QVariant>(false));
+    fake.release(true);
+    settle();
+    EXPECT_TRUE(fake.purchases.isEmpty());
+    advance(30s);
+    EXPECT_EQ(fake.checks.size(), 1);
+}
+
+TEST_F(PaymentScreenTest, EveryCheckAsksForTheDayThePageOpenedAlsoAfterMidnight)
+{
+    clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(23, 59, 50), Qt::LocalTime));
+    openPayment();
+    advance(30s);
+    ASSERT_EQ(fake.checks.size(), 6);
+    EXPECT_EQ(clock.now().toLocalTime().date(), QDate(2025, 3, 6));
+    for (const FakeCreditStore::Check& check : fake.checks)
+        EXPECT_EQ(check.day, QDate(2025, 3, 5));
+}
+
+TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFalse)
+{
+    for (const auto outcome : {FakeCreditStore::Purchase::Refused, FakeCreditStore::Purchase::Throws}) {
+        fake.purchase = outcome;
+        fake.checkAnswer = true;
+        fake.purchases.clear();
+        openPayment();
+        advance(5s);
+        EXPECT_EQ(fake.purchases.size(), 1);
+        EXPECT_FALSE(state().isPaid);
+        EXPECT_FALSE(shows("paymentSuccess"));
+        EXPECT_TRUE(shows("paymentFailed"));
+        EXPECT_EQ(find<QLabel>("failedTransferCode")->text(),
+                  QStringLiteral("Nội dung CK: ") + state().txCode);
+        EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("0901 234 567")));
+        EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("support@velantis.vn")));
+        advance(60s);
+        EXPECT_FALSE(result);
+        EXPECT_EQ(fake.purchases.size(), 1);
+        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(result, std::optional<QVariant>(false));
+        delete window;
+        window = nullptr;
+        settle();
+    }
+}
+
+TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
+{
+    openPayment();
+    auto* pill = find("copyPill");
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), state().txCode);
+    SnackBar* snack = SnackBar::current(window);
+    ASSERT_TRUE(snack);
+    EXPECT_EQ(snack->text(), QStringLiteral("Đã sao chép nội dung CK"));
+}
+
+TEST_F(PaymentScreenTest, QrShowsASpinnerWhileLoadingAndTheErrorWhenItFails)
+{
+    images.hold();
+    openPayment();
+    QrImageBox* box = state().qrBox();
+    EXPECT_TRUE(box->isSpinning());
+    EXPECT_FALSE(box->showsError());
+    images.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->showsError(); }));
+    EXPECT_FALSE(box->isSpinning());
+    EXPECT_EQ(find<QLabel>("qrError")->text(), QStringLiteral("Lỗi tải QR"));
+    // Logos that cannot be had take no space.
+    const auto logos = findAll<NetworkImage>(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
+            return logo->objectName().startsWith(QLatin1String("bankLogo_")) && logo->isVisible();
+        });
+    }));
+    settle();
+    EXPECT_LT(find("bankLogos")->height(), 100);
+}
+
+} // namespace
+} // namespace velantis::test

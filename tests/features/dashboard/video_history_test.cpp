@@ -1,0 +1,329 @@
+// The video history over a real library folder: the header and states, the cards' texts, their
+// muted looping players (only near the view), taps, the full-screen page, and deleting.
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+#include "features/dashboard/dashboard_fixture.h"
+#include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/video_history/inline_video_card.h"
+#include "features/dashboard/tools/video_history/video_history_panel.h"
+#include "features/video_preview/video_preview_screen.h"
+#include "platform/media_backend.h"
+#include "support/run_task.h"
+#include "support/sandbox_clip.h"
+#include "support/screenshot.h"
+#include "ui/app_button.h"
+#include "ui/confirm_dialog.h"
+#include "ui/elided_label.h"
+#include "ui/media_player.h"
+#include "ui/navigator.h"
+#include "ui/virtual_grid.h"
+
+namespace velantis::test {
+namespace {
+
+constexpr int kTimeout = 15000;
+
+// A library folder of its own, filled with copies of the sandbox's clip.
+class Library {
+public:
+    Library() { Paths::setOverride(Paths::Kind::Documents, documents_.path()); }
+    ~Library() { Paths::reset(); }
+
+    QString folder() const { return documents_.path() + QStringLiteral("/velantis_videos"); }
+
+    // Stores `id` as made `age` before `now`, with its metadata and, when asked, a thumbnail.
+    void store(const QString& id, const QDateTime& made, const QVariantMap& metadata = {}, bool video = true,
+               bool thumbnail = false) const
+    {
+        QDir().mkpath(folder());
+        if (video) {
+            const QString path = folder() + u'/' + id + QStringLiteral(".mp4");
+            QFile::copy(clip_.path(), path);
+            QFile file(path);
+            file.open(QIODevice::ReadWrite);
+            file.setFileTime(made, QFileDevice::FileModificationTime);
+        }
+        if (!metadata.isEmpty()) {
+            QFile json(folder() + u'/' + id + QStringLiteral(".json"));
+            json.open(QIODevice::WriteOnly);
+            json.write(QJsonDocument(QJsonObject::fromVariantMap(metadata)).toJson());
+        }
+        if (thumbnail) {
+            QImage image(180, 320, QImage::Format_RGB32);
+            image.fill(QColor(0x8E, 0x5A, 0x9B));
+            image.save(folder() + u'/' + id + QStringLiteral("_thumb.jpg"));
+        }
+    }
+
+private:
+    QTemporaryDir documents_;
+    SandboxClip clip_;
+};
+
+QVariantMap entry(const QString& id, const QVariantMap& more = {})
+{
+    QVariantMap map{{QStringLiteral("video_id"), id},
+                    {QStringLiteral("size_mb"), QString()},
+                    {QStringLiteral("created_at"), 0.0}};
+    map.insert(more);
+    return map;
+}
+
+class VideoHistory : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaBackend::initialize();
+        applyTheme(*qApp, AppTheme::lightTheme());
+    }
+    void TearDown() override
+    {
+        delete navigator;
+        qApp->setStyleSheet(QString());
+    }
+
+    // The panel on a navigator's root page, listed.
+    void open()
+    {
+        panel = new VideoHistoryPanel([this] { ++createPresses; });
+        navigator = new Navigator(panel);
+        navigator->resize(1400, 860);
+        navigator->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->phase() != VideoHistoryPanel::Phase::Loading; },
+                                    kTimeout));
+        QCoreApplication::processEvents();
+    }
+    InlineVideoCard* card(int index) const
+    {
+        return qobject_cast<InlineVideoCard*>(panel->grid()->cell(index));
+    }
+    QDateTime ago(qint64 seconds) const { return clock.now().addSecs(-seconds); }
+
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
+    Library library;
+    QPointer<VideoHistoryPanel> panel;
+    Navigator* navigator = nullptr;
+    int createPresses = 0;
+};
+
+TEST(InlineVideoCardTexts, TimeAgo)
+{
+    const QDateTime now = QDateTime::fromSecsSinceEpoch(1'800'000'000);
+    const std::pair<qint64, const char*> cases[] = {
+        {0, "Vừa xong"},
+        {59, "Vừa xong"},
+        {60, "1 phút trước"},
+        {3599, "59 phút trước"},
+        {3600, "1 giờ trước"},
+        {23 * 3600 + 59 * 60, "23 giờ trước"},
+        {24 * 3600, "1 ngày trước"},
+        {400 * 86400, "400 ngày trước"},
+        {-3600, "Vừa xong"},
+    };
+    for (const auto& [secondsAgo, expected] : cases)
+        EXPECT_EQ(InlineVideoCard::formatTimeAgo(now.addSecs(-secondsAgo), now), QString::fromUtf8(expected))
+            << secondsAgo;
+}
+
+TEST(InlineVideoCardTexts, TitleAndLinks)
+{
+    EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("1700000000123_0"),
+                                             {{QStringLiteral("clothing_vi"), QStringLiteral("Đầm hoa")}})),
+              QStringLiteral("Đầm hoa"));
+    EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("1700000000123_0"))),
+              QStringLiteral("Video #17000000"));
+    EXPECT_EQ(InlineVideoCard::titleOf(entry(QStringLiteral("abc"))), QStringLiteral("Video #abc"));
+    const QString model = QStringLiteral("model_name"), scene = QStringLiteral("background_name");
+    EXPECT_EQ(InlineVideoCard::linksOf(entry("a", {{model, "Mẫu 1"}, {scene, "Studio Zoom"}})),
+              QStringLiteral("Mẫu 1 • Studio Zoom"));
+    EXPECT_EQ(InlineVideoCard::linksOf(entry("a", {{scene, "Gương Soi"}})), QStringLiteral("Gương Soi"));
+    EXPECT_EQ(InlineVideoCard::linksOf(entry("a", {{model, "Mẫu 2"}, {scene, ""}})), QStringLiteral("Mẫu 2"));
+    EXPECT_EQ(InlineVideoCard::linksOf(entry("a")), QString());
+}
+
+TEST_F(VideoHistory, AnEmptyOrMissingLibraryShowsTheEmptyState)
+{
+    open();
+    EXPECT_EQ(panel->phase(), VideoHistoryPanel::Phase::Loaded);
+    EXPECT_EQ(panel->subtitle()->text(), QStringLiteral("0 video (0 đã tạo)"));
+    EXPECT_TRUE(panel->emptyView()->isVisible());
+    QTest::mouseClick(panel->createButton(), Qt::LeftButton);
+    EXPECT_EQ(createPresses, 1);
+}
+
+TEST_F(VideoHistory, CardsListNewestFirstWithTheirTextsAndPlayMutedAndLooping)
+{
+    library.store(QStringLiteral("1700000000000_0"), ago(2 * 86400));
+    library.store(QStringLiteral("1700000000999_0"), ago(5 * 60 + 10),
+                  {{QStringLiteral("clothing_vi"), QStringLiteral("Áo dài lụa")},
+                   {QStringLiteral("model_name"), QStringLiteral("Mẫu 1")},
+                   {QStringLiteral("background_name"), QStringLiteral("Studio Zoom")}});
+    open();
+    EXPECT_EQ(panel->subtitle()->text(), QStringLiteral("2 video (2 đã tạo)"));
+    InlineVideoCard* newest = card(0);
+    InlineVideoCard* older = card(1);
+    ASSERT_TRUE(newest && older);
+    EXPECT_EQ(newest->index, 0);
+    EXPECT_EQ(newest->titleLabel()->text(), QStringLiteral("Áo dài lụa"));
+    EXPECT_EQ(newest->linksLabel()->text(), QStringLiteral("Mẫu 1 • Studio Zoom"));
+    EXPECT_EQ(newest->ageLabel()->text(), QStringLiteral("5 phút trước"));
+    EXPECT_EQ(older->titleLabel()->text(), QStringLiteral("Video #17000000"));
+    EXPECT_EQ(older->linksLabel()->text(), QStringLiteral("Không có liên kết"));
+    EXPECT_EQ(older->ageLabel()->text(), QStringLiteral("2 ngày trước"));
+    EXPECT_NEAR(double(newest->width()) / newest->height(), 0.62, 0.01);
+    EXPECT_EQ(older->x(), newest->width() + 16);
+
+    ASSERT_NE(newest->player(), nullptr);
+    EXPECT_EQ(newest->player()->volume(), 0);
+    EXPECT_TRUE(newest->player()->isLooping());
+    EXPECT_TRUE(newest->isMuted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newest->player()->isPlaying(); }, kTimeout));
+    EXPECT_TRUE(newest->soundButton()->isVisible());
+    QTest::mouseClick(newest->soundButton(), Qt::LeftButton);
+    EXPECT_FALSE(newest->isMuted);
+    EXPECT_EQ(newest->player()->volume(), 100);
+}
+
+TEST_F(VideoHistory, ATapPausesADoubleTapOpensThePreviewAndTheCardStaysPaused)
+{
+    library.store(QStringLiteral("1700000000000_0"), ago(60),
+                  {{QStringLiteral("clothing_vi"), QStringLiteral("Váy xòe")}});
+    open();
+    InlineVideoCard* only = card(0);
+    ASSERT_NE(only, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying; }, kTimeout));
+    const QPoint middle = only->previewRect().center();
+    QTest::mouseClick(only, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying; }, kTimeout)) << "a single tap pauses";
+    EXPECT_FALSE(only->soundButton()->isVisible());
+    QTest::mouseClick(only, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying; }, kTimeout));
+
+    QTest::mouseDClick(only, Qt::LeftButton, {}, middle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, kTimeout));
+    auto* preview = qobject_cast<VideoPreviewScreen*>(navigator->top());
+    ASSERT_NE(preview, nullptr);
+    EXPECT_EQ(preview->videoId, QStringLiteral("1700000000000_0"));
+    EXPECT_EQ(preview->clothingDescription, QStringLiteral("Váy xòe"));
+    EXPECT_EQ(preview->videoPath, library.folder() + QStringLiteral("/1700000000000_0.mp4"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying; }, kTimeout)) << "the card pauses";
+    navigator->pop(preview);
+    QTest::qWait(300);
+    EXPECT_FALSE(only->isPlaying) << "and stays paused";
+
+    QTest::mouseClick(only->downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, kTimeout))
+        << "the download icon opens the preview";
+}
+
+TEST_F(VideoHistory, ACardWhoseVideoIsGoneShowsItsThumbnailWithoutAPlayer)
+{
+    library.store(QStringLiteral("gone"), ago(60), {}, false, true);
+    open();
+    InlineVideoCard gone(entry(QStringLiteral("gone")), 0, {}, panel);
+    gone.resize(240, 390);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.hasThumbnail(); }, kTimeout));
+    EXPECT_EQ(gone.player(), nullptr);
+    EXPECT_FALSE(gone.isPlaying);
+    runTask(gone.openFullScreen());
+    EXPECT_EQ(navigator->depth(), 0) << "nothing to show full screen";
+    const QImage drawn = gone.grab().toImage();
+    const QColor shown = drawn.pixel(120, 120);
+    EXPECT_GT(shown.red(), shown.green()) << "the purple thumbnail, not the grey placeholder";
+    EXPECT_GT(shown.blue(), shown.green());
+}
+
+TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
+{
+    library.store(QStringLiteral("1700000000000_0"), ago(60),
+                  {{QStringLiteral("model_name"), QStringLiteral("Mẫu 1")}}, true, true);
+    open();
+    InlineVideoCard* only = card(0);
+    ASSERT_NE(only, nullptr);
+    QTest::mouseClick(only->deleteButton(), Qt::LeftButton);
+    auto* dialog = navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Xóa video"));
+    EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Bạn có chắc muốn xóa video này không?"));
+    QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
+    QTest::qWait(20);
+    EXPECT_TRUE(QFile::exists(library.folder() + QStringLiteral("/1700000000000_0.mp4")));
+    EXPECT_NE(only->player(), nullptr) << "Hủy keeps the video and its player";
+
+    QTest::mouseClick(only->deleteButton(), Qt::LeftButton);
+    dialog = navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->confirmButton()->text(), QStringLiteral("Xóa"));
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return panel->phase() == VideoHistoryPanel::Phase::Loaded && panel->entries().isEmpty(); },
+        kTimeout));
+    EXPECT_EQ(QDir(library.folder()).entryList(QDir::Files), QStringList())
+        << "video, metadata and thumbnail";
+    EXPECT_TRUE(panel->emptyView()->isVisible());
+}
+
+TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)
+{
+    for (int i = 0; i < 40; ++i)
+        library.store(QStringLiteral("17000000%1_0").arg(i, 5, 10, QLatin1Char('0')), ago(60 + i));
+    open();
+    const QList<int> built = panel->grid()->builtIndexes();
+    EXPECT_LT(built.size(), 40);
+    EXPECT_EQ(built.constFirst(), 0);
+    for (int index : built)
+        EXPECT_NE(card(index)->player(), nullptr) << index;
+    panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(panel->grid()->cell(0), nullptr) << "the top cards and their players went";
+    EXPECT_NE(panel->grid()->cell(39), nullptr);
+}
+
+TEST_F(VideoHistory, Screenshot)
+{
+    const char* titles[] = {"Đầm hoa mùa hè", "", "Áo dài lụa đỏ truyền thống", "Quần jeans ống rộng",
+                            "Váy xòe"};
+    for (int i = 0; i < 5; ++i)
+        library.store(QStringLiteral("17000000%1_0").arg(i), ago(60 + i * 4000),
+                      {{QStringLiteral("clothing_vi"), QString::fromUtf8(titles[i])},
+                       {QStringLiteral("model_name"), i % 2 ? QStringLiteral("Mẫu 2") : QString()},
+                       {QStringLiteral("background_name"), QStringLiteral("Studio Zoom")}},
+                      true, i == 4);
+    open();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
+    card(1)->togglePlay();
+    QTest::qWait(400);
+    EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                               QStringLiteral("video_history")));
+}
+
+using HistoryOnTheDashboard = DashboardFixture;
+
+TEST_F(HistoryOnTheDashboard, CreateVideoSwitchesToTheForm)
+{
+    QTemporaryDir documents;
+    Paths::setOverride(Paths::Kind::Documents, documents.path());
+    open();
+    state().selectTab(ToolTab::videoHistory);
+    auto* panel = find<VideoHistoryPanel>(QStringLiteral("videoHistoryPanel"));
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(
+        QTest::qWaitFor([panel] { return panel->phase() == VideoHistoryPanel::Phase::Loaded; }, kTimeout));
+    QTest::mouseClick(panel->createButton(), Qt::LeftButton);
+    EXPECT_EQ(state().selectedTab, ToolTab::createVideo);
+    Paths::reset();
+}
+
+} // namespace
+} // namespace velantis::test

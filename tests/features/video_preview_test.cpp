@@ -1,0 +1,245 @@
+// The video preview page over a navigator, playing the sandbox's real clip: opening, the end of the
+// video, mute, the description card, saving a copy and sharing.
+#include <QDir>
+#include <QFile>
+#include <QStackedWidget>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include "core/theme/app_theme.h"
+#include "features/video_preview/video_preview_screen.h"
+#include "features/video_preview/video_preview_screen_state.h"
+#include "platform/app_exception.h"
+#include "platform/file_share.h"
+#include "platform/media_backend.h"
+#include "platform/paths.h"
+#include "support/fake_file_dialogs.h"
+#include "support/sandbox_clip.h"
+#include "support/screenshot.h"
+#include "ui/app_button.h"
+#include "ui/apply_theme.h"
+#include "ui/elided_label.h"
+#include "ui/media_player.h"
+#include "ui/navigator.h"
+#include "ui/snack_bar.h"
+
+namespace velantis::test {
+namespace {
+
+constexpr int kTimeout = 15000;
+
+class RecordingShare final : public FileShare {
+public:
+    QCoro::Task<void> shareFile(QString path, QString text) override
+    {
+        shared.append({path, text});
+        if (!failure.isEmpty())
+            throw AppException(failure);
+        co_return;
+    }
+    QList<std::pair<QString, QString>> shared;
+    QString failure;
+};
+
+class VideoPreview : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaBackend::initialize();
+        applyTheme(*qApp, AppTheme::lightTheme());
+        FileShare::setInstance(&share);
+        root = new QWidget;
+        navigator = new Navigator(root);
+        navigator->resize(1000, 760);
+        navigator->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
+    }
+    void TearDown() override
+    {
+        delete navigator;
+        FileShare::setInstance(nullptr);
+        qApp->setStyleSheet(QString());
+    }
+
+    VideoPreviewScreenState& open(const QString& path, const QString& description = QStringLiteral("Đầm đỏ"))
+    {
+        VideoPreviewScreen::push(root, path, QStringLiteral("1700000000000_0"), description);
+        QCoreApplication::processEvents();
+        screen = qobject_cast<VideoPreviewScreen*>(navigator->top());
+        EXPECT_NE(screen, nullptr);
+        return *screen->state();
+    }
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        return QTest::qWaitFor(condition, kTimeout);
+    }
+    QString snackText() const
+    {
+        SnackBar* snack = SnackBar::current(navigator);
+        return snack ? snack->text() : QString();
+    }
+
+    SandboxClip clip;
+    RecordingShare share;
+    FakeFileDialogs dialogs;
+    QWidget* root = nullptr;
+    Navigator* navigator = nullptr;
+    QPointer<VideoPreviewScreen> screen;
+};
+
+TEST_F(VideoPreview, ASpinnerShowsUntilTheVideoIsOpenThenItPlaysOnceAndTheDiscReturnsAtTheEnd)
+{
+    VideoPreviewScreenState& state = open(clip.path());
+    EXPECT_TRUE(state.loadingView()->isVisible());
+    EXPECT_FALSE(state.isInitialized);
+    ASSERT_TRUE(waitFor([&] { return state.isInitialized && state.isPlaying; }));
+    EXPECT_FALSE(state.loadingView()->isVisible());
+    EXPECT_FALSE(state.playDisc()->isVisible()) << "no disc while it plays";
+    EXPECT_FALSE(state.player->isLooping());
+
+    state.player->setPosition(std::max<qint64>(0, state.player->duration() - 150));
+    ASSERT_TRUE(waitFor([&] { return !state.isPlaying; }));
+    EXPECT_TRUE(state.playDisc()->isVisible());
+    QTest::qWait(300);
+    EXPECT_FALSE(state.isPlaying) << "it does not loop";
+
+    QTest::mouseClick(screen->findChild<QWidget*>(QStringLiteral("previewSurface")), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return state.isPlaying; })) << "a tap on the video plays it again";
+}
+
+TEST_F(VideoPreview, TheMuteChipSwitchesTheSoundOffAndOnAgain)
+{
+    VideoPreviewScreenState& state = open(clip.path());
+    ASSERT_TRUE(waitFor([&] { return state.isInitialized; }));
+    QTest::mouseClick(state.muteChip(), Qt::LeftButton);
+    EXPECT_TRUE(state.isMuted);
+    EXPECT_EQ(state.player->volume(), 0);
+    QTest::mouseClick(state.muteChip(), Qt::LeftButton);
+    EXPECT_FALSE(state.isMuted);
+    EXPECT_EQ(state.player->volume(), 100);
+}
+
+TEST_F(VideoPreview, TheDescriptionCardShowsOnlyWithADescriptionOfAtMostThreeLines)
+{
+    VideoPreviewScreenState& state = open(clip.path(), QString());
+    EXPECT_FALSE(state.descriptionCard()->isVisible());
+    navigator->pop(screen);
+    VideoPreviewScreenState& described = open(clip.path(), QStringLiteral("Áo dài lụa ").repeated(60));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(described.descriptionCard()->isVisible());
+    const QStringList lines = described.descriptionLabel()->shownLines();
+    EXPECT_EQ(lines.size(), 3);
+    EXPECT_TRUE(lines.constLast().endsWith(QChar(0x2026))) << lines.constLast().toStdString();
+}
+
+TEST_F(VideoPreview, SavingACopy)
+{
+    QTemporaryDir folder;
+    const QString copy = QDir(folder.path()).filePath(QStringLiteral("copy.mp4"));
+    QFile source(clip.path());
+    ASSERT_TRUE(source.open(QIODevice::ReadOnly));
+    const QByteArray bytes = source.readAll();
+    source.close();
+    VideoPreviewScreenState& state = open(clip.path());
+
+    dialogs.queueSaveFile(std::nullopt);
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    QTest::qWait(50);
+    EXPECT_FALSE(state.isSaving);
+    EXPECT_EQ(snackText(), QString()) << "a cancelled dialog shows nothing";
+    ASSERT_EQ(dialogs.calls().size(), 1);
+    EXPECT_EQ(dialogs.calls()[0].title, QStringLiteral("Chọn nơi lưu video"));
+    EXPECT_EQ(dialogs.calls()[0].proposedName, QStringLiteral("velantis_1700000000000_0.mp4"));
+
+    dialogs.setHeld(true);
+    dialogs.queueSaveFile(copy);
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    EXPECT_TRUE(state.isSaving);
+    EXPECT_EQ(state.downloadButton()->text(), QStringLiteral("Đang lưu..."));
+    EXPECT_FALSE(state.downloadButton()->isEnabled());
+    dialogs.setHeld(false);
+    dialogs.release();
+    ASSERT_TRUE(waitFor([&] { return !state.isSaving; }));
+    EXPECT_EQ(snackText(), QStringLiteral("Video đã lưu: ") + copy);
+    EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Green);
+    QFile saved(copy);
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), bytes);
+    EXPECT_EQ(state.downloadButton()->text(), QStringLiteral("Tải về"));
+
+    // Choosing the video itself: it is copied onto itself whole.
+    dialogs.queueSaveFile(clip.path());
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !state.isSaving && snackText().endsWith(clip.path()); }));
+    QFile itself(clip.path());
+    ASSERT_TRUE(itself.open(QIODevice::ReadOnly));
+    EXPECT_EQ(itself.readAll(), bytes);
+
+    dialogs.queueSaveFile(QDir(folder.path()).filePath(QStringLiteral("missing/dir/x.mp4")));
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor(
+        [&] { return !state.isSaving && snackText().startsWith(QStringLiteral("Lỗi lưu video: ")); }));
+    EXPECT_TRUE(snackText().startsWith(QStringLiteral("Lỗi lưu video: Exception: ")))
+        << snackText().toStdString();
+    EXPECT_TRUE(state.downloadButton()->isEnabled());
+}
+
+TEST_F(VideoPreview, SharingHandsTheFileWithItsTextAndShowsAFailure)
+{
+    VideoPreviewScreenState& state = open(clip.path());
+    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(share.shared.size(), 1);
+    EXPECT_EQ(share.shared[0].first, clip.path());
+    EXPECT_EQ(share.shared[0].second, QStringLiteral("Video Velantis 🎬✨"));
+    EXPECT_EQ(snackText(), QString());
+
+    share.failure = QStringLiteral("Không có ứng dụng");
+    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snackText(), QStringLiteral("Lỗi chia sẻ: Exception: Không có ứng dụng"));
+    EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
+}
+
+TEST_F(VideoPreview, AFileThatCannotBePlayedKeepsTheSpinnerAndSaysSo)
+{
+    const QString broken = clip.writeFile(QStringLiteral("broken.mp4"), QByteArray("not a video", 11));
+    VideoPreviewScreenState& state = open(broken);
+    ASSERT_TRUE(
+        waitFor([&] { return snackText().startsWith(QStringLiteral("Lỗi phát video: Exception: ")); }));
+    EXPECT_FALSE(state.isInitialized);
+    EXPECT_TRUE(state.loadingView()->isVisible());
+}
+
+TEST_F(VideoPreview, BackAndNewCloseThePageAndNothingIsShownAfterwards)
+{
+    VideoPreviewScreenState& first = open(clip.path());
+    QTest::mouseClick(first.backButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator->depth(), 0);
+    VideoPreviewScreenState& second = open(clip.path());
+    dialogs.setHeld(true);
+    dialogs.queueSaveFile(QStringLiteral("/tmp/never.mp4"));
+    QTest::mouseClick(second.downloadButton(), Qt::LeftButton);
+    QTest::mouseClick(second.newButton(), Qt::LeftButton);
+    EXPECT_EQ(navigator->depth(), 0);
+    QTest::qWait(20);
+    dialogs.release();
+    QTest::qWait(50);
+    EXPECT_EQ(snackText(), QString());
+    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/never.mp4")));
+}
+
+TEST_F(VideoPreview, Screenshot)
+{
+    VideoPreviewScreenState& state = open(clip.path());
+    ASSERT_TRUE(waitFor([&] { return state.isInitialized && !state.player->frameImage().isNull(); }));
+    state.player->pause();
+    QTest::qWait(200);
+    EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                               QStringLiteral("video_preview")));
+}
+
+} // namespace
+} // namespace velantis::test
