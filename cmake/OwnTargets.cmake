@@ -5,8 +5,9 @@ option(VELANTIS_WERROR "Treat warnings in the project's own code as errors" ON)
 
 function(velantis_own_targets)
   foreach(target IN LISTS ARGN)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Wshadow -Wold-style-cast -Wpedantic
-                                             $<$<BOOL:${VELANTIS_WERROR}>:-Werror>)
+    target_compile_options(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:-Wall -Wextra -Wshadow -Wold-style-cast -Wpedantic>
+      $<$<AND:$<COMPILE_LANGUAGE:CXX>,$<BOOL:${VELANTIS_WERROR}>>:-Werror>)
     set_property(GLOBAL APPEND PROPERTY VELANTIS_OWN_TARGETS ${target})
   endforeach()
 endfunction()

@@ -1,0 +1,75 @@
+#include "host/win32/host_main.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <memory>
+#include <objbase.h>
+#include <string>
+
+#include "host/host_logic.h"
+#include "host/win32/command_line.h"
+#include "host/win32/debug_console.h"
+#include "host/win32/engine_library.h"
+#include "host/win32/host_window.h"
+#include "host/win32/module_paths.h"
+
+namespace velantis::host::win32 {
+namespace {
+
+// The project's relative paths made absolute beside the executable: a "data" folder in the working
+// directory must never be what the engine loads.
+EngineProject projectBesideExecutable()
+{
+    EngineProject project = makeEngineProject('\\');
+    const std::string folder = WideToUtf8(ExecutableDirectory().c_str()) + "\\";
+    project.assetsPath = folder + project.assetsPath;
+    project.icuDataPath = folder + project.icuDataPath;
+    project.applicationLibraryPath = folder + project.applicationLibraryPath;
+    return project;
+}
+
+} // namespace
+
+int RunHost(const std::function<void(HostCalls&)>& adjustCalls)
+{
+    RestrictLibrarySearch();
+    const std::wstring enginePath = ExecutableDirectory() + L"\\" + EngineLibrary::kFileName;
+    EngineLibrary engine(enginePath);
+    HostCalls calls = HostCalls::system(engine.api());
+    if (adjustCalls)
+        adjustCalls(calls);
+
+    AttachStartupConsole(calls.debuggerPresent, [&engine] {
+        if (engine.isLoaded())
+            engine.api().resyncOutputStreams();
+    });
+    if (!engine.isLoaded()) {
+        std::fprintf(stderr, "Failed to load the engine library %s.\n",
+                     WideToUtf8(enginePath.c_str()).c_str());
+        return kExitStartFailure;
+    }
+
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    EngineProject project = projectBesideExecutable();
+    project.entryPointArguments = CollectCommandLineArguments();
+
+    auto window = std::make_unique<HostWindow>(project, engine.api(), calls);
+    const std::string title(kWindowTitle);
+    if (!window->OpenWindow(std::wstring(title.begin(), title.end()), kWindowOrigin, kWindowSize)) {
+        window.reset();
+        CoUninitialize();
+        return kExitStartFailure;
+    }
+    window->SetQuitOnDestroy(true);
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    CoUninitialize();
+    window.reset();
+    return kExitNormal;
+}
+
+} // namespace velantis::host::win32
