@@ -95,6 +95,8 @@ void cjpegBenchmark(benchmark::State& state)
 // Prints what Google Benchmark prints, and keeps the medians for the ratio line.
 class MedianKeeper final : public benchmark::ConsoleReporter {
 public:
+    MedianKeeper() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run>& reports) override
     {
         for (const Run& run : reports) {
