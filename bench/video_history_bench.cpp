@@ -16,6 +16,7 @@
 
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "platform/media_backend.h"
+#include "platform/media_engine.h"
 #include "platform/paths.h"
 #include "support/sandbox_clip.h"
 #include "ui/virtual_grid.h"
@@ -58,6 +59,9 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The cards' players come from the media module in the build's data folder.
+    velantis::MediaEngine::setModulePath(QCoreApplication::applicationDirPath() +
+                                         QStringLiteral("/../data/media.so"));
     velantis::MediaBackend::initialize();
     QTemporaryDir documents;
     velantis::Paths::setOverride(velantis::Paths::Kind::Documents, documents.path());

@@ -3,8 +3,18 @@
 #include "host/host_logic.h"
 #include "host/host_runner.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int main(int argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Blocks from 128 KiB up (window-sized images and pixmaps, decoded photos) are mapped on their own
+    // and go back to the system when freed. Left to itself, glibc raises that limit to the size of
+    // the first such block freed and keeps the later ones in the heap, which then stays at its peak.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
     QApplication application(argc, argv);
 
     const QStringList all = QCoreApplication::arguments();

@@ -13,12 +13,12 @@ bool IconFont::ensureLoaded()
 {
     static std::optional<bool> available;
     if (!available) {
-        available = QFontDatabase::hasFamily(QLatin1String(kFamily));
-        if (!*available) {
-            const int id = QFontDatabase::addApplicationFont(QStringLiteral(
-                "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
-            available = id >= 0;
-        }
+        // The TrueType file is registered even when the system lists the family: the system's list
+        // also names the package's WOFF2 file, which Qt may pick and unpack into about 350 KB of memory,
+        // where the TrueType file is only mapped from disk.
+        const int id = QFontDatabase::addApplicationFont(QStringLiteral(
+            "/usr/share/fonts/truetype/material-design-icons-iconfont/MaterialIcons-Regular.ttf"));
+        available = id >= 0 || QFontDatabase::hasFamily(QLatin1String(kFamily));
     }
     return *available;
 }

@@ -1,11 +1,52 @@
 #include "ui/media_player.h"
 
-#include <QAudioOutput>
-#include <QVideoSink>
+#include <QMetaObject>
 
 #include <algorithm>
 
 namespace velantis {
+
+// Forwards the engine's calls to the player while it holds an engine; after release nothing arrives.
+class MediaPlayer::EngineEvents final : public MediaEngine::Listener {
+public:
+    explicit EngineEvents(MediaPlayer& player) : player_(player) {}
+
+    bool enabled = true;
+
+    void frameChanged(const QImage& frame) override
+    {
+        if (enabled)
+            player_.onFrame(frame);
+    }
+    void positionChanged(qint64 milliseconds) override
+    {
+        if (enabled)
+            player_.onPosition(milliseconds);
+    }
+    void durationChanged(qint64 milliseconds) override
+    {
+        if (enabled)
+            player_.onDuration(milliseconds);
+    }
+    void playingChanged(bool playing) override
+    {
+        if (enabled)
+            player_.onEnginePlaying(playing);
+    }
+    void statusChanged(MediaEngine::Status status) override
+    {
+        if (enabled)
+            player_.onStatus(status);
+    }
+    void errorOccurred(const QString& message) override
+    {
+        if (enabled)
+            player_.fail(message);
+    }
+
+private:
+    MediaPlayer& player_;
+};
 
 MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
 {
@@ -27,9 +68,14 @@ void MediaPlayer::setSource(const QUrl& source)
     restartPending_ = false;
     loaded_ = false;
     loopCount_ = 0;
-    frame_ = {};
+    duration_ = 0;
+    position_ = 0;
     frameImage_ = {};
-    player_->setSource(source);
+    source_ = source;
+    if (engine_)
+        engine_->setSource(source);
+    else if (!source.isEmpty())
+        fail(QStringLiteral("Không mở được trình phát video"));
     syncPlaying();
     emit frameChanged();
 }
@@ -41,30 +87,30 @@ void MediaPlayer::setFile(const QString& path)
 
 QUrl MediaPlayer::source() const
 {
-    return player_->source();
+    return source_;
 }
 
 void MediaPlayer::play()
 {
     if (failed_)
-        setSource(source());
-    if (!restartPending_)
-        player_->play();
+        setSource(source_);
+    if (engine_ && !failed_ && !restartPending_)
+        engine_->play();
 }
 
 void MediaPlayer::pause()
 {
     restartPending_ = false;
-    if (!failed_)
-        player_->pause();
+    if (engine_ && !failed_)
+        engine_->pause();
     syncPlaying();
 }
 
 void MediaPlayer::stop()
 {
     restartPending_ = false;
-    if (!failed_)
-        player_->stop();
+    if (engine_ && !failed_)
+        engine_->stop();
     syncPlaying();
 }
 
@@ -78,8 +124,8 @@ void MediaPlayer::togglePlayPause()
 
 void MediaPlayer::setPosition(qint64 milliseconds)
 {
-    if (!failed_)
-        player_->setPosition(std::max<qint64>(0, milliseconds));
+    if (engine_ && !failed_)
+        engine_->setPosition(std::max<qint64>(0, milliseconds));
 }
 
 void MediaPlayer::setLooping(bool looping)
@@ -97,44 +143,69 @@ void MediaPlayer::setLooping(bool looping)
 void MediaPlayer::setVolume(int percent)
 {
     volume_ = std::clamp(percent, 0, 100);
-    audio_->setVolume(float(volume_) / 100.0f);
+    applyVolume();
 }
 
 void MediaPlayer::setMuted(bool muted)
 {
     muted_ = muted;
-    audio_->setMuted(muted);
+    applyVolume();
+}
+
+void MediaPlayer::applyVolume()
+{
+    if (engine_)
+        engine_->setVolume(muted_ ? 0 : volume_);
 }
 
 qint64 MediaPlayer::duration() const
 {
-    return player_->duration();
+    return duration_;
 }
 
 qint64 MediaPlayer::position() const
 {
-    return player_->position();
+    return position_;
 }
 
 QImage MediaPlayer::frameImage() const
 {
-    if (frameImage_.isNull() && frame_.isValid())
-        frameImage_ = frame_.toImage();
     return frameImage_;
 }
 
-void MediaPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
+void MediaPlayer::onFrame(const QImage& frame)
+{
+    // The back end clears its picture when it stops; the last one stays until the source changes.
+    if (frame.isNull())
+        return;
+    frameImage_ = frame;
+    emit frameChanged();
+}
+
+void MediaPlayer::onPosition(qint64 milliseconds)
+{
+    position_ = milliseconds;
+    emit positionChanged(milliseconds);
+}
+
+void MediaPlayer::onDuration(qint64 milliseconds)
+{
+    duration_ = milliseconds;
+    emit durationChanged(milliseconds);
+}
+
+void MediaPlayer::onStatus(MediaEngine::Status status)
 {
     switch (status) {
-    case QMediaPlayer::LoadedMedia:
-    case QMediaPlayer::BufferingMedia:
-    case QMediaPlayer::BufferedMedia:
-        if (!loaded_ && !player_->source().isEmpty()) {
+    case MediaEngine::Status::Loaded:
+    case MediaEngine::Status::Buffering:
+    case MediaEngine::Status::Buffered:
+        if (!loaded_ && !source_.isEmpty()) {
             loaded_ = true;
-            emit loaded(player_->duration());
+            emit loaded(duration_);
         }
         break;
-    case QMediaPlayer::EndOfMedia:
+    case MediaEngine::Status::EndOfMedia:
         if (looping_) {
             // Restarting from inside the back end's own end-of-stream handling is not re-entrant.
             restartPending_ = true;
@@ -149,28 +220,19 @@ void MediaPlayer::onMediaStatus(QMediaPlayer::MediaStatus status)
     }
 }
 
-void MediaPlayer::onPlaybackState(QMediaPlayer::PlaybackState state)
+void MediaPlayer::onEnginePlaying(bool playing)
 {
+    enginePlaying_ = playing;
     // The back end reports the stop at the end of the media before the end itself: whether a loop
     // turns it into a restart is known only once that has arrived.
-    if (state == QMediaPlayer::StoppedState && looping_) {
+    if (!playing && looping_) {
         QMetaObject::invokeMethod(this, &MediaPlayer::syncPlaying, Qt::QueuedConnection);
         return;
     }
     syncPlaying();
 }
 
-void MediaPlayer::onFrame(const QVideoFrame& frame)
-{
-    // The back end clears its sink when it stops; the last picture stays until the source changes.
-    if (!frame.isValid())
-        return;
-    frame_ = frame;
-    frameImage_ = {};
-    emit frameChanged();
-}
-
-void MediaPlayer::onError(const QString& message)
+void MediaPlayer::fail(const QString& message)
 {
     // The back end reports one failure in several messages (and again on later commands).
     if (failed_)
@@ -187,47 +249,37 @@ void MediaPlayer::restart()
         return;
     restartPending_ = false;
     ++loopCount_;
-    player_->play();
+    if (engine_)
+        engine_->play();
     syncPlaying();
     emit looped(loopCount_);
 }
 
 void MediaPlayer::createBackend()
 {
-    audio_ = std::make_unique<QAudioOutput>();
-    audio_->setVolume(float(volume_) / 100.0f);
-    audio_->setMuted(muted_);
-    sink_ = std::make_unique<QVideoSink>();
-    player_ = std::make_unique<QMediaPlayer>();
-    player_->setAudioOutput(audio_.get());
-    player_->setVideoOutput(sink_.get());
-    connect(player_.get(), &QMediaPlayer::mediaStatusChanged, this, &MediaPlayer::onMediaStatus);
-    connect(player_.get(), &QMediaPlayer::playbackStateChanged, this, &MediaPlayer::onPlaybackState);
-    connect(player_.get(), &QMediaPlayer::positionChanged, this, &MediaPlayer::positionChanged);
-    connect(player_.get(), &QMediaPlayer::durationChanged, this, &MediaPlayer::durationChanged);
-    connect(player_.get(), &QMediaPlayer::errorOccurred, this,
-            [this](QMediaPlayer::Error, const QString& message) { onError(message); });
-    connect(sink_.get(), &QVideoSink::videoFrameChanged, this, &MediaPlayer::onFrame);
+    events_ = std::make_unique<EngineEvents>(*this);
+    enginePlaying_ = false;
+    engine_ = MediaEngine::create(events_.get());
+    applyVolume();
 }
 
 void MediaPlayer::releaseBackend()
 {
-    disconnect(player_.get(), nullptr, this, nullptr);
-    disconnect(sink_.get(), nullptr, this, nullptr);
+    if (events_)
+        events_->enabled = false;
     // A failed GStreamer pipeline takes a second to refuse each state change (stop, a new source),
     // blocking the window meanwhile; deleting it is immediate.
-    if (!failed_)
-        player_->stop();
-    frame_ = {};
-    player_.reset();
-    sink_.reset();
-    audio_.reset();
+    if (engine_ && !failed_)
+        engine_->stop();
+    frameImage_ = {};
+    engine_.reset();
+    events_.reset();
+    enginePlaying_ = false;
 }
 
 void MediaPlayer::syncPlaying()
 {
-    const bool playing =
-        !failed_ && (player_->playbackState() == QMediaPlayer::PlayingState || restartPending_);
+    const bool playing = !failed_ && (enginePlaying_ || restartPending_);
     if (playing == playing_)
         return;
     playing_ = playing;

@@ -1,21 +1,18 @@
 #pragma once
 
 #include <QImage>
-#include <QMediaPlayer>
 #include <QObject>
 #include <QUrl>
-#include <QVideoFrame>
 
 #include <memory>
 
-class QAudioOutput;
-class QVideoSink;
+#include "platform/media_engine.h"
 
 namespace velantis {
 
-// One media player: Qt Multimedia's player with its own audio output and a video sink whose latest
-// frame views paint (MediaPlayerView). MediaBackend::initialize() must have run before the first one
-// is made.
+// One media player over a MediaEngine (Qt Multimedia in the media module, loaded with the first
+// player), whose latest frame views paint (MediaPlayerView). MediaBackend::initialize() must have run
+// before the first one is made. Without the media module every source fails with a message.
 //
 // Setting a source loads it without playing; play() starts it. `loaded` comes once per source, when
 // the media is open (its duration is known by then for files). `playingChanged` reports the playing
@@ -73,20 +70,28 @@ signals:
     void frameChanged();
 
 private:
-    void onMediaStatus(QMediaPlayer::MediaStatus status);
-    void onPlaybackState(QMediaPlayer::PlaybackState state);
-    void onFrame(const QVideoFrame& frame);
-    void onError(const QString& message);
+    // What the engine tells; the player's own signals share their names.
+    class EngineEvents;
+
+    void onFrame(const QImage& frame);
+    void onPosition(qint64 milliseconds);
+    void onDuration(qint64 milliseconds);
+    void onEnginePlaying(bool playing);
+    void onStatus(MediaEngine::Status status);
+    void fail(const QString& message);
     void restart();
     void syncPlaying();
     void createBackend();
     void releaseBackend();
+    void applyVolume();
 
-    std::unique_ptr<QAudioOutput> audio_;
-    std::unique_ptr<QVideoSink> sink_;
-    std::unique_ptr<QMediaPlayer> player_;
-    QVideoFrame frame_;
-    mutable QImage frameImage_;
+    std::unique_ptr<EngineEvents> events_;
+    std::unique_ptr<MediaEngine> engine_;
+    QUrl source_;
+    QImage frameImage_;
+    qint64 duration_ = 0;
+    qint64 position_ = 0;
+    bool enginePlaying_ = false;
     bool looping_ = false;
     bool loaded_ = false;
     bool playing_ = false;

@@ -5,11 +5,14 @@
 
 #include <QDebug>
 #include <QFile>
+#include <QLibrary>
 #include <QStringDecoder>
 
 #include <openssl/evp.h>
+#include <openssl/opensslv.h>
 
 #include <memory>
+#include <type_traits>
 
 namespace velantis {
 namespace {
@@ -43,28 +46,72 @@ std::optional<QByteArray> decodeBase64(const QString& text)
     return *result;
 }
 
+// The few libcrypto functions the decryption needs. The library is opened only when an encrypted
+// asset is read: a run with a plain ".env" or none never needs it, and loading it at start-up would
+// cost about 1.5 MB of memory and 2 ms.
+struct Evp {
+    decltype(&EVP_CIPHER_CTX_new) newContext = nullptr;
+    decltype(&EVP_CIPHER_CTX_free) freeContext = nullptr;
+    decltype(&EVP_aes_256_cbc) aes256Cbc = nullptr;
+    decltype(&EVP_DecryptInit_ex) decryptInit = nullptr;
+    decltype(&EVP_DecryptUpdate) decryptUpdate = nullptr;
+    decltype(&EVP_DecryptFinal_ex) decryptFinal = nullptr;
+};
+
+const Evp* evp()
+{
+    static const std::optional<Evp> loaded = []() -> std::optional<Evp> {
+        // Stays loaded after the QLibrary object is gone.
+        QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
+        Evp functions;
+        bool complete = library.load();
+        const auto resolve = [&](auto& function, const char* name) {
+            if (complete) {
+                function =
+                    reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+                complete = function != nullptr;
+            }
+        };
+        resolve(functions.newContext, "EVP_CIPHER_CTX_new");
+        resolve(functions.freeContext, "EVP_CIPHER_CTX_free");
+        resolve(functions.aes256Cbc, "EVP_aes_256_cbc");
+        resolve(functions.decryptInit, "EVP_DecryptInit_ex");
+        resolve(functions.decryptUpdate, "EVP_DecryptUpdate");
+        resolve(functions.decryptFinal, "EVP_DecryptFinal_ex");
+        if (!complete) {
+            qWarning().noquote() << "libcrypto could not be loaded:" << library.errorString();
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+
 std::optional<QByteArray> aes256CbcDecrypt(const QByteArray& key, const QByteArray& iv,
                                            const QByteArray& ciphertext)
 {
-    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(EVP_CIPHER_CTX_new(),
-                                                                              &EVP_CIPHER_CTX_free);
+    const Evp* crypto = evp();
+    if (!crypto)
+        return std::nullopt;
+    const std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> ctx(crypto->newContext(),
+                                                                              crypto->freeContext);
     if (!ctx)
         return std::nullopt;
     const auto* keyBytes = reinterpret_cast<const unsigned char*>(key.constData());
     const auto* ivBytes = reinterpret_cast<const unsigned char*>(iv.constData());
-    if (EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_cbc(), nullptr, keyBytes, ivBytes) != 1)
+    if (crypto->decryptInit(ctx.get(), crypto->aes256Cbc(), nullptr, keyBytes, ivBytes) != 1)
         return std::nullopt;
 
     QByteArray plaintext(ciphertext.size() + EVP_MAX_BLOCK_LENGTH, Qt::Uninitialized);
     auto* out = reinterpret_cast<unsigned char*>(plaintext.data());
     int written = 0;
-    if (EVP_DecryptUpdate(ctx.get(), out, &written,
-                          reinterpret_cast<const unsigned char*>(ciphertext.constData()),
-                          int(ciphertext.size())) != 1)
+    if (crypto->decryptUpdate(ctx.get(), out, &written,
+                              reinterpret_cast<const unsigned char*>(ciphertext.constData()),
+                              int(ciphertext.size())) != 1)
         return std::nullopt;
     int finalWritten = 0;
     // PKCS7 padding is on by default; a wrong key almost always shows up here as a padding error.
-    if (EVP_DecryptFinal_ex(ctx.get(), out + written, &finalWritten) != 1)
+    if (crypto->decryptFinal(ctx.get(), out + written, &finalWritten) != 1)
         return std::nullopt;
     plaintext.truncate(written + finalWritten);
     return plaintext;

@@ -127,6 +127,8 @@ protected:
     void pick()
     {
         state().createVideo->pickImage();
+        // The conversion runs on a worker thread: wait for the pick to end.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, 10000));
         settle();
     }
     QString snack() const

@@ -1,0 +1,12 @@
+#include "media/media_plugin.h"
+
+#include "media/qt_media_engine.h"
+
+namespace velantis {
+
+std::unique_ptr<MediaEngine> MediaPlugin::create(MediaEngine::Listener* listener)
+{
+    return std::make_unique<QtMediaEngine>(listener);
+}
+
+} // namespace velantis

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <QUrl>
+
+#include <memory>
+
+namespace velantis {
+
+// What the application's media player needs of the media library: one source played with its
+// sound, its frames handed over as pictures. The implementation lives in the media module
+// (data/media.so beside the executable), which create() loads the first time an engine is made, so
+// that Qt Multimedia and its sound libraries stay out of start-up. UI thread only: engines are made,
+// used and destroyed there, and call their listener there. The listener must outlive its engine.
+class MediaEngine {
+public:
+    // Mirrors Qt Multimedia's media status.
+    enum class Status { NoMedia, Loading, Loaded, Stalled, Buffering, Buffered, EndOfMedia, Invalid };
+
+    class Listener {
+    public:
+        virtual ~Listener() = default;
+        virtual void frameChanged(const QImage& frame) = 0;
+        virtual void positionChanged(qint64 milliseconds) = 0;
+        virtual void durationChanged(qint64 milliseconds) = 0;
+        virtual void playingChanged(bool playing) = 0;
+        virtual void statusChanged(Status status) = 0;
+        virtual void errorOccurred(const QString& message) = 0;
+    };
+
+    virtual ~MediaEngine() = default;
+
+    virtual void setSource(const QUrl& source) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void stop() = 0;
+    virtual void setPosition(qint64 milliseconds) = 0;
+    // Looping plays the source again from its start each time it ends, without end of media.
+    virtual void setLooping(bool looping) = 0;
+    // 0 (silent) to 100 (full); values outside are clamped.
+    virtual void setVolume(int percent) = 0;
+
+    // Nothing when the media module cannot be loaded; the reason is printed the first time.
+    static std::unique_ptr<MediaEngine> create(Listener* listener);
+
+    // data/media.so beside the executable; tests point it at the build's module.
+    static QString modulePath();
+    static void setModulePath(const QString& path);
+};
+
+} // namespace velantis

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QtPlugin>
+
+#include <memory>
+
+#include "platform/media_engine.h"
+
+namespace velantis {
+
+// The interface of the media module's one plugin object: it makes the engines.
+class MediaEngineFactory {
+public:
+    virtual ~MediaEngineFactory() = default;
+    virtual std::unique_ptr<MediaEngine> create(MediaEngine::Listener* listener) = 0;
+};
+
+} // namespace velantis
+
+#define VELANTIS_MEDIA_ENGINE_FACTORY_IID "org.velantis.MediaEngineFactory/1"
+Q_DECLARE_INTERFACE(velantis::MediaEngineFactory, VELANTIS_MEDIA_ENGINE_FACTORY_IID)
