@@ -1,6 +1,8 @@
 #include "ui/media_player.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -48,9 +50,28 @@ private:
     MediaPlayer& player_;
 };
 
-MediaPlayer::MediaPlayer(QObject* parent) : QObject(parent)
+MediaPlayer::MediaPlayer(QObject* parent, Sound sound) : QObject(parent)
 {
+    if (sound == Sound::Off)
+        volume_ = 0;
     createBackend();
+}
+
+void MediaPlayer::release()
+{
+    disconnect();
+    if (events_)
+        events_->enabled = false;
+    setParent(QCoreApplication::instance());
+    if (failed_ || !engine_ || !enginePlaying_) {
+        deleteLater();
+        return;
+    }
+    // Stopping a playing GStreamer pipeline waits for a new preroll, and its video output waits for
+    // this thread to take each frame: the UI thread would block for up to a second. A pipeline that
+    // had time to settle in pause tears down at once.
+    engine_->pause();
+    QTimer::singleShot(kSettleMs, this, [this] { delete this; });
 }
 
 MediaPlayer::~MediaPlayer()

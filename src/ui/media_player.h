@@ -23,13 +23,21 @@ namespace velantis {
 // `errorOccurred` with a readable text; the player then counts as stopped, and play() or a new source
 // starts afresh.
 //
+// A player made with Sound::Off starts at volume 0.
+//
 // It may be destroyed in any state: it stops first (a failed one is not stopped: GStreamer would
 // block for a second), then releases the back end. UI thread only.
 class MediaPlayer final : public QObject {
     Q_OBJECT
 public:
-    explicit MediaPlayer(QObject* parent = nullptr);
+    enum class Sound { On, Off };
+
+    explicit MediaPlayer(QObject* parent = nullptr, Sound sound = Sound::On);
     ~MediaPlayer() override;
+
+    // Gives the player up without blocking: it pauses, signals nothing more, and deletes itself once
+    // its back end has settled (a playing one blocks its destruction for up to a second).
+    void release();
 
     // An empty address unloads the current media.
     void setSource(const QUrl& source);
@@ -84,6 +92,8 @@ private:
     void createBackend();
     void releaseBackend();
     void applyVolume();
+
+    static constexpr int kSettleMs = 500;
 
     std::unique_ptr<EngineEvents> events_;
     std::unique_ptr<MediaEngine> engine_;

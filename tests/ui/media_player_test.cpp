@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -129,6 +130,25 @@ TEST_F(MediaPlayerTest, PauseAndStopEndNothing)
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(playingStates(playing), (QList<bool>{true, false, true, false}));
     EXPECT_EQ(ended.count(), 0);
+}
+
+TEST_F(MediaPlayerTest, AReleasedPlayerGoesQuietlyAndDeletesItselfLater)
+{
+    QObject owner;
+    QPointer<MediaPlayer> player = new MediaPlayer(&owner);
+    player->setVolume(0);
+    player->setLooping(true);
+    player->setFile(clip.path());
+    player->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player->isPlaying(); }, kTimeout));
+    QSignalSpy playing(player.data(), &MediaPlayer::playingChanged);
+    QSignalSpy frames(player.data(), &MediaPlayer::frameChanged);
+
+    player->release();
+    EXPECT_NE(player->parent(), &owner) << "its owner may go first";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return player.isNull(); }, kTimeout));
+    EXPECT_EQ(playing.count(), 0);
+    EXPECT_EQ(frames.count(), 0);
 }
 
 TEST_F(MediaPlayerTest, WhatCannotBePlayedIsAnErrorWithAText)

@@ -102,6 +102,15 @@ protected:
                                     kTimeout));
         QCoreApplication::processEvents();
     }
+    // Cards start their players only once they have stayed in view for a moment.
+    bool playersStarted() const
+    {
+        const QList<int> built = panel->grid()->builtIndexes();
+        for (int index : built)
+            if (!card(index) || !card(index)->player())
+                return false;
+        return !built.isEmpty();
+    }
     InlineVideoCard* card(int index) const
     {
         return qobject_cast<InlineVideoCard*>(panel->grid()->cell(index));
@@ -183,7 +192,7 @@ TEST_F(VideoHistory, CardsListNewestFirstWithTheirTextsAndPlayMutedAndLooping)
     EXPECT_NEAR(double(newest->width()) / newest->height(), 0.62, 0.01);
     EXPECT_EQ(older->x(), newest->width() + 16);
 
-    ASSERT_NE(newest->player(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     EXPECT_EQ(newest->player()->volume(), 0);
     EXPECT_TRUE(newest->player()->isLooping());
     EXPECT_TRUE(newest->isMuted);
@@ -233,6 +242,7 @@ TEST_F(VideoHistory, ACardWhoseVideoIsGoneShowsItsThumbnailWithoutAPlayer)
     InlineVideoCard gone(entry(QStringLiteral("gone")), 0, {}, panel);
     gone.resize(240, 390);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.hasThumbnail(); }, kTimeout));
+    QTest::qWait(400); // past the moment its player would have started
     EXPECT_EQ(gone.player(), nullptr);
     EXPECT_FALSE(gone.isPlaying);
     runTask(gone.openFullScreen());
@@ -250,6 +260,7 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
     open();
     InlineVideoCard* only = card(0);
     ASSERT_NE(only, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     QTest::mouseClick(only->deleteButton(), Qt::LeftButton);
     auto* dialog = navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
     ASSERT_NE(dialog, nullptr);
@@ -281,12 +292,14 @@ TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)
     const QList<int> built = panel->grid()->builtIndexes();
     EXPECT_LT(built.size(), 40);
     EXPECT_EQ(built.constFirst(), 0);
-    for (int index : built)
-        EXPECT_NE(card(index)->player(), nullptr) << index;
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->grid()->cell(0), nullptr) << "the top cards and their players went";
-    EXPECT_NE(panel->grid()->cell(39), nullptr);
+    ASSERT_NE(card(39), nullptr);
+    EXPECT_EQ(card(39)->player(), nullptr) << "a card only scrolled into view has no player yet";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout))
+        << "cards that stay in view start theirs";
 }
 
 TEST_F(VideoHistory, Screenshot)
@@ -300,6 +313,7 @@ TEST_F(VideoHistory, Screenshot)
                        {QStringLiteral("background_name"), QStringLiteral("Studio Zoom")}},
                       true, i == 4);
     open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
     card(1)->togglePlay();

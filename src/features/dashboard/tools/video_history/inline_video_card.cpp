@@ -1,6 +1,7 @@
 #include "features/dashboard/tools/video_history/inline_video_card.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -46,6 +47,10 @@ constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPlaceholder = 0xFF2C2C2E;
 constexpr int kRadius = 14;
 constexpr int kThumbnailHeight = 480;
+// A card gets its player only once it has stayed built this long: cards scrolled past make none.
+constexpr int kDwellMs = 250;
+// Players start at least this far apart, so that a whole screen of cards does not start in one turn.
+constexpr int kStartSpacingMs = 10;
 
 QString text(const QVariantMap& video, const char* key)
 {
@@ -177,6 +182,19 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
 
     sync();
     loadThumbnail();
+    dwell_.setSingleShot(true);
+    connect(&dwell_, &QTimer::timeout, this, &InlineVideoCard::startWhenDue);
+    dwell_.start(kDwellMs);
+}
+
+void InlineVideoCard::startWhenDue()
+{
+    static QElapsedTimer lastStart;
+    if (lastStart.isValid() && lastStart.elapsed() < kStartSpacingMs) {
+        dwell_.start(int(kStartSpacingMs - lastStart.elapsed()));
+        return;
+    }
+    lastStart.start();
     autoPlay();
 }
 
@@ -278,7 +296,7 @@ QCoro::Task<void> InlineVideoCard::autoPlay()
         co_await VideoStorageService::instance().getVideoPath(text(video, "video_id"));
     if (!self || !path)
         co_return;
-    auto* player = new MediaPlayer(this);
+    auto* player = new MediaPlayer(this, MediaPlayer::Sound::Off);
     player->setVolume(0);
     player->setLooping(true);
     connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
@@ -315,9 +333,9 @@ void InlineVideoCard::releasePlayer()
         videoController_ = nullptr;
     }
     if (player_) {
-        player_->disconnect(this);
-        // Later: this may run inside one of the player's own signals.
-        player_->deleteLater();
+        // Released, not deleted: this may run inside one of the player's own signals, and a playing
+        // player's teardown would block the UI thread.
+        player_->release();
         player_ = nullptr;
     }
 }

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
+#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -23,8 +24,10 @@ class MediaPlayerView;
 // with the position and size pills and the title over it, and an info row with the model and scene,
 // the age, and view, save and delete actions. A tap on the picture plays or pauses, a double tap
 // opens the full-screen preview (pausing the card). Deleting asks first; after the files are gone
-// `onDeleted` runs. The card owns its player, released when the card goes or before its video is
-// deleted. Asynchronous steps change nothing once the card is gone. UI thread only.
+// `onDeleted` runs. The player is made only once the card has stayed built for a moment (cards
+// scrolled past make none), and players of several cards start a little apart. The card owns its
+// player, released when the card goes or before its video is deleted. Asynchronous steps change nothing once
+// the card is gone. UI thread only.
 class InlineVideoCard final : public QWidget {
     Q_OBJECT
 public:
@@ -79,6 +82,7 @@ private:
                                  std::function<void()> action);
     QCoro::Task<void> loadThumbnail();
     QCoro::Task<void> tapped(quint64 tap);
+    void startWhenDue();
     void releasePlayer();
     void sync();
 
@@ -94,6 +98,7 @@ private:
     QToolButton* view_ = nullptr;
     QToolButton* download_ = nullptr;
     QToolButton* delete_ = nullptr;
+    QTimer dwell_;
     quint64 taps_ = 0;
     bool afterDoubleClick_ = false;
 };
