@@ -11,6 +11,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 
@@ -28,6 +29,20 @@ void paintGlyph(AppButton* button, char16_t glyph)
 }
 
 } // namespace
+
+void ToolPanelParts::layOutFormAndResult(QWidget* panel, QWidget* heading, QWidget* form, QWidget* result)
+{
+    auto* row = new QHBoxLayout;
+    row->setSpacing(24);
+    row->addWidget(new PageScrollArea(form, panel), 1);
+    row->addWidget(result, 1);
+
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(28, 24, 28, 24);
+    layout->setSpacing(20);
+    layout->addWidget(heading);
+    layout->addLayout(row, 1);
+}
 
 QWidget* ToolPanelParts::heading(char16_t glyph, const QString& title, const QString& subtitle,
                                  QWidget* parent, QWidget* trailing)

@@ -27,6 +27,9 @@ public:
     // The heading row (icon and title, then `trailing` when given) over its subtitle line.
     static QWidget* heading(char16_t glyph, const QString& title, const QString& subtitle, QWidget* parent,
                             QWidget* trailing = nullptr);
+    // Lays `panel` out as the one-click tools share it: `heading` over a row of the scrolling `form`
+    // and `result`, side by side with equal widths.
+    static void layOutFormAndResult(QWidget* panel, QWidget* heading, QWidget* form, QWidget* result);
     // A small bold label over a group of controls.
     static QLabel* sectionLabel(const QString& text, QWidget* parent);
 

@@ -14,7 +14,6 @@
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
-#include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 #include "ui/wrap_row.h"
@@ -49,19 +48,13 @@ BannerPanel::BannerPanel(BannerTool& tool, QWidget* parent) : QWidget(parent), t
     result_->setBusyTexts(QStringLiteral("Đang tạo banner..."));
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveBanner(); });
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(24);
-    row->addWidget(new PageScrollArea(buildForm(), this), 1);
-    row->addWidget(result_, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(20);
-    layout->addWidget(ToolPanelParts::heading(kImageSearch, QStringLiteral("AI Banner"),
-                                              QStringLiteral("Tạo banner quảng cáo thời trang sẵn sàng đăng "
-                                                             "mạng xã hội"),
-                                              this));
-    layout->addLayout(row, 1);
+    ToolPanelParts::layOutFormAndResult(
+        this,
+        ToolPanelParts::heading(kImageSearch, QStringLiteral("AI Banner"),
+                                QStringLiteral("Tạo banner quảng cáo thời trang sẵn sàng đăng "
+                                               "mạng xã hội"),
+                                this),
+        buildForm(), result_);
 
     connect(&tool_, &BannerTool::changed, this, &BannerPanel::sync);
     sync();

@@ -10,7 +10,6 @@
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
-#include "ui/page_scroll_area.h"
 #include "ui/upload_tile.h"
 #include "ui/wrap_row.h"
 
@@ -37,19 +36,13 @@ FoodPanel::FoodPanel(FoodTool& tool, QWidget* parent) : QWidget(parent), tool_(t
     result_->setSaveButton(ResultView::Corner::TopRight, true);
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveFood(); });
 
-    auto* row = new QHBoxLayout;
-    row->setSpacing(24);
-    row->addWidget(new PageScrollArea(buildForm(), this), 1);
-    row->addWidget(result_, 1);
-
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(28, 24, 28, 24);
-    layout->setSpacing(20);
-    layout->addWidget(ToolPanelParts::heading(kRestaurant, QStringLiteral("AI Food"),
-                                              QStringLiteral("Nâng cấp ảnh đồ ăn trở nên chuyên nghiệp, xu "
-                                                             "hướng 2026"),
-                                              this));
-    layout->addLayout(row, 1);
+    ToolPanelParts::layOutFormAndResult(
+        this,
+        ToolPanelParts::heading(kRestaurant, QStringLiteral("AI Food"),
+                                QStringLiteral("Nâng cấp ảnh đồ ăn trở nên chuyên nghiệp, xu "
+                                               "hướng 2026"),
+                                this),
+        buildForm(), result_);
 
     connect(&tool_, &FoodTool::changed, this, &FoodPanel::sync);
     sync();
