@@ -12,6 +12,7 @@
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
 #include "features/auth/auth_service.h"
+#include "features/dashboard/dashboard_app_fixture.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/nav_item_view.h"
@@ -31,41 +32,8 @@ namespace {
 
 using View = AuthGateState::View;
 
-QCoro::Task<std::optional<QVariantMap>> noUpdate()
-{
-    co_return std::nullopt;
-}
-
-class DashboardSandbox : public SandboxFixture {
+class DashboardSandbox : public DashboardAppFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
-        AuthGateState::setUpdateHooks({&noUpdate, [](QWidget*, const QVariantMap&) {}});
-        WindowControl::instance().initialize(&window);
-        uid = session.signIn(QStringLiteral("shop@example.org"));
-        app = new VelantisApp(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(app);
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
-    }
-    void TearDown() override
-    {
-        QTest::qWait(20);
-        delete app.data();
-        WindowControl::instance().reset();
-        AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
-    }
-
-    DashboardScreen* dashboard() const
-    {
-        return app ? qobject_cast<DashboardScreen*>(app->home()->state()->currentPage()) : nullptr;
-    }
     DashboardScreenState& state() const { return *dashboard()->state(); }
     void nextPoll() { clock.advance(DocumentClient::instance().pollInterval()); }
     QStringList sidebarItems() const
@@ -76,12 +44,6 @@ protected:
                        (view->badgeText().isEmpty() ? QString() : " " + view->badgeText()));
         return out;
     }
-
-    VirtualClock clock;
-    ScopedClock scopedClock{clock};
-    QWidget window;
-    QPointer<VelantisApp> app;
-    QString uid;
 };
 
 TEST_F(DashboardSandbox, TheToolOrderAndPricesFollowTheOperatorsDocuments)

@@ -12,6 +12,7 @@
 #include "core/library/image_gallery_service.h"
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
+#include "features/dashboard/dashboard_app_fixture.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
@@ -28,16 +29,10 @@
 namespace velantis::test {
 namespace {
 
-QCoro::Task<std::optional<QVariantMap>> noUpdate()
-{
-    co_return std::nullopt;
-}
-
-class OneClickSandbox : public SandboxFixture {
+class OneClickSandbox : public DashboardAppFixture {
 protected:
-    void SetUp() override
+    void beforeSignIn() override
     {
-        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
         ASSERT_TRUE(documents.isValid());
         Paths::setOverride(Paths::Kind::Documents, documents.path());
         ImageGalleryService::instance().resetForTests();
@@ -45,33 +40,14 @@ protected:
                                                       "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
                                                       "ZARVO_API_KEY=tasks-key\n")
                                            .arg(sandbox->origin()));
-        AuthGateState::setUpdateHooks({&noUpdate, [](QWidget*, const QVariantMap&) {}});
-        WindowControl::instance().initialize(&window);
-        uid = session.signIn(QStringLiteral("shop@example.org"));
-        app = new VelantisApp(&window);
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(app);
-        window.resize(1280, 800);
-        window.show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
     }
     void TearDown() override
     {
-        QTest::qWait(20);
-        delete app.data();
-        WindowControl::instance().reset();
-        AuthGateState::setUpdateHooks(AuthGateState::defaultUpdateHooks());
+        DashboardAppFixture::TearDown();
         ImageGalleryService::instance().resetForTests();
         EnvLoader::instance().resetForTest();
     }
 
-    DashboardScreen* dashboard() const
-    {
-        return app ? qobject_cast<DashboardScreen*>(app->home()->state()->currentPage()) : nullptr;
-    }
     std::optional<qint64> balance() const
     {
         const std::optional<QVariantMap> user = session.fields(QStringLiteral("users/") + uid);
@@ -79,12 +55,7 @@ protected:
                     : std::nullopt;
     }
 
-    VirtualClock clock;
-    ScopedClock scopedClock{clock};
     QTemporaryDir documents;
-    QWidget window;
-    QPointer<VelantisApp> app;
-    QString uid;
 };
 
 TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsItsPrice)

@@ -1,6 +1,5 @@
 #include "features/dashboard/tools/food/food_panel.h"
 
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
 
