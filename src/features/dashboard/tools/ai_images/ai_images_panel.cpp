@@ -17,6 +17,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/confirm_dialog.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/save_copy.h"
 #include "ui/snack_bar.h"
@@ -31,13 +32,9 @@ constexpr char16_t kSweep = 0xe16c;   // delete_sweep
 constexpr char16_t kNoImage = 0xf116; // image_not_supported
 constexpr QRgb kRed = 0xFFE53935;
 
-QLabel* glyph(char16_t code, int size, QRgb color, QWidget* parent)
+QWidget* glyph(char16_t code, int size, QRgb color, QWidget* parent)
 {
-    auto* out = new QLabel(QString(QChar(code)), parent);
-    out->setFont(IconFont::font(size));
-    out->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
-    out->setAlignment(Qt::AlignCenter);
-    return out;
+    return new GlyphBadge(code, QColor::fromRgba(color), Qt::transparent, size, size, 0, parent);
 }
 
 QLabel* text(const QString& content, int size, int weight, QRgb color, QWidget* parent)

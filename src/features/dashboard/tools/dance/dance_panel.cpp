@@ -15,6 +15,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
+#include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/media_controls_bar.h"
 #include "ui/media_player.h"
@@ -42,13 +43,9 @@ QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* pa
     return out;
 }
 
-QLabel* glyph(char16_t code, int size, QRgb color, QWidget* parent)
+QWidget* glyph(char16_t code, int size, QRgb color, QWidget* parent)
 {
-    auto* out = new QLabel(QString(QChar(code)), parent);
-    out->setFont(IconFont::font(size));
-    out->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(color).name()));
-    out->setAlignment(Qt::AlignCenter);
-    return out;
+    return new GlyphBadge(code, QColor::fromRgba(color), Qt::transparent, size, size, 0, parent);
 }
 
 // The result area's black ground with rounded corners.
