@@ -92,7 +92,7 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(glyph(kNoImage, 64, TextStyles::kLightGrey, empty));
+    emptyLayout->addWidget(glyph(kNoImage, 64, TextStyles::kLightGrey, empty), 0, Qt::AlignHCenter);
     QLabel* emptyTitle =
         text(QStringLiteral("Chưa có ảnh AI nào"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setObjectName(QStringLiteral("aiImagesEmptyTitle"));

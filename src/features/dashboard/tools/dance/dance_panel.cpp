@@ -210,7 +210,7 @@ QWidget* DancePanel::buildResult()
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(glyph(kMovie, 56, TextStyles::kLightGrey, empty));
+    emptyLayout->addWidget(glyph(kMovie, 56, TextStyles::kLightGrey, empty), 0, Qt::AlignHCenter);
     QLabel* emptyTitle =
         label(QStringLiteral("Video sẽ hiển thị ở đây"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
