@@ -1,7 +1,8 @@
 // The AI image gallery over 10 000 images: the tab is opened and its grid scrolled to the end, a
-// page per frame, while a zero-interval timer measures every gap between two turns of the UI
-// thread's event loop. Prints the longest gap (the longest stall of the window) and the time to the
-// first shown listing. Offscreen; the images are small JPEG files in a temporary documents folder.
+// page per frame, while every gap between two turns of the UI thread's event loop is measured. Prints
+// the longest gap (the longest stall of the window) with the UI thread's own processor time in it,
+// and the time to the first shown listing. Offscreen; the images are small JPEG files in a temporary
+// documents folder. GALLERY_BENCH_TRACE=1 lists every gap over 16 ms.
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -15,6 +16,8 @@
 #include <QVBoxLayout>
 
 #include <cstdio>
+
+#include "stall_meter.h"
 
 #include "core/library/image_gallery_service.h"
 #include "core/theme/app_theme.h"
@@ -72,51 +75,47 @@ int main(int argc, char** argv)
     window.show();
     pump(200);
 
-    // Every turn of the event loop ticks once; the longest gap is the longest stall.
-    int frames = -1; // -1 while opening
-    QElapsedTimer sinceTick;
-    qint64 longestNs = 0;
-    QTimer heartbeat;
-    heartbeat.setInterval(0);
-    QObject::connect(&heartbeat, &QTimer::timeout, [&] {
-        if (qEnvironmentVariableIsSet("GALLERY_BENCH_TRACE") && sinceTick.nsecsElapsed() > 16000000)
-            std::printf("stall %.1f ms at frame %d\n", double(sinceTick.nsecsElapsed()) / 1e6, frames);
-        longestNs = qMax(longestNs, sinceTick.nsecsElapsed());
-        sinceTick.restart();
-    });
-
+    velantis::bench::StallMeter meter;
+    meter.setMark(-1); // opening
     QElapsedTimer opening;
     opening.start();
-    sinceTick.start();
-    heartbeat.start();
+    meter.start();
     auto* panel = new velantis::AiImagesPanel(&window);
     layout->addWidget(panel);
     while (panel->pages()->currentIndex() != velantis::AiImagesPanel::Grid)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
-    const double openStallMs = double(longestNs) / 1e6;
+    const velantis::bench::StallMeter::Gap openStall = meter.longestWall();
 
     QScrollBar* bar = panel->grid()->verticalScrollBar();
     QElapsedTimer scrolling;
     scrolling.start();
-    frames = 0;
+    int frames = 0;
     QTimer frame;
     frame.setInterval(16);
     QObject::connect(&frame, &QTimer::timeout, [&] {
         bar->setValue(bar->value() + bar->pageStep());
         panel->grid()->viewport()->repaint();
-        ++frames;
+        meter.setMark(++frames);
     });
     frame.start();
     while (bar->value() < bar->maximum())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     frame.stop();
     pump(300); // the last thumbnails arrive
-    heartbeat.stop();
+    meter.stop();
 
+    if (qEnvironmentVariableIsSet("GALLERY_BENCH_TRACE"))
+        for (const auto& gap : meter.gapsOverTrace())
+            std::printf("stall %.1f ms (UI thread busy %.1f ms) at frame %d\n", gap.wallMs, gap.cpuMs,
+                        gap.mark);
     std::printf("gallery of %d images: shown after %.1f ms (longest stall while opening %.2f ms)\n", kImages,
-                openMs, openStallMs);
+                openMs, openStall.wallMs);
     std::printf("scrolled to the end in %d frames (%.0f ms)\n", frames, double(scrolling.elapsed()));
-    std::printf("longest UI-thread stall: %.2f ms (goal <= 16 ms)\n", double(longestNs) / 1e6);
+    const auto longest = meter.longestWall();
+    std::printf("longest UI-thread stall: %.2f ms, the UI thread busy %.2f ms of it (goal <= 16 ms)\n",
+                longest.wallMs, longest.cpuMs);
+    std::printf("longest busy turn of the UI thread: %.2f ms; %zu stalls over 16 ms\n",
+                meter.longestCpu().cpuMs, meter.gapsOverTrace().size());
     return 0;
 }

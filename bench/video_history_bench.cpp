@@ -18,40 +18,9 @@
 #include "platform/media_backend.h"
 #include "platform/media_engine.h"
 #include "platform/paths.h"
+#include "stall_meter.h"
 #include "support/sandbox_clip.h"
 #include "ui/virtual_grid.h"
-
-namespace {
-
-// The longest gap between turns of the event loop while it runs.
-class StallMeter {
-public:
-    StallMeter()
-    {
-        timer_.setTimerType(Qt::PreciseTimer);
-        timer_.setInterval(1);
-        QObject::connect(&timer_, &QTimer::timeout,
-                         [this] { longest_ = std::max(longest_, clock_.restart()); });
-    }
-    void start()
-    {
-        longest_ = 0;
-        clock_.start();
-        timer_.start();
-    }
-    qint64 stop()
-    {
-        timer_.stop();
-        return std::max(longest_, clock_.elapsed());
-    }
-
-private:
-    QTimer timer_;
-    QElapsedTimer clock_;
-    qint64 longest_ = 0;
-};
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -80,7 +49,7 @@ int main(int argc, char** argv)
         json.write(R"({"clothing_vi":"Đầm hoa","model_name":"Mẫu 1","background_name":"Studio Zoom"})");
     }
 
-    StallMeter meter;
+    velantis::bench::StallMeter meter;
     meter.start();
     velantis::VideoHistoryPanel panel({});
     panel.resize(1280, 800);
@@ -88,20 +57,30 @@ int main(int argc, char** argv)
     if (!QTest::qWaitFor([&] { return panel.phase() != velantis::VideoHistoryPanel::Phase::Loading; }, 30000))
         return 1;
     QTest::qWait(500);
-    const qint64 listing = meter.stop();
+    meter.stop();
+    const auto listing = meter.longestWall();
+    const double listingBusy = meter.longestCpu().cpuMs;
 
     meter.start();
     QScrollBar* bar = panel.grid()->verticalScrollBar();
     const int row = panel.grid()->cellSize().height() + 16;
+    int step = 0;
     while (bar->value() < bar->maximum()) {
+        meter.setMark(++step);
         bar->setValue(bar->value() + row / 2);
         QTest::qWait(16);
     }
     QTest::qWait(500);
-    const qint64 scrolling = meter.stop();
-    std::printf("video history, %d videos: longest UI-thread stall listing %lld ms, scrolling %lld ms "
-                "(goal <= 16 ms)\n",
-                int(panel.entries().size()), listing, scrolling);
+    meter.stop();
+    const auto scrolling = meter.longestWall();
+    std::printf("video history, %d videos (goal: stalls <= 16 ms)\n", int(panel.entries().size()));
+    std::printf(
+        "  listing:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn %.1f ms\n",
+        listing.wallMs, listing.cpuMs, listingBusy);
+    std::printf(
+        "  scrolling: longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn %.1f ms; "
+        "%zu stalls over 16 ms\n",
+        scrolling.wallMs, scrolling.cpuMs, meter.longestCpu().cpuMs, meter.gapsOverTrace().size());
     velantis::Paths::reset();
     return 0;
 }

@@ -34,7 +34,6 @@ MediaEngine::Status statusOf(QMediaPlayer::MediaStatus status)
 
 QtMediaEngine::QtMediaEngine(Listener* listener) : listener_(listener)
 {
-    player_.setAudioOutput(&audio_);
     player_.setVideoSink(&video_);
     connect(&video_, &QVideoSink::videoFrameChanged, this,
             [this](const QVideoFrame& frame) { listener_->frameChanged(frame.toImage()); });
@@ -83,7 +82,16 @@ void QtMediaEngine::setLooping(bool looping)
 
 void QtMediaEngine::setVolume(int percent)
 {
-    audio_.setVolume(float(std::clamp(percent, 0, 100)) / 100.0F);
+    const float volume = float(std::clamp(percent, 0, 100)) / 100.0F;
+    if (!audio_) {
+        if (volume == 0.0F)
+            return;
+        audio_ = std::make_unique<QAudioOutput>();
+        audio_->setVolume(volume);
+        player_.setAudioOutput(audio_.get());
+        return;
+    }
+    audio_->setVolume(volume);
 }
 
 } // namespace velantis

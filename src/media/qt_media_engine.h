@@ -5,12 +5,15 @@
 #include <QObject>
 #include <QVideoSink>
 
+#include <memory>
+
 #include "platform/media_engine.h"
 
 namespace velantis {
 
-// MediaEngine over Qt Multimedia: a QMediaPlayer with a sound output and a video sink whose frames
-// are handed to the listener as pictures.
+// MediaEngine over Qt Multimedia: a QMediaPlayer with a video sink whose frames are handed to the
+// listener as pictures, and a sound output from the first volume above zero on (a muted player has
+// none: making one and linking it into the pipeline costs the UI thread several milliseconds).
 class QtMediaEngine final : public QObject, public MediaEngine {
     Q_OBJECT
 public:
@@ -26,7 +29,7 @@ public:
 
 private:
     Listener* listener_;
-    QAudioOutput audio_;
+    std::unique_ptr<QAudioOutput> audio_;
     QVideoSink video_;
     QMediaPlayer player_;
 };

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -71,7 +72,32 @@ void MediaPlayer::release()
     // this thread to take each frame: the UI thread would block for up to a second. A pipeline that
     // had time to settle in pause tears down at once.
     engine_->pause();
-    QTimer::singleShot(kSettleMs, this, [this] { delete this; });
+    QTimer::singleShot(kSettleMs, this, [this] { reap(this); });
+}
+
+void MediaPlayer::reap(MediaPlayer* player)
+{
+    // A teardown still takes a few milliseconds: players released together (a row scrolled out of
+    // view) go one a turn, a little apart, not all in the same turn.
+    static QList<QPointer<MediaPlayer>> queue;
+    static QPointer<QTimer> reaper;
+    queue.append(player);
+    if (reaper)
+        return;
+    reaper = new QTimer(QCoreApplication::instance());
+    reaper->setInterval(kReapSpacingMs);
+    QObject::connect(reaper, &QTimer::timeout, reaper, [] {
+        while (!queue.isEmpty())
+            if (MediaPlayer* next = queue.takeFirst()) {
+                delete next;
+                break;
+            }
+        if (queue.isEmpty()) {
+            reaper->deleteLater();
+            reaper = nullptr;
+        }
+    });
+    reaper->start();
 }
 
 MediaPlayer::~MediaPlayer()

@@ -91,9 +91,11 @@ private:
     void syncPlaying();
     void createBackend();
     void releaseBackend();
+    static void reap(MediaPlayer* player);
     void applyVolume();
 
     static constexpr int kSettleMs = 500;
+    static constexpr int kReapSpacingMs = 10;
 
     std::unique_ptr<EngineEvents> events_;
     std::unique_ptr<MediaEngine> engine_;

@@ -1,7 +1,9 @@
 #include "ui/virtual_grid.h"
 
+#include <QElapsedTimer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +45,11 @@ void VirtualGrid::setFactory(Factory factory)
 {
     factory_ = std::move(factory);
     reset(count_);
+}
+
+void VirtualGrid::setBuildBudget(int milliseconds)
+{
+    buildBudgetMs_ = std::max(0, milliseconds);
 }
 
 void VirtualGrid::setCount(int count)
@@ -124,21 +131,53 @@ void VirtualGrid::relayout()
     for (int index : built)
         if (index < first || index > last || !cells_.value(index))
             drop(index);
-    for (int index = first; index <= last && factory_; ++index) {
-        QPointer<QWidget>& slot = cells_[index];
-        if (!slot) {
-            slot = factory_(index, content_);
-            if (!slot) {
-                cells_.remove(index);
-                continue;
+    for (int index = first; index <= last; ++index)
+        if (QWidget* widget = cells_.value(index))
+            place(widget, index);
+
+    // The cells in view are made before those in the extra rows.
+    const int firstInView = std::max(first, top / pitch * columns_);
+    const int lastInView =
+        int(std::min<qint64>(last, (qint64(top + viewport()->height()) / pitch + 1) * columns_ - 1));
+    QList<int> missing;
+    for (int index = firstInView; index <= lastInView; ++index)
+        missing.append(index);
+    for (int index = first; index <= last; ++index)
+        if (index < firstInView || index > lastInView)
+            missing.append(index);
+    QElapsedTimer spent;
+    spent.start();
+    bool made = false;
+    for (int index : std::as_const(missing)) {
+        if (!factory_ || cells_.value(index))
+            continue;
+        if (made && buildBudgetMs_ > 0 && spent.elapsed() >= buildBudgetMs_) {
+            if (!buildPending_) {
+                buildPending_ = true;
+                QTimer::singleShot(0, this, [this] {
+                    buildPending_ = false;
+                    relayout();
+                });
             }
+            break;
         }
-        const int row = index / columns_;
-        const int column = index % columns_;
-        slot->setGeometry(column * (cell.width() + spacing_), row * pitch, cell.width(), cell.height());
-        slot->show();
+        QWidget* widget = factory_(index, content_);
+        if (!widget)
+            continue;
+        made = true;
+        cells_.insert(index, widget);
+        place(widget, index);
     }
     laying_ = false;
+}
+
+void VirtualGrid::place(QWidget* widget, int index)
+{
+    const QSize cell = cellSize();
+    const int pitch = cell.height() + spacing_;
+    widget->setGeometry(index % columns_ * (cell.width() + spacing_), index / columns_ * pitch, cell.width(),
+                        cell.height());
+    widget->show();
 }
 
 } // namespace velantis

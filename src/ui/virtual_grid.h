@@ -12,7 +12,9 @@ namespace velantis {
 // height, `spacing` pixels apart. Cells are made by the factory only for the rows in view and
 // `extraRows` rows above and below them, and dropped (hidden, then deleted later) when they leave that
 // range, so a long list costs only what is near the view. A cell made for an index stays until it
-// leaves the range, the count falls below it, or invalidate() or reset() drops it. UI thread only.
+// leaves the range, the count falls below it, or invalidate() or reset() drops it. With a build budget
+// set, cells that are costly to make come over several turns of the event loop: those in view first,
+// and no more in one turn once the budget is spent (at least one a turn). UI thread only.
 class VirtualGrid final : public QScrollArea {
     Q_OBJECT
 public:
@@ -23,6 +25,8 @@ public:
     void setShape(int columns, int spacing, qreal aspect);
     void setExtraRows(int rows);
     void setFactory(Factory factory);
+    // Milliseconds of making cells a turn; 0, the default, makes every cell in range at once.
+    void setBuildBudget(int milliseconds);
 
     // Keeps the cells already made below `count`.
     void setCount(int count);
@@ -49,6 +53,7 @@ protected:
 private:
     void relayout();
     void drop(int index);
+    void place(QWidget* widget, int index);
 
     QWidget* content_;
     Factory factory_;
@@ -58,7 +63,9 @@ private:
     qreal aspect_ = 1.0;
     int extraRows_ = 1;
     int count_ = 0;
+    int buildBudgetMs_ = 0;
     bool laying_ = false;
+    bool buildPending_ = false;
 };
 
 } // namespace velantis

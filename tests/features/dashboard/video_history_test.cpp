@@ -296,7 +296,8 @@ TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)
     panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
     QCoreApplication::processEvents();
     EXPECT_EQ(panel->grid()->cell(0), nullptr) << "the top cards and their players went";
-    ASSERT_NE(card(39), nullptr);
+    // Cards come a few a turn.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card(39) != nullptr; }, kTimeout));
     EXPECT_EQ(card(39)->player(), nullptr) << "a card only scrolled into view has no player yet";
     ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout))
         << "cards that stay in view start theirs";

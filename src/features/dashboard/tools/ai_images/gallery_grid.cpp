@@ -16,10 +16,60 @@ namespace {
 constexpr int kRadius = 12;
 constexpr int kBandHeight = 44;
 
+// A tile: the picture (or the placeholder colour) in a rounded shape, and the label on a dark fading
+// band along the bottom. Thread-safe for a painter of its own. A picture is clipped to the shape,
+// which is slow (blended span by span), so the UI thread only ever paints the placeholder: pictures
+// are painted on the decoders' threads into finished tiles.
+void paintTile(QPainter& painter, const QRectF& tile, const QImage* picture, const QString& label,
+               const QFont& font)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    QPainterPath shape;
+    shape.addRoundedRect(tile, kRadius, kRadius);
+    if (picture) {
+        painter.setClipPath(shape);
+        painter.drawImage(tile, *picture);
+        painter.setClipping(false);
+    } else {
+        painter.setBrush(QColor(0xEE, 0xEA, 0xE3));
+        painter.drawPath(shape);
+    }
+    const QRectF band(tile.left(), tile.bottom() - kBandHeight, tile.width(), kBandHeight);
+    QPainterPath bandShape;
+    bandShape.addRect(band);
+    QLinearGradient fade(band.topLeft(), band.bottomLeft());
+    fade.setColorAt(0, QColor(0, 0, 0, 0));
+    fade.setColorAt(1, QColor(0, 0, 0, 190));
+    painter.setBrush(fade);
+    painter.drawPath(shape.intersected(bandShape));
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(band.adjusted(10, 0, -10, -8), Qt::AlignLeft | Qt::AlignBottom, label);
+}
+
+QFont labelFont(QFont font)
+{
+    font.setPixelSize(12);
+    font.setWeight(QFont::DemiBold);
+    return font;
+}
+
 } // namespace
 
 GalleryGrid::GalleryGrid(QWidget* parent)
-    : QAbstractScrollArea(parent), thumbnails_(new GalleryThumbnails(this))
+    : QAbstractScrollArea(parent),
+      thumbnails_(new GalleryThumbnails(
+          [font = labelFont(font())](const QImage& picture, const QString& path) {
+              QImage tile(picture.size(), QImage::Format_ARGB32_Premultiplied);
+              tile.setDevicePixelRatio(picture.devicePixelRatio());
+              tile.fill(Qt::transparent);
+              QPainter painter(&tile);
+              paintTile(painter, QRectF(QPointF(0, 0), picture.deviceIndependentSize()), &picture,
+                        GalleryTileLabel::forPath(path), font);
+              return tile;
+          },
+          this))
 {
     setObjectName(QStringLiteral("galleryGrid"));
     setFrameShape(QFrame::NoFrame);
@@ -99,7 +149,6 @@ int GalleryGrid::tileAt(const QPoint& point) const
 void GalleryGrid::paintEvent(QPaintEvent*)
 {
     QPainter painter(viewport());
-    painter.setRenderHint(QPainter::Antialiasing);
     const QSize size = tileSize();
     const int first = verticalScrollBar()->value() / rowHeight() * kColumns;
     const int last = int(qMin<qsizetype>(
@@ -113,30 +162,16 @@ void GalleryGrid::paintEvent(QPaintEvent*)
         wanted.insert(paths_.at(index));
     thumbnails_->setWanted(wanted);
 
-    QFont font = painter.font();
-    font.setPixelSize(12);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
+    const QFont font = labelFont(painter.font());
     for (int index = first; index <= last; ++index) {
         const QRect tile = tileRect(index);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(tile), kRadius, kRadius);
-        painter.save();
-        painter.setClipPath(shape);
-        const QImage image = thumbnails_->thumbnail(paths_.at(index), pixels);
+        const QImage image = thumbnails_->thumbnail(paths_.at(index), pixels, ratio);
         if (image.isNull())
-            painter.fillRect(tile, QColor(0xEE, 0xEA, 0xE3));
+            paintTile(painter, tile, nullptr, GalleryTileLabel::forPath(paths_.at(index)), font);
+        else if (image.size() == pixels)
+            painter.drawImage(tile.topLeft(), image);
         else
-            painter.drawImage(tile, image);
-        const QRect band(tile.left(), tile.bottom() + 1 - kBandHeight, tile.width(), kBandHeight);
-        QLinearGradient fade(band.topLeft(), band.bottomLeft());
-        fade.setColorAt(0, QColor(0, 0, 0, 0));
-        fade.setColorAt(1, QColor(0, 0, 0, 190));
-        painter.fillRect(band, fade);
-        painter.setPen(Qt::white);
-        painter.drawText(band.adjusted(10, 0, -10, -8), Qt::AlignLeft | Qt::AlignBottom,
-                         GalleryTileLabel::forPath(paths_.at(index)));
-        painter.restore();
+            painter.drawImage(tile, image); // an older size, until the new one comes
     }
 }
 

@@ -21,11 +21,6 @@ QThreadPool* decoders()
     return pool;
 }
 
-bool aboutTheSize(const QSize& have, const QSize& want)
-{
-    return qAbs(have.width() - want.width()) * 5 <= want.width();
-}
-
 } // namespace
 
 // What a decode on the pool shares with the loader: who receives the result (none once the loader
@@ -36,8 +31,9 @@ struct GalleryThumbnails::Channel {
     QSet<QString> wanted;
 };
 
-GalleryThumbnails::GalleryThumbnails(QObject* parent)
-    : QObject(parent), channel_(std::make_shared<Channel>()), cache_(kCacheKilobytes)
+GalleryThumbnails::GalleryThumbnails(Finish finish, QObject* parent)
+    : QObject(parent), finish_(std::move(finish)), channel_(std::make_shared<Channel>()),
+      cache_(kCacheKilobytes)
 {
     channel_->receiver = this;
 }
@@ -65,13 +61,14 @@ QImage GalleryThumbnails::decode(const QString& path, const QSize& size)
     return image.copy(crop).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
-QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size)
+QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size, qreal ratio)
 {
     const QImage* cached = cache_.object(path);
-    if ((cached && aboutTheSize(cached->size(), size)) || failed_.contains(path) || pending_.contains(path))
+    if ((cached && cached->size() == size && cached->devicePixelRatio() == ratio) || failed_.contains(path) ||
+        pending_.contains(path))
         return cached ? *cached : QImage();
     pending_.insert(path);
-    decoders()->start([channel = channel_, path, size] {
+    decoders()->start([channel = channel_, finish = finish_, path, size, ratio] {
         {
             const QMutexLocker lock(&channel->mutex);
             if (!channel->receiver)
@@ -84,7 +81,12 @@ QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size)
                 return;
             }
         }
-        const QImage image = decode(path, size);
+        QImage image = decode(path, size);
+        if (!image.isNull()) {
+            image.setDevicePixelRatio(ratio);
+            if (finish)
+                image = finish(image, path);
+        }
         const QMutexLocker lock(&channel->mutex);
         if (channel->receiver)
             QMetaObject::invokeMethod(

@@ -1,0 +1,63 @@
+#include <QScrollBar>
+#include <QTest>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include "ui/virtual_grid.h"
+
+namespace velantis {
+namespace {
+
+// Cells that take longer to make than the budget allows in one turn.
+TEST(VirtualGridTest, WithABudgetCostlyCellsComeOverSeveralTurnsThoseInViewFirst)
+{
+    VirtualGrid grid;
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.resize(400, 290);
+    grid.setShape(2, 0, 2.0); // cells 200 x 100: three rows in view
+    grid.setExtraRows(1);
+    grid.setBuildBudget(1);
+    QList<int> made;
+    grid.setFactory([&made](int index, QWidget* parent) {
+        QThread::msleep(2);
+        made.append(index);
+        return new QWidget(parent);
+    });
+    grid.show();
+    grid.reset(40);
+    QTest::qWait(200);
+    grid.verticalScrollBar()->setValue(300); // rows 3 to 5 in view, 2 and 6 around them
+    made.clear();
+    grid.reset(40);
+    EXPECT_EQ(made.size(), 1) << "one cell a turn once the budget is spent";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 10; }, 5000));
+    const QList<int> inView = made.mid(0, 6);
+    for (int index : inView)
+        EXPECT_TRUE(index >= 6 && index <= 11) << "cell " << index << " made before those in view";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(made.size(), 10) << "nothing beyond the extra rows";
+    EXPECT_EQ(grid.builtIndexes(), (QList<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    for (int index : grid.builtIndexes())
+        EXPECT_EQ(grid.cell(index)->geometry(), QRect(index % 2 * 200, index / 2 * 100, 200, 100));
+}
+
+TEST(VirtualGridTest, WithoutABudgetEveryCellInRangeIsMadeAtOnce)
+{
+    VirtualGrid grid;
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.resize(400, 290);
+    grid.setShape(2, 0, 2.0);
+    grid.setExtraRows(1);
+    grid.setFactory([](int, QWidget* parent) {
+        QThread::msleep(2);
+        return new QWidget(parent);
+    });
+    grid.show();
+    grid.reset(40);
+    EXPECT_EQ(grid.builtIndexes().size(), 8) << "rows 0 to 2 in view and row 3 below";
+}
+
+} // namespace
+} // namespace velantis
