@@ -8,6 +8,18 @@
 #include "platform/media_engine.h"
 #include "support/shared_state_reset.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// GCC 12's sanitizer runtime takes a dynamic TLS block that starts 16 bytes into a page for an old glibc
+// layout and reads its bounds from the 16 bytes before it. Here those blocks are heap chunks, so one that
+// lands there by chance (the Qt GStreamer plugin's, whose place shifts with every allocation made before
+// it) gets garbage bounds and the leak checker crashes scanning them at exit. Not tracking these blocks
+// only removes roots from the leak scan: it can add a report, never hide one.
+extern "C" __attribute__((visibility("default"), used)) const char* __asan_default_options()
+{
+    return "intercept_tls_get_addr=0";
+}
+#endif
+
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))

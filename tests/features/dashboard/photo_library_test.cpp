@@ -11,9 +11,14 @@
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "features/dashboard/tools/photo_library/stock_photo_card.h"
+#include "platform/http_client.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
+#include "support/streaming_http_server.h"
+#include "support/test_images.h"
 #include "ui/chip.h"
 #include "ui/loading_dialog.h"
+#include "ui/network_image.h"
 #include "ui/snack_bar.h"
 #include "ui/virtual_grid.h"
 
@@ -311,6 +316,49 @@ TEST_F(PhotoLibrary, AFailedDownloadKeepsTheFormAndTheTab)
     ASSERT_NE(SnackBar::current(window), nullptr);
     EXPECT_EQ(SnackBar::current(window)->text(),
               QStringLiteral("Lỗi tải ảnh: Exception: Download error 404"));
+}
+
+} // namespace
+} // namespace velantis::test
+
+namespace velantis::test {
+namespace {
+
+TEST_F(PhotoLibrary, Screenshot)
+{
+    // Real pictures from a loopback server, so that the grid is drawn as a user sees it.
+    StreamingHttpServer server;
+    HttpClient::instance().setAllowLoopbackHttp(true);
+    const QColor colours[] = {QColor(0xC9, 0x8B, 0x6B), QColor(0x6B, 0x8E, 0xC9), QColor(0x8E, 0xB5, 0x7A),
+                              QColor(0xB5, 0x7A, 0xA8)};
+    const char* alts[] = {"Woman in a red summer dress", "", "Man in a denim jacket on a street",
+                          "Silk ao dai in a garden"};
+    QVariantList photos;
+    for (int i = 0; i < 12; ++i) {
+        const QString path = QStringLiteral("/photo/%1.png").arg(i);
+        server.route(path,
+                     StreamingHttpServer::fromData(solidPng(QSize(400, 600), colours[i % 4]), "image/png"));
+        photos.append(QVariantMap{{QStringLiteral("id"), 5000 + i},
+                                  {QStringLiteral("photographer"), QStringLiteral("Ana Lima")},
+                                  {QStringLiteral("src_large"), server.origin() + path},
+                                  {QStringLiteral("alt"), QString::fromUtf8(alts[i % 4])}});
+    }
+    fake.galleryPage = [photos](int n, const QString&) {
+        return QVariantMap{{QStringLiteral("photos"), n == 1 ? photos : QVariantList()},
+                           {QStringLiteral("page"), n},
+                           {QStringLiteral("total_results"), photos.size()}};
+    };
+    open();
+    enterTab();
+    auto* first = qobject_cast<StockPhotoCard*>(panel()->grid()->cell(0));
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->image()->image().isNull(); }, 10000));
+    QTest::qWait(100);
+    const QImage shot = window->grab().toImage();
+    const QPoint middle = first->image()->mapTo(window, first->image()->rect().center());
+    EXPECT_EQ(QColor(shot.pixel(middle)).rgb(), colours[0].rgb()) << "the served picture is drawn";
+    EXPECT_TRUE(
+        saveScreenshot(shot, QStringLiteral(VELANTIS_SCREENSHOT_DIR), QStringLiteral("photo_library")));
 }
 
 } // namespace
