@@ -1,9 +1,6 @@
 #pragma once
 
-#include <QAudioOutput>
-#include <QMediaPlayer>
 #include <QObject>
-#include <QVideoSink>
 
 #include <memory>
 
@@ -11,13 +8,19 @@
 
 namespace velantis {
 
-// MediaEngine over Qt Multimedia: a QMediaPlayer with a video sink whose frames are handed to the
-// listener as pictures, and a sound output from the first volume above zero on (a muted player has
-// none: making one and linking it into the pipeline costs the UI thread several milliseconds).
+// MediaEngine over Qt Multimedia. The Qt player, its video sink and its sound output live on the
+// media thread, one thread shared by every engine: making a player, opening a source (GStreamer
+// prerolls it there and then) and tearing a player down each hold their thread for several
+// milliseconds, and GStreamer hands each frame over by waiting for the sink's thread. Calls go to
+// that thread in order; what the player reports comes back to this engine's thread in order and
+// reaches the listener there, frames as pictures (only the newest while one is on its way). A muted
+// player has no sound output until its volume first rises above zero. Destroying the engine blocks
+// nothing: the player is torn down on the media thread, and nothing reaches the listener after.
 class QtMediaEngine final : public QObject, public MediaEngine {
     Q_OBJECT
 public:
     explicit QtMediaEngine(Listener* listener);
+    ~QtMediaEngine() override;
 
     void setSource(const QUrl& source) override;
     void play() override;
@@ -28,10 +31,15 @@ public:
     void setVolume(int percent) override;
 
 private:
+    class Worker;
+    struct Link;
+
+    template <typename Call> void send(Call call);
+    void takeFrame();
+
     Listener* listener_;
-    std::unique_ptr<QAudioOutput> audio_;
-    QVideoSink video_;
-    QMediaPlayer player_;
+    std::shared_ptr<Link> link_;
+    Worker* worker_;
 };
 
 } // namespace velantis
