@@ -5,11 +5,13 @@
 #include <QMediaPlayer>
 #include <QMetaObject>
 #include <QMutex>
+#include <QSet>
 #include <QThread>
 #include <QVideoFrame>
 #include <QVideoSink>
 
 #include <algorithm>
+#include <functional>
 
 namespace velantis {
 namespace {
@@ -37,26 +39,76 @@ MediaEngine::Status statusOf(QMediaPlayer::MediaStatus status)
     return MediaEngine::Status::Invalid;
 }
 
-// Started with the first engine and never stopped: the media library's own objects, made with the
-// first player, live on it for the rest of the run.
-QThread* mediaThread()
-{
-    static QThread* const thread = [] {
-        auto* made = new QThread;
-        made->setObjectName(QStringLiteral("media"));
-        made->start();
-        return made;
-    }();
-    return thread;
-}
+// The media thread, started with the first engine. The media library's own objects, made with the
+// first player, live on it for the rest of the run. When the application closes, the players still
+// there are torn down on it and it stops: nothing of the media library runs while the process ends.
+class MediaThread final {
+public:
+    static MediaThread& instance()
+    {
+        static MediaThread* const made = new MediaThread;
+        return *made;
+    }
+
+    QThread* thread() const { return thread_; }
+
+    void add(QObject* worker)
+    {
+        const QMutexLocker lock(&mutex_);
+        workers_.insert(worker);
+    }
+    void remove(QObject* worker)
+    {
+        const QMutexLocker lock(&mutex_);
+        workers_.remove(worker);
+    }
+
+    // What tears a worker down at the close, on the media thread (the worker is gone after).
+    std::function<void(QObject*)> close;
+
+private:
+    MediaThread() : thread_(new QThread), keeper_(new QObject)
+    {
+        thread_->setObjectName(QStringLiteral("media"));
+        keeper_->moveToThread(thread_);
+        thread_->start();
+        qAddPostRoutine([] { instance().stop(); });
+    }
+
+    void stop()
+    {
+        QMetaObject::invokeMethod(
+            keeper_,
+            [this] {
+                QSet<QObject*> left;
+                {
+                    const QMutexLocker lock(&mutex_);
+                    left = workers_;
+                }
+                for (QObject* worker : std::as_const(left))
+                    close(worker);
+            },
+            Qt::BlockingQueuedConnection);
+        thread_->quit();
+        thread_->wait();
+    }
+
+    QThread* thread_;
+    QObject* keeper_;
+    QMutex mutex_;
+    QSet<QObject*> workers_;
+};
 
 } // namespace
 
 // What the media thread shares with the engine: the engine while it lives (under the mutex, so that
-// it cannot go while something is being posted to it) and the newest frame not yet taken.
+// it cannot go while something is being posted to it), whether the worker is still there, and the
+// newest frame not yet taken.
 struct QtMediaEngine::Link {
     QMutex mutex;
     QtMediaEngine* engine = nullptr;
+    // The worker was torn down with the media thread's close.
+    bool closed = false;
     QVideoFrame frame;
     bool framePosted = false;
 
@@ -72,7 +124,21 @@ struct QtMediaEngine::Link {
 // The Qt player and its outputs, on the media thread; made there by its first call.
 class QtMediaEngine::Worker final : public QObject {
 public:
-    explicit Worker(std::shared_ptr<Link> link) : link_(std::move(link)) {}
+    explicit Worker(std::shared_ptr<Link> link) : link_(std::move(link))
+    {
+        MediaThread::instance().add(this);
+    }
+    ~Worker() override { MediaThread::instance().remove(this); }
+
+    static void close(QObject* object)
+    {
+        auto* worker = static_cast<Worker*>(object);
+        {
+            const QMutexLocker lock(&worker->link_->mutex);
+            worker->link_->closed = true;
+        }
+        delete worker;
+    }
 
     QMediaPlayer* player()
     {
@@ -80,6 +146,16 @@ public:
             build();
         return player_;
     }
+
+    // False once the engine has gone: what is still queued is not carried out.
+    bool wanted()
+    {
+        const QMutexLocker lock(&link_->mutex);
+        return link_->engine != nullptr;
+    }
+
+    // Playing commands carried out so far, for the reports that follow them.
+    quint64 commandsDone = 0;
 
     void setVolume(float volume)
     {
@@ -118,9 +194,10 @@ private:
             link->post([link, duration] { link->engine->listener_->durationChanged(duration); });
         });
         connect(player_, &QMediaPlayer::playbackStateChanged, this,
-                [link](QMediaPlayer::PlaybackState state) {
+                [this, link](QMediaPlayer::PlaybackState state) {
                     const bool playing = state == QMediaPlayer::PlayingState;
-                    link->post([link, playing] { link->engine->listener_->playingChanged(playing); });
+                    link->post(
+                        [link, playing, done = commandsDone] { link->engine->reportPlaying(playing, done); });
                 });
         connect(player_, &QMediaPlayer::mediaStatusChanged, this, [link](QMediaPlayer::MediaStatus status) {
             const Status mapped = statusOf(status);
@@ -142,28 +219,53 @@ QtMediaEngine::QtMediaEngine(Listener* listener)
     : listener_(listener), link_(std::make_shared<Link>()), worker_(new Worker(link_))
 {
     link_->engine = this;
-    worker_->moveToThread(mediaThread());
+    MediaThread& media = MediaThread::instance();
+    media.close = &Worker::close;
+    worker_->moveToThread(media.thread());
 }
 
 QtMediaEngine::~QtMediaEngine()
 {
-    {
-        const QMutexLocker lock(&link_->mutex);
-        link_->engine = nullptr;
-        link_->frame = {};
-    }
-    // While the application closes, a later turn of the media thread may never come: wait for it.
-    if (QCoreApplication::closingDown())
-        QMetaObject::invokeMethod(
-            worker_, [worker = worker_] { delete worker; }, Qt::BlockingQueuedConnection);
-    else
+    const QMutexLocker lock(&link_->mutex);
+    link_->engine = nullptr;
+    link_->frame = {};
+    if (!link_->closed)
         worker_->deleteLater();
 }
 
 template <typename Call> void QtMediaEngine::send(Call call)
 {
+    const QMutexLocker lock(&link_->mutex);
+    if (link_->closed)
+        return;
     QMetaObject::invokeMethod(
-        worker_, [worker = worker_, call = std::move(call)] { call(*worker); }, Qt::QueuedConnection);
+        worker_,
+        [worker = worker_, call = std::move(call)] {
+            if (worker->wanted())
+                call(*worker);
+        },
+        Qt::QueuedConnection);
+}
+
+template <typename Call> void QtMediaEngine::command(bool playing, Call call)
+{
+    ++commands_;
+    send([call = std::move(call)](Worker& worker) {
+        ++worker.commandsDone;
+        call(*worker.player());
+    });
+    if (playing != playing_) {
+        playing_ = playing;
+        listener_->playingChanged(playing);
+    }
+}
+
+void QtMediaEngine::reportPlaying(bool playing, quint64 commandsDone)
+{
+    if (commandsDone != commands_ || playing == playing_)
+        return;
+    playing_ = playing;
+    listener_->playingChanged(playing);
 }
 
 void QtMediaEngine::takeFrame()
@@ -180,22 +282,23 @@ void QtMediaEngine::takeFrame()
 
 void QtMediaEngine::setSource(const QUrl& source)
 {
-    send([source](Worker& worker) { worker.player()->setSource(source); });
+    hasMedia_ = !source.isEmpty();
+    command(false, [source](QMediaPlayer& player) { player.setSource(source); });
 }
 
 void QtMediaEngine::play()
 {
-    send([](Worker& worker) { worker.player()->play(); });
+    command(hasMedia_, [](QMediaPlayer& player) { player.play(); });
 }
 
 void QtMediaEngine::pause()
 {
-    send([](Worker& worker) { worker.player()->pause(); });
+    command(false, [](QMediaPlayer& player) { player.pause(); });
 }
 
 void QtMediaEngine::stop()
 {
-    send([](Worker& worker) { worker.player()->stop(); });
+    command(false, [](QMediaPlayer& player) { player.stop(); });
 }
 
 void QtMediaEngine::setPosition(qint64 milliseconds)

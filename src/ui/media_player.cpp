@@ -2,7 +2,6 @@
 
 #include <QCoreApplication>
 #include <QMetaObject>
-#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
@@ -68,36 +67,11 @@ void MediaPlayer::release()
         deleteLater();
         return;
     }
-    // Stopping a playing GStreamer pipeline waits for a new preroll, and its video output waits for
-    // this thread to take each frame: the UI thread would block for up to a second. A pipeline that
-    // had time to settle in pause tears down at once.
+    // Stopping a playing GStreamer pipeline waits for a new preroll, holding the media thread (and
+    // every other player's frames) for up to a second. A pipeline that had time to settle in pause
+    // tears down at once.
     engine_->pause();
-    QTimer::singleShot(kSettleMs, this, [this] { reap(this); });
-}
-
-void MediaPlayer::reap(MediaPlayer* player)
-{
-    // A teardown still takes a few milliseconds: players released together (a row scrolled out of
-    // view) go one a turn, a little apart, not all in the same turn.
-    static QList<QPointer<MediaPlayer>> queue;
-    static QPointer<QTimer> reaper;
-    queue.append(player);
-    if (reaper)
-        return;
-    reaper = new QTimer(QCoreApplication::instance());
-    reaper->setInterval(kReapSpacingMs);
-    QObject::connect(reaper, &QTimer::timeout, reaper, [] {
-        while (!queue.isEmpty())
-            if (MediaPlayer* next = queue.takeFirst()) {
-                delete next;
-                break;
-            }
-        if (queue.isEmpty()) {
-            reaper->deleteLater();
-            reaper = nullptr;
-        }
-    });
-    reaper->start();
+    QTimer::singleShot(kSettleMs, this, [this] { delete this; });
 }
 
 MediaPlayer::~MediaPlayer()
@@ -315,7 +289,7 @@ void MediaPlayer::releaseBackend()
     if (events_)
         events_->enabled = false;
     // A failed GStreamer pipeline takes a second to refuse each state change (stop, a new source),
-    // blocking the window meanwhile; deleting it is immediate.
+    // holding the media thread meanwhile; deleting it is immediate.
     if (engine_ && !failed_)
         engine_->stop();
     frameImage_ = {};

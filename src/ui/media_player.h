@@ -35,8 +35,8 @@ public:
     explicit MediaPlayer(QObject* parent = nullptr, Sound sound = Sound::On);
     ~MediaPlayer() override;
 
-    // Gives the player up without blocking: it pauses, signals nothing more, and deletes itself once
-    // its back end has settled (a playing one blocks its destruction for up to a second).
+    // Gives the player up: it pauses, signals nothing more, and deletes itself once its back end has
+    // settled (a playing one would hold the media thread for up to a second).
     void release();
 
     // An empty address unloads the current media.
@@ -91,11 +91,9 @@ private:
     void syncPlaying();
     void createBackend();
     void releaseBackend();
-    static void reap(MediaPlayer* player);
     void applyVolume();
 
     static constexpr int kSettleMs = 500;
-    static constexpr int kReapSpacingMs = 10;
 
     std::unique_ptr<EngineEvents> events_;
     std::unique_ptr<MediaEngine> engine_;

@@ -85,6 +85,29 @@ TEST_F(MediaEngineTest, LoopingStartsAgainInsteadOfEnding)
     engine->stop();
 }
 
+TEST_F(MediaEngineTest, PlayingChangesAreReportedAtOnceAndAGoneEngineReportsNothing)
+{
+    std::unique_ptr<MediaEngine> engine = MediaEngine::create(&recorder);
+    ASSERT_NE(engine, nullptr);
+    engine->play();
+    EXPECT_TRUE(recorder.playingStates.empty()) << "nothing plays without a source";
+    engine->setSource(kClip);
+    engine->play();
+    engine->pause();
+    engine->play();
+    EXPECT_EQ(recorder.playingStates, (std::vector<bool>{true, false, true}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.frames.empty(); }, kPatienceMs));
+    EXPECT_EQ(recorder.playingStates, (std::vector<bool>{true, false, true}))
+        << "what the player reported while carrying those calls out is not reported again";
+
+    engine.reset();
+    const Recorder before = recorder;
+    QTest::qWait(300);
+    EXPECT_EQ(recorder.frames.size(), before.frames.size());
+    EXPECT_EQ(recorder.positions.size(), before.positions.size());
+    EXPECT_EQ(recorder.statuses.size(), before.statuses.size());
+}
+
 TEST_F(MediaEngineTest, WithoutTheModuleThereIsNoEngine)
 {
     MediaEngine::setModulePath(QStringLiteral(VELANTIS_BIN_DIR "/data/no-such-media.so"));
