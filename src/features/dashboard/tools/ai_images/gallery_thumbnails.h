@@ -13,12 +13,13 @@
 namespace velantis {
 
 // Thumbnails of gallery files, decoded on the thread pool at the size a tile asks for and cropped to
-// fill it, then finished there too (the caller's `Finish` draws the rest of the tile over it, so that
-// the UI thread only copies the result), and kept in a bounded cache. Only files still wanted are decoded:
-// setWanted() names the tiles in view, and a queued decode whose file has left the view by the time its turn
-// comes is dropped (the tile asks again when it returns). A file that cannot be decoded gives a null image,
-// remembered so that it is not tried again. ready() comes on the UI thread after each new thumbnail.
-// It may be destroyed while decodes run: their results are then dropped. UI thread only.
+// fill it, then finished there too (the caller's `Finish` draws the rest of the tile over it, so
+// that the UI thread only copies the result), and kept in a bounded cache. Only files still wanted
+// are decoded: setWanted() names the tiles in view, and a queued decode whose file has left the view
+// by the time its turn comes is dropped (the tile asks again when it returns). A file that cannot be
+// decoded gives a null image, remembered so that it is not tried again. ready() comes on the UI
+// thread after each new thumbnail. It may be destroyed while decodes run: their results are then
+// dropped. UI thread only.
 class GalleryThumbnails final : public QObject {
     Q_OBJECT
 public:
