@@ -1,18 +1,21 @@
 // The video history over 1 000 stored videos (each with metadata and a full-size thumbnail): the
 // longest stall of the UI thread while the library is listed, and while the grid is scrolled row by
-// row to its end with the cards near the view playing. The goal is a stall of at most 16 ms.
+// row to its end with the cards near the view playing. The goal is a stall of at most 16 ms. The
+// first listing of the process is reported apart: it also loads the text faces and the media library.
 //   build/<preset>/bin/bench/velantis_video_history_bench
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
-#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "platform/media_backend.h"
@@ -21,6 +24,33 @@
 #include "stall_meter.h"
 #include "support/sandbox_clip.h"
 #include "ui/virtual_grid.h"
+
+namespace {
+
+// The event loop runs meanwhile, as in the program (QTest's waits sleep between turns, which the
+// meter would count as stalls).
+void runFor(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool runUntil(const std::function<bool()>& done, int milliseconds)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (done())
+            loop.quit();
+    });
+    check.start(1);
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -50,14 +80,31 @@ int main(int argc, char** argv)
     }
 
     velantis::bench::StallMeter meter;
-    meter.start();
-    velantis::VideoHistoryPanel panel({});
-    panel.resize(1280, 800);
-    panel.show();
-    if (!QTest::qWaitFor([&] { return panel.phase() != velantis::VideoHistoryPanel::Phase::Loading; }, 30000))
+    // The history listed and shown, its players started. The first time in the process it also
+    // loads every text face it draws and starts the media library; the second time, as when the tab
+    // is entered again or after other screens drew the same faces, it does not.
+    const auto open = [&](std::unique_ptr<velantis::VideoHistoryPanel>& panel) {
+        meter.start();
+        panel = std::make_unique<velantis::VideoHistoryPanel>(std::function<void()>());
+        panel->resize(1280, 800);
+        panel->show();
+        const bool shown =
+            runUntil([&] { return panel->phase() != velantis::VideoHistoryPanel::Phase::Loading; }, 30000);
+        runFor(500);
+        meter.stop();
+        return shown;
+    };
+    std::unique_ptr<velantis::VideoHistoryPanel> first;
+    if (!open(first))
         return 1;
-    QTest::qWait(500);
-    meter.stop();
+    const auto firstListing = meter.longestWall();
+    const double firstListingBusy = meter.longestCpu().cpuMs;
+    first.reset();
+    runFor(800);
+    std::unique_ptr<velantis::VideoHistoryPanel> second;
+    if (!open(second))
+        return 1;
+    velantis::VideoHistoryPanel& panel = *second;
     const auto listing = meter.longestWall();
     const double listingBusy = meter.longestCpu().cpuMs;
 
@@ -68,12 +115,15 @@ int main(int argc, char** argv)
     while (bar->value() < bar->maximum()) {
         meter.setMark(++step);
         bar->setValue(bar->value() + row / 2);
-        QTest::qWait(16);
+        runFor(16);
     }
-    QTest::qWait(500);
+    runFor(500);
     meter.stop();
     const auto scrolling = meter.longestWall();
     std::printf("video history, %d videos (goal: stalls <= 16 ms)\n", int(panel.entries().size()));
+    std::printf("  first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
+                "longest busy turn %.1f ms\n",
+                firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
     std::printf(
         "  listing:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn %.1f ms\n",
         listing.wallMs, listing.cpuMs, listingBusy);

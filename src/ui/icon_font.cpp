@@ -1,6 +1,7 @@
 #include "ui/icon_font.h"
 
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPixmap>
 
@@ -45,6 +46,14 @@ void IconFont::paint(QPainter& painter, char16_t glyph, const QRectF& area, cons
 
 QIcon IconFont::icon(char16_t glyph, const QColor& color, int size)
 {
+    // Drawn once for each glyph, colour and size: a list of cards asks for the same icons again and
+    // again. Kept for the whole run (never destroyed, so no pixmap outlives the application).
+    static auto* const cache = new QHash<quint64, QIcon>;
+    const quint64 key = quint64(glyph) | quint64(quint16(size)) << 16 | quint64(color.rgba()) << 32;
+    if (const auto found = cache->constFind(key); found != cache->constEnd())
+        return *found;
+    if (cache->size() >= 512)
+        cache->clear();
     QIcon icon;
     for (const qreal ratio : {1.0, 2.0}) {
         QPixmap pixmap(QSize(size, size) * ratio);
@@ -56,6 +65,7 @@ QIcon IconFont::icon(char16_t glyph, const QColor& color, int size)
         painter.end();
         icon.addPixmap(pixmap);
     }
+    cache->insert(key, icon);
     return icon;
 }
 

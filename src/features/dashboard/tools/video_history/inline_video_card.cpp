@@ -1,6 +1,7 @@
 #include "features/dashboard/tools/video_history/inline_video_card.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -9,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -64,10 +66,32 @@ QToolButton* roundButton(QWidget* parent, const QString& name)
     button->setCursor(Qt::PointingHandCursor);
     button->setFixedSize(32, 32);
     button->setIconSize(QSize(18, 18));
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: rgba(0,0,0,115); border: none; "
-                       "border-radius: 16px; } QToolButton:hover { background: rgba(0,0,0,160); }"));
     return button;
+}
+
+// Two threads for the cards' thumbnails: a screenful of cards decoding at once on threads of their
+// own would take every core from the UI thread.
+QThreadPool& thumbnailDecoders()
+{
+    static QThreadPool* const pool = [] {
+        auto* made = new QThreadPool(QCoreApplication::instance());
+        made->setMaxThreadCount(2);
+        return made;
+    }();
+    return *pool;
+}
+
+QString actionStyle(const QString& name, QRgb color)
+{
+    const QColor tint = QColor::fromRgba(color);
+    return QStringLiteral(
+               "QToolButton#%4 { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
+               "QToolButton#%4:hover { background: rgba(%1,%2,%3,46); }"
+               "QToolButton#%4:pressed { background: rgba(%1,%2,%3,72); }")
+        .arg(tint.red())
+        .arg(tint.green())
+        .arg(tint.blue())
+        .arg(name);
 }
 
 void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const QString& label,
@@ -203,6 +227,17 @@ InlineVideoCard::~InlineVideoCard()
     releasePlayer();
 }
 
+QString InlineVideoCard::styleSheet()
+{
+    return QStringLiteral("QToolButton#cardSound, QToolButton#cardFullScreen { background: rgba(0,0,0,115); "
+                          "border: none; border-radius: 16px; }"
+                          "QToolButton#cardSound:hover, QToolButton#cardFullScreen:hover { "
+                          "background: rgba(0,0,0,160); }") +
+           actionStyle(QStringLiteral("cardView"), TextStyles::kGrey) +
+           actionStyle(QStringLiteral("cardDownload"), kGold) +
+           actionStyle(QStringLiteral("cardDelete"), kRed);
+}
+
 QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)
 {
     const qint64 micros = time.msecsTo(now) * 1000;
@@ -243,14 +278,6 @@ QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const Q
     button->setFixedSize(30, 30);
     button->setIconSize(QSize(16, 16));
     button->setIcon(IconFont::icon(icon, QColor::fromRgba(color), 16));
-    const QColor tint = QColor::fromRgba(color);
-    button->setStyleSheet(
-        QStringLiteral("QToolButton { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
-                       "QToolButton:hover { background: rgba(%1,%2,%3,46); }"
-                       "QToolButton:pressed { background: rgba(%1,%2,%3,72); }")
-            .arg(tint.red())
-            .arg(tint.green())
-            .arg(tint.blue()));
     connect(button, &QToolButton::clicked, this, std::move(action));
     return button;
 }
@@ -279,7 +306,7 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
         *image = reader.read();
     };
     try {
-        co_await WorkerThread::run(std::move(decode));
+        co_await WorkerThread::run(std::move(decode), thumbnailDecoders());
     } catch (...) {
         co_return; // the dark placeholder stays
     }

@@ -36,6 +36,10 @@ public:
 
     static constexpr int kInfoHeight = 64;
 
+    // The look of the cards' buttons, for the widget that holds the cards: one style sheet parsed
+    // once, not one per button of every card.
+    static QString styleSheet();
+
     // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
     static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);
     // clothing_vi, else "Video #" and the first eight characters of the id.

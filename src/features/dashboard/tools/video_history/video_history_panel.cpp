@@ -104,6 +104,7 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     grid_->setExtraRows(1);
     // A card is a dozen widgets: a screenful made in one turn would hold the window for several frames.
     grid_->setBuildBudget(6);
+    grid_->widget()->setStyleSheet(InlineVideoCard::styleSheet());
     grid_->setFactory([this](int index, QWidget* host) -> QWidget* {
         if (index >= entries_.size())
             return nullptr;
