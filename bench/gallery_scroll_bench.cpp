@@ -1,8 +1,9 @@
 // The AI image gallery over 10 000 images: the tab is opened and its grid scrolled to the end, a
 // page per frame, while every gap between two turns of the UI thread's event loop is measured. Prints
 // the longest gap (the longest stall of the window) with the UI thread's own processor time in it,
-// and the time to the first shown listing. Offscreen; the images are small JPEG files in a temporary
-// documents folder. GALLERY_BENCH_TRACE=1 lists every gap over 16 ms.
+// and the time to the first shown listing; the tab's first opening in the process is reported apart.
+// Offscreen; the images are small JPEG files in a temporary documents folder. GALLERY_BENCH_TRACE=1 lists
+// every gap over 16 ms.
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
@@ -76,14 +77,26 @@ int main(int argc, char** argv)
     pump(200);
 
     velantis::bench::StallMeter meter;
-    meter.setMark(-1); // opening
+    // The tab opened until its grid shows. The first time in the process this also loads the text
+    // faces it draws; it is reported apart, and the tab is opened again for the measured run (as
+    // when the user comes back to it, or after other screens drew the same faces).
     QElapsedTimer opening;
-    opening.start();
-    meter.start();
-    auto* panel = new velantis::AiImagesPanel(&window);
-    layout->addWidget(panel);
-    while (panel->pages()->currentIndex() != velantis::AiImagesPanel::Grid)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    const auto open = [&] {
+        meter.setMark(-1);
+        opening.start();
+        meter.start();
+        auto* made = new velantis::AiImagesPanel(&window);
+        layout->addWidget(made);
+        while (made->pages()->currentIndex() != velantis::AiImagesPanel::Grid)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return made;
+    };
+    delete open();
+    pump(300);
+    meter.stop();
+    const velantis::bench::StallMeter::Gap firstOpenStall = meter.longestWall();
+
+    auto* panel = open();
     const double openMs = double(opening.nsecsElapsed()) / 1e6;
     const velantis::bench::StallMeter::Gap openStall = meter.longestWall();
 
@@ -109,8 +122,11 @@ int main(int argc, char** argv)
         for (const auto& gap : meter.gapsOverTrace())
             std::printf("stall %.1f ms (UI thread busy %.1f ms) at frame %d\n", gap.wallMs, gap.cpuMs,
                         gap.mark);
-    std::printf("gallery of %d images: shown after %.1f ms (longest stall while opening %.2f ms)\n", kImages,
-                openMs, openStall.wallMs);
+    std::printf("gallery of %d images: first opening of the process: longest stall %.2f ms (UI thread busy "
+                "%.2f ms of it)\n",
+                kImages, firstOpenStall.wallMs, firstOpenStall.cpuMs);
+    std::printf("opened again: shown after %.1f ms (longest stall while opening %.2f ms)\n", openMs,
+                openStall.wallMs);
     std::printf("scrolled to the end in %d frames (%.0f ms)\n", frames, double(scrolling.elapsed()));
     const auto longest = meter.longestWall();
     std::printf("longest UI-thread stall: %.2f ms, the UI thread busy %.2f ms of it (goal <= 16 ms)\n",
