@@ -117,6 +117,16 @@ AppButton* ToolPanelParts::runButton(const QString& label, char16_t glyph, QWidg
     return button;
 }
 
+void ToolPanelParts::endForm(QVBoxLayout* layout, AppButton* run, QLabel* status)
+{
+    run->setObjectName(QStringLiteral("runButton"));
+    status->setObjectName(QStringLiteral("statusLine"));
+    layout->addSpacing(4);
+    layout->addWidget(run);
+    layout->addWidget(status);
+    layout->addStretch(1);
+}
+
 void ToolPanelParts::showRunning(AppButton* button, bool busy, bool enabled, const QString& label,
                                  char16_t glyph, const QString& busyLabel)
 {

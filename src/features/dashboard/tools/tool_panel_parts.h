@@ -8,6 +8,7 @@
 #include <optional>
 
 class QLabel;
+class QVBoxLayout;
 class QWidget;
 
 namespace velantis {
@@ -43,6 +44,9 @@ public:
 
     // A full-width primary button with `glyph` before its label.
     static AppButton* runButton(const QString& label, char16_t glyph, QWidget* parent);
+    // Ends a form's column: `run` (named "runButton") after a little space, `status` under it (named
+    // "statusLine"), and the stretch below them.
+    static void endForm(QVBoxLayout* layout, AppButton* run, QLabel* status);
     // Busy: `busyLabel` with a turning progress circle in place of the glyph, and the button disabled.
     static void showRunning(AppButton* button, bool busy, bool enabled, const QString& label, char16_t glyph,
                             const QString& busyLabel);

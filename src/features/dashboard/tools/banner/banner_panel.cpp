@@ -171,14 +171,9 @@ QWidget* BannerPanel::buildForm()
     layout->addWidget(poses);
 
     run_ = ToolPanelParts::runButton(kRunLabel, kSparkle, form);
-    run_->setObjectName(QStringLiteral("runButton"));
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.generateBanner(); });
-    layout->addSpacing(4);
-    layout->addWidget(run_);
     status_ = ToolPanelParts::statusLine(form);
-    status_->setObjectName(QStringLiteral("statusLine"));
-    layout->addWidget(status_);
-    layout->addStretch(1);
+    ToolPanelParts::endForm(layout, run_, status_);
     return form;
 }
 

@@ -77,14 +77,9 @@ QWidget* FoodPanel::buildForm()
     layout->addWidget(styles);
 
     run_ = ToolPanelParts::runButton(kRunLabel, kSparkle, form);
-    run_->setObjectName(QStringLiteral("runButton"));
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.generateFood(); });
-    layout->addSpacing(4);
-    layout->addWidget(run_);
     status_ = ToolPanelParts::statusLine(form);
-    status_->setObjectName(QStringLiteral("statusLine"));
-    layout->addWidget(status_);
-    layout->addStretch(1);
+    ToolPanelParts::endForm(layout, run_, status_);
     return form;
 }
 
