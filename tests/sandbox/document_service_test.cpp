@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 #include "sandbox_http_test.h"
 #include "tools/sandbox/document_service.h"
@@ -169,7 +170,7 @@ TEST_F(DocumentServiceTest, PreconditionsGuardPatchAndDelete)
 {
     ASSERT_TRUE(documents->setDocument(userDoc(), {{"credits", integerValue(5)}}));
     const QString stored = get(userDoc(), token).json().value("updateTime").toString();
-    const QString missing = userDoc() + "/used_vouchers/v1";
+    const QString missing = userDoc() + "/transactions/t1";
 
     struct Case {
         QByteArray method;
@@ -456,6 +457,24 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
     documents->setDocument("vouchers/v1", {{"code", stringValue("X")}, {"usedCount", integerValue(0)}});
     documents->setDocument(userDoc(),
                            {{"credits", integerValue(5)}, {"locked", QJsonObject{{"booleanValue", true}}}});
+    documents->setDocument(userDoc() + "/used_vouchers/v1", {{"code", stringValue("X")}});
+    documents->setDocument("bank_transactions/t1", {{"uid", stringValue(them)}, {"plan", stringValue("p")}});
+    const auto voucher = [&](const QString& id, std::optional<qint64> maxUses, qint64 usedCount) {
+        QJsonObject fields{{"code", stringValue(id)}, {"usedCount", integerValue(usedCount)}};
+        if (maxUses)
+            fields.insert("maxUses", integerValue(*maxUses));
+        documents->setDocument("vouchers/" + id, fields);
+    };
+    voucher("full", 2, 2);
+    voucher("left", 3, 2);
+    voucher("unlimited", 0, 7);
+    documents->setDocument("vouchers/nullmax", {{"usedCount", integerValue(4)},
+                                                {"maxUses", QJsonObject{{"nullValue", QJsonValue()}}}});
+    documents->setDocument("vouchers/textmax",
+                           {{"usedCount", integerValue(4)}, {"maxUses", stringValue("9")}});
+    const QJsonObject marker{{"uid", stringValue(me)}, {"plan", stringValue("p")}};
+    const auto countTo = [](qint64 n) { return QJsonObject{{"usedCount", integerValue(n)}}; };
+    const QString countMask = QStringLiteral("?updateMask.fieldPaths=usedCount");
 
     QStringList parts = token.split(QLatin1Char('.'));
     parts[2] = parts[2].left(parts[2].size() - 2) + (parts[2].endsWith(QLatin1String("AA")) ? "BB" : "AA");
@@ -520,6 +539,50 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
          {{"usedCount", integerValue(1)}},
          403},
         {"voucher deleted", "DELETE", "vouchers/v1", token, {}, 403},
+        {"voucher without maxUses counted", "PATCH", "vouchers/v1" + countMask, token, countTo(2), 200},
+        {"voucher at maxUses counted", "PATCH", "vouchers/full" + countMask, token, countTo(3), 403},
+        {"voucher with a use left counted", "PATCH", "vouchers/left" + countMask, token, countTo(3), 200},
+        {"voucher now at maxUses counted", "PATCH", "vouchers/left" + countMask, token, countTo(4), 403},
+        {"unlimited voucher counted", "PATCH", "vouchers/unlimited" + countMask, token, countTo(8), 200},
+        {"voucher with null maxUses counted", "PATCH", "vouchers/nullmax" + countMask, token, countTo(5),
+         200},
+        {"voucher with text maxUses counted", "PATCH", "vouchers/textmax" + countMask, token, countTo(5),
+         403},
+        {"own voucher marker read", "GET", userDoc() + "/used_vouchers/v1", token, {}, 200},
+        {"own voucher marker created",
+         "PATCH",
+         userDoc() + "/used_vouchers/v2",
+         token,
+         {{"code", stringValue("Y")}},
+         200},
+        {"own voucher marker changed",
+         "PATCH",
+         userDoc() + "/used_vouchers/v1",
+         token,
+         {{"code", stringValue("Z")}},
+         403},
+        {"own voucher marker rewritten as it is",
+         "PATCH",
+         userDoc() + "/used_vouchers/v1",
+         token,
+         {{"code", stringValue("X")}},
+         403},
+        {"own voucher marker deleted", "DELETE", userDoc() + "/used_vouchers/v1", token, {}, 403},
+        {"missing voucher marker deleted", "DELETE", userDoc() + "/used_vouchers/v9", token, {}, 403},
+        {"transfer marker read", "GET", "bank_transactions/t1", token, {}, 200},
+        {"transfer marker read signed out", "GET", "bank_transactions/t1", QString(), {}, 403},
+        {"transfer markers listed", "GET", "bank_transactions", token, {}, 403},
+        {"transfer marker created", "PATCH", "bank_transactions/t2", token, marker, 200},
+        {"transfer marker created signed out", "PATCH", "bank_transactions/t3", QString(), marker, 403},
+        {"transfer marker changed", "PATCH", "bank_transactions/t1", token, marker, 403},
+        {"own transfer marker changed",
+         "PATCH",
+         "bank_transactions/t2",
+         token,
+         {{"uid", stringValue(me)}, {"plan", stringValue("q")}},
+         403},
+        {"transfer marker deleted", "DELETE", "bank_transactions/t1", token, {}, 403},
+        {"own transfer marker deleted", "DELETE", "bank_transactions/t2", token, {}, 403},
         {"all users listed", "GET", "users", token, {}, 403},
         {"admin writes config",
          "PATCH",
@@ -543,6 +606,12 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
         }
     }
     EXPECT_EQ(documents->document(theirs)->value("credits").toObject(), integerValue(1));
+    EXPECT_EQ(documents->document(userDoc() + "/used_vouchers/v1"),
+              (QJsonObject{{"code", stringValue("X")}}));
+    EXPECT_EQ(documents->document("bank_transactions/t1")->value("uid").toObject(), stringValue(them));
+    EXPECT_EQ(documents->document("bank_transactions/t2"), marker);
+    EXPECT_EQ(documents->document("vouchers/full")->value("usedCount").toObject(), integerValue(2));
+    EXPECT_EQ(documents->document("vouchers/left")->value("usedCount").toObject(), integerValue(3));
     EXPECT_EQ(documents->document(userDoc())->value("locked").toObject(),
               (QJsonObject{{"booleanValue", true}}));
 

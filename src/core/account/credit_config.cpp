@@ -119,6 +119,17 @@ void CreditConfig::resetFields()
     costsApplied_ = false;
 }
 
+bool CreditConfig::hasNegativeAmount(const QVariantMap& plan)
+{
+    for (const char* key : {"credits", "bonusCredits", "duration", "price"}) {
+        const QVariant value = plan.value(QLatin1String(key));
+        if ((isInteger(value) && value.toLongLong() < 0) ||
+            (value.typeId() == QMetaType::Double && value.toDouble() < 0))
+            return true;
+    }
+    return false;
+}
+
 std::optional<qint64> CreditConfig::parseInt(const QVariant& value)
 {
     if (isInteger(value))
@@ -227,8 +238,10 @@ QCoro::Task<bool> CreditConfig::ensureCostsKnown()
 
 bool CreditConfig::applyCosts(const QVariantMap& fields)
 {
+    // A negative price, length or bonus would credit the user or undercut every charge.
     for (const CostKey& cost : kLenientCostKeys) {
-        if (const std::optional<qint64> value = parseInt(fields.value(QLatin1String(cost.key))))
+        const std::optional<qint64> value = parseInt(fields.value(QLatin1String(cost.key)));
+        if (value && *value >= 0)
             service_.*cost.field = *value;
     }
     printLine(QStringLiteral("CreditService: baseDurationSeconds=") +
@@ -236,7 +249,7 @@ bool CreditConfig::applyCosts(const QVariantMap& fields)
               QString::number(service_.extraSecondCost));
     for (const char* toolId : kPtsToolIds) {
         const QVariant value = fields.value(QStringLiteral("pts_") + QLatin1String(toolId));
-        if (isInteger(value))
+        if (isInteger(value) && value.toLongLong() >= 0)
             service_.ptsToolCosts.insert(QLatin1String(toolId), value.toLongLong());
     }
     costsApplied_ = true;
@@ -244,7 +257,7 @@ bool CreditConfig::applyCosts(const QVariantMap& fields)
         const QVariant value = fields.value(QLatin1String(cost.key));
         if (credit::isAbsent(value))
             continue;
-        if (!isInteger(value))
+        if (!isInteger(value) || value.toLongLong() < 0)
             return false; // the later workflow prices keep their old values
         service_.*cost.field = value.toLongLong();
     }

@@ -22,7 +22,8 @@ struct DocumentSnapshot;
 //
 // It writes the price fields, plans and featureItems of the CreditService it serves (their one
 // writer besides resetFields), and follows config/credit_costs, config/plans and config/features,
-// then users/{uid}, while started. An applied configuration snapshot is announced on the service's
+// then users/{uid}, while started. A negative value is never a price, length or bonus: such a key
+// counts as one of an unreadable kind. An applied configuration snapshot is announced on the service's
 // configChanges, a changed balance of the user document through its notifyCredits; both from the
 // event loop after the snapshot's handler has returned. Listener errors are only diagnostics.
 // UI thread only; lives as long as its service.
@@ -49,6 +50,7 @@ public:
 
     static std::optional<qint64> parseInt(const QVariant& value);
     static QList<QVariantMap> builtInPlans();
+    static bool hasNegativeAmount(const QVariantMap& plan);
 
 private:
     // Applies a document's fields as the rules of each listener say; false when the snapshot was

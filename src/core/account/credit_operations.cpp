@@ -4,6 +4,7 @@
 
 #include "core/account/credit_account.h"
 #include "core/account/credit_common.h"
+#include "core/account/credit_config.h"
 #include "core/account/credit_service.h"
 #include "core/account/firestore_service.h"
 #include "core/serial_queue.h"
@@ -57,25 +58,38 @@ DocumentPath CreditOperations::userDoc() const
 // ---- Deductions ---------------------------------------------------------------------------------
 
 QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction, DocumentPath user,
-                                                BalanceDecision decide, std::shared_ptr<BalanceChange> change)
+                                                BalanceDecision decide, std::optional<OnceMarker> marker,
+                                                std::shared_ptr<BalanceChange> change)
 {
     // The body may run several times; only its last run counts.
     *change = BalanceChange{};
     const DocumentSnapshot snapshot = co_await transaction.get(user);
     change->account = CreditAccount::accountOf(snapshot.fields);
     change->read = true;
+    if (marker) {
+        // Read here, the marker's write requires it still missing at commit: of two changes racing
+        // for one marker, the later one re-runs and finds it.
+        const DocumentSnapshot existing = co_await transaction.get(marker->path);
+        if (existing.exists) {
+            change->markerTaken = true;
+            co_return;
+        }
+    }
     change->written = decide(change->account);
-    if (change->written)
-        transaction.set(user, *change->written, true);
+    if (!change->written)
+        co_return;
+    transaction.set(user, *change->written, true);
+    if (marker)
+        transaction.set(marker->path, marker->fields);
 }
 
-QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(DocumentPath user,
-                                                                             BalanceDecision decide)
+QCoro::Task<CreditOperations::BalanceChange>
+CreditOperations::changeBalance(DocumentPath user, BalanceDecision decide, std::optional<OnceMarker> marker)
 {
     auto change = std::make_shared<BalanceChange>();
     // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
-    DocumentClient::TransactionBody body = [user, decide, change](DocumentTransaction& transaction) {
-        return balanceBody(transaction, user, decide, change);
+    DocumentClient::TransactionBody body = [user, decide, marker, change](DocumentTransaction& transaction) {
+        return balanceBody(transaction, user, decide, marker, change);
     };
     const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
     change->committed = committed.ok;
@@ -298,7 +312,7 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
     co_return std::nullopt;
 }
 
-QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
+QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId)
 {
     std::optional<QVariantMap> plan;
     for (const QVariantMap& candidate : std::as_const(service_.plans)) {
@@ -308,22 +322,33 @@ QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
         }
     }
     if (!plan)
-        co_return false;
+        co_return PlanPurchase::NotApplied;
     const QVariant credits = plan->value(QStringLiteral("credits"));
     const QVariant bonus = plan->value(QStringLiteral("bonusCredits"));
     const QVariant duration = plan->value(QStringLiteral("duration"));
-    if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration))
+    if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration) ||
+        CreditConfig::hasNegativeAmount(*plan))
         throw AppException(QStringLiteral("The plan ") + planId + QStringLiteral(" is malformed"));
     // Plans are remote values: sums and periods that leave the integer range buy nothing.
     const std::optional<qint64> added =
         credit::checkedAdd(credits.toLongLong(), isAbsent(bonus) ? 0 : bonus.toLongLong());
     const std::optional<qint64> period = credit::checkedMul(duration.toLongLong(), kMsPerDay);
     if (!added || !period)
-        co_return false;
+        co_return PlanPurchase::NotApplied;
+    const DocumentPath transfer =
+        DocumentPath::fromSegments({QStringLiteral("bank_transactions"), transferId});
+    if (!transfer.isDocument()) {
+        printLine(QStringLiteral("CreditService: plan purchase without a usable transfer id (") + planId +
+                  QLatin1Char(')'));
+        co_return PlanPurchase::NotApplied;
+    }
     const QString name = plan->value(QStringLiteral("name")).toString();
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const DocumentPath user = userDoc();
+    const QString uid = service_.uid();
+    if (!signedIn(uid))
+        co_return PlanPurchase::NotApplied;
+    const DocumentPath user = credit::userDocument(uid);
     // A new period from now, not an extension of the current one.
     const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
     BalanceDecision decide = [added = *added, planId, expiry](
@@ -335,15 +360,22 @@ QCoro::Task<bool> CreditOperations::purchaseMonthlyPlan(QString planId)
                            {QStringLiteral("membershipPlan"), planId},
                            {QStringLiteral("membershipExpiry"), expiry}};
     };
-    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    OnceMarker spent{transfer, {{QStringLiteral("uid"), uid}, {QStringLiteral("plan"), planId}}};
+    const BalanceChange change = co_await changeBalance(user, std::move(decide), std::move(spent));
+    if (change.committed && change.markerTaken) {
+        printLine(QStringLiteral("CreditService: the transfer has already paid a plan, nothing credited (") +
+                  planId + QLatin1Char(')'));
+        co_return PlanPurchase::TransferUsed;
+    }
     if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
     if (!change.committed || !change.written)
-        co_return false;
+        co_return PlanPurchase::NotApplied;
     const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
     co_await appendHistory(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
-    service_.notifyCredits(int(newBalance));
-    co_return true;
+    if (service_.uid() == uid)
+        service_.notifyCredits(int(newBalance));
+    co_return PlanPurchase::Applied;
 }
 
 } // namespace velantis

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/account/credit_account.h"
+#include "core/account/plan_purchase.h"
 #include "platform/document_path.h"
 
 namespace velantis {
@@ -20,7 +21,8 @@ class SerialQueue;
 
 // The operations of CreditService that change a balance — one deduction per paid tool and the
 // monthly plan purchase — and the history and membership reads (the voucher redemption is
-// CreditVouchers).
+// CreditVouchers). A plan purchase is paid by one bank transfer, which it marks as spent in the
+// same transaction (bank_transactions/{id}); a transfer already marked pays nothing.
 //
 // Every balance change (and the clearing of an expired membership) takes its turn in the service's
 // balance queue. A deduction or plan purchase is one document transaction on users/{uid} (see
@@ -51,7 +53,7 @@ public:
     QCoro::Task<bool> appendHistory(DocumentPath user, QString type, qint64 amount, QString description);
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
-    QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
 
 private:
     // What one deduction charges and records.
@@ -68,10 +70,17 @@ private:
     static Charge imageCharge(QString uid, qint64 price, QString type, const char* label,
                               const QString& imageModelId);
 
+    // A document a balance change creates beside the account, in the same transaction, to record
+    // that something may be used only once: when it exists already, the change writes nothing.
+    struct OnceMarker {
+        DocumentPath path;
+        QVariantMap fields;
+    };
     // One balance change, as one document transaction on the account.
     struct BalanceChange {
-        bool committed = false; // the transaction went through, with or without a write
-        bool read = false;      // the account was read in its last run
+        bool committed = false;   // the transaction went through, with or without a write
+        bool read = false;        // the account was read in its last run
+        bool markerTaken = false; // the change's marker existed: nothing was written
         CreditAccount::AccountRead account;
         std::optional<QVariantMap> written; // what was merged into the account, if anything
     };
@@ -84,9 +93,11 @@ private:
     // Runs the change, re-running it on a conflict within the document client's limits. A commit
     // keeps the account's lock flag and balance as read (unpublished). Throws when the account's
     // credits is not a whole number.
-    QCoro::Task<BalanceChange> changeBalance(DocumentPath user, BalanceDecision decide);
+    QCoro::Task<BalanceChange> changeBalance(DocumentPath user, BalanceDecision decide,
+                                             std::optional<OnceMarker> marker = std::nullopt);
     static QCoro::Task<void> balanceBody(DocumentTransaction& transaction, DocumentPath user,
-                                         BalanceDecision decide, std::shared_ptr<BalanceChange> change);
+                                         BalanceDecision decide, std::optional<OnceMarker> marker,
+                                         std::shared_ptr<BalanceChange> change);
     QCoro::Task<bool> deduct(Charge charge);
 
     CreditService& service_;

@@ -124,6 +124,11 @@ QList<QVariantMap> CreditService::builtInPlans()
     return CreditConfig::builtInPlans();
 }
 
+bool CreditService::hasNegativeAmount(const QVariantMap& plan)
+{
+    return CreditConfig::hasNegativeAmount(plan);
+}
+
 // ---- Credit operations ----------------------------------------------------------------------------
 
 QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
@@ -183,9 +188,9 @@ QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
     return operations_->getMembership();
 }
 
-QCoro::Task<bool> CreditService::purchaseMonthlyPlan(QString planId)
+QCoro::Task<PlanPurchase> CreditService::purchaseMonthlyPlan(QString planId, QString transferId)
 {
-    return operations_->purchaseMonthlyPlan(std::move(planId));
+    return operations_->purchaseMonthlyPlan(std::move(planId), std::move(transferId));
 }
 
 QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)

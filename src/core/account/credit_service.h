@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/account/plan_purchase.h"
 #include "core/serial_queue.h"
 
 namespace velantis {
@@ -47,7 +48,7 @@ class DocumentSubscription;
 // charged, no history entry, nothing published. The history entry is a separate write after it;
 // one that cannot be appended is only a diagnostic line.
 //
-// Failures: deductions and the plan purchase answer false; redeemVoucher answers a message and
+// Failures: deductions answer false, the plan purchase NotApplied; redeemVoucher answers a message and
 // never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that
 // is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
 // sign-up transaction reach the caller as AppException.
@@ -162,10 +163,13 @@ public:
     // An expired membership is cleared in the account document and reads as none. Throws when
     // membershipPlan is not text or membershipExpiry not a timestamp.
     QCoro::Task<std::optional<QVariantMap>> getMembership();
-    // Adds the plan's credits and bonus credits and starts a new membership period from now. False
-    // for an unknown plan or when the balance cannot be read or written; throws for a plan whose
-    // credits, bonusCredits or duration is not an integer.
-    QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
+    // Paid by the bank transfer `transferId`: adds the plan's credits and bonus credits, starts a
+    // new membership period from now and creates bank_transactions/{transferId} {uid, plan}, all in
+    // one transaction, unless that marker exists (TransferUsed: the transfer paid another purchase,
+    // here or on another device, also one that commits first). NotApplied for an unknown plan, an
+    // unusable transfer id, or when the account cannot be read or written; throws for a malformed
+    // plan (credits, bonusCredits or duration not an integer, or one of them or price negative).
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
     // None on success, else the message for the user. Never throws. The voucher, the account and
     // the user's marker are read and written in one transaction: a voucher is credited at most once
     // per user and never used beyond maxUses, also against other devices and users.
@@ -173,6 +177,9 @@ public:
 
     // The three plans offered until config/plans gives a list.
     static QList<QVariantMap> builtInPlans();
+    // A plan whose credits, bonusCredits, duration or price is a negative number: malformed, never
+    // offered nor bought.
+    static bool hasNegativeAmount(const QVariantMap& plan);
 
     // Stops the listeners and puts every field back to its value at creation.
     void resetForTest();

@@ -4,8 +4,10 @@
 #include <QRegularExpression>
 
 #include <cmath>
+#include <optional>
 
 #include "platform/app_exception.h"
+#include "platform/document_path.h"
 
 namespace velantis {
 namespace {
@@ -21,17 +23,23 @@ QJsonValue firstOf(const QJsonObject& object, std::initializer_list<const char*>
     return QJsonValue(QJsonValue::Undefined);
 }
 
-QString asText(const QJsonValue& value)
+// A whole number in decimal digits (exact up to 2^53), else none.
+std::optional<QString> wholeNumberText(const QJsonValue& value)
+{
+    const double number = value.toDouble();
+    if (std::trunc(number) == number && std::abs(number) < 9.0e15)
+        return QString::number(qint64(number));
+    return std::nullopt;
+}
+
+// An amount as text: a number in the shortest form that reads back the same.
+QString amountAsText(const QJsonValue& value)
 {
     switch (value.type()) {
     case QJsonValue::String:
         return value.toString();
-    case QJsonValue::Double: {
-        const double number = value.toDouble();
-        if (std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return QString::number(qint64(number));
-        return QString::number(number, 'g', 17);
-    }
+    case QJsonValue::Double:
+        return wholeNumberText(value).value_or(QString::number(value.toDouble(), 'g', 17));
     case QJsonValue::Bool:
         return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
     case QJsonValue::Array:
@@ -41,6 +49,15 @@ QString asText(const QJsonValue& value)
     default:
         return {};
     }
+}
+
+QString idAsText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return wholeNumberText(value).value_or(QString());
+    return {};
 }
 
 } // namespace
@@ -61,10 +78,14 @@ BankTransaction BankTransaction::read(const QJsonValue& entry)
         throw AppException(QStringLiteral("entry is not an object"));
     const QJsonObject object = entry.toObject();
     BankTransaction transaction;
-    transaction.content = asText(firstOf(object, {"transaction_content", "content", "description"}));
+    transaction.id = idAsText(object.value(QLatin1String("id")));
+    const QJsonValue content = firstOf(object, {"transaction_content", "content", "description"});
+    if (!content.isUndefined() && !content.isString())
+        throw AppException(QStringLiteral("content is not text"));
+    transaction.content = content.toString();
 
     const QJsonValue amount = firstOf(object, {"amount_in", "transferAmount", "amount"});
-    const QString text = amount.isUndefined() ? QStringLiteral("0") : asText(amount).trimmed();
+    const QString text = amount.isUndefined() ? QStringLiteral("0") : amountAsText(amount).trimmed();
     bool ok = false;
     const qint64 whole = text.toLongLong(&ok);
     if (ok) {
@@ -86,9 +107,14 @@ QString BankTransaction::normalise(const QString& text)
     return text.toUpper().remove(blanks);
 }
 
+bool BankTransaction::hasUsableId() const
+{
+    return DocumentPath::fromSegments({id}).isValid();
+}
+
 bool BankTransaction::pays(const QString& transferCode, qint64 price) const
 {
-    if (!normalise(content).contains(normalise(transferCode)))
+    if (!hasUsableId() || !normalise(content).contains(normalise(transferCode)))
         return false;
     return wholeAmount ? amountWhole >= price : amountReal >= double(price);
 }

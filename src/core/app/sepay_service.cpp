@@ -88,12 +88,13 @@ QString SepayService::sepayApiKey()
     return EnvLoader::instance()[QStringLiteral("SEPAY_API_KEY")].value_or(QString());
 }
 
-QCoro::Task<bool> SepayService::checkPayment(qint64 price, QString transferCode, QDate day)
+QCoro::Task<std::optional<BankTransaction>> SepayService::checkPayment(qint64 price, QString transferCode,
+                                                                       QDate day, QSet<QString> spent)
 {
     const QString key = sepayApiKey();
     if (key.isEmpty()) {
         print(QStringLiteral("SePay: API key chưa cấu hình"));
-        co_return false;
+        co_return std::nullopt;
     }
     try {
         QUrl url(PaymentSettings::transactionOrigin() + QStringLiteral("/userapi/transactions/list"));
@@ -111,7 +112,7 @@ QCoro::Task<bool> SepayService::checkPayment(qint64 price, QString transferCode,
         print(QStringLiteral("SePay API status: ") + QString::number(response.status));
         if (response.status != 200) {
             print(QStringLiteral("SePay API error: ") + QString::number(response.status));
-            co_return false;
+            co_return std::nullopt;
         }
 
         const QJsonDocument document = QJsonDocument::fromJson(response.body);
@@ -120,27 +121,31 @@ QCoro::Task<bool> SepayService::checkPayment(qint64 price, QString transferCode,
         const QJsonObject answer = document.object();
         print(QStringLiteral("SePay raw keys: ") + answer.keys().join(QStringLiteral(", ")));
         const QJsonArray list = BankTransaction::listOf(answer);
-        print(QStringLiteral("SePay: ") + QString::number(list.size()) +
-              QStringLiteral(" transactions found"));
 
+        // The list may be long and holds other customers' transfers: one summary line, no line each.
+        std::optional<BankTransaction> match;
+        qsizetype unreadable = 0;
         for (const QJsonValue& entry : list) {
             try {
-                const BankTransaction transaction = BankTransaction::read(entry);
-                const bool matched = transaction.pays(transferCode, price);
-                print(QStringLiteral("SePay tx: amount=") + transaction.amountText() +
-                      QStringLiteral(" matched=") + (matched ? QStringLiteral("yes") : QStringLiteral("no")));
-                if (matched) {
-                    print(QStringLiteral("SePay: MATCH! amount=") + transaction.amountText());
-                    co_return true;
+                BankTransaction transaction = BankTransaction::read(entry);
+                if (transaction.pays(transferCode, price) && !spent.contains(transaction.id)) {
+                    match = std::move(transaction);
+                    break;
                 }
-            } catch (const std::exception& error) {
-                print(QStringLiteral("SePay tx parse error: ") + QString::fromUtf8(error.what()));
+            } catch (const std::exception&) {
+                ++unreadable;
             }
         }
-        co_return false;
+        QString summary = QStringLiteral("SePay: ") + QString::number(list.size()) +
+                          QStringLiteral(" transactions found, ") +
+                          (match ? QStringLiteral("one matches") : QStringLiteral("none matches"));
+        if (unreadable > 0)
+            summary += QStringLiteral(", ") + QString::number(unreadable) + QStringLiteral(" unreadable");
+        print(summary);
+        co_return match;
     } catch (const std::exception& error) {
         print(QStringLiteral("SePay checkPayment error: ") + QString::fromUtf8(error.what()));
-        co_return false;
+        co_return std::nullopt;
     }
 }
 

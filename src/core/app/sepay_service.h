@@ -3,7 +3,12 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
+
+#include <optional>
+
+#include "core/app/bank_transaction.h"
 
 namespace velantis {
 
@@ -11,10 +16,13 @@ namespace velantis {
 // image, and the check against the bank-transaction service (SePay) that the transfer has arrived.
 //
 // checkPayment never throws: a missing key, a time-out (10 s), a status other than 200 or an
-// unreadable answer is false, and the caller polls again. Its diagnostic lines tell the status, the
-// number of transactions, each amount and whether it matched; never a transaction's content, the
-// answer's body or the key. The service confirms payments from the client's side with the
-// merchant's own key (see README: what the system does not do). One shared instance; UI thread only.
+// unreadable answer is no match, and the caller polls again. It hands back the matching transfer,
+// whose id the plan purchase marks as spent (one transfer pays at most one purchase); the caller
+// names the transfers it has found spent, which are no match. Its diagnostic lines tell the status
+// and one summary of the list (how many listed, whether one matched); never a transaction's content
+// or amount, the answer's body or the key. The service confirms payments from the client's side
+// with the merchant's own key (see README: what the system does not do). One shared instance; UI
+// thread only.
 class SepayService final {
 public:
     struct Bank {
@@ -40,9 +48,10 @@ public:
     // SEPAY_API_KEY, "" when absent.
     static QString sepayApiKey();
 
-    // True when the receiving account's transactions dated from `day` (local date) on hold a
-    // transfer whose content carries the code and whose amount is at least the price.
-    QCoro::Task<bool> checkPayment(qint64 price, QString transferCode, QDate day);
+    // The first of the receiving account's transactions dated from `day` (local date) on that pays
+    // the code and the price (BankTransaction::pays) and is not among `spent` (transfer ids).
+    QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString transferCode, QDate day,
+                                                             QSet<QString> spent = {});
 
 private:
     SepayService() = default;

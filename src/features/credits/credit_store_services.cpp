@@ -11,9 +11,11 @@ CreditStoreServices CreditStoreServices::product()
         [] { return CreditService::instance().getCredits(); },
         [] { return CreditService::instance().getMembership(); },
         [] { return CreditService::instance().getTransactions(); },
-        [](QString planId) { return CreditService::instance().purchaseMonthlyPlan(std::move(planId)); },
-        [](qint64 price, QString code, QDate day) {
-            return SepayService::instance().checkPayment(price, std::move(code), day);
+        [](QString planId, QString transferId) {
+            return CreditService::instance().purchaseMonthlyPlan(std::move(planId), std::move(transferId));
+        },
+        [](qint64 price, QString code, QDate day, QSet<QString> spent) {
+            return SepayService::instance().checkPayment(price, std::move(code), day, std::move(spent));
         },
     };
 }

@@ -3,11 +3,15 @@
 #include <QCoroTask>
 #include <QDate>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
 #include <functional>
 #include <optional>
+
+#include "core/account/plan_purchase.h"
+#include "core/app/bank_transaction.h"
 
 namespace velantis {
 
@@ -19,8 +23,10 @@ struct CreditStoreServices {
     std::function<QCoro::Task<int>()> getCredits;
     std::function<QCoro::Task<std::optional<QVariantMap>>()> getMembership;
     std::function<QCoro::Task<QList<QVariantMap>>()> getTransactions;
-    std::function<QCoro::Task<bool>(QString planId)> purchaseMonthlyPlan;
-    std::function<QCoro::Task<bool>(qint64 price, QString transferCode, QDate day)> checkPayment;
+    std::function<QCoro::Task<PlanPurchase>(QString planId, QString transferId)> purchaseMonthlyPlan;
+    std::function<QCoro::Task<std::optional<BankTransaction>>(qint64 price, QString transferCode, QDate day,
+                                                              QSet<QString> spent)>
+        checkPayment;
 
     static CreditStoreServices product();
 };

@@ -402,28 +402,27 @@ QCoro::Task<void> PaymentScreenState::check()
 {
     checking_ = true;
     const QPointer<PaymentScreenState> self(this);
-    bool paid = false;
+    std::optional<BankTransaction> match;
     try {
-        paid = co_await services_.checkPayment(screen_->price, txCode, openedOn);
+        match = co_await services_.checkPayment(screen_->price, txCode, openedOn, spentTransfers_);
     } catch (...) {
-        paid = false;
+        match.reset();
     }
     if (!self || closed_)
         co_return;
     checking_ = false;
-    if (!paid || matched_)
+    if (!match || matched_)
         co_return;
     matched_ = true;
-    stopTimers();
-    co_await onPaymentSuccess();
+    co_await onPaymentSuccess(match->id);
 }
 
-QCoro::Task<void> PaymentScreenState::onPaymentSuccess()
+QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
 {
     const QPointer<PaymentScreenState> self(this);
-    bool applied = false;
+    PlanPurchase outcome = PlanPurchase::NotApplied;
     try {
-        applied = co_await services_.purchaseMonthlyPlan(screen_->planId);
+        outcome = co_await services_.purchaseMonthlyPlan(screen_->planId, transferId);
     } catch (const std::exception& error) {
         qWarning().noquote() << "PaymentScreen: the plan could not be applied:" << error.what();
     } catch (...) {
@@ -431,7 +430,14 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess()
     }
     if (!self || closed_)
         co_return;
-    if (!applied) {
+    if (outcome == PlanPurchase::TransferUsed) {
+        // That transfer paid another purchase (another page, another device): no match after all.
+        spentTransfers_.insert(transferId);
+        matched_ = false;
+        co_return;
+    }
+    stopTimers();
+    if (outcome != PlanPurchase::Applied) {
         setState([&] {
             isWaiting = false;
             purchaseFailed = true;

@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QDate>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -28,10 +29,12 @@ class QrImageBox;
 // paid (the plan has been applied: the success view, then the page pops true after 2 s) and failed
 // (the transfer matched but the plan could not be applied: a red view with the transfer code and
 // the support contacts; the page pops false when closed). Checks ask for the transfers dated from
-// the day the page opened, every 5 s, one at a time (a tick while a check runs is skipped), and the
-// first match applies the plan exactly once, also when it arrives just after the countdown ended.
-// Closing stops both timers; a result that arrives afterwards is ignored. Every wait goes through
-// the Clock. UI thread only.
+// the day the page opened, every 5 s, one at a time (a tick while a check runs or a match is being
+// applied is skipped), and a match applies the plan exactly once, also when it arrives just after
+// the countdown ended. A matched transfer that has already paid a purchase (another page, another
+// device, also one that wins at the last moment) is no match: the page keeps waiting, and its later
+// checks pass over that transfer. Closing stops both timers; a result that arrives afterwards is
+// ignored. Every wait goes through the Clock. UI thread only.
 class PaymentScreenState final : public ScreenState {
     Q_OBJECT
 public:
@@ -63,13 +66,16 @@ public:
 
     void countdownTick();
     void pollTick();
-    QCoro::Task<void> onPaymentSuccess();
+    // Applies the plan paid by the matched transfer.
+    QCoro::Task<void> onPaymentSuccess(QString transferId);
     // Copies the transfer code and says so for 1 s.
     void copyCode();
     // Pops the page with false.
     void close();
 
     bool isChecking() const { return checking_; }
+    // Matched transfers that turned out to have paid another purchase; later checks pass over them.
+    const QSet<QString>& spentTransfers() const { return spentTransfers_; }
     bool timersRunning() const { return countdownTimer_ != nullptr || pollTimer_ != nullptr; }
     CountdownChip* countdownChip() const { return chip_; }
     QrImageBox* qrBox() const { return qrBox_; }
@@ -92,6 +98,7 @@ private:
     bool checking_ = false;
     bool matched_ = false;
     bool closed_ = false;
+    QSet<QString> spentTransfers_;
 
     CountdownChip* chip_ = nullptr;
     QStackedWidget* views_ = nullptr;

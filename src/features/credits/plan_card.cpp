@@ -75,7 +75,7 @@ bool PlanCard::isShowable(const QVariantMap& plan)
     const QVariant priceLabel = plan.value(QStringLiteral("priceLabel"));
     return id.typeId() == QMetaType::QString && !id.toString().isEmpty() &&
            priceLabel.typeId() == QMetaType::QString && wholeNumber(plan.value(QStringLiteral("credits"))) &&
-           wholeNumber(plan.value(QStringLiteral("price")));
+           wholeNumber(plan.value(QStringLiteral("price"))) && !CreditService::hasNegativeAmount(plan);
 }
 
 qint64 PlanCard::bonusOf(const QVariantMap& plan)

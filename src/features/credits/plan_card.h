@@ -37,7 +37,8 @@ public:
 
     PlanCard(const QVariantMap& plan, const Prices& prices, bool current, QWidget* parent = nullptr);
 
-    // A plan with a text id, whole-number credits and price, and a text price label.
+    // A plan with a text id, whole-number credits and price, a text price label, and no negative
+    // credits, bonusCredits, duration or price.
     static bool isShowable(const QVariantMap& plan);
     // A whole number held as an integer or as a real without fraction.
     static std::optional<qint64> wholeNumber(const QVariant& value);

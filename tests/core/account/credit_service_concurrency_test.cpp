@@ -63,7 +63,11 @@ TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritte
     s.bannerCost = 30;
     const Case cases[] = {
         {"a deduction", [&] { return s.deductForBanner("nano-banana-pro", uid); }, -30, "banner"},
-        {"a plan purchase", [&] { return s.purchaseMonthlyPlan("plan_3000"); }, 3000, "plan_purchase"},
+        {"a plan purchase",
+         [&]() -> QCoro::Task<bool> {
+             co_return co_await s.purchaseMonthlyPlan("plan_3000", "tx-1") == PlanPurchase::Applied;
+         },
+         3000, "plan_purchase"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -82,6 +86,27 @@ TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritte
         EXPECT_EQ(published, std::vector<int>{int(900 + c.change)});
         session.sandbox().clearFaults();
     }
+}
+
+TEST_F(CreditServiceConcurrency, TransferSpentElsewhereMeanwhilePaysNothingHere)
+{
+    const QString marker = QStringLiteral("bank_transactions/tx-5");
+    putCredits(100);
+    // Another device of this user bought a plan with the same transfer and commits first.
+    otherDeviceWritesDuringTheNextCommit([&] {
+        ASSERT_TRUE(session.put(marker, QStringLiteral(R"({"uid":{"stringValue":"%1"},
+                                                         "plan":{"stringValue":"plan_5000"}})")
+                                            .arg(uid)));
+        putCredits(100 + 5399);
+    });
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-5")), PlanPurchase::TransferUsed);
+    awaitOtherDevice();
+    flush();
+    EXPECT_EQ(storedCredits(), 100 + 5399);
+    EXPECT_EQ(session.fields(marker)->value("plan"), QVariant("plan_5000"));
+    EXPECT_NE(userFields().value("membershipPlan"), QVariant("plan_7000"));
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
 }
 
 TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)

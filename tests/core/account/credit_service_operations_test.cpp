@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "core/account/firestore_service.h"
 #include "credit_service_fixture.h"
 #include "platform/app_exception.h"
 #include "platform/typed_value_codec.h"
@@ -241,7 +242,7 @@ TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
     putUser(QStringLiteral(R"({"credits":{"integerValue":"100"},"membershipPlan":{"stringValue":"plan_3000"},
                               "membershipExpiry":{"timestampValue":"%1"}})")
                 .arg(timestamp(clock.now().addDays(20))));
-    EXPECT_TRUE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::Applied);
     flush();
     const QVariantMap account = userFields();
     EXPECT_EQ(account.value("credits"), QVariant(qlonglong(100 + 5000 + 399)));
@@ -253,11 +254,37 @@ TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
     EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(5399)));
     EXPECT_EQ(entries[0].value("description"), QVariant("Mua Gói 5.000 xu"));
     EXPECT_EQ(published, std::vector<int>{5499});
+    EXPECT_EQ(session.fields("bank_transactions/tx-1"), (QVariantMap{{"uid", uid}, {"plan", "plan_5000"}}))
+        << "the transfer is marked as spent by this purchase";
 
-    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_9000")));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_9000", "tx-2")), PlanPurchase::NotApplied);
+    for (const QString& unusable : {QString(), QStringLiteral("a/b"), QStringLiteral("..")})
+        EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", unusable)), PlanPurchase::NotApplied);
     service().plans = {QVariantMap{{"id", "odd"}, {"credits", "10"}, {"duration", qlonglong(30)}}};
-    EXPECT_THROW(runTask(service().purchaseMonthlyPlan("odd")), AppException);
+    EXPECT_THROW(runTask(service().purchaseMonthlyPlan("odd", "tx-3")), AppException);
     EXPECT_EQ(history().size(), 1);
+    EXPECT_EQ(session.collection("bank_transactions").size(), 1);
+}
+
+TEST_F(CreditServiceOperations, OneTransferPaysOnePurchase)
+{
+    putCredits(100);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9")), PlanPurchase::Applied);
+    // Found again, by this page, another page or another plan: it pays nothing more.
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9")), PlanPurchase::TransferUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-9")), PlanPurchase::TransferUsed);
+    flush();
+    EXPECT_EQ(storedCredits(), 3100);
+    EXPECT_EQ(userFields().value("membershipPlan"), QVariant("plan_3000"));
+    EXPECT_EQ(history().size(), 1);
+    EXPECT_EQ(published, std::vector<int>{3100});
+    EXPECT_EQ(session.fields("bank_transactions/tx-9"), (QVariantMap{{"uid", uid}, {"plan", "plan_3000"}}));
+    EXPECT_TRUE(console.lines().contains(
+        "CreditService: the transfer has already paid a plan, nothing credited (plan_7000)"));
+
+    // Another transfer pays again.
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-10")), PlanPurchase::Applied);
+    EXPECT_EQ(storedCredits(), 6100);
 }
 
 TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNothing)
@@ -265,13 +292,16 @@ TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNoth
     putCredits(100);
     const QVariantMap before = userFields();
     failNext(session.userDoc()); // the balance read
-    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
+    failNext("bank_transactions/tx-1"); // the transfer's marker read
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
     failNextCommit(); // the write
-    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("plan_5000")));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
     flush();
     EXPECT_EQ(userFields(), before);
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
+    EXPECT_FALSE(session.fields("bank_transactions/tx-1")) << "an unpaid plan leaves the transfer unspent";
 }
 
 TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
@@ -343,6 +373,58 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
     session.sandbox().clearFaults();
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), std::nullopt);
     EXPECT_EQ(storedCredits(), 150);
+}
+
+// What a user could try with the program's own clients to be paid twice: undo a spent mark, or
+// count a voucher use beyond its limit. The access rules refuse it and the second attempt pays nothing.
+TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
+{
+    FirestoreService& store = FirestoreService::instance();
+    putCredits(50);
+    putVoucher("sale10", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
+    ASSERT_EQ(runTask(service().redeemVoucher("SALE10")), std::nullopt);
+    ASSERT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1")), PlanPurchase::Applied);
+    const QString transfer = QStringLiteral("bank_transactions/tx-1");
+    const std::optional<QVariantMap> voucherMark = session.fields(marker("sale10"));
+    const std::optional<QVariantMap> transferMark = session.fields(transfer);
+    ASSERT_TRUE(voucherMark && transferMark);
+
+    for (const QString& mark : {marker("sale10"), transfer}) {
+        SCOPED_TRACE(mark.toStdString());
+        EXPECT_FALSE(runTask(store.deleteDocument(mark)));
+        EXPECT_FALSE(runTask(store.setDocument(mark, {{"code", "OTHER"}, {"plan", "plan_7000"}})));
+    }
+    EXPECT_EQ(session.fields(marker("sale10")), voucherMark);
+    EXPECT_EQ(session.fields(transfer), transferMark);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1")), PlanPurchase::TransferUsed);
+    EXPECT_EQ(storedCredits(), 50 + 100 + 3000);
+
+    struct Case {
+        const char* name;
+        const char* limit; // the typed maxUses, or empty for none
+        qint64 used;
+        bool counted;
+    };
+    const Case cases[] = {
+        {"at maxUses", R"({"integerValue":"5"})", 5, false},
+        {"beyond maxUses", R"({"integerValue":"5"})", 9, false},
+        {"one use left", R"({"integerValue":"5"})", 4, true},
+        {"no maxUses", "", 5, true},
+        {"maxUses 0: unlimited", R"({"integerValue":"0"})", 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString fields =
+            QStringLiteral(R"("isActive":{"booleanValue":true},"usedCount":{"integerValue":"%1"})")
+                .arg(c.used);
+        if (*c.limit)
+            fields += QStringLiteral(R"(,"maxUses":)") + QLatin1String(c.limit);
+        putVoucher("counted", fields);
+        EXPECT_EQ(runTask(store.setDocument("vouchers/counted", {{"usedCount", c.used + 1}})), c.counted);
+        EXPECT_EQ(session.fields("vouchers/counted")->value("usedCount"),
+                  QVariant(qlonglong(c.counted ? c.used + 1 : c.used)));
+    }
 }
 
 TEST_F(CreditServiceOperations, VoucherChecksInTheirOrder)

@@ -129,8 +129,8 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
                     {"credits", qlonglong(10)},
                     {"duration", qlonglong(100000000000000000LL)}},
     };
-    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("huge")));
-    EXPECT_FALSE(runTask(service().purchaseMonthlyPlan("forever")));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("huge", "tx-1")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("forever", "tx-2")), PlanPurchase::NotApplied);
 
     ASSERT_TRUE(session.put("vouchers/big", QStringLiteral(R"({"code":{"stringValue":"BIG"},
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"%1"}})")
@@ -147,6 +147,125 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
     EXPECT_EQ(storedCredits(), 1005);
     EXPECT_EQ(userFields().value("membershipPlan"), before.value("membershipPlan"));
     EXPECT_EQ(history().size(), 1);
+}
+
+// A negative remote price, length or bonus is malformed: each key keeps its field as a value of an
+// unreadable kind would (a negative workflow price also stops the snapshot there, unannounced).
+TEST_F(CreditServiceTest, NegativeRemotePricesAreIgnoredByKind)
+{
+    using Field = qint64 CreditService::*;
+    struct Case {
+        const char* name;
+        const char* typedFields;                    // the costs document
+        std::vector<std::pair<Field, qint64>> kept; // fields and the values they keep
+        bool event;
+    };
+    const Case cases[] = {
+        {"signupBonus",
+         R"({"signupBonus":{"integerValue":"-50"}})",
+         {{&CreditService::signupBonus, 50}},
+         true},
+        {"bannerCost", R"({"bannerCost":{"integerValue":"-500"}})", {{&CreditService::bannerCost, 20}}, true},
+        {"videoCost720p as text",
+         R"({"videoCost720p":{"stringValue":"-100"}})",
+         {{&CreditService::videoCost720p, 100}},
+         true},
+        {"dance rate as a real",
+         R"({"danceCostPerSecond720p":{"doubleValue":-12.5}})",
+         {{&CreditService::danceCostPerSecond720p, 15}},
+         true},
+        {"baseDurationSeconds",
+         R"({"baseDurationSeconds":{"integerValue":"-8"}})",
+         {{&CreditService::baseDurationSeconds, 10}},
+         true},
+        {"extraSecondCost",
+         R"({"extraSecondCost":{"integerValue":"-20"},"foodCost":{"integerValue":"12"}})",
+         {{&CreditService::extraSecondCost, 25}, {&CreditService::foodCost, 12}},
+         true},
+        {"workflow price",
+         R"({"wfTryonCost":{"integerValue":"-40"},"wfGenImageCost":{"integerValue":"70"}})",
+         {{&CreditService::wfTryonCost, 40}, {&CreditService::wfGenImageCost, 7}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service().resetForTest();
+        CreditService& s = service();
+        s.signupBonus = 50;
+        s.bannerCost = 20;
+        s.videoCost720p = 100;
+        s.danceCostPerSecond720p = 15;
+        s.baseDurationSeconds = 10;
+        s.extraSecondCost = 25;
+        s.wfTryonCost = 40;
+        s.wfGenImageCost = 7;
+        s.ptsToolCosts.insert("relight", 30);
+        configEvents = 0;
+        const QVariantMap fields = put(QStringLiteral("config/credit_costs"), QLatin1String(c.typedFields));
+        service().startConfigPolling();
+        awaitSnapshot(QStringLiteral("config/credit_costs"), fields);
+        for (const auto& [field, value] : c.kept)
+            EXPECT_EQ(s.*field, value);
+        EXPECT_EQ(configEvents, c.event ? 1 : 0);
+    }
+
+    // A photo-tool price: integers only, so a negative one leaves the entry (and never sets one).
+    service().resetForTest();
+    service().ptsToolCosts.insert("relight", 30);
+    const QVariantMap photo =
+        put(QStringLiteral("config/credit_costs"),
+            QStringLiteral(R"({"pts_relight":{"integerValue":"-30"},"pts_inpaint":{"integerValue":"-1"}})"));
+    service().startConfigPolling();
+    awaitSnapshot(QStringLiteral("config/credit_costs"), photo);
+    EXPECT_EQ(service().getPtsToolCost("relight"), 30);
+    EXPECT_FALSE(service().ptsToolCosts.contains("inpaint"));
+
+    // The fault seen: a banner price of -500 turned a balance of 0 into 500.
+    service().resetForTest();
+    putCredits(0);
+    const QVariantMap banner = put(QStringLiteral("config/credit_costs"),
+                                   QStringLiteral(R"({"bannerCost":{"integerValue":"-500"}})"));
+    service().startConfigPolling();
+    awaitSnapshot(QStringLiteral("config/credit_costs"), banner);
+    EXPECT_EQ(service().bannerCost, 0);
+    runTask(service().deductForBanner("nano-banana-pro", uid));
+    EXPECT_EQ(storedCredits(), 0);
+}
+
+// A plan with a negative amount is malformed: buying it is refused as for a plan missing a field,
+// and nothing is credited, charged or marked.
+TEST_F(CreditServiceTest, PlansWithNegativeAmountsAreRefused)
+{
+    const std::pair<const char*, QVariant> cases[] = {
+        {"credits", qlonglong(-1000)},
+        {"bonusCredits", qlonglong(-399)},
+        {"duration", qlonglong(-30)},
+        {"price", qlonglong(-349000)},
+        {"price", -1.0},
+    };
+    putCredits(100);
+    const QVariantMap before = userFields();
+    for (const auto& [key, value] : cases) {
+        SCOPED_TRACE(key);
+        QVariantMap plan{{"id", "bad"},
+                         {"name", "Bad"},
+                         {"credits", qlonglong(5000)},
+                         {"bonusCredits", qlonglong(399)},
+                         {"price", qlonglong(349000)},
+                         {"priceLabel", "349.000₫"},
+                         {"duration", qlonglong(30)}};
+        plan.insert(QLatin1String(key), value);
+        EXPECT_TRUE(CreditService::hasNegativeAmount(plan));
+        service().plans = {plan};
+        EXPECT_THROW(runTask(service().purchaseMonthlyPlan("bad", "tx-1")), AppException);
+    }
+    flush();
+    EXPECT_EQ(userFields(), before);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+    EXPECT_FALSE(session.fields("bank_transactions/tx-1"));
+    for (const QVariantMap& plan : CreditService::builtInPlans())
+        EXPECT_FALSE(CreditService::hasNegativeAmount(plan)) << plan.value("id").toString().toStdString();
 }
 
 } // namespace

@@ -262,29 +262,30 @@ TEST_F(FirestoreServiceSandbox, ReadTellsAMissingDocumentFromAFailedRead)
 TEST_F(FirestoreServiceSandbox, CreateWritesOnlyWhereNothingIsAndDeleteRemoves)
 {
     using Result = FirestoreService::CreateResult;
-    const QString marker = userDoc() + "/used_vouchers/v1";
-    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "SALE10"}})), Result::Created);
-    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "OTHER"}})), Result::AlreadyExists);
+    // Below the user's own document, where deleting is allowed (unlike voucher markers).
+    const QString document = userDoc() + "/notes/n1";
+    EXPECT_EQ(runTask(service().createDocument(document, {{"code", "SALE10"}})), Result::Created);
+    EXPECT_EQ(runTask(service().createDocument(document, {{"code", "OTHER"}})), Result::AlreadyExists);
     EXPECT_EQ(
-        documents->document(marker).value_or(QJsonObject()).value("code").toObject().value("stringValue"),
+        documents->document(document).value_or(QJsonObject()).value("code").toObject().value("stringValue"),
         "SALE10")
         << "the first writer's document stays";
     EXPECT_TRUE(console.lines().isEmpty()) << "an existing document is an answer, not a failure";
 
-    EXPECT_EQ(runTask(service().createDocument("users/" + other + "/used_vouchers/v1", {{"code", "X"}})),
+    EXPECT_EQ(runTask(service().createDocument("users/" + other + "/notes/n1", {{"code", "X"}})),
               Result::Failed);
     ASSERT_EQ(console.lines().size(), 1);
     EXPECT_TRUE(console.lines()[0].startsWith("Firestore CREATE error: 403 "))
         << console.lines()[0].toStdString();
 
-    EXPECT_TRUE(runTask(service().deleteDocument(marker)));
-    EXPECT_FALSE(documents->document(marker).has_value());
-    EXPECT_TRUE(runTask(service().deleteDocument(marker))) << "a missing document is already gone";
-    EXPECT_EQ(runTask(service().createDocument(marker, {{"code", "AGAIN"}})), Result::Created);
+    EXPECT_TRUE(runTask(service().deleteDocument(document)));
+    EXPECT_FALSE(documents->document(document).has_value());
+    EXPECT_TRUE(runTask(service().deleteDocument(document))) << "a missing document is already gone";
+    EXPECT_EQ(runTask(service().createDocument(document, {{"code", "AGAIN"}})), Result::Created);
 
     console.clear();
     sandbox->injectFault("/v1/", sandbox::Fault{500, "boom", 0, false, 1});
-    EXPECT_FALSE(runTask(service().deleteDocument(marker)));
+    EXPECT_FALSE(runTask(service().deleteDocument(document)));
     EXPECT_EQ(console.lines(), QStringList{"Firestore DELETE error: 500 boom"});
 }
 

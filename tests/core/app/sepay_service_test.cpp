@@ -35,9 +35,10 @@ protected:
                                        QLatin1Char('\n') + lines);
     }
 
-    bool check(const QDate& day = QDate(2025, 3, 5))
+    std::optional<BankTransaction> check(const QDate& day = QDate(2025, 3, 5),
+                                         const QSet<QString>& spent = {})
     {
-        return test::runTask(SepayService::instance().checkPayment(kPrice, kCode, day));
+        return test::runTask(SepayService::instance().checkPayment(kPrice, kCode, day, spent));
     }
 
     test::ScriptedHttpServer server;
@@ -54,54 +55,88 @@ TEST_F(SepayServiceTest, MatchingRuleAndLenientReading)
 {
     const QList<MatchCase> cases{
         {"lower case code among other words, larger amount", 200,
-         R"({"transactions":[{"transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":300000}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":300000}]})",
          true},
         {"same content, smaller amount", 200,
-         R"({"transactions":[{"transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":298000}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"ck vlntr p 299000 1735689600 thanh toan","amount_in":298000}]})",
          false},
         {"bank stripped the blanks", 200,
-         R"({"transactions":[{"transaction_content":"MBVCB.123.VLNTRP2990001735689600.CT","amount_in":299000}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"MBVCB.123.VLNTRP2990001735689600.CT","amount_in":299000}]})",
          true},
         {"amount as text with a decimal zero", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"299000.0"}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":"299000.0"}]})",
          true},
         {"amount as the service writes it, padded", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":" 299000.00 "}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":" 299000.00 "}]})",
          true},
         {"missing amount counts 0", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600"}]})", false},
+         R"({"transactions":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600"}]})", false},
         {"other field names: content and transferAmount", 200,
-         R"({"transactions":[{"content":"VLNTR P 299000 1735689600","transferAmount":299000}]})", true},
+         R"({"transactions":[{"id":"7","content":"VLNTR P 299000 1735689600","transferAmount":299000}]})",
+         true},
         {"description and amount", 200,
-         R"({"transactions":[{"description":"VLNTR P 299000 1735689600","amount":"299000"}]})", true},
+         R"({"transactions":[{"id":"7","description":"VLNTR P 299000 1735689600","amount":"299000"}]})",
+         true},
         {"list under data", 200,
-         R"({"data":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
+         R"({"data":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
         {"list under list", 200,
-         R"({"list":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})", true},
+         R"({"list":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
         {"a null transactions member falls through to data", 200,
-         R"({"transactions":null,"data":[{"content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         R"({"transactions":null,"data":[{"id":"7","content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
          true},
         {"a bare list fails", 200,
-         R"([{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}])", false},
+         R"([{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}])", false},
         {"a list that is no list fails", 200, R"({"transactions":"VLNTR P 299000 1735689600"})", false},
         {"not JSON", 200, "<html>VLNTR P 299000 1735689600</html>", false},
         {"no list at all", 200, R"({"status":200})", false},
         {"non-200 with a matching body", 500,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
          false},
         {"broken entries are skipped, the next one matches", 200,
-         R"({"transactions":[42,{"transaction_content":"VLNTR P 299000 1735689600","amount_in":"lots"},)"
-         R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":{"v":1}},)"
-         R"({"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         R"({"transactions":[42,{"id":"7","transaction_content":"VLNTR P 299000 1735689600","amount_in":"lots"},)"
+         R"({"id":"8","transaction_content":"VLNTR P 299000 1735689600","amount_in":{"v":1}},)"
+         R"({"id":"9","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
          true},
         {"another code does not match", 200,
-         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689601","amount_in":299000}]})",
+         R"({"transactions":[{"id":"7","transaction_content":"VLNTR P 299000 1735689601","amount_in":299000}]})",
          false},
+        // A transfer pays at most once and is known by its id: none, none usable, none matches.
+        {"no id", 200,
+         R"({"transactions":[{"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"a null id", 200,
+         R"({"transactions":[{"id":null,"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"an empty id", 200,
+         R"({"transactions":[{"id":"","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"an id with a slash", 200,
+         R"({"transactions":[{"id":"7/8","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"an id that is a list", 200,
+         R"({"transactions":[{"id":[7],"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         false},
+        {"a whole-number id", 200,
+         R"({"transactions":[{"id":92704,"transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
+        // Only a text content is matched, however it would print.
+        {"content that is a list", 200,
+         R"({"transactions":[{"id":"7","transaction_content":["VLNTR P 299000 1735689600"],"amount_in":299000}]})",
+         false},
+        {"content that is an object", 200,
+         R"({"transactions":[{"id":"7","content":{"t":"VLNTR P 299000 1735689600"},"amount_in":299000}]})",
+         false},
+        {"content that is not text, then a good entry", 200,
+         R"({"transactions":[{"id":"7","transaction_content":["VLNTR P 299000 1735689600"],"amount_in":299000},)"
+         R"({"id":"8","transaction_content":"VLNTR P 299000 1735689600","amount_in":299000}]})",
+         true},
     };
     for (const MatchCase& testCase : cases) {
         server.setReply(
             [&](const LocalHttpRequest&) { return test::jsonReply(testCase.status, testCase.body); });
-        EXPECT_EQ(check(), testCase.matches) << testCase.name;
+        EXPECT_EQ(check().has_value(), testCase.matches) << testCase.name;
     }
 }
 
@@ -132,22 +167,54 @@ TEST_F(SepayServiceTest, WithoutAKeyNothingIsAsked)
         << console.lines().join('\n').toStdString();
 }
 
-TEST_F(SepayServiceTest, DiagnosticsTellCountsAndAmountsButNeverContentOrBody)
+TEST_F(SepayServiceTest, HandsBackTheFirstMatchThatIsNotSpent)
 {
     server.setReply([](const LocalHttpRequest&) {
         return test::jsonReply(
             200,
-            R"({"transactions":[{"transaction_content":"NGUYEN VAN A chuyen tien VLNTR P 299000 1735689600",)"
-            R"("amount_in":"299000.00"}]})");
+            R"({"transactions":[{"id":"31","transaction_content":"VLNTR P 299000 1735689600","amount_in":1},)"
+            R"({"id":"32","transaction_content":"VLNTR P 299000 1735689600 lan 1","amount_in":"299000.00"},)"
+            R"({"id":"33","transaction_content":"VLNTR P 299000 1735689600 lan 2","amount_in":300000}]})");
     });
+    const std::optional<BankTransaction> first = check();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->id, QStringLiteral("32"));
+    EXPECT_EQ(first->content, QStringLiteral("VLNTR P 299000 1735689600 lan 1"));
+    const std::optional<BankTransaction> next = check(QDate(2025, 3, 5), {"32"});
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->id, QStringLiteral("33"));
+    EXPECT_FALSE(check(QDate(2025, 3, 5), {"32", "33"}));
+}
+
+TEST_F(SepayServiceTest, DiagnosticsSummariseTheListInOneLine)
+{
+    // A long list of other customers' transfers, unreadable entries among them, and the match last.
+    QJsonArray list;
+    for (int i = 0; i < 500; ++i) {
+        list.append(QJsonObject{{"id", QString::number(i)},
+                                {"transaction_content", QStringLiteral("NGUYEN VAN A chuyen tien %1").arg(i)},
+                                {"amount_in", QStringLiteral("%1.00").arg(123456 + i)}});
+    }
+    list.append(
+        QJsonObject{{"id", "x"}, {"transaction_content", QJsonArray{"VLNTR"}}, {"amount_in", 777001}});
+    list.append(QJsonObject{{"id", "y"}, {"transaction_content", "VLNTR"}, {"amount_in", "lots"}});
+    list.append(QJsonObject{{"id", "m"},
+                            {"transaction_content", "TRAN THI B chuyen tien VLNTR P 299000 1735689600"},
+                            {"amount_in", "299000.00"}});
+    const QByteArray body = QJsonDocument(QJsonObject{{"transactions", list}}).toJson(QJsonDocument::Compact);
+    server.setReply([&](const LocalHttpRequest&) { return test::jsonReply(200, body); });
     test::DebugConsole console;
     EXPECT_TRUE(check());
+    EXPECT_EQ(console.lines(), QStringList({"SePay API status: 200", "SePay raw keys: transactions",
+                                            "SePay: 503 transactions found, one matches, 2 unreadable"}));
     const QString printed = console.lines().join('\n');
-    EXPECT_TRUE(printed.contains(QStringLiteral("SePay: 1 transactions found"))) << printed.toStdString();
-    EXPECT_TRUE(printed.contains(QStringLiteral("SePay: MATCH! amount=299000.00"))) << printed.toStdString();
-    EXPECT_FALSE(printed.contains(QStringLiteral("NGUYEN"))) << printed.toStdString();
-    EXPECT_FALSE(printed.contains(QStringLiteral("1735689600"))) << printed.toStdString();
-    EXPECT_FALSE(printed.contains(QStringLiteral("merchant-key"))) << printed.toStdString();
+    for (const char* secret : {"NGUYEN", "TRAN", "1735689600", "123456", "299000", "777001", "merchant-key"})
+        EXPECT_FALSE(printed.contains(QLatin1String(secret))) << secret;
+
+    console.clear();
+    EXPECT_FALSE(check(QDate(2025, 3, 5), {"m"}));
+    EXPECT_EQ(console.lines().last(),
+              QStringLiteral("SePay: 503 transactions found, none matches, 2 unreadable"));
 
     console.clear();
     server.setReply(

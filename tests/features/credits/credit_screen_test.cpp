@@ -155,6 +155,18 @@ TEST_F(CreditScreenTest, MalformedRemotePlansAreSkippedAndLongListsWrapInRowsOfT
     plans.append(noLabel);
     plans.append(plan("real-price", 1, 1, "1₫"));
     plans.last().insert("price", 1.5);
+    // Negative amounts: a plan that would take credits away, or be paid to the buyer.
+    const QList<std::pair<const char*, QVariant>> negative{
+        {"credits", qlonglong(-1000)},
+        {"bonusCredits", qlonglong(-1)},
+        {"duration", qlonglong(-30)},
+        {"price", qlonglong(-199000)},
+        {"price", -5.0},
+    };
+    for (const auto& [key, value] : negative) {
+        plans.append(plan(QStringLiteral("negative-") + QLatin1String(key), 1000, 1000, "1.000₫"));
+        plans.last().insert(QLatin1String(key), value);
+    }
     CreditService::instance().plans = plans;
 
     openStore();

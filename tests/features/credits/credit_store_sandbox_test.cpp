@@ -20,6 +20,7 @@
 #include "features/credits/qr_image_box.h"
 #include "features/credits/store_tab_bar.h"
 #include "platform/paths.h"
+#include "support/debug_console.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
@@ -98,6 +99,33 @@ protected:
         return image;
     }
 
+    // A payment page in a window of its own, as a second store window or another device shows it.
+    struct PaymentPage {
+        std::unique_ptr<QWidget> window;
+        QPointer<PaymentScreen> page;
+        std::shared_ptr<std::optional<QVariant>> result = std::make_shared<std::optional<QVariant>>();
+        PaymentScreenState* state() const { return page->state(); }
+    };
+    static QCoro::Task<void> keepResult(QCoro::Task<QVariant> pushed,
+                                        std::shared_ptr<std::optional<QVariant>> into)
+    {
+        *into = co_await std::move(pushed);
+    }
+    PaymentPage openPayment(const QString& planId, qint64 price)
+    {
+        PaymentPage opened;
+        opened.window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(opened.window.get());
+        auto* pages = new Navigator(new QWidget, opened.window.get());
+        layout->addWidget(pages);
+        opened.page = new PaymentScreen(planId, price, planId);
+        keepResult(pages->push(opened.page), opened.result);
+        opened.window->resize(900, 700);
+        opened.window->show();
+        settle();
+        return opened;
+    }
+
     VirtualClock clock{QDateTime::currentDateTimeUtc()};
     ScopedClock scopedClock{clock};
     QWidget* window = nullptr;
@@ -167,6 +195,59 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     EXPECT_EQ(store->state()->transactions.first().value("description").toString(),
               QStringLiteral("Mua Gói 5.000 xu"));
     shot(QStringLiteral("credit_store_after_purchase"));
+}
+
+// Two pages, opened a second apart, and one transfer whose content holds both codes: it pays one
+// of them; the other keeps waiting and finds that transfer again without being paid by it.
+TEST_F(CreditStoreSandbox, OneTransferHoldingTwoCodesPaysOneOfTwoPages)
+{
+    DebugConsole console;
+    PaymentPage first = openPayment(QStringLiteral("plan_5000"), 349000);
+    clock.advance(1s);
+    PaymentPage second = openPayment(QStringLiteral("plan_5000"), 349000);
+    ASSERT_NE(first.state()->txCode, second.state()->txCode);
+    const qint64 transfer = sandbox->service<sandbox::BankTransactionService>()->book(
+        first.state()->txCode + QStringLiteral(" ") + second.state()->txCode, 349000);
+    const QString transferId = QString::number(transfer);
+
+    clock.advance(4s); // the first poll of both pages
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *first.result || *second.result; }, 10000));
+    PaymentPage& paid = *first.result ? first : second;
+    PaymentPage& waiting = *first.result ? second : first;
+    EXPECT_EQ(**paid.result, QVariant(true));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return waiting.state()->spentTransfers().contains(transferId); }, 10000));
+    settle();
+    EXPECT_FALSE(*waiting.result);
+    EXPECT_TRUE(waiting.state()->isWaiting);
+    EXPECT_FALSE(waiting.state()->isPaid);
+    EXPECT_FALSE(waiting.state()->purchaseFailed);
+    EXPECT_TRUE(console.lines().contains(
+        QStringLiteral("CreditService: the transfer has already paid a plan, nothing credited (plan_5000)")));
+
+    const auto paidOnce = [&] {
+        EXPECT_EQ(runTask(CreditService::instance().getCredits()), 50 + 5399);
+        EXPECT_EQ(session.collection(session.userDoc() + QStringLiteral("/transactions")).size(), 2)
+            << "the sign-up bonus and one purchase";
+        EXPECT_EQ(session.fields(QStringLiteral("bank_transactions/") + transferId),
+                  (QVariantMap{{"uid", session.uid()}, {"plan", "plan_5000"}}));
+    };
+    paidOnce();
+
+    // Found again by the waiting page's next checks: no match, nothing paid.
+    for (int poll = 0; poll < 2; ++poll) {
+        console.clear();
+        clock.advance(5s);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return console.lines().contains(QStringLiteral("SePay: 1 transactions found, none matches"));
+            },
+            10000));
+        settle();
+        EXPECT_TRUE(waiting.state()->isWaiting);
+        EXPECT_FALSE(*waiting.result);
+    }
+    paidOnce();
 }
 
 } // namespace

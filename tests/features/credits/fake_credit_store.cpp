@@ -17,8 +17,12 @@ CreditStoreServices FakeCreditStore::services()
         [this] { return getCredits(); },
         [this] { return getMembership(); },
         [this] { return getTransactions(); },
-        [this](QString planId) { return purchaseMonthlyPlan(std::move(planId)); },
-        [this](qint64 price, QString code, QDate day) { return checkPayment(price, std::move(code), day); },
+        [this](QString planId, QString transfer) {
+            return purchaseMonthlyPlan(std::move(planId), std::move(transfer));
+        },
+        [this](qint64 price, QString code, QDate day, QSet<QString> spent) {
+            return checkPayment(price, std::move(code), day, std::move(spent));
+        },
     };
 }
 
@@ -46,21 +50,37 @@ QCoro::Task<QList<QVariantMap>> FakeCreditStore::getTransactions()
     co_return transactions;
 }
 
-QCoro::Task<bool> FakeCreditStore::purchaseMonthlyPlan(QString planId)
+QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, QString transfer)
 {
     purchases.append(planId);
-    if (purchase == Purchase::Throws)
+    purchaseTransfers.append(transfer);
+    switch (purchase) {
+    case Purchase::Throws:
         throw AppException(QStringLiteral("write refused"));
-    co_return purchase == Purchase::Applied;
+    case Purchase::Applied:
+        co_return PlanPurchase::Applied;
+    case Purchase::TransferUsed:
+        co_return PlanPurchase::TransferUsed;
+    case Purchase::Refused:
+        break;
+    }
+    co_return PlanPurchase::NotApplied;
 }
 
-QCoro::Task<bool> FakeCreditStore::checkPayment(qint64 price, QString code, QDate day)
+QCoro::Task<std::optional<BankTransaction>> FakeCreditStore::checkPayment(qint64 price, QString code,
+                                                                          QDate day, QSet<QString> spent)
 {
-    checks.append({price, code, day});
-    if (!holdChecks)
-        co_return checkAnswer;
-    const bool answer = co_await qCoro(this, &FakeCreditStore::released);
-    co_return answer;
+    checks.append({price, code, day, spent});
+    bool answer = checkAnswer;
+    if (holdChecks)
+        answer = co_await qCoro(this, &FakeCreditStore::released);
+    if (!answer || spent.contains(transferId))
+        co_return std::nullopt;
+    BankTransaction transaction;
+    transaction.id = transferId;
+    transaction.content = code;
+    transaction.amountWhole = price;
+    co_return transaction;
 }
 
 } // namespace velantis::test

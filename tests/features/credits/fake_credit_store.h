@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -13,7 +14,8 @@
 namespace velantis::test {
 
 // Recording stand-ins for the store's services. Checks answer `checkAnswer` at once, or, while
-// holding, wait until release(answer); the destructor releases what still waits with false.
+// holding, wait until release(answer); the destructor releases what still waits with false. A true
+// answer is the transfer `transferId`, unless the check names it as spent.
 class FakeCreditStore final : public QObject {
     Q_OBJECT
 public:
@@ -21,6 +23,7 @@ public:
         qint64 price;
         QString code;
         QDate day;
+        QSet<QString> spent;
     };
 
     ~FakeCreditStore() override;
@@ -34,13 +37,15 @@ public:
     int loads = 0;
 
     bool checkAnswer = false;
+    QString transferId = QStringLiteral("tx-1");
     bool holdChecks = false;
     QList<Check> checks;
     void release(bool answer);
 
-    enum class Purchase { Applied, Refused, Throws };
+    enum class Purchase { Applied, Refused, TransferUsed, Throws };
     Purchase purchase = Purchase::Applied;
     QStringList purchases;
+    QStringList purchaseTransfers;
 
 signals:
     void released(bool answer);
@@ -49,8 +54,9 @@ private:
     QCoro::Task<int> getCredits();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<QList<QVariantMap>> getTransactions();
-    QCoro::Task<bool> purchaseMonthlyPlan(QString planId);
-    QCoro::Task<bool> checkPayment(qint64 price, QString code, QDate day);
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
+    QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDate day,
+                                                             QSet<QString> spent);
 };
 
 } // namespace velantis::test

@@ -223,6 +223,32 @@ TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFals
     }
 }
 
+TEST_F(PaymentScreenTest, TransferThatPaidAnotherPurchaseIsNoMatchAndTheNextOnePays)
+{
+    fake.checkAnswer = true;
+    fake.purchase = FakeCreditStore::Purchase::TransferUsed;
+    openPayment();
+    advance(5s);
+    EXPECT_EQ(fake.purchaseTransfers, QStringList({"tx-1"}));
+    EXPECT_TRUE(state().isWaiting);
+    EXPECT_FALSE(state().purchaseFailed);
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(shows("paymentWaiting")) << "still the waiting line";
+    EXPECT_EQ(state().spentTransfers(), QSet<QString>({"tx-1"}));
+
+    advance(5s);
+    ASSERT_EQ(fake.checks.size(), 2);
+    EXPECT_EQ(fake.checks[1].spent, QSet<QString>({"tx-1"}));
+    EXPECT_EQ(fake.purchaseTransfers.size(), 1) << "passed over: no second purchase";
+    EXPECT_EQ(state().secondsLeft, PaymentScreenState::kCountdownSeconds - 10);
+
+    fake.transferId = QStringLiteral("tx-2");
+    fake.purchase = FakeCreditStore::Purchase::Applied;
+    advance(5s);
+    EXPECT_EQ(fake.purchaseTransfers, QStringList({"tx-1", "tx-2"}));
+    EXPECT_EQ(result, std::optional<QVariant>(true));
+}
+
 TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
 {
     openPayment();
