@@ -19,22 +19,34 @@ namespace {
 
 // The project's relative paths made absolute beside the executable: a "data" folder in the working
 // directory must never be what the engine loads.
-EngineProject projectBesideExecutable()
+EngineProject projectBeside(const std::string& folder)
 {
     EngineProject project = makeEngineProject('\\');
-    const std::string folder = WideToUtf8(ExecutableDirectory().c_str()) + "\\";
-    project.assetsPath = folder + project.assetsPath;
-    project.icuDataPath = folder + project.icuDataPath;
-    project.applicationLibraryPath = folder + project.applicationLibraryPath;
+    project.assetsPath = folder + "\\" + project.assetsPath;
+    project.icuDataPath = folder + "\\" + project.icuDataPath;
+    project.applicationLibraryPath = folder + "\\" + project.applicationLibraryPath;
     return project;
 }
 
 } // namespace
 
-int RunHost(const std::function<void(HostCalls&)>& adjustCalls)
+int RunHost(const std::function<void(HostCalls&)>& adjustCalls,
+            const std::function<std::wstring()>& executableDirectory)
 {
     RestrictLibrarySearch();
-    const std::wstring enginePath = ExecutableDirectory() + L"\\" + EngineLibrary::kFileName;
+    const std::wstring folder = executableDirectory ? executableDirectory() : ExecutableDirectory();
+    const std::string folderUtf8 = WideToUtf8(folder.c_str());
+    if (folder.empty() || folderUtf8.empty()) {
+        // Without its own folder every path would start at the drive's root, where anyone may have put
+        // a library: nothing is loaded at all.
+        HostCalls calls = HostCalls::system(EngineApi{});
+        if (adjustCalls)
+            adjustCalls(calls);
+        AttachStartupConsole(calls.debuggerPresent, [] {});
+        std::fprintf(stderr, "The folder of velantis.exe could not be determined; nothing was loaded.\n");
+        return kExitStartFailure;
+    }
+    const std::wstring enginePath = folder + L"\\" + EngineLibrary::kFileName;
     EngineLibrary engine(enginePath);
     HostCalls calls = HostCalls::system(engine.api());
     if (adjustCalls)
@@ -51,7 +63,7 @@ int RunHost(const std::function<void(HostCalls&)>& adjustCalls)
     }
 
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    EngineProject project = projectBesideExecutable();
+    EngineProject project = projectBeside(folderUtf8);
     project.entryPointArguments = CollectCommandLineArguments();
 
     auto window = std::make_unique<HostWindow>(project, engine.api(), calls);

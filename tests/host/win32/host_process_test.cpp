@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -100,6 +101,51 @@ TEST(HostProcessTest, ProjectPathsLieBesideTheExecutableAndAPlantedModuleIsNotLo
         FreeLibrary(live);
     EXPECT_NE(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES);
     SetEnvironmentVariableW(L"VELANTIS_PLANTED_MARKER", nullptr);
+}
+
+// Without its own folder the host would name "\velantis_engine.dll" and "\data\app.so": files at the
+// root of the working directory's drive, where anyone may have put a library.
+TEST(HostProcessTest, WithoutItsOwnFolderItLoadsNothingFromTheDriveRootAndEndsWithOne)
+{
+    const std::wstring workingDirectory = HostProcess::makeTempFolder(L"rootless");
+    const std::wstring root = workingDirectory.substr(0, 3);
+    ASSERT_EQ(root.substr(1), L":\\");
+    const std::wstring plantedEngine = root + L"velantis_engine.dll";
+    const std::wstring plantedModule = root + L"data\\app.so";
+    const std::wstring moduleSource = HostProcess::binDirectory() + L"\\velantis_planted_module.dll";
+    struct Cleanup {
+        std::function<void()> run;
+        ~Cleanup() { run(); }
+    } cleanup{[&] {
+        SetEnvironmentVariableW(L"VELANTIS_SEAM_FOLDER", nullptr);
+        SetEnvironmentVariableW(L"VELANTIS_PLANTED_MARKER", nullptr);
+        DeleteFileW(plantedEngine.c_str());
+        DeleteFileW(plantedModule.c_str());
+        RemoveDirectoryW((root + L"data").c_str());
+    }};
+    ASSERT_TRUE(CopyFileW(moduleSource.c_str(), plantedEngine.c_str(), FALSE));
+    CreateDirectoryW((root + L"data").c_str(), nullptr);
+    ASSERT_TRUE(CopyFileW(moduleSource.c_str(), plantedModule.c_str(), FALSE));
+    const std::wstring marker = workingDirectory + L"\\planted-code-ran";
+    SetEnvironmentVariableW(L"VELANTIS_PLANTED_MARKER", marker.c_str());
+
+    for (const wchar_t* folder : {L"none", L"not-utf8"}) {
+        SCOPED_TRACE(utf8(folder));
+        SetEnvironmentVariableW(L"VELANTIS_SEAM_FOLDER", folder);
+        HostLaunch launch;
+        launch.program = L"velantis_folder_seam_host.exe";
+        launch.mode = L"close-after-first-frame";
+        launch.creationFlags = DETACHED_PROCESS;
+        launch.workingDirectory = workingDirectory;
+        const HostRun run = HostProcess::run(launch);
+        ASSERT_TRUE(run.finished);
+        EXPECT_EQ(run.exitCode, 1u);
+        EXPECT_NE(run.standardError.find("The folder of velantis.exe could not be determined"),
+                  std::string::npos)
+            << run.standardError;
+        EXPECT_TRUE(run.report.empty()) << "no engine was loaded";
+        EXPECT_EQ(GetFileAttributesW(marker.c_str()), INVALID_FILE_ATTRIBUTES) << "planted code ran";
+    }
 }
 
 TEST(HostConsoleTest, StartedFromAConsoleItAttachesToThatOneAndOpensNone)
