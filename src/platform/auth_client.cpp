@@ -425,6 +425,15 @@ QCoro::Task<std::optional<QString>> AuthClient::idToken()
     co_return co_await freshIdToken();
 }
 
+QCoro::Task<std::optional<QString>> AuthClient::idTokenReplacing(QString rejected)
+{
+    if (!session_)
+        co_return std::nullopt;
+    if (session_->idToken != rejected)
+        co_return co_await freshIdToken();
+    co_return co_await refreshShared();
+}
+
 QCoro::Task<AuthUser> AuthClient::signInWithEmailAndPassword(QString email, QString password)
 {
     QJsonObject body;

@@ -65,6 +65,10 @@ public:
     // nullopt when signed out. A refresh that the service refuses for good (account deleted or
     // disabled, session revoked) signs out before the error is thrown.
     QCoro::Task<std::optional<QString>> idToken();
+    // A token other than `rejected`, which a data service has just refused: the kept one when it
+    // already differs (another caller refreshed it), else a refresh forced now, shared with one in
+    // flight. nullopt when signed out; fails as idToken() does.
+    QCoro::Task<std::optional<QString>> idTokenReplacing(QString rejected);
     // At start: the stored session, if any, becomes the signed-in user; otherwise signed out. A
     // stored session that the service refuses is removed; one that cannot be checked (no network)
     // is kept for the next run.

@@ -6,7 +6,11 @@ namespace velantis {
 
 TokenProvider defaultTokenProvider()
 {
-    return [] { return AuthClient::instance().idToken(); };
+    return [](std::optional<QString> rejected) {
+        if (rejected)
+            return AuthClient::instance().idTokenReplacing(*rejected);
+        return AuthClient::instance().idToken();
+    };
 }
 
 } // namespace velantis

@@ -71,7 +71,14 @@ QCoro::Task<std::optional<QString>> DocumentClient::getToken()
 {
     if (!tokenProvider_)
         co_return std::nullopt;
-    co_return co_await tokenProvider_();
+    co_return co_await tokenProvider_(std::nullopt);
+}
+
+QCoro::Task<std::optional<QString>> DocumentClient::replaceToken(QString rejected)
+{
+    if (!tokenProvider_)
+        co_return std::nullopt;
+    co_return co_await tokenProvider_(std::move(rejected));
 }
 
 DocumentSubscription* DocumentClient::watchDocument(DocumentPath path, QObject* context)
@@ -120,6 +127,8 @@ QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl u
     result.error = result.status.isEmpty()
                        ? QStringLiteral("HTTP ") + QString::number(response.status)
                        : result.status + (message.isEmpty() ? QString() : QStringLiteral(": ") + message);
+    if (result.status.isEmpty() && response.status == 401)
+        result.status = QStringLiteral("UNAUTHENTICATED");
     co_return result;
 }
 
@@ -172,6 +181,11 @@ bool DocumentClient::isContention(const Call& call)
     return retryable.contains(call.status);
 }
 
+bool DocumentClient::isUnauthenticated(const Call& call)
+{
+    return call.status == QLatin1String("UNAUTHENTICATED");
+}
+
 bool DocumentClient::isRefusal(const Call& call)
 {
     return call.status == QLatin1String("PERMISSION_DENIED") ||
@@ -181,13 +195,19 @@ bool DocumentClient::isRefusal(const Call& call)
 
 QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVariantMap fields, bool merge)
 {
-    const std::optional<QString> token = co_await getToken();
+    std::optional<QString> token = co_await getToken();
     if (!path.isDocument())
         co_return failure(invalidPath(path));
     const FirestoreEndpoint::QueryItems mask =
         merge ? FirestoreEndpoint::updateMask(fields) : FirestoreEndpoint::QueryItems{};
+    const QUrl url = endpoint_.documentUrl(path, mask);
     const QJsonObject body{{QStringLiteral("fields"), TypedValueCodec::encodeFields(fields)}};
-    const Call result = co_await call("PATCH", endpoint_.documentUrl(path, mask), body, token);
+    Call result = co_await call("PATCH", url, body, token);
+    if (isUnauthenticated(result) && token) {
+        token = co_await replaceToken(*token);
+        if (token)
+            result = co_await call("PATCH", url, body, token);
+    }
     co_return result.ok ? DocumentResult{true, {}} : failure(result.error);
 }
 
@@ -206,20 +226,38 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
     const qint64 deadline = Clock::instance().nowMs() + kTransactionDeadline.count();
     const DocumentPath root = DocumentPath::fromSegments({});
     QString lastError;
+    std::optional<QString> token;
+    // A token refused once is replaced once, and the attempt it spoiled is made again at once.
+    bool replaced = false;
+    bool again = false;
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
-        if (attempt > 1) {
-            const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
-            if (Clock::instance().nowMs() + backoff.count() >= deadline)
-                break;
-            co_await Clock::instance().delay(backoff);
+        if (again) {
+            again = false;
+            --attempt;
+            const std::optional<QString> refused = token;
+            token = co_await replaceToken(*refused);
+            if (!token)
+                co_return failure(lastError);
+        } else {
+            if (attempt > 1) {
+                const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
+                if (Clock::instance().nowMs() + backoff.count() >= deadline)
+                    break;
+                co_await Clock::instance().delay(backoff);
+            }
+            token = co_await getToken();
         }
-        const std::optional<QString> token = co_await getToken();
+        const auto replaceable = [&](bool unauthenticated) {
+            again = unauthenticated && token && !replaced;
+            replaced = replaced || again;
+            return again;
+        };
 
         const Call begin = co_await call(
             "POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")), QJsonObject{}, token);
         if (!begin.ok) {
             lastError = begin.error;
-            if (isContention(begin))
+            if (replaceable(isUnauthenticated(begin)) || isContention(begin))
                 continue;
             co_return failure(lastError);
         }
@@ -242,7 +280,8 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
             if (thrown)
                 std::rethrow_exception(thrown);
             lastError = readError->message();
-            if (readError->retryable())
+            if (replaceable(readError->status() == QLatin1String("UNAUTHENTICATED")) ||
+                readError->retryable())
                 continue;
             co_return failure(lastError);
         }
@@ -254,7 +293,7 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
         if (commit.ok)
             co_return DocumentResult{true, {}};
         lastError = commit.error;
-        if (!isContention(commit))
+        if (!replaceable(isUnauthenticated(commit)) && !isContention(commit))
             co_return failure(lastError);
     }
     co_return failure(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);

@@ -44,9 +44,12 @@ struct DocumentResult {
 //                                 the transaction is rolled back; they are the caller's own.
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
-// database's access rules decide. A failure to obtain the token propagates from setDocument and
-// runTransaction and is reported as a subscription error. Read values keep a doubleValue a double,
-// whole or not, as the hosted SDK does. Base address as FirestoreEndpoint says. UI thread only.
+// database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
+// was revoked, or the database restarted) gets one replacement token from the provider and is sent
+// once more; a transaction runs its attempt again, a subscription goes on polling. A failure to
+// obtain the token (also the replacement) propagates from setDocument and runTransaction and is
+// reported as a subscription error; a failed replacement ends a subscription. Read values keep a doubleValue
+// a double, whole or not, as the hosted SDK does. Base address as FirestoreEndpoint says. UI thread only.
 class DocumentClient final {
 public:
     using TransactionBody = std::function<QCoro::Task<void>(DocumentTransaction&)>;
@@ -93,6 +96,9 @@ private:
     DocumentClient();
 
     QCoro::Task<std::optional<QString>> getToken();
+    // A token to use instead of `rejected`, which the database has just refused; throws as the
+    // provider does.
+    QCoro::Task<std::optional<QString>> replaceToken(QString rejected);
     QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
                            std::optional<QString> token);
     // A read of one document; a 404 is a successful read of a missing document, an answer that is
@@ -101,6 +107,8 @@ private:
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
     static DocumentSnapshot snapshotOf(const Call& read);
     static bool isContention(const Call& call);
+    // The database did not accept the request's token (HTTP 401).
+    static bool isUnauthenticated(const Call& call);
     // The database will not let this reader have the document (access rules, no valid token).
     static bool isRefusal(const Call& call);
 

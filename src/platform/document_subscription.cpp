@@ -38,11 +38,22 @@ QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> 
     QString error;
     bool refused = false;
     std::optional<DocumentSnapshot> current;
+    // Set while the token is being replaced: a failure then ends the stream.
+    bool replacing = false;
     try {
-        const std::optional<QString> token = co_await client.getToken();
+        std::optional<QString> token = co_await client.getToken();
         if (!self)
             co_return;
-        const DocumentClient::Call read = co_await client.read(path, QString(), token);
+        DocumentClient::Call read = co_await client.read(path, QString(), token);
+        if (self && DocumentClient::isUnauthenticated(read) && token) {
+            replacing = true;
+            token = co_await client.replaceToken(*token);
+            replacing = false;
+            if (self && token)
+                read = co_await client.read(path, QString(), token);
+        }
+        if (!self)
+            co_return;
         if (read.ok) {
             current = DocumentClient::snapshotOf(read);
         } else {
@@ -51,8 +62,10 @@ QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> 
         }
     } catch (const AppException& exception) {
         error = exception.printed();
+        refused = replacing;
     } catch (const std::exception& exception) {
         error = QString::fromUtf8(exception.what());
+        refused = replacing;
     }
     if (!self)
         co_return;

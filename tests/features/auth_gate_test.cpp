@@ -148,6 +148,27 @@ TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLock
     EXPECT_EQ(updateDelays(), 1);
 }
 
+// The back end restarts under a signed-in user (as the hosted service revokes tokens): the lock
+// listener's read is refused once, gets a new token and goes on following the operator's flag.
+TEST_F(AuthGateSandbox, TheLockListenerOutlivesARestartOfTheBackEnd)
+{
+    test::LogCapture log;
+    const QString uid = session.signIn(QStringLiteral("flo@example.org"));
+    startApp();
+    ASSERT_TRUE(waitForView(View::Admitted));
+
+    ASSERT_TRUE(session.restart());
+    nextPoll();
+    ASSERT_TRUE(documents().lockAccount(uid, true));
+    nextPoll();
+    ASSERT_TRUE(waitForView(View::Locked)) << log.messages().join('\n').toStdString();
+    ASSERT_TRUE(documents().lockAccount(uid, false));
+    nextPoll();
+    ASSERT_TRUE(waitForView(View::Admitted));
+    EXPECT_TRUE(log.lineContaining(QStringLiteral("locked stream error")).isEmpty());
+    EXPECT_EQ(AuthClient::instance().currentUser()->uid, uid) << "no new sign-in";
+}
+
 TEST_F(AuthGateSandbox, ASignedInUserWithoutAnAccountDocumentIsAdmitted)
 {
     const QString uid = session.signIn(QStringLiteral("bo@example.org"));

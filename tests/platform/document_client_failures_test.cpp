@@ -85,8 +85,9 @@ protected:
         HttpClient::instance().setAllowLoopbackHttp(true);
         DocumentClient& client = DocumentClient::instance();
         client.setBaseUrlForTest(server.origin() + kRoot);
-        client.setTokenProvider(
-            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); });
+        client.setTokenProvider([](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("tok");
+        });
         client.setRequestTimeoutForTest(200ms);
     }
     void TearDown() override { DocumentClient::instance().resetForTest(); }

@@ -41,7 +41,7 @@ protected:
     static void setToken(std::optional<QString> token)
     {
         DocumentClient::instance().setTokenProvider(
-            [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+            [token](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
 
     QList<LocalHttpRequest> requestsTo(const QString& suffix) const
@@ -94,10 +94,11 @@ TEST_F(DocumentClientRequests, SetDocumentReportsTheDatabaseStatus)
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.error, "PERMISSION_DENIED: Missing or insufficient permissions.");
 
-    DocumentClient::instance().setTokenProvider([]() -> QCoro::Task<std::optional<QString>> {
-        throw AppException(QStringLiteral("user-token-expired"));
-        co_return std::nullopt;
-    });
+    DocumentClient::instance().setTokenProvider(
+        [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            throw AppException(QStringLiteral("user-token-expired"));
+            co_return std::nullopt;
+        });
     server.clearRequests();
     EXPECT_THROW(runTask(DocumentClient::instance().setDocument("users/u2", {{"a", 1}}, true)), AppException);
     EXPECT_TRUE(server.requests().isEmpty());

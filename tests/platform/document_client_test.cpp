@@ -33,7 +33,8 @@ protected:
         uid = identity->createUser("ada@example.org", "secret1");
         other = identity->createUser("bo@example.org", "secret1");
         const QString token = QString::fromLatin1(identity->issueIdToken(uid));
-        client().setTokenProvider([token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+        client().setTokenProvider(
+            [token](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
 
     static DocumentClient& client() { return DocumentClient::instance(); }

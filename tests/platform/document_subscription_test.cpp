@@ -48,8 +48,9 @@ protected:
         HttpClient::instance().setAllowLoopbackHttp(true);
         DocumentClient& client = DocumentClient::instance();
         client.setBaseUrlForTest(server.origin() + kRoot);
-        client.setTokenProvider(
-            []() -> QCoro::Task<std::optional<QString>> { co_return QStringLiteral("tok"); });
+        client.setTokenProvider([](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            co_return QStringLiteral("tok");
+        });
         server.setReply([this](const LocalHttpRequest&) { return peer.answer(); });
     }
     void TearDown() override { DocumentClient::instance().resetForTest(); }
@@ -220,9 +221,11 @@ TEST_P(DocumentSubscriptionRefusal, EndsPollingAfterOneReportUntilWatchedAfresh)
     server.route("GET", "/", [&](const LocalHttpRequest&) {
         return refusing ? LocalHttpResponse::text(c.status, c.body) : peer.answer();
     });
+    // A token refused (401) is replaced once and read with again before the stream ends.
+    const qsizetype reads = c.status == 401 ? 2 : 1;
     QObject context;
     QPointer<DocumentSubscription> refused = watch(&context);
-    pollUntil(1);
+    pollUntil(reads);
 
     EXPECT_EQ(errors, QStringList{c.reported});
     EXPECT_TRUE(snapshots.isEmpty());
@@ -230,19 +233,19 @@ TEST_P(DocumentSubscriptionRefusal, EndsPollingAfterOneReportUntilWatchedAfresh)
     EXPECT_EQ(clock.activeTimerCount(), 0);
     clock.advance(30s);
     QTest::qWait(50);
-    EXPECT_EQ(server.requests().size(), 1) << "no request after the refusal";
+    EXPECT_EQ(server.requests().size(), reads) << "no request after the refusal";
     EXPECT_EQ(errors.size(), 1);
     EXPECT_FALSE(refused.isNull()) << "the subscription stays until it is cancelled";
 
     // The next sign-in's subscription reads again.
     refusing = false;
     watch(&context);
-    pollUntil(2);
+    pollUntil(reads + 1);
     ASSERT_EQ(snapshots.size(), 1);
     EXPECT_EQ(snapshots[0].fields.value("credits"), QVariant(qlonglong(10)));
     clock.advance(3s);
-    pollUntil(3);
-    EXPECT_EQ(server.requests().size(), 3) << "only the new subscription polls";
+    pollUntil(reads + 2);
+    EXPECT_EQ(server.requests().size(), reads + 2) << "only the new subscription polls";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,6 +1,7 @@
 #include "support/sandbox_session.h"
 
 #include <QJsonDocument>
+#include <QTemporaryDir>
 
 #include "core/account/firestore_service.h"
 #include "platform/auth_client.h"
@@ -56,6 +57,18 @@ QString SandboxSession::signIn(const QString& email, const QString& password)
 void SandboxSession::signOut()
 {
     runTask(AuthClient::instance().signOut());
+}
+
+bool SandboxSession::restart()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("state.json"));
+    const quint16 port = sandbox_->port();
+    if (!dir.isValid() || !sandbox_->saveState(file))
+        return false;
+    sandbox_->stop();
+    const bool loaded = sandbox_->loadState(file);
+    return sandbox_->start(port) && loaded;
 }
 
 QString SandboxSession::userDoc() const

@@ -38,6 +38,10 @@ public:
     QString signIn(const QString& email = QStringLiteral("ada@example.org"),
                    const QString& password = QStringLiteral("secret-pw-1"));
     void signOut();
+    // Stops the sandbox and starts it again on the same port and state, as a restarted back end:
+    // accounts, sessions and documents stay, the ID tokens it issued before are refused. False when
+    // the state could not be carried over or the port could not be bound again.
+    bool restart();
     // The uid of the last signIn().
     const QString& uid() const { return uid_; }
     // "users/" + uid().

@@ -774,6 +774,8 @@ void IdentityService::loadState(const QJsonObject& state)
 
 void IdentityService::reset()
 {
+    // As a restarted process does: ID tokens issued before are no longer accepted (clients refresh).
+    signer_ = TokenSigner();
     accounts_.clear();
     refreshTokens_.clear();
     refreshSequence_ = 0;

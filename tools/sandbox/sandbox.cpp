@@ -85,6 +85,11 @@ bool Sandbox::start(quint16 port)
     return server_.listen(port);
 }
 
+void Sandbox::stop()
+{
+    server_.close();
+}
+
 void Sandbox::setConnectionTimeouts(LocalHttpServer::Timeouts timeouts)
 {
     server_.setTimeouts(timeouts);

@@ -34,6 +34,8 @@ public:
 
     // Binds 127.0.0.1:port (0 = a free port). False when the port cannot be had.
     bool start(quint16 port = 0);
+    // Stops listening; start() may bind again (the same port too).
+    void stop();
     // How long a connection may take to send a request's head, and stay silent between requests or
     // within a body (default 10 s and 60 s); for connections accepted from then on.
     void setConnectionTimeouts(LocalHttpServer::Timeouts timeouts);
@@ -55,10 +57,11 @@ public:
 
     // Writes {"services": {name: saveState()}} atomically, readable by the owner only.
     bool saveState(const QString& file) const;
-    // Resets every service and loads the file's state into it. On a missing, unreadable or
-    // malformed file nothing changes and the result is false.
+    // Resets every service and loads the file's state into it, as a restart on that state does (ID
+    // tokens issued before are refused). On a missing, unreadable or malformed file nothing changes
+    // and the result is false.
     bool loadState(const QString& file);
-    // Every service back to its fresh state; faults cleared.
+    // Every service back to its fresh state (ID tokens issued before are refused); faults cleared.
     void reset();
 
     void injectFault(const QString& pathPrefix, Fault fault);

@@ -8,6 +8,7 @@
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/document_client.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
@@ -38,6 +39,22 @@ QCoro::Task<int> CreditAccount::getCredits()
     const std::optional<QVariantMap> fields =
         co_await FirestoreService::instance().getDocument(credit::userDocument(uid));
     const int balance = fields ? balanceOf(*fields) : 0;
+    cachedCredits_ = balance;
+    co_return balance;
+}
+
+QCoro::Task<int> CreditAccount::readCredits()
+{
+    const QString uid = service_.uid();
+    if (!signedIn(uid))
+        co_return 0;
+    const FirestoreService::DocumentRead read =
+        co_await FirestoreService::instance().readDocument(credit::userDocument(uid));
+    if (!read.ok) {
+        printLine(QStringLiteral("CreditService: balance could not be read"));
+        throw read.failure.value_or(TransportException(TransportException::Kind::BadAnswer));
+    }
+    const int balance = read.fields ? balanceOf(*read.fields) : 0;
     cachedCredits_ = balance;
     co_return balance;
 }

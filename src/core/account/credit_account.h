@@ -43,6 +43,8 @@ public:
     void keepCredits(int balance) { cachedCredits_ = balance; }
 
     QCoro::Task<int> getCredits();
+    // getCredits for an action about to be paid for: a failed read throws TransportException.
+    QCoro::Task<int> readCredits();
     QCoro::Task<bool> checkLocked();
     QCoro::Task<void> initUser();
     // Reads users/{uid} for an operation that may write a balance. Sets isLocked and the cached

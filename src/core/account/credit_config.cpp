@@ -187,6 +187,7 @@ void CreditConfig::startConfigPolling()
     const QString user = service_.uid();
     if (credit::signedIn(user))
         watch(credit::userDocument(user), QStringLiteral("user doc"), &CreditConfig::onUserSnapshot);
+    listenersUid_ = user;
 }
 
 void CreditConfig::stopConfigPolling()
@@ -194,6 +195,13 @@ void CreditConfig::stopConfigPolling()
     for (const QPointer<DocumentSubscription>& subscription : std::as_const(subscriptions_))
         delete subscription.data();
     subscriptions_.clear();
+    listenersUid_.clear();
+}
+
+void CreditConfig::signInChanged()
+{
+    if (!subscriptions_.isEmpty() && service_.uid() != listenersUid_)
+        stopConfigPolling();
 }
 
 void CreditConfig::watch(const DocumentPath& path, const QString& name,

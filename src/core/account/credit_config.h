@@ -25,7 +25,8 @@ struct DocumentSnapshot;
 // then users/{uid}, while started. A negative value is never a price, length or bonus: such a key
 // counts as one of an unreadable kind. An applied configuration snapshot is announced on the service's
 // configChanges, a changed balance of the user document through its notifyCredits; both from the
-// event loop after the snapshot's handler has returned. Listener errors are only diagnostics.
+// event loop after the snapshot's handler has returned. Listener errors are only diagnostics. The
+// listeners live from a start until the next start or stop, or until their user signs out.
 // UI thread only; lives as long as its service.
 class CreditConfig final {
 public:
@@ -38,6 +39,9 @@ public:
 
     void startConfigPolling();
     void stopConfigPolling();
+    // After a change of the sign-in state: the listeners stop when the user they were started for
+    // is no longer the one signed in (a sign-out, a switch); the next initUser starts them again.
+    void signInChanged();
     const QList<QPointer<DocumentSubscription>>& subscriptions() const { return subscriptions_; }
 
     // When no costs snapshot has been applied yet: reads config/credit_costs once and applies it.
@@ -68,6 +72,7 @@ private:
 
     CreditService& service_;
     QList<QPointer<DocumentSubscription>> subscriptions_;
+    QString listenersUid_; // the uid the listeners were started for
     bool costsApplied_ = false;
 };
 

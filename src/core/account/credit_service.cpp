@@ -23,6 +23,9 @@ CreditService::CreditService()
       vouchers_(std::make_unique<CreditVouchers>(*this, *account_, *operations_, balanceQueue_))
 {
     resetFields();
+    // Streams of a user who has gone would poll on for nobody.
+    connect(&AuthClient::instance(), &AuthClient::authStateChanged, this,
+            [this] { config_->signInChanged(); });
 }
 
 CreditService::~CreditService() = default;
@@ -66,6 +69,11 @@ void CreditService::notifyCredits(int balance)
 QCoro::Task<int> CreditService::getCredits()
 {
     return account_->getCredits();
+}
+
+QCoro::Task<int> CreditService::readCredits()
+{
+    return account_->readCredits();
 }
 
 QCoro::Task<bool> CreditService::checkLocked()

@@ -112,6 +112,10 @@ public:
     // are missing, or the read fails. Kept in cachedCredits without being published. Throws when
     // credits is not a whole number.
     QCoro::Task<int> getCredits();
+    // The balance for an action about to be paid for, where a failed read must not pass for 0: it
+    // throws TransportException (its message is the user's text, "Mất kết nối mạng - kiểm tra
+    // internet" for a missing connection). 0 when nobody is signed in; kept as getCredits keeps it.
+    QCoro::Task<int> readCredits();
     // The account's lock flag (a failed read counts as not locked), also kept in isLocked.
     QCoro::Task<bool> checkLocked();
     // After every sign-in: starts the listeners and, in one document transaction, sets up a new
@@ -121,6 +125,8 @@ public:
     // because config/credit_costs could not be read; nothing is written then.
     QCoro::Task<void> initUser();
 
+    // The listeners also stop when their user signs out (or another signs in); initUser starts them
+    // for the next one.
     void startConfigPolling();
     void stopConfigPolling();
     // The live listeners: config/credit_costs, config/plans, config/features, then users/{uid}.

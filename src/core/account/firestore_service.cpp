@@ -67,16 +67,13 @@ QString wrongShape()
     return QStringLiteral("Exception: Malformed answer: unexpected JSON shape");
 }
 
-// Posts a structured query: the answer's array of results, or nullopt once what went wrong is
+// The answer to a structured query: its array of results, or nullopt once what went wrong is
 // printed after `prefix`.
-QCoro::Task<std::optional<QJsonArray>> runQuery(QUrl url, QJsonObject query, HttpHeaders headers,
-                                                std::chrono::milliseconds timeout, QString prefix)
+std::optional<QJsonArray> queryResults(const HttpResponse& response, const QString& prefix)
 {
-    const QJsonDocument body(query);
-    const HttpResponse response = co_await HttpClient::instance().postJson(url, body, headers, timeout);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return std::nullopt;
+        return std::nullopt;
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
@@ -84,9 +81,20 @@ QCoro::Task<std::optional<QJsonArray>> runQuery(QUrl url, QJsonObject query, Htt
         error = wrongShape();
     if (!error.isEmpty()) {
         printLine(prefix + error);
-        co_return std::nullopt;
+        return std::nullopt;
     }
-    co_return document->array();
+    return document->array();
+}
+
+HttpRequest jsonRequest(QByteArray method, QUrl url, const QJsonObject& body,
+                        std::chrono::milliseconds timeout)
+{
+    HttpRequest request;
+    request.method = std::move(method);
+    request.url = std::move(url);
+    request.body = QJsonDocument(body).toJson(QJsonDocument::Compact);
+    request.timeout = timeout;
+    return request;
 }
 
 } // namespace
@@ -125,7 +133,21 @@ QCoro::Task<std::optional<QString>> FirestoreService::getToken()
 {
     if (!tokenProvider_)
         co_return std::nullopt;
-    co_return co_await tokenProvider_();
+    co_return co_await tokenProvider_(std::nullopt);
+}
+
+QCoro::Task<HttpResponse> FirestoreService::send(HttpRequest request, QString token)
+{
+    request.headers = headers(token);
+    HttpResponse response = co_await HttpClient::instance().send(request);
+    if (response.error != HttpError::None || response.status != 401 || !tokenProvider_)
+        co_return response;
+    // The token was revoked or the database restarted: once more with a new one.
+    const std::optional<QString> replacement = co_await tokenProvider_(token);
+    if (!replacement)
+        co_return response;
+    request.headers = headers(*replacement);
+    co_return co_await HttpClient::instance().send(std::move(request));
 }
 
 HttpHeaders FirestoreService::headers(const QString& token)
@@ -190,32 +212,34 @@ QCoro::Task<FirestoreService::DocumentRead> FirestoreService::readDocument(Docum
     const std::optional<QString> token = co_await getToken();
     if (!token)
         co_return DocumentRead{};
+    using Kind = TransportException::Kind;
     if (!path.isDocument()) {
         printLine(prefix + invalidPath(path));
-        co_return DocumentRead{};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
     }
-    const QUrl url = endpoint_.documentUrl(path);
-    const HttpResponse response =
-        co_await HttpClient::instance().get(url, headers(*token), timeouts_.document);
+    HttpRequest request;
+    request.url = endpoint_.documentUrl(path);
+    request.timeout = timeouts_.document;
+    const HttpResponse response = co_await send(std::move(request), *token);
     if (response.error == HttpError::None && response.status == 404)
-        co_return DocumentRead{true, std::nullopt};
+        co_return DocumentRead{true, std::nullopt, std::nullopt};
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return DocumentRead{};
+        co_return DocumentRead{false, std::nullopt, TransportException::fromResponse(response)};
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
     if (!document) {
         printLine(prefix + error);
-        co_return DocumentRead{};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
     }
     const QJsonValue fields = document->isObject() ? document->object().value(QLatin1String("fields"))
                                                    : QJsonValue(QJsonValue::Null);
     if (!(fields.isUndefined() || fields.isObject())) {
         printLine(prefix + wrongShape());
-        co_return DocumentRead{};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
     }
-    co_return DocumentRead{true, decodeFields(fields.toObject())};
+    co_return DocumentRead{true, decodeFields(fields.toObject()), std::nullopt};
 }
 
 QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap fields)
@@ -249,14 +273,9 @@ QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVa
 QCoro::Task<bool> FirestoreService::writeFields(QByteArray method, QUrl url, QVariantMap fields,
                                                 QString token, QString prefix)
 {
-    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
-    HttpRequest request;
-    request.method = method;
-    request.url = std::move(url);
-    request.headers = headers(token);
-    request.body = body.toJson(QJsonDocument::Compact);
-    request.timeout = timeouts_.document;
-    const HttpResponse response = co_await HttpClient::instance().send(std::move(request));
+    const QJsonObject body{{QStringLiteral("fields"), encodeFields(fields)}};
+    const HttpResponse response =
+        co_await send(jsonRequest(std::move(method), std::move(url), body, timeouts_.document), token);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;
@@ -278,9 +297,8 @@ QCoro::Task<FirestoreService::CreateResult> FirestoreService::createDocument(Doc
     const FirestoreEndpoint::QueryItems precondition{
         {QStringLiteral("currentDocument.exists"), QStringLiteral("false")}};
     const QUrl url = endpoint_.documentUrl(path, precondition);
-    const QJsonDocument body(QJsonObject{{QStringLiteral("fields"), encodeFields(fields)}});
-    const HttpResponse response =
-        co_await HttpClient::instance().patchJson(url, body, headers(*token), timeouts_.document);
+    const QJsonObject body{{QStringLiteral("fields"), encodeFields(fields)}};
+    const HttpResponse response = co_await send(jsonRequest("PATCH", url, body, timeouts_.document), *token);
     if (response.error == HttpError::None && response.status == 200)
         co_return CreateResult::Created;
     if (response.error == HttpError::None && response.status == 409) {
@@ -306,9 +324,11 @@ QCoro::Task<bool> FirestoreService::deleteDocument(DocumentPath path)
         printLine(prefix + invalidPath(path));
         co_return false;
     }
-    const QUrl url = endpoint_.documentUrl(path);
-    const HttpResponse response =
-        co_await HttpClient::instance().deleteResource(url, headers(*token), timeouts_.document);
+    HttpRequest request;
+    request.method = "DELETE";
+    request.url = endpoint_.documentUrl(path);
+    request.timeout = timeouts_.document;
+    const HttpResponse response = co_await send(std::move(request), *token);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;
@@ -334,8 +354,10 @@ QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocument
         co_return std::nullopt;
     }
     const QUrl url = endpoint_.methodUrl(collectionPath.parent(), QStringLiteral("runQuery"));
-    const std::optional<QJsonArray> answer = co_await runQuery(
-        url, listQueryBody(collectionPath.lastSegment(), limit), headers(*token), timeouts_.query, prefix);
+    const HttpResponse response = co_await send(
+        jsonRequest("POST", url, listQueryBody(collectionPath.lastSegment(), limit), timeouts_.query),
+        *token);
+    const std::optional<QJsonArray> answer = queryResults(response, prefix);
     if (!answer)
         co_return std::nullopt;
     QList<QVariantMap> results;
@@ -355,8 +377,9 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::queryByField(QString code)
     if (!token)
         co_return QList<QVariantMap>{};
     const QUrl url = endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("runQuery"));
-    const std::optional<QJsonArray> answer =
-        co_await runQuery(url, voucherQueryBody(code), headers(*token), timeouts_.query, prefix);
+    const HttpResponse response =
+        co_await send(jsonRequest("POST", url, voucherQueryBody(code), timeouts_.query), *token);
+    const std::optional<QJsonArray> answer = queryResults(response, prefix);
     if (!answer)
         co_return QList<QVariantMap>{};
     QList<QVariantMap> results;

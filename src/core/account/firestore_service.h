@@ -14,14 +14,17 @@
 #include "platform/firestore_endpoint.h"
 #include "platform/http_client.h"
 #include "platform/token_provider.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
 // The application's client of the document database's REST interface, one shared instance.
 //
 // Every call first awaits the signed-in user's ID token. Nobody signed in: the call returns its
-// failure value at once, sends nothing and prints nothing. A failure to obtain the token (the
-// authentication client's exception) reaches the caller; no other failure does: a failed request
+// failure value at once, sends nothing and prints nothing. An answer 401 (the token was revoked, or
+// the database restarted) gets one replacement token and one more try. A failure to obtain the
+// token, also the replacement (the authentication client's exception), reaches the caller; no other
+// failure does: a failed request
 // returns the failure value (none, false, an empty list) and prints one diagnostic line,
 // "Firestore GET|SET|ADD|CREATE|DELETE|LIST|QUERY error: " + status + " " + body, or the prefix +
 // the error. A 404 on getDocument is silent, so its caller cannot tell a missing document from a
@@ -38,6 +41,8 @@ public:
     struct DocumentRead {
         bool ok = false;
         std::optional<QVariantMap> fields; // the document's fields when it exists
+        // Why a request that was sent failed, for a caller that tells the user.
+        std::optional<TransportException> failure;
     };
     enum class CreateResult { Created, AlreadyExists, Failed };
 
@@ -93,6 +98,9 @@ private:
 
     QCoro::Task<std::optional<QString>> getToken();
     static HttpHeaders headers(const QString& token);
+    // Sends with the token; an answer 401 gets a replacement token from the provider and one more
+    // try. A replacement that cannot be had throws as getToken() does.
+    QCoro::Task<HttpResponse> send(HttpRequest request, QString token);
     // Sends {"fields": …} with PATCH or POST; false (and one line after `prefix`) unless 200.
     QCoro::Task<bool> writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
                                   QString prefix);

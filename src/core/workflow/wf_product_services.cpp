@@ -35,7 +35,7 @@ qint64 WfProductServices::nodeCost(const QString& typeId) const
 
 QCoro::Task<int> WfProductServices::credits()
 {
-    return CreditService::instance().getCredits();
+    return CreditService::instance().readCredits();
 }
 
 QCoro::Task<bool> WfProductServices::isLocked()

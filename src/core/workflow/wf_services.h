@@ -32,6 +32,7 @@ public:
     virtual QString signedInUid() const = 0;
     // The price in credits of one run of a node type; 0 for a free type.
     virtual qint64 nodeCost(const QString& typeId) const = 0;
+    // The balance for the price check; a failed read throws (TransportException), it is not 0.
     virtual QCoro::Task<int> credits() = 0;
     virtual QCoro::Task<bool> isLocked() = 0;
     // Charges `uid`'s account for one node; false when nothing was charged (refused or failed).

@@ -128,6 +128,41 @@ QCoro::Task<std::optional<Session>> openSession(QString prefix, QString* reason)
     co_return Session{collection, std::move(*token)};
 }
 
+TokenProvider tokenProvider()
+{
+    if (settings().token)
+        return settings().token;
+    return [](std::optional<QString> rejected) {
+        if (rejected)
+            return AuthClient::instance().idTokenReplacing(*rejected);
+        return AuthClient::instance().idToken();
+    };
+}
+
+// The request with the session's token. An answer 401 (the token was revoked, or the database
+// restarted) gets one replacement token, kept in the session for its later requests, and one more
+// try; without a replacement the 401 stands.
+QCoro::Task<HttpResponse> sendAuthorized(HttpRequest request, Session* session, QString prefix)
+{
+    request.headers = WorkflowService::headers(session->token);
+    HttpResponse response = co_await HttpClient::instance().send(request);
+    if (response.error != HttpError::None || response.status != 401)
+        co_return response;
+    std::optional<QString> replacement;
+    try {
+        replacement = co_await tokenProvider()(session->token);
+    } catch (const AppException& error) {
+        printLine(prefix + QStringLiteral("token refresh failed: ") + error.printed());
+    } catch (const std::exception& error) {
+        printLine(prefix + QStringLiteral("token refresh failed: ") + QString::fromUtf8(error.what()));
+    }
+    if (!replacement)
+        co_return response;
+    session->token = std::move(*replacement);
+    request.headers = WorkflowService::headers(session->token);
+    co_return co_await HttpClient::instance().send(std::move(request));
+}
+
 // The endpoint for a request; loopback http is let through only for a local database.
 FirestoreEndpoint requestEndpoint()
 {
@@ -185,10 +220,8 @@ std::optional<QString> WorkflowService::uid()
 
 QCoro::Task<std::optional<QString>> WorkflowService::token()
 {
-    const TokenProvider provider =
-        settings().token ? settings().token : [] { return AuthClient::instance().idToken(); };
     try {
-        co_return co_await provider();
+        co_return co_await tokenProvider()(std::nullopt);
     } catch (const AppException& error) {
         printLine(QStringLiteral("WorkflowService.token: ") + error.printed());
     } catch (const std::exception& error) {
@@ -280,7 +313,7 @@ QCoro::Task<WorkflowService::SaveResult> WorkflowService::save(std::optional<QSt
 {
     const QString prefix = QStringLiteral("WorkflowService.save: ");
     QString reason;
-    const std::optional<Session> session = co_await openSession(prefix, &reason);
+    std::optional<Session> session = co_await openSession(prefix, &reason);
     if (!session)
         co_return SaveResult{std::nullopt, reason};
     if (id && !session->collection.child(*id).isDocument()) {
@@ -292,10 +325,9 @@ QCoro::Task<WorkflowService::SaveResult> WorkflowService::save(std::optional<QSt
     HttpRequest request;
     request.method = id ? QByteArrayLiteral("PATCH") : QByteArrayLiteral("POST");
     request.url = endpoint.documentUrl(id ? session->collection.child(*id) : session->collection);
-    request.headers = headers(session->token);
     request.body = QJsonDocument(buildDoc(name, nodes, connections)).toJson(QJsonDocument::Compact);
     request.timeout = settings().timeouts.document;
-    const HttpResponse response = co_await HttpClient::instance().send(std::move(request));
+    const HttpResponse response = co_await sendAuthorized(std::move(request), &*session, prefix);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return SaveResult{std::nullopt, reasonFor(response)};
@@ -318,7 +350,7 @@ QCoro::Task<WorkflowService::ListResult> WorkflowService::list()
 {
     const QString prefix = QStringLiteral("WorkflowService.list: ");
     ListResult result;
-    const std::optional<Session> session = co_await openSession(prefix, &result.reason);
+    std::optional<Session> session = co_await openSession(prefix, &result.reason);
     if (!session)
         co_return result;
 
@@ -334,9 +366,10 @@ QCoro::Task<WorkflowService::ListResult> WorkflowService::list()
         FirestoreEndpoint::QueryItems query{{QStringLiteral("pageSize"), QString::number(kListPageSize)}};
         if (!pageToken.isEmpty())
             query.append({QStringLiteral("pageToken"), pageToken});
-        const HttpResponse response =
-            co_await HttpClient::instance().get(endpoint.documentUrl(session->collection, query),
-                                                headers(session->token), settings().timeouts.page);
+        HttpRequest request;
+        request.url = endpoint.documentUrl(session->collection, query);
+        request.timeout = settings().timeouts.page;
+        const HttpResponse response = co_await sendAuthorized(std::move(request), &*session, prefix);
         if (response.error != HttpError::None || response.status != 200) {
             printLine(prefix + failureText(response));
             result.reason = reasonFor(response);
@@ -375,7 +408,7 @@ QCoro::Task<bool> WorkflowService::deleteWorkflow(QString id)
 {
     const QString prefix = QStringLiteral("WorkflowService.delete: ");
     QString reason;
-    const std::optional<Session> session = co_await openSession(prefix, &reason);
+    std::optional<Session> session = co_await openSession(prefix, &reason);
     if (!session)
         co_return false;
     const DocumentPath document = session->collection.child(id);
@@ -383,8 +416,11 @@ QCoro::Task<bool> WorkflowService::deleteWorkflow(QString id)
         printLine(prefix + QStringLiteral("the workflow id cannot be part of an address"));
         co_return false;
     }
-    const HttpResponse response = co_await HttpClient::instance().deleteResource(
-        requestEndpoint().documentUrl(document), headers(session->token), settings().timeouts.document);
+    HttpRequest request;
+    request.method = QByteArrayLiteral("DELETE");
+    request.url = requestEndpoint().documentUrl(document);
+    request.timeout = settings().timeouts.document;
+    const HttpResponse response = co_await sendAuthorized(std::move(request), &*session, prefix);
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
         co_return false;

@@ -25,10 +25,11 @@ namespace velantis {
 // checked before anything is sent ("", "." or ".." and anything holding "/" are refused) and go into
 // the address percent-encoded as one segment. A save counts only when the database answers 200 and,
 // for a new document, names a usable id; every other outcome is a failure with a Vietnamese reason
-// for the screen. Failures also print one diagnostic line ("WorkflowService.save: " …); tokens never
-// appear in one. The project is FIREBASE_PROJECT_ID when that is a well-formed project id, else the
-// build's. Every call has a total time-out: 10 s for a save or a delete, 15 s per listing page.
-// UI thread only; calls may overlap.
+// for the screen. An answer 401 (the token was revoked, or the database restarted) gets one
+// replacement token and one more try. Failures also print one diagnostic line ("WorkflowService.save: " …);
+// tokens never appear in one. The project is FIREBASE_PROJECT_ID when that is a well-formed project id, else
+// the build's. Every call has a total time-out: 10 s for a save or a delete, 15 s per listing page. UI thread
+// only; calls may overlap.
 class WorkflowService final {
 public:
     WorkflowService() = delete;

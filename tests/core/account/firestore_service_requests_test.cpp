@@ -75,7 +75,7 @@ protected:
     static void setToken(std::optional<QString> token)
     {
         FirestoreService::instance().setTokenProvider(
-            [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+            [token](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
 
     test::ScriptedHttpServer server;
@@ -93,10 +93,11 @@ TEST_F(FirestoreServiceRequests, SignedOutSendsNothingAndPrintsNothing)
 
 TEST_F(FirestoreServiceRequests, TokenFailureReachesTheCallerWithoutARequest)
 {
-    FirestoreService::instance().setTokenProvider([]() -> QCoro::Task<std::optional<QString>> {
-        throw AppException(QStringLiteral("network-request-failed"));
-        co_return std::nullopt;
-    });
+    FirestoreService::instance().setTokenProvider(
+        [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+            throw AppException(QStringLiteral("network-request-failed"));
+            co_return std::nullopt;
+        });
     for (Op op : kAllOps)
         EXPECT_THROW(failed(op), AppException) << name(op);
     EXPECT_TRUE(server.requests().isEmpty());

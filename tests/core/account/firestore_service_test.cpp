@@ -43,7 +43,8 @@ protected:
     static FirestoreService& service() { return FirestoreService::instance(); }
     static void signIn(std::optional<QString> token)
     {
-        service().setTokenProvider([token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+        service().setTokenProvider(
+            [token](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
     QString userDoc() const { return "users/" + uid; }
     void put(const QString& path, const char* fields)

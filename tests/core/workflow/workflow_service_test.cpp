@@ -54,7 +54,8 @@ protected:
     static void signIn(std::optional<QString> uid, std::optional<QString> token = kToken)
     {
         WorkflowService::setAuthForTest(
-            [uid] { return uid; }, [token]() -> QCoro::Task<std::optional<QString>> { co_return token; });
+            [uid] { return uid; },
+            [token](std::optional<QString>) -> QCoro::Task<std::optional<QString>> { co_return token; });
     }
 
     static WorkflowService::SaveResult save(std::optional<QString> id)
@@ -98,7 +99,7 @@ TEST_F(WorkflowServiceRequests, SignedOutSendsNothing)
 TEST_F(WorkflowServiceRequests, ATokenThatCannotBeHadCountsAsSignedOut)
 {
     WorkflowService::setAuthForTest([] { return std::optional<QString>("u1"); },
-                                    []() -> QCoro::Task<std::optional<QString>> {
+                                    [](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
                                         throw AppException(QStringLiteral("network-request-failed"));
                                         co_return std::nullopt;
                                     });

@@ -54,7 +54,7 @@ QCoro::Task<bool> writeWhole(QString path, QByteArray bytes)
 OneClickServices OneClickServices::product()
 {
     OneClickServices services;
-    services.getCredits = [] { return CreditService::instance().getCredits(); };
+    services.getCredits = [] { return CreditService::instance().readCredits(); };
     services.price = priceOf;
     services.deduct = deductFor;
     services.isLocked = [] { return CreditService::instance().isLocked; };

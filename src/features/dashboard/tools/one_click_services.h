@@ -19,6 +19,7 @@ namespace velantis {
 struct OneClickServices {
     using Image = std::optional<QByteArray>;
 
+    // The balance before a run; a failed read throws (TransportException), it is not 0.
     std::function<QCoro::Task<int>()> getCredits;
     // The current price of a deduction type.
     std::function<qint64(const QString& type)> price;

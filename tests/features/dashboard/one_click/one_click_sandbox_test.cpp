@@ -1,6 +1,8 @@
 // A banner made through the real services against the sandbox: from a character, a garment and a
 // logo it shows in the tool, lands in the gallery and costs the banner's price.
 #include <QDir>
+#include <QLabel>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
 #include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
 #include "features/auth/auth_gate.h"
@@ -23,6 +26,7 @@
 #include "support/sandbox_fixture.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
+#include "tools/sandbox/image_task_service.h"
 #include "tools/sandbox/sandbox.h"
 #include "ui/window_control.h"
 
@@ -97,6 +101,78 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
         },
         5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 70; }, 5000)) << balance().value_or(-1);
+}
+
+// A balance that cannot be read is not a short balance of 0: nothing is generated or charged, and the
+// status line says what went wrong in the user's words.
+TEST_F(OneClickSandbox, ABalanceThatCannotBeReadStartsNoBannerAndSaysWhy)
+{
+    ASSERT_TRUE(session.put(
+        QStringLiteral("users/") + uid,
+        QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
+    QTcpServer closed;
+    ASSERT_TRUE(closed.listen(QHostAddress::LocalHost));
+    const QString deadOrigin = QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort());
+    closed.close();
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        QString shown;
+    };
+    const QString userPath = SandboxSession::requestPath(QStringLiteral("users/") + uid);
+    const Case cases[] = {
+        {"no connection",
+         [&] {
+             FirestoreService::instance().setBaseUrlForTest(
+                 deadOrigin + QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents"));
+         },
+         QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        {"server error",
+         [&] {
+             sandbox::Fault fault;
+             fault.status = 503;
+             fault.body = R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})";
+             fault.count = 0;
+             sandbox->injectFault(userPath, fault);
+         },
+         QStringLiteral("Máy chủ đang bận - vui lòng thử lại sau")},
+        {"unreadable answer",
+         [&] {
+             sandbox::Fault fault;
+             fault.malformedJson = true;
+             fault.count = 0;
+             sandbox->injectFault(userPath, fault);
+         },
+         QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")},
+    };
+    DashboardScreenState& state = *dashboard()->state();
+    state.showTab(ToolTab::banner);
+    BannerTool& banner = *state.banner;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        banner.update([&] {
+            banner.bannerModelImage = solidPng({60, 90}, Qt::red);
+            banner.bannerClothingImage = solidPng({40, 40}, Qt::blue);
+            banner.bannerStatus.clear();
+        });
+        c.arrange();
+        const qsizetype tasksBefore = sandbox->service<sandbox::ImageTaskService>()->tasks().size();
+        banner.generateBanner();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.bannerStatus.isEmpty(); }, 10000));
+        EXPECT_EQ(banner.bannerStatus, QStringLiteral("Lỗi: Exception: ") + c.shown);
+        EXPECT_FALSE(banner.isBannerGenerating) << "nothing started";
+        EXPECT_EQ(sandbox->service<sandbox::ImageTaskService>()->tasks().size(), tasksBefore);
+        EXPECT_EQ(balance(), 100) << "nothing charged";
+        const QLabel* shown = nullptr;
+        for (QLabel* label : dashboard()->findChildren<QLabel*>(QStringLiteral("statusLine"))) {
+            if (label->isVisible() && label->text().contains(c.shown))
+                shown = label;
+        }
+        EXPECT_NE(shown, nullptr) << "the status line shows it";
+        FirestoreService::instance().setBaseUrlForTest(session.documentsBaseUrl());
+        sandbox->clearFaults();
+    }
 }
 
 } // namespace

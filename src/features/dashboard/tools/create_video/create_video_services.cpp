@@ -40,7 +40,7 @@ QCoro::Task<QByteArray> video(int durationSeconds, bool generateAudio, QString p
 CreateVideoServices CreateVideoServices::product()
 {
     CreateVideoServices services;
-    services.getCredits = [] { return CreditService::instance().getCredits(); };
+    services.getCredits = [] { return CreditService::instance().readCredits(); };
     services.currentUid = [] { return CreditService::instance().uid(); };
     services.checkLocked = [] { return CreditService::instance().checkLocked(); };
     services.classifyClothing = &AiService::classifyClothing;

@@ -15,6 +15,7 @@ namespace velantis {
 // the dashboard has gone (a run that reached its video still stores and charges it), so none may
 // refer to a widget or to the tool.
 struct CreateVideoServices {
+    // The balance before a run; a failed read throws (TransportException), it is not 0.
     std::function<QCoro::Task<int>()> getCredits;
     // The id of the user signed in now ("anonymous" without one).
     std::function<QString()> currentUid;

@@ -293,14 +293,20 @@ QCoro::Task<void> CreateVideoTool::generateVideo()
     const qint64 price = CreditService::instance().getVideoCost(resolution, effectiveDuration());
     checkingCredits_ = true;
     int balance = 0;
+    QString readFailure;
     try {
         balance = co_await services.getCredits();
     } catch (...) {
-        balance = 0; // an unreadable balance counts as none
+        // A balance that could not be read is not a short one: nothing starts, the user is told why.
+        readFailure = GenerationSupport::describe(std::current_exception());
     }
     if (!self)
         co_return;
     checkingCredits_ = false;
+    if (!readFailure.isEmpty()) {
+        hooks_.showFailure(QStringLiteral("Lỗi: ") + readFailure);
+        co_return;
+    }
     if (balance < price) {
         hooks_.showShortCredits(QStringLiteral("Không đủ xu! Cần ") + QString::number(price) +
                                     QStringLiteral(" xu. Bấm để nạp thêm."),

@@ -85,7 +85,7 @@ void stopAndRelease(std::unique_ptr<MediaPlayer>& player)
 DanceTool::Services DanceTool::Services::product()
 {
     Services services;
-    services.getCredits = [] { return CreditService::instance().getCredits(); };
+    services.getCredits = [] { return CreditService::instance().readCredits(); };
     services.checkLocked = [] { return CreditService::instance().checkLocked(); };
     services.generateDanceVideo = [](QByteArray person, QByteArray motion, QString resolution, int seconds,
                                      std::function<void(QString)> progress) {

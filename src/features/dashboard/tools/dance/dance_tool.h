@@ -36,6 +36,7 @@ public:
         std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>()> pickImage;
         std::function<QCoro::Task<std::optional<QString>>(QString title, FileDialogs::Filter filter)>
             openVideo;
+        // The balance before a run; a failed read throws (TransportException), it is not 0.
         std::function<QCoro::Task<int>()> getCredits;
         // The account's lock flag, read afresh.
         std::function<QCoro::Task<bool>()> checkLocked;
