@@ -5,6 +5,7 @@
 
 #include "platform/http_client.h"
 #include "ui/icon_font.h"
+#include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -15,9 +16,11 @@ constexpr char16_t kBrokenImage = 0xe3ad;
 
 } // namespace
 
-NetworkImage::NetworkImage(QWidget* parent) : QWidget(parent)
+NetworkImage::NetworkImage(QWidget* parent)
+    : QWidget(parent), picture_(new ScaledPicture(Qt::KeepAspectRatioByExpanding, this))
 {
     setObjectName(QStringLiteral("networkImage"));
+    connect(picture_, &ScaledPicture::ready, this, &NetworkImage::showDecoded);
 }
 
 bool NetworkImage::isLoadable(const QUrl& url)
@@ -30,6 +33,7 @@ bool NetworkImage::isLoadable(const QUrl& url)
 void NetworkImage::setUrl(const QUrl& url)
 {
     url_ = url;
+    picture_->setBytes(QByteArray(), QSize());
     image_ = QImage();
     const quint64 generation = ++generation_;
     if (url.isEmpty())
@@ -51,18 +55,27 @@ QCoro::Task<void> NetworkImage::load(QPointer<NetworkImage> self, QUrl url, quin
     const HttpResponse response = co_await HttpClient::instance().send(request);
     if (!self || generation != self->generation_)
         co_return;
-    QImage image;
-    if (response.ok())
-        image.loadFromData(response.body);
-    self->finish(generation, std::move(image));
+    if (!response.ok() || response.body.isEmpty()) {
+        self->setStatus(Status::Failed);
+        co_return;
+    }
+    self->picture_->setBytes(response.body, ScaledPicture::deviceBound(self, self->size()));
 }
 
-void NetworkImage::finish(quint64 generation, QImage image)
+void NetworkImage::showDecoded()
 {
-    if (generation != generation_)
+    if (picture_->bytes().isEmpty())
+        return; // dropped for another address
+    image_ = picture_->image();
+    setStatus(image_.isNull() ? Status::Failed : Status::Loaded);
+    update();
+}
+
+void NetworkImage::setStatus(Status status)
+{
+    if (status == status_)
         return;
-    image_ = std::move(image);
-    status_ = image_.isNull() ? Status::Failed : Status::Loaded;
+    status_ = status;
     emit statusChanged(status_);
     update();
 }
@@ -70,7 +83,13 @@ void NetworkImage::finish(quint64 generation, QImage image)
 void NetworkImage::setFit(Fit fit)
 {
     fit_ = fit;
+    picture_->setMode(fit == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
     update();
+}
+
+void NetworkImage::resizeEvent(QResizeEvent*)
+{
+    picture_->setBound(ScaledPicture::deviceBound(this, size()));
 }
 
 void NetworkImage::setCornerRadius(int radius)

@@ -10,10 +10,13 @@
 
 namespace velantis {
 
+class ScaledPicture;
+
 // A picture shown by address (stock photos, notification pictures, the profile photo, QR images
 // and bank logos). Only http and https addresses are fetched, through HttpClient (whose own rules
 // then apply); any other scheme (file:, qrc:, data: …) fails at once without reading anything. The
-// answer must decode as an image. While loading, and after a failure, a quiet placeholder shows.
+// answer must decode as an image; it is decoded on a worker at the size shown. While loading, and after
+// a failure, a quiet placeholder shows.
 // Setting another address drops the answer of the previous one. UI thread only.
 class NetworkImage final : public QWidget {
     Q_OBJECT
@@ -41,14 +44,17 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     static QCoro::Task<void> load(QPointer<NetworkImage> self, QUrl url, quint64 generation);
-    void finish(quint64 generation, QImage image);
+    void setStatus(Status status);
+    void showDecoded();
 
     QUrl url_;
     Status status_ = Status::Empty;
     QImage image_;
+    ScaledPicture* picture_;
     Fit fit_ = Fit::Cover;
     int cornerRadius_ = 0;
     quint64 generation_ = 0;

@@ -1,8 +1,9 @@
 #include "ui/page_scroll_area.h"
 
-#include <QScrollBar>
+#include <QCoreApplication>
+#include <QTimer>
 
-#include "core/theme/app_theme.h"
+#include "ui/scroll_bar_style.h"
 
 namespace velantis {
 
@@ -15,24 +16,20 @@ PageScrollArea::PageScrollArea(QWidget* content, QWidget* parent) : QScrollArea(
     setFrameShape(QFrame::NoFrame);
     viewport()->setAutoFillBackground(false);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    verticalScrollBar()->setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { background: transparent; width: 10px; margin: 4px 2px 4px 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 40px; }"
-                       "QScrollBar::handle:vertical:hover, QScrollBar::handle:vertical:pressed"
-                       " { background: %2; }"
-                       "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
-                       "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }")
-            .arg(handleColor().name(), handleHoverColor().name()));
+    ScrollBarStyle::apply(this);
 }
 
-QColor PageScrollArea::handleColor()
+void PageScrollArea::reveal(QWidget* widget)
 {
-    return QColor::fromRgba(AppTheme::kBorder).darker(125);
-}
-
-QColor PageScrollArea::handleHoverColor()
-{
-    return QColor::fromRgba(AppTheme::kPrimary);
+    QTimer::singleShot(0, widget, [widget] {
+        QScrollArea* area = nullptr;
+        for (QWidget* above = widget->parentWidget(); above && !area; above = above->parentWidget())
+            area = qobject_cast<QScrollArea*>(above);
+        if (!area || !widget->isVisible())
+            return;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        area->ensureWidgetVisible(widget, 0, kRevealMargin);
+    });
 }
 
 } // namespace velantis

@@ -1,18 +1,15 @@
 #include "ui/upload_tile.h"
 
-#include <QBuffer>
 #include <QFocusEvent>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QVariantAnimation>
 
-#include <algorithm>
-
 #include "core/theme/app_theme.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -22,19 +19,24 @@ constexpr int kRadius = 12;
 constexpr qreal kEmptyBorder = 1.5;
 constexpr qreal kImageBorder = 2;
 constexpr int kGlyphSize = 32;
-constexpr int kLongestSide = 1600; // ample for a tile on a high-density screen
 constexpr QRgb kEmptyFill = 0xFFFAF9F7;
 constexpr QRgb kDashes = 0xFFC9BFAE;
 
 } // namespace
 
 UploadTile::UploadTile(char16_t glyph, const QString& label, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), spin_(BusySpinner::makeTurn(this))
+    : QAbstractButton(parent), glyph_(glyph),
+      picture_(new ScaledPicture(Qt::KeepAspectRatioByExpanding, this)), spin_(BusySpinner::makeTurn(this))
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
     setFocusPolicy(Qt::TabFocus);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(picture_, &ScaledPicture::ready, this, [this] {
+        image_ = picture_->image();
+        update();
+        emit pictureReady();
+    });
     connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         spinPhase_ = value.toReal();
         update();
@@ -47,33 +49,39 @@ void UploadTile::setCaption(const QString& caption)
     update();
 }
 
-bool UploadTile::setImage(const QByteArray& bytes)
+void UploadTile::setImage(const QByteArray& bytes)
 {
-    QImage decoded;
-    if (!bytes.isEmpty()) {
-        QBuffer buffer;
-        buffer.setData(bytes);
-        QImageReader reader(&buffer);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && std::max(size.width(), size.height()) > kLongestSide)
-            reader.setScaledSize(size.scaled(kLongestSide, kLongestSide, Qt::KeepAspectRatio));
-        decoded = reader.read();
-    }
-    setImage(decoded);
-    return hasImage();
+    picture_->setBytes(bytes, ScaledPicture::deviceBound(this, size()));
 }
 
 void UploadTile::setImage(const QImage& image)
 {
+    picture_->setBytes(QByteArray(), QSize());
     image_ = image;
     update();
+}
+
+bool UploadTile::isDecoding() const
+{
+    return picture_->isDecoding();
+}
+
+Qt::AspectRatioMode UploadTile::aspectMode() const
+{
+    return fit_ == Fit::Crop ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio;
 }
 
 void UploadTile::setFit(Fit fit)
 {
     fit_ = fit;
+    picture_->setMode(aspectMode());
     update();
+}
+
+void UploadTile::resizeEvent(QResizeEvent* event)
+{
+    picture_->setBound(ScaledPicture::deviceBound(this, size()));
+    QAbstractButton::resizeEvent(event);
 }
 
 void UploadTile::setBusy(bool busy)

@@ -8,12 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/scroll_bar_style.h"
+
 namespace velantis {
 
 VirtualGrid::VirtualGrid(QWidget* parent) : QScrollArea(parent), content_(new QWidget)
 {
     setFrameShape(QFrame::NoFrame);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(this);
     setWidgetResizable(false);
     content_->setAutoFillBackground(false);
     setWidget(content_);

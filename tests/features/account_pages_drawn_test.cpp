@@ -13,7 +13,7 @@
 #include "features/screen_fixture.h"
 #include "platform/auth_exception.h"
 #include "ui/apply_theme.h"
-#include "ui/page_scroll_area.h"
+#include "ui/scroll_bar_style.h"
 
 namespace velantis {
 namespace {
@@ -182,7 +182,7 @@ TEST_F(ThemedAccountPages, TheDefaultWindowShowsEachPageWholeAndASmallerOneScrol
         const QImage drawn = bar->grab().toImage();
         int handle = 0;
         for (int y = 0; y < drawn.height(); ++y)
-            handle += near(drawn.pixelColor(drawn.width() / 2, y), PageScrollArea::handleColor());
+            handle += near(drawn.pixelColor(drawn.width() / 2, y), ScrollBarStyle::handleColor());
         EXPECT_GT(handle, 30) << c.page << ": the handle is drawn in the theme's colour";
     }
 }

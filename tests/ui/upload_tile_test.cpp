@@ -50,6 +50,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
     }
 
+    // Shows `bytes` and waits for their decode; answers whether a picture is shown.
+    bool show(const QByteArray& bytes)
+    {
+        tile->setImage(bytes);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+        return tile->hasImage();
+    }
+
     QImage drawn()
     {
         QCoreApplication::processEvents();
@@ -91,8 +99,7 @@ TEST_F(UploadTileTest, EmptyItShowsADashedOutlineAGlyphAndItsTexts)
 
 TEST_F(UploadTileTest, APictureFillsTheTileCroppedOrFitsWhole)
 {
-    ASSERT_TRUE(tile->setImage(pngOf(halves())));
-    ASSERT_TRUE(tile->hasImage());
+    ASSERT_TRUE(show(pngOf(halves())));
     QImage image = drawn();
     EXPECT_EQ(image.pixel(25, 60), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(95, 60), qRgb(0, 0, 255));
@@ -119,14 +126,24 @@ TEST_F(UploadTileTest, APictureFillsTheTileCroppedOrFitsWhole)
     test::saveScreenshot(sheet, QStringLiteral(VELANTIS_SCREENSHOT_DIR), QStringLiteral("upload_tiles"));
 
     EXPECT_FALSE(tile->hasImage()) << "empty bytes: the empty tile again";
-    EXPECT_FALSE(tile->setImage(QByteArray("not a picture")));
-    EXPECT_FALSE(tile->hasImage());
+    ASSERT_TRUE(show(pngOf(halves())));
+    EXPECT_FALSE(show(QByteArray("not a picture"))) << "bytes that hold no picture: the empty tile";
 }
 
-TEST_F(UploadTileTest, ALargePictureIsKeptAtATileSize)
+TEST_F(UploadTileTest, ALargePictureIsReadOnAWorkerAtTheTileSize)
 {
-    ASSERT_TRUE(tile->setImage(test::solidPng({4000, 3000}, Qt::darkCyan)));
-    EXPECT_EQ(tile->image().size(), QSize(1600, 1200));
+    QSignalSpy ready(tile, &UploadTile::pictureReady);
+    tile->setImage(test::solidPng({4000, 3000}, Qt::darkCyan));
+    EXPECT_FALSE(tile->hasImage()) << "the UI thread does not wait for the decode";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+    EXPECT_EQ(ready.count(), 1);
+    const qreal ratio = tile->devicePixelRatioF();
+    EXPECT_EQ(tile->image().size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << "covers 120 x 120";
+
+    tile->setGeometry(10, 10, 240, 240);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+    EXPECT_EQ(tile->image().size(), QSize(qRound(320 * ratio), qRound(240 * ratio))) << "read again, larger";
+    EXPECT_EQ(drawn().pixelColor(120, 120), QColor(Qt::darkCyan));
 }
 
 TEST_F(UploadTileTest, BusyItIgnoresClicksAndKeysButKeepsTheFocusAndShowsASpinner)

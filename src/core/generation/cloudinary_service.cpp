@@ -1,11 +1,17 @@
 #include "core/generation/cloudinary_service.h"
 
 #include <QBuffer>
+#include <QCoroFuture>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLoggingCategory>
+#include <QPromise>
+#include <QThreadPool>
 #include <QUrl>
+
+#include <exception>
+#include <memory>
 
 #include "core/app/env_loader.h"
 #include "core/app/log_service.h"
@@ -30,6 +36,26 @@ struct Defaults {
     std::optional<QString> cloudName;
     std::optional<QString> uploadPreset;
 };
+
+// Compressing decodes the whole photo (70–130 ms for 12 megapixels), so it runs on a worker and the
+// caller's thread, the UI thread, keeps drawing.
+QCoro::Task<QByteArray> compressOnWorker(QByteArray bytes)
+{
+    if (bytes.size() <= CloudinaryService::kCompressThreshold)
+        co_return bytes;
+    auto promise = std::make_shared<QPromise<QByteArray>>();
+    const QFuture<QByteArray> future = promise->future();
+    promise->start();
+    QThreadPool::globalInstance()->start([promise, bytes = std::move(bytes)] {
+        try {
+            promise->addResult(CloudinaryService::compressIfNeeded(bytes));
+        } catch (...) {
+            promise->setException(std::current_exception());
+        }
+        promise->finish();
+    });
+    co_return co_await future;
+}
 
 Defaults& testDefaults()
 {
@@ -106,7 +132,7 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
         co_return std::nullopt;
     }
     try {
-        const QByteArray upload = compressIfNeeded(bytes);
+        const QByteArray upload = co_await compressOnWorker(bytes);
         const QString path = QStringLiteral("/v1_1/") +
                              QString::fromLatin1(QUrl::toPercentEncoding(cloudName())) +
                              QStringLiteral("/image/upload");

@@ -19,6 +19,7 @@
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "features/settings/settings_screen.h"
+#include "ui/scroll_bar_style.h"
 
 namespace velantis {
 namespace {
@@ -32,6 +33,7 @@ QWidget* createVideo(DashboardScreenState& state)
     scroll->setObjectName(QStringLiteral("createVideoScroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    ScrollBarStyle::apply(scroll);
     auto* host = new QWidget;
     auto* layout = new QVBoxLayout(host);
     layout->setContentsMargins(28, 28, 28, 28);

@@ -16,7 +16,7 @@ constexpr QRgb kDarkGold = 0xFFB8922E;
 constexpr QRgb kGrey = 0xFF7A7A7A;
 constexpr QRgb kBadgeFill = 0xFFF5F5F5;
 constexpr QRgb kBadgeText = 0xFF9E9E9E;
-constexpr int kHeight = 40;
+constexpr int kHeight = 38;
 constexpr int kIcon = 18;
 constexpr int kPadding = 12;
 

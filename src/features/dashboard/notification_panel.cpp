@@ -14,6 +14,7 @@
 #include "ui/glyph_badge.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -94,6 +95,7 @@ NotificationPanel::NotificationPanel(QWidget* window, const QRect& bell,
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll_);
     scroll_->setWidget(content);
     scroll_->viewport()->setAutoFillBackground(false);
     content->setAutoFillBackground(false);

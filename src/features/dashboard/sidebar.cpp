@@ -14,6 +14,7 @@
 #include "ui/brand_logo.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -81,6 +82,7 @@ Sidebar::Sidebar(QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll);
     scroll->setWidget(listHost);
     scroll->viewport()->setAutoFillBackground(false);
     listHost->setAutoFillBackground(false);

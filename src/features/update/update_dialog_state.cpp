@@ -23,6 +23,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -135,6 +136,7 @@ void UpdateDialogState::build()
         scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroll->setStyleSheet(
             QStringLiteral("QScrollArea, QScrollArea > QWidget > QWidget { background: transparent; }"));
+        ScrollBarStyle::apply(scroll);
         scroll->setWidget(notes);
         const int textWidth = UpdateDialog::kWidth - 2 * kPadding - 32;
         scroll->setFixedHeight(std::min(notes->heightForWidth(textWidth), kNotesMaxHeight));

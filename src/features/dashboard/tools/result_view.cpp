@@ -4,10 +4,13 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include <algorithm>
+
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -20,9 +23,15 @@ constexpr char16_t kDownload = 0xf090; // download
 } // namespace
 
 ResultView::ResultView(QWidget* parent)
-    : QWidget(parent), resultBorder_(AppTheme::kPrimary), turn_(BusySpinner::makeTurn(this))
+    : QWidget(parent), picture_(new ScaledPicture(Qt::KeepAspectRatio, this)),
+      resultBorder_(AppTheme::kPrimary), turn_(BusySpinner::makeTurn(this))
 {
     setMinimumSize(200, 200);
+    connect(picture_, &ScaledPicture::ready, this, [this] {
+        image_ = picture_->image();
+        update();
+        emit pictureReady();
+    });
     makeSaveButton(false);
     connect(turn_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
         phase_ = value.toReal();
@@ -63,10 +72,22 @@ void ResultView::setImage(const QByteArray& bytes)
     if (bytes.constData() == shownBytes_.constData() && bytes.size() == shownBytes_.size())
         return;
     shownBytes_ = bytes;
-    image_ = bytes.isEmpty() ? QImage() : QImage::fromData(bytes);
+    // The earlier result is not shown while the new one is read.
+    image_ = QImage();
+    picture_->setBytes(bytes, pictureBound());
     save_->setVisible(!bytes.isEmpty());
     placeSaveButton();
     update();
+}
+
+bool ResultView::isDecoding() const
+{
+    return picture_->isDecoding();
+}
+
+QSize ResultView::pictureBound() const
+{
+    return ScaledPicture::deviceBound(this, size() - QSize(2 * kInset, 2 * kInset));
 }
 
 void ResultView::makeSaveButton(bool dark)
@@ -115,6 +136,7 @@ void ResultView::placeSaveButton()
 
 void ResultView::resizeEvent(QResizeEvent*)
 {
+    picture_->setBound(pictureBound());
     placeSaveButton();
 }
 
@@ -142,8 +164,23 @@ void ResultView::paintEvent(QPaintEvent*)
     const QRectF area = frame.adjusted(16, 16, -16, -16);
     const QString title = busy_ ? busyTitle_ : title_;
     const QString subtitle = busy_ ? busySubtitle_ : subtitle_;
+    QFont titleFont = font();
+    titleFont.setPixelSize(15);
+    titleFont.setWeight(QFont::DemiBold);
+    QFont subtitleFont = font();
+    subtitleFont.setPixelSize(12);
+    // The texts wrap rather than run past a narrow panel's sides.
+    const int flags = Qt::AlignHCenter | Qt::AlignTop | Qt::TextWordWrap;
+    const auto heightOf = [&](const QFont& used, const QString& text) {
+        return text.isEmpty()
+                   ? 0.0
+                   : QFontMetricsF(used).boundingRect(area.adjusted(0, 0, 0, 10000), flags, text).height();
+    };
     const qreal iconSize = 56;
-    const qreal blockHeight = iconSize + 16 + 22 + (subtitle.isEmpty() ? 0 : 22);
+    const qreal titleHeight = std::max<qreal>(22, heightOf(titleFont, title));
+    const qreal subtitleHeight =
+        subtitle.isEmpty() ? 0 : std::max<qreal>(22, heightOf(subtitleFont, subtitle) + 4);
+    const qreal blockHeight = iconSize + 16 + titleHeight + subtitleHeight;
     qreal y = area.center().y() - blockHeight / 2;
     const QRectF iconArea(area.center().x() - iconSize / 2, y, iconSize, iconSize);
     if (busy_)
@@ -153,18 +190,16 @@ void ResultView::paintEvent(QPaintEvent*)
         IconFont::paint(painter, glyph_, iconArea,
                         QColor::fromRgba(TextStyles::kLightGrey).lighter(faded_ ? 130 : 100));
     y += iconSize + 16;
-    QFont font = this->font();
-    font.setPixelSize(15);
-    font.setWeight(QFont::DemiBold);
-    painter.setFont(font);
+    painter.setFont(titleFont);
     painter.setPen(QColor::fromRgba(TextStyles::kGrey));
-    painter.drawText(QRectF(area.left(), y, area.width(), 22), Qt::AlignCenter, title);
+    painter.drawText(
+        QRectF(area.left(), y + (titleHeight - heightOf(titleFont, title)) / 2, area.width(), titleHeight),
+        flags, title);
     if (!subtitle.isEmpty()) {
-        font.setPixelSize(12);
-        font.setWeight(QFont::Normal);
-        painter.setFont(font);
+        painter.setFont(subtitleFont);
         painter.setPen(QColor::fromRgba(TextStyles::kLightGrey));
-        painter.drawText(QRectF(area.left(), y + 22, area.width(), 22), Qt::AlignCenter, subtitle);
+        painter.drawText(QRectF(area.left(), y + titleHeight + 4, area.width(), subtitleHeight), flags,
+                         subtitle);
     }
 }
 

@@ -10,6 +10,7 @@ class QVariantAnimation;
 namespace velantis {
 
 class AppButton;
+class ScaledPicture;
 
 // A tool's result panel: the whole result scaled to fit inside a highlighted border, with a small
 // "Tải về" button in a corner that emits saveRequested(); without a result, a placeholder (an icon
@@ -25,9 +26,11 @@ public:
                         bool faded = false);
     void setBusyTexts(const QString& title, const QString& subtitle = QString());
     void setBusy(bool busy);
-    // Shows the picture in `bytes`, decoded again only when they changed; empty bytes show the placeholder.
-    // Bytes that hold no picture are still a result: the border and the save button show.
+    // Shows the picture in `bytes`, decoded on a worker at the size it is drawn when they changed; empty
+    // bytes show the placeholder. Bytes are a result at once, whether or not they hold a picture: the
+    // border and the save button show, and the picture follows when it is read (pictureReady()).
     void setImage(const QByteArray& bytes);
+    bool isDecoding() const;
     void setResultBorder(QRgb colour) { resultBorder_ = colour; }
     // Where the save button sits, and whether it is the dark kind.
     void setSaveButton(Corner corner, bool dark);
@@ -41,6 +44,7 @@ public:
 
 signals:
     void saveRequested();
+    void pictureReady();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -48,6 +52,7 @@ protected:
 
 private:
     void placeSaveButton();
+    QSize pictureBound() const;
     void makeSaveButton(bool dark);
 
     char16_t glyph_ = 0;
@@ -59,6 +64,7 @@ private:
     bool busy_ = false;
     QByteArray shownBytes_;
     QImage image_;
+    ScaledPicture* picture_;
     QRgb resultBorder_;
     Corner corner_ = Corner::BottomRight;
     AppButton* save_ = nullptr;

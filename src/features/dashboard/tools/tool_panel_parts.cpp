@@ -12,6 +12,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
+#include "ui/pair_row.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 
@@ -32,16 +33,11 @@ void paintGlyph(AppButton* button, char16_t glyph)
 
 void ToolPanelParts::layOutFormAndResult(QWidget* panel, QWidget* heading, QWidget* form, QWidget* result)
 {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(24);
-    row->addWidget(new PageScrollArea(form, panel), 1);
-    row->addWidget(result, 1);
-
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(20);
     layout->addWidget(heading);
-    layout->addLayout(row, 1);
+    layout->addWidget(new PairRow(new PageScrollArea(form), result, 24, panel), 1);
 }
 
 QWidget* ToolPanelParts::heading(char16_t glyph, const QString& title, const QString& subtitle,
@@ -96,8 +92,12 @@ void ToolPanelParts::showStatus(QLabel* line, const QString& text, const QString
     for (const QString& word : redWords)
         red = red || text.contains(word);
     TextStyles::apply(line, 13, QFont::DemiBold, QColor::fromRgba(red ? kStatusRed : AppTheme::kPrimary));
+    const bool changed = line->text() != text;
     line->setText(text);
     line->setVisible(!text.isEmpty());
+    // Under the run button at the end of a scrolling form it may sit out of view.
+    if (changed && !text.isEmpty())
+        PageScrollArea::reveal(line);
 }
 
 void ToolPanelParts::showPicture(UploadTile* tile, const std::optional<QByteArray>& bytes)

@@ -28,8 +28,8 @@ public:
     // The heading row (icon and title, then `trailing` when given) over its subtitle line.
     static QWidget* heading(char16_t glyph, const QString& title, const QString& subtitle, QWidget* parent,
                             QWidget* trailing = nullptr);
-    // Lays `panel` out as the one-click tools share it: `heading` over a row of the scrolling `form`
-    // and `result`, side by side with equal widths.
+    // Lays `panel` out as the one-click tools share it: `heading` over the scrolling `form` and
+    // `result`, side by side with equal widths, or one over the other where the panel is too narrow.
     static void layOutFormAndResult(QWidget* panel, QWidget* heading, QWidget* form, QWidget* result);
     // A small bold label over a group of controls.
     static QLabel* sectionLabel(const QString& text, QWidget* parent);
@@ -37,6 +37,7 @@ public:
     // A centred, wrapping status line.
     static QLabel* statusLine(QWidget* parent);
     // Shows `text` (hidden when empty), red when it contains one of `redWords`, else in the accent colour.
+    // A new text is scrolled into view.
     static void showStatus(QLabel* line, const QString& text, const QStringList& redWords);
 
     // Shows `bytes` on `tile`, decoded again only when they changed; none shows the empty tile.

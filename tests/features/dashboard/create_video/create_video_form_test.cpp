@@ -195,7 +195,8 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
     EXPECT_EQ(tool->modelId, QStringLiteral("custom"));
     EXPECT_EQ(tool->customModelImage, solidPng({40, 60}, Qt::magenta));
     EXPECT_TRUE(panel->ownModelTile()->isSelected());
-    EXPECT_TRUE(panel->ownModelTile()->hasPicture());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ownModelTile()->hasPicture(); }, 5000))
+        << "the picture, read on a worker";
     EXPECT_TRUE(panel->advancedCard()->isVisible());
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, 3000));
     EXPECT_TRUE(panel->characterBlock()->isVisible());
@@ -235,12 +236,18 @@ TEST_F(CreateVideoForm, ThePreviewShowsTheCompositeAndSavesItAsJpg)
         tool->clothingImage = photo;
         tool->clothingFileName = QStringLiteral("ao-dai.png");
     });
+    // The tiles read their pictures on a worker.
+    const auto decoded = [&] {
+        return QTest::qWaitFor([&] { return !panel->previewArea()->isDecoding(); }, 5000);
+    };
+    ASSERT_TRUE(decoded());
     EXPECT_TRUE(panel->previewArea()->hasImage());
     EXPECT_EQ(panel->previewArea()->image().size(), QSize(90, 160));
     EXPECT_FALSE(panel->savePreviewButton()->isVisible());
     EXPECT_EQ(panel->fileNameLabel()->text(), QStringLiteral("ao-dai.png"));
 
     tool->update([&] { tool->cachedComposite = composite; });
+    ASSERT_TRUE(decoded());
     EXPECT_EQ(panel->previewArea()->image().size(), QSize(160, 90));
     ASSERT_TRUE(panel->savePreviewButton()->isVisible());
 
@@ -277,6 +284,7 @@ TEST_F(CreateVideoForm, ThePreviewShowsTheCompositeAndSavesItAsJpg)
     click(panel->clearButton());
     EXPECT_FALSE(tool->clothingImage.has_value());
     EXPECT_EQ(panel->fileNameLabel()->text(), QString());
+    ASSERT_TRUE(decoded());
     EXPECT_EQ(panel->previewArea()->image().size(), QSize(160, 90));
     tool->update([&] { tool->cachedComposite.reset(); });
     EXPECT_FALSE(panel->previewArea()->hasImage());

@@ -91,6 +91,7 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->isVisible());
     EXPECT_TRUE(result->hasResult());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, 5000));
     EXPECT_GT(result->imageRect().width(), 100);
 
     ASSERT_TRUE(QTest::qWaitFor(

@@ -48,6 +48,8 @@ protected:
         EXPECT_TRUE(result->isVisible());
         EXPECT_TRUE(result->hasResult());
         EXPECT_TRUE(result->saveButton()->isVisible());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, 5000));
+        settle();
         const QImage drawn = window->grab().toImage();
         // The result's middle is drawn from the picture, not the panel's white.
         const QPoint middle = result->mapTo(window, result->imageRect().center());

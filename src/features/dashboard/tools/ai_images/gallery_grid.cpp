@@ -8,7 +8,7 @@
 
 #include "features/dashboard/tools/ai_images/gallery_thumbnails.h"
 #include "features/dashboard/tools/ai_images/gallery_tile_label.h"
-#include "ui/page_scroll_area.h"
+#include "ui/scroll_bar_style.h"
 
 namespace velantis {
 namespace {
@@ -77,13 +77,7 @@ GalleryGrid::GalleryGrid(QWidget* parent)
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     viewport()->setAutoFillBackground(false);
     viewport()->setCursor(Qt::PointingHandCursor);
-    setStyleSheet(
-        QStringLiteral("QScrollBar:vertical { width: 8px; background: transparent; margin: 0; }"
-                       "QScrollBar::handle:vertical { background: %1; border-radius: 4px; min-height: 32px; }"
-                       "QScrollBar::handle:vertical:hover { background: %2; }"
-                       "QScrollBar::add-line, QScrollBar::sub-line { height: 0; }"
-                       "QScrollBar::add-page, QScrollBar::sub-page { background: transparent; }")
-            .arg(PageScrollArea::handleColor().name(), PageScrollArea::handleHoverColor().name()));
+    ScrollBarStyle::apply(this);
     connect(thumbnails_, &GalleryThumbnails::ready, viewport(), qOverload<>(&QWidget::update));
 }
 

@@ -14,6 +14,7 @@
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 #include "ui/wrap_row.h"
@@ -100,6 +101,7 @@ QWidget* BannerPanel::buildForm()
     note_ = new QPlainTextEdit(form);
     note_->setObjectName(QStringLiteral("bannerNoteInput"));
     note_->setPlaceholderText(QStringLiteral("Ví dụ: ảnh chụp ngoài trời, tone màu pastel..."));
+    ScrollBarStyle::apply(note_);
     note_->setFixedHeight(2 * note_->fontMetrics().lineSpacing() + 28);
     connect(shopName_, &QLineEdit::textChanged, &tool_,
             [this](const QString& text) { tool_.shopNameController = text; });

@@ -1,6 +1,5 @@
 #include "features/dashboard/tools/create_video/create_video_panel.h"
 
-#include <QBuffer>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QImageReader>
@@ -27,6 +26,8 @@
 #include "ui/chip.h"
 #include "ui/icon_font.h"
 #include "ui/save_copy.h"
+#include "ui/scaled_picture.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/snack_bar.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
@@ -108,16 +109,19 @@ QImage readImage(const QString& path, QSize bound)
     return reader.read();
 }
 
-QImage decode(const QByteArray& bytes)
+// Shows the picture in `bytes` on `tile`, decoded on a worker; the latest call for a tile wins.
+QCoro::Task<void> showPicture(QPointer<ChoiceTile> tile, QByteArray bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize size = reader.size();
-    if (size.isValid() && std::max(size.width(), size.height()) > 400)
-        reader.setScaledSize(size.scaled(400, 400, Qt::KeepAspectRatio));
-    return reader.read();
+    static constexpr const char* kTurn = "velantisPictureTurn";
+    const qulonglong turn = tile->property(kTurn).toULongLong() + 1;
+    tile->setProperty(kTurn, turn);
+    if (bytes.isEmpty()) {
+        tile->setPicture(QImage());
+        co_return;
+    }
+    const QImage picture = co_await ScaledPicture::decodeOnWorker(bytes, {400, 400}, Qt::KeepAspectRatio);
+    if (tile && tile->property(kTurn).toULongLong() == turn)
+        tile->setPicture(picture);
 }
 
 // True when `bytes` is another array than the one shown (cheap: no comparison of contents).
@@ -371,6 +375,7 @@ QWidget* CreateVideoPanel::buildCustomInputs()
         column->addWidget(tip);
         edit = new QPlainTextEdit(widget);
         edit->setPlaceholderText(hint);
+        ScrollBarStyle::apply(edit);
         const int lineHeight = edit->fontMetrics().lineSpacing();
         edit->setFixedHeight(lines * lineHeight + 20);
         column->addWidget(edit);
@@ -609,10 +614,10 @@ void CreateVideoPanel::sync()
     const QByteArray scenePicture =
         ownScene ? tool_.customBackgroundImage.value_or(QByteArray()) : QByteArray();
     if (changed(scenePicture, shownOwnScene_))
-        ownScene_->setPicture(decode(scenePicture));
+        showPicture(ownScene_, scenePicture);
     const QByteArray modelPicture = ownModel ? tool_.customModelImage.value_or(QByteArray()) : QByteArray();
     if (changed(modelPicture, shownOwnModel_))
-        ownModel_->setPicture(decode(modelPicture));
+        showPicture(ownModel_, modelPicture);
 
     audio_->setOn(tool_.generateAudio, tool_.generateAudio ? kSpeaker : kSpeakerOff,
                   tool_.generateAudio ? QStringLiteral("Video sẽ có nhạc nền")

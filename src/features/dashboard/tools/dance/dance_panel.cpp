@@ -321,6 +321,8 @@ void DancePanel::sync()
         spin_->stop();
     }
 
+    if (status_->text() != tool_.danceStatus && !tool_.danceStatus.isEmpty())
+        PageScrollArea::reveal(status_);
     status_->setText(tool_.danceStatus);
     status_->setVisible(!tool_.danceStatus.isEmpty());
     TextStyles::apply(

@@ -12,6 +12,7 @@
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
+#include "ui/pair_row.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 
@@ -77,8 +78,7 @@ MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     auto* row = new QHBoxLayout;
     row->setSpacing(20);
     row->addWidget(left);
-    row->addWidget(new PageScrollArea(buildChoices(), this), 1);
-    row->addWidget(result_, 1);
+    row->addWidget(new PairRow(new PageScrollArea(buildChoices()), result_, 20, this), 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);

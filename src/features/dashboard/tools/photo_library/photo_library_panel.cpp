@@ -16,6 +16,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 #include "ui/virtual_grid.h"
 
@@ -76,6 +77,7 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     chipScroll->setWidgetResizable(true);
     chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBarStyle::apply(chipScroll);
     chipScroll->setFixedHeight(40);
     chipScroll->setWidget(chipHost);
     chipScroll->viewport()->setAutoFillBackground(false);

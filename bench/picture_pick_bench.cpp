@@ -1,0 +1,188 @@
+// A 12-megapixel picture picked and returned, as the window shows it: a 4000 x 3000 BMP is converted to
+// JPEG as the create-video pick does, then shown on the garment tile and the preview tile (both, as
+// the create-video form does), and a 4000 x 3000 JPEG is shown as a tool's result. Every gap between
+// two turns of the UI thread's event loop is measured from the pick until the last picture is drawn;
+// prints the longest gap of each step (the longest stall of the window) with the UI thread's own
+// processor time in it. Offscreen; five rounds, the worst round reported with the median.
+// PICK_BENCH_TRACE=1 lists every gap over 16 ms.
+#include <QApplication>
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "stall_meter.h"
+
+#include "core/theme/app_theme.h"
+#include "features/dashboard/convert_to_jpeg.h"
+#include "features/dashboard/tools/result_view.h"
+#include "ui/apply_theme.h"
+#include "ui/icon_font.h"
+#include "ui/upload_tile.h"
+
+namespace {
+
+constexpr int kRounds = 5;
+
+// A photo-like 12-megapixel picture (gradients and shapes, so the codecs do real work), in `format`.
+QByteArray photo(const char* format, int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, 4000, 3000);
+    sky.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 60; ++i) {
+        painter.setBrush(QColor::fromHsv((seed + i) * 29 % 360, 180, 200, 160));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint((i * 733) % 4000, (i * 419) % 3000), 150 + i * 7, 90 + i * 5);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 90);
+    return bytes;
+}
+
+bool loopUntil(const std::function<bool()>& done, int limitMs = 20000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+QCoro::Task<void> convert(QByteArray bmp, std::optional<QByteArray>* out, bool* done)
+{
+    *out = co_await velantis::convertToJpegInBackground(std::move(bmp));
+    *done = true;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+void report(const char* step, const std::vector<velantis::bench::StallMeter::Gap>& rounds)
+{
+    std::vector<double> walls;
+    velantis::bench::StallMeter::Gap worst;
+    for (const auto& gap : rounds) {
+        walls.push_back(gap.wallMs);
+        if (gap.wallMs > worst.wallMs)
+            worst = gap;
+    }
+    std::printf("%s: longest stall %.2f ms (UI thread busy %.2f ms of it), median of %d rounds %.2f ms\n",
+                step, worst.wallMs, worst.cpuMs, kRounds, median(walls));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    velantis::applyTheme(app, velantis::AppTheme::lightTheme());
+
+    QWidget window;
+    window.resize(1280, 720);
+    auto* garment =
+        new velantis::UploadTile(velantis::IconFont::kCloudUpload, QStringLiteral("Ảnh trang phục"));
+    garment->setFixedSize(300, 220);
+    auto* preview = new velantis::UploadTile(velantis::IconFont::kCloudUpload, QStringLiteral("Xem trước"));
+    preview->setFixedSize(180, 320);
+    preview->setFit(velantis::UploadTile::Fit::Whole);
+    auto* result = new velantis::ResultView;
+    result->setFixedSize(480, 560);
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(garment);
+    layout->addWidget(preview);
+    layout->addWidget(result);
+    window.show();
+    pump(300);
+
+    std::vector<QByteArray> bmps;
+    std::vector<QByteArray> results;
+    for (int round = 0; round < kRounds; ++round) {
+        bmps.push_back(photo("BMP", round));
+        results.push_back(photo("JPG", round + 100));
+    }
+
+    velantis::bench::StallMeter meter;
+    std::vector<velantis::bench::StallMeter::Gap> picks;
+    std::vector<velantis::bench::StallMeter::Gap> returns;
+    for (int round = 0; round < kRounds; ++round) {
+        garment->setImage(QByteArray());
+        preview->setImage(QByteArray());
+        result->setImage(QByteArray());
+        pump(100);
+
+        meter.setMark(round);
+        meter.start();
+        std::optional<QByteArray> jpeg;
+        bool converted = false;
+        convert(bmps[std::size_t(round)], &jpeg, &converted);
+        if (!loopUntil([&] { return converted; }) || !jpeg) {
+            std::fprintf(stderr, "picture_pick_bench: the conversion failed\n");
+            return 1;
+        }
+        garment->setImage(*jpeg);
+        preview->setImage(*jpeg);
+        if (!loopUntil([&] { return garment->hasImage() && preview->hasImage(); })) {
+            std::fprintf(stderr, "picture_pick_bench: the picked picture never showed\n");
+            return 1;
+        }
+        garment->repaint();
+        preview->repaint();
+        pump(50);
+        meter.stop();
+        picks.push_back(meter.longestWall());
+        if (qEnvironmentVariableIsSet("PICK_BENCH_TRACE"))
+            for (const auto& gap : meter.gapsOverTrace())
+                std::printf("pick %d: stall %.1f ms (UI thread busy %.1f ms)\n", round, gap.wallMs,
+                            gap.cpuMs);
+
+        meter.start();
+        result->setImage(results[std::size_t(round)]);
+        if (!loopUntil([&] { return result->imageRect().isValid(); })) {
+            std::fprintf(stderr, "picture_pick_bench: the result never showed\n");
+            return 1;
+        }
+        result->repaint();
+        pump(50);
+        meter.stop();
+        returns.push_back(meter.longestWall());
+        if (qEnvironmentVariableIsSet("PICK_BENCH_TRACE"))
+            for (const auto& gap : meter.gapsOverTrace())
+                std::printf("result %d: stall %.1f ms (UI thread busy %.1f ms)\n", round, gap.wallMs,
+                            gap.cpuMs);
+    }
+
+    report("12 MP BMP picked (converted, shown on two tiles)", picks);
+    report("12 MP JPEG result shown", returns);
+    std::printf("goal: no stall over 16 ms\n");
+    return 0;
+}
