@@ -1,12 +1,12 @@
 #include "platform/desktop_url_launcher.h"
 
-#include <QDesktopServices>
+#include "platform/desktop_helper.h"
 
 namespace velantis {
 
-bool DesktopUrlLauncher::openUrl(const QUrl& url)
+QCoro::Task<bool> DesktopUrlLauncher::openUrl(QUrl url)
 {
-    return QDesktopServices::openUrl(url);
+    co_return co_await DesktopHelper::openUrl(std::move(url));
 }
 
 } // namespace velantis

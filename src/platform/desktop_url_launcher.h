@@ -4,10 +4,11 @@
 
 namespace velantis {
 
-// The desktop's handler for the address's scheme (the default browser for http and https).
+// The desktop's handler for the address's scheme (the default browser for http and https), through
+// DesktopHelper: a handler that reports it could start no browser counts as a refusal.
 class DesktopUrlLauncher final : public UrlLauncher {
 public:
-    bool openUrl(const QUrl& url) override;
+    QCoro::Task<bool> openUrl(QUrl url) override;
 };
 
 } // namespace velantis

@@ -1,17 +1,19 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QUrl>
 
 namespace velantis {
 
-// Opens an address in the system's default browser, outside the application. openUrl() answers
-// false when the platform reports that nothing could open it. The product uses DesktopUrlLauncher;
-// tests install a recording fake. UI thread only.
+// Opens an address in the system's default browser, outside the application. openUrl() completes
+// with false when the platform reports that nothing could open it, which on the desktop may take a
+// few seconds to be known. The product uses DesktopUrlLauncher; tests install a recording fake. UI
+// thread only.
 class UrlLauncher {
 public:
     virtual ~UrlLauncher() = default;
 
-    virtual bool openUrl(const QUrl& url) = 0;
+    virtual QCoro::Task<bool> openUrl(QUrl url) = 0;
 
     // The process-wide launcher. setInstance(nullptr) restores the desktop launcher; the caller
     // keeps ownership of what it installs.

@@ -62,7 +62,8 @@ void copyFile(const QString& target, const QString& sourcePath)
 
 QCoro::Task<std::optional<QString>> save(QWidget* context, QString title, QString proposedName,
                                          FileDialogs::Filter filter,
-                                         std::function<void(const QString&)> write)
+                                         std::function<void(const QString&)> write,
+                                         std::function<void()> writing)
 {
     const QPointer<QWidget> guard(context);
     const std::optional<QString> chosen =
@@ -81,6 +82,8 @@ QCoro::Task<std::optional<QString>> save(QWidget* context, QString title, QStrin
         if (!co_await ConfirmDialog::ask(guard, texts, QStringLiteral("replaceFileDialog")))
             co_return std::nullopt;
     }
+    if (writing)
+        writing();
     std::function<void()> work = [&write, &target] { write(target); };
     co_await WorkerThread::run(std::move(work));
     co_return target;
@@ -90,23 +93,25 @@ QCoro::Task<std::optional<QString>> save(QWidget* context, QString title, QStrin
 
 // g++ 12 destroys a temporary inside a co_await expression twice: the writers are named locals.
 QCoro::Task<std::optional<QString>> SaveCopy::fromBytes(QWidget* context, QString title, QString proposedName,
-                                                        FileDialogs::Filter filter, QByteArray bytes)
+                                                        FileDialogs::Filter filter, QByteArray bytes,
+                                                        std::function<void()> writing)
 {
     std::function<void(const QString&)> write = [bytes = std::move(bytes)](const QString& target) {
         writeBytes(target, bytes);
     };
     co_return co_await save(context, std::move(title), std::move(proposedName), std::move(filter),
-                            std::move(write));
+                            std::move(write), std::move(writing));
 }
 
 QCoro::Task<std::optional<QString>> SaveCopy::fromFile(QWidget* context, QString title, QString proposedName,
-                                                       FileDialogs::Filter filter, QString sourcePath)
+                                                       FileDialogs::Filter filter, QString sourcePath,
+                                                       std::function<void()> writing)
 {
     std::function<void(const QString&)> write = [sourcePath = std::move(sourcePath)](const QString& target) {
         copyFile(target, sourcePath);
     };
     co_return co_await save(context, std::move(title), std::move(proposedName), std::move(filter),
-                            std::move(write));
+                            std::move(write), std::move(writing));
 }
 
 QString SaveCopy::withExtension(const QString& path, const FileDialogs::Filter& filter)

@@ -4,6 +4,7 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "ui/file_dialogs.h"
@@ -19,16 +20,20 @@ namespace velantis {
 // target and renamed over it once complete, on a worker thread: a failure leaves an existing target
 // as it was and no partial file behind. Completes with the path written, or nullopt when the user
 // cancelled (or refused the replacement, or the asking widget went before it could ask). A failure
-// throws AppException with a Vietnamese message that names the file. UI thread only.
+// throws AppException with a Vietnamese message that names the file. `writing`, when given, is
+// called once the target is settled, right before the write starts (never for a cancelled save), so
+// that a caller shows its saving state only while something is saved. UI thread only.
 class SaveCopy final {
 public:
     SaveCopy() = delete;
 
     static QCoro::Task<std::optional<QString>> fromBytes(QWidget* context, QString title,
                                                          QString proposedName, FileDialogs::Filter filter,
-                                                         QByteArray bytes);
+                                                         QByteArray bytes,
+                                                         std::function<void()> writing = {});
     static QCoro::Task<std::optional<QString>> fromFile(QWidget* context, QString title, QString proposedName,
-                                                        FileDialogs::Filter filter, QString sourcePath);
+                                                        FileDialogs::Filter filter, QString sourcePath,
+                                                        std::function<void()> writing = {});
 
     // `path` with the filter's first extension added unless it already ends in one of them.
     static QString withExtension(const QString& path, const FileDialogs::Filter& filter);

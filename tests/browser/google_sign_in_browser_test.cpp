@@ -52,7 +52,7 @@ public:
     explicit ChromiumLauncher(QString profileDir) : profileDir_(std::move(profileDir)) {}
     ~ChromiumLauncher() override { stop(); }
 
-    bool openUrl(const QUrl& url) override
+    QCoro::Task<bool> openUrl(QUrl url) override
     {
         urls.append(url);
         process_.setProgram(QString::fromLatin1(kChromium));
@@ -66,7 +66,7 @@ public:
         process_.setStandardErrorFile(QProcess::nullDevice());
         process_.setChildProcessModifier([] { ::setsid(); });
         process_.start();
-        return process_.waitForStarted(10000);
+        co_return process_.waitForStarted(10000);
     }
 
     void stop()

@@ -111,11 +111,15 @@ TEST_F(AccountPagesDrawn, FocusAndScrollStayWhileAnActionRuns)
             for (QLineEdit* field : navigator->top()->findChildren<QLineEdit*>())
                 EXPECT_FALSE(field->hasSelectedText()) << qPrintable(field->objectName()) << " " << when;
         };
+        // The Google button offers "Hủy" while its sign-in runs instead of turning busy.
+        const auto working = [&] {
+            return email ? button->isBusy() : button->text() == QStringLiteral("Hủy");
+        };
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_TRUE(button->isBusy()) << c.button;
+        ASSERT_TRUE(working()) << c.button;
         expectStill("while busy");
         account.fail(int(account.calls().size()) - 1, AuthException(email ? "wrong-password" : "x", "x"));
-        EXPECT_FALSE(button->isBusy()) << c.button;
+        EXPECT_FALSE(working()) << c.button;
         expectStill("after the failure");
     }
 }

@@ -1,5 +1,7 @@
 #include "features/fake_account.h"
 
+#include "platform/app_exception.h"
+
 namespace velantis::test {
 namespace {
 
@@ -39,6 +41,14 @@ AccountActions FakeAccount::actions()
         return settleUser(record(QStringLiteral("registerWithEmail"), {name, email, password}));
     };
     actions.signInWithGoogle = [this] { return settleUser(record(QStringLiteral("signInWithGoogle"), {})); };
+    // As the product's: the waiting Google sign-ins end with the closed attempt's failure.
+    actions.cancelGoogleSignIn = [this] {
+        record(QStringLiteral("cancelGoogleSignIn"), {}).resolve(nullptr);
+        for (const Call& call : std::as_const(calls_))
+            if (call.operation == QLatin1String("signInWithGoogle"))
+                call.outcome.resolve(std::make_exception_ptr(
+                    AppException(QStringLiteral("Server đóng trước khi nhận được token."))));
+    };
     actions.resetPassword = [this](QString email) {
         return settle(record(QStringLiteral("resetPassword"), {email}));
     };

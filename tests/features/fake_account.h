@@ -17,7 +17,8 @@ namespace velantis::test {
 class FakeAccount {
 public:
     struct Call {
-        QString operation; // "signInWithEmail", "registerWithEmail", "signInWithGoogle", "resetPassword"
+        // "signInWithEmail", "registerWithEmail", "signInWithGoogle", "cancelGoogleSignIn", "resetPassword"
+        QString operation;
         QStringList arguments;
         AsyncResult<std::exception_ptr> outcome;
     };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "features/auth/account_page.h"
+#include "features/auth/error_box.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/login_screen_state.h"
 #include "features/auth/register_screen.h"
@@ -215,13 +216,12 @@ TEST_F(LoginScreenTest, TheTwoSignInsNeverLockEachOther)
     click("googleButton");
     EXPECT_TRUE(state().isLoading);
     EXPECT_TRUE(state().isGoogleLoading);
-    EXPECT_TRUE(find<AppButton>("googleButton")->isBusy());
+    EXPECT_EQ(find<AppButton>("googleButton")->text(), QStringLiteral("Hủy"));
     EXPECT_TRUE(find<AppButton>("forgotPasswordButton")->isEnabled());
     EXPECT_TRUE(find<AppButton>("registerLink")->isEnabled());
 
     // A busy button does not react.
     click("signInButton");
-    click("googleButton");
     EXPECT_EQ(account.operations(), (QStringList{"signInWithEmail", "signInWithGoogle"}));
 
     account.fail(1, AppException("ACCOUNT_LOCKED"));
@@ -231,6 +231,32 @@ TEST_F(LoginScreenTest, TheTwoSignInsNeverLockEachOther)
     account.succeed(0);
     EXPECT_FALSE(state().isLoading);
     EXPECT_EQ(errorBoxText(), kLocked) << "a success does not clear what a failure set";
+}
+
+// A Google sign-in waits for the browser, possibly for ever where none comes up: its button offers
+// "Hủy" meanwhile, which ends the attempt without an error message.
+TEST_F(LoginScreenTest, AWaitingGoogleSignInCanBeCancelledFromItsButton)
+{
+    auto* google = find<AppButton>("googleButton");
+    EXPECT_EQ(google->text(), QStringLiteral("Tiếp tục với Google"));
+    click("googleButton");
+    ASSERT_TRUE(state().isGoogleLoading);
+    EXPECT_EQ(google->text(), QStringLiteral("Hủy"));
+    EXPECT_FALSE(google->isBusy()) << "it still takes a press";
+
+    click("googleButton");
+    EXPECT_EQ(account.operations(), (QStringList{"signInWithGoogle", "cancelGoogleSignIn"}));
+    EXPECT_FALSE(state().isGoogleLoading);
+    EXPECT_EQ(state().errorMessage, std::nullopt);
+    EXPECT_FALSE(find<ErrorBox>("errorBox")->isVisible());
+    EXPECT_EQ(google->text(), QStringLiteral("Tiếp tục với Google"));
+
+    // The next press starts a new sign-in, whose failure shows as usual.
+    click("googleButton");
+    EXPECT_EQ(account.operations().count("signInWithGoogle"), 2);
+    account.fail(2, AppException("Không thể mở trình duyệt."));
+    EXPECT_EQ(errorBoxText(),
+              QStringLiteral("Đăng nhập Google thất bại: Exception: Không thể mở trình duyệt."));
 }
 
 TEST_F(LoginScreenTest, AResultAfterThePageIsGoneChangesNothing)
@@ -316,7 +342,12 @@ TEST_F(LoginScreenTest, EnterInAFieldOrOnAFocusedButtonActsLikeAClick)
         QTest::keyClick(target, c.key);
         ASSERT_EQ(account.calls().size(), before + 1) << c.target;
         EXPECT_EQ(account.operations().last(), QString::fromLatin1(c.operation)) << c.target;
-        if (QString::fromLatin1(c.operation) != QLatin1String("resetPassword")) {
+        if (QString::fromLatin1(c.operation) == QLatin1String("signInWithGoogle")) {
+            QTest::keyClick(target, c.key);
+            EXPECT_EQ(account.operations().last(), QStringLiteral("cancelGoogleSignIn"))
+                << "its second press cancels";
+            EXPECT_FALSE(state().isGoogleLoading);
+        } else if (QString::fromLatin1(c.operation) != QLatin1String("resetPassword")) {
             QTest::keyClick(target, c.key);
             EXPECT_EQ(account.calls().size(), before + 1) << c.target << ": nothing new while busy";
         }

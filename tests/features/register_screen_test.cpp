@@ -140,7 +140,7 @@ TEST_F(RegisterScreenTest, BothBusyFlagsAtOnceAndGoogleSuccessLeaves)
     EXPECT_TRUE(state().isLoading);
     EXPECT_TRUE(state().isGoogleLoading);
     EXPECT_TRUE(find<AppButton>("registerButton")->isBusy());
-    EXPECT_TRUE(find<AppButton>("googleButton")->isBusy());
+    EXPECT_EQ(find<AppButton>("googleButton")->text(), QStringLiteral("Hủy"));
     account.fail(0, AuthException("email-already-in-use", "x"));
     EXPECT_FALSE(state().isLoading);
     EXPECT_TRUE(state().isGoogleLoading);

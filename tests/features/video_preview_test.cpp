@@ -2,7 +2,9 @@
 // video, mute, the description card, saving a copy and sharing.
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -17,6 +19,7 @@
 #include "platform/paths.h"
 #include "support/fake_file_dialogs.h"
 #include "support/sandbox_clip.h"
+#include "support/scoped_env.h"
 #include "support/screenshot.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
@@ -153,14 +156,30 @@ TEST_F(VideoPreview, SavingACopy)
     EXPECT_EQ(dialogs.calls()[0].title, QStringLiteral("Chọn nơi lưu video"));
     EXPECT_EQ(dialogs.calls()[0].proposedName, QStringLiteral("velantis_1700000000000_0.mp4"));
 
+    // While the dialog shows nothing is being saved yet, and a second press opens no second dialog.
     dialogs.setHeld(true);
+    dialogs.queueSaveFile(std::nullopt);
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(state.isSaving);
+    EXPECT_EQ(state.downloadButton()->text(), QStringLiteral("Tải về"));
+    QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    EXPECT_EQ(dialogs.calls().size(), 2);
+    dialogs.release(); // cancelled
+    EXPECT_FALSE(state.isSaving);
+    EXPECT_EQ(state.downloadButton()->text(), QStringLiteral("Tải về"));
+    EXPECT_TRUE(state.downloadButton()->isEnabled());
+    QTest::qWait(20);
+    EXPECT_EQ(snackText(), QString());
+
+    // The saving state starts once the path is chosen.
     dialogs.queueSaveFile(copy);
     QTest::mouseClick(state.downloadButton(), Qt::LeftButton);
+    EXPECT_FALSE(state.isSaving);
+    dialogs.setHeld(false);
+    dialogs.release();
     EXPECT_TRUE(state.isSaving);
     EXPECT_EQ(state.downloadButton()->text(), QStringLiteral("Đang lưu..."));
     EXPECT_FALSE(state.downloadButton()->isEnabled());
-    dialogs.setHeld(false);
-    dialogs.release();
     ASSERT_TRUE(waitFor([&] { return !state.isSaving; }));
     EXPECT_EQ(snackText(), QStringLiteral("Video đã lưu: ") + copy);
     EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Green);
@@ -201,6 +220,37 @@ TEST_F(VideoPreview, SharingHandsTheFileWithItsTextAndShowsAFailure)
     QCoreApplication::processEvents();
     EXPECT_EQ(snackText(), QStringLiteral("Lỗi chia sẻ: Exception: Không có ứng dụng"));
     EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
+}
+
+// The desktop's own share, where neither a mail program nor a file manager takes the file: their
+// helpers start, then report the refusal in their exit status.
+TEST_F(VideoPreview, ADesktopThatCannotTakeTheFileShowsAShareFailure)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    const QString seen = bin.filePath(QStringLiteral("seen.txt"));
+    for (const char* name : {"xdg-email", "xdg-open"}) {
+        QFile helper(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
+        helper.write("#!/bin/sh\necho \"$0 $*\" >> '" + seen.toUtf8() + "'\nexit 3\n");
+        helper.close();
+        helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    const ScopedEnv path("PATH", bin.path().toLocal8Bit());
+    FileShare::setInstance(nullptr);
+    VideoPreviewScreenState& state = open(clip.path());
+    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
+    EXPECT_EQ(snackText(),
+              QStringLiteral("Lỗi chia sẻ: Exception: Máy này không có ứng dụng nào để chia sẻ tệp"));
+    EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
+    QFile tried(seen);
+    ASSERT_TRUE(tried.open(QIODevice::ReadOnly));
+    const QString lines = QString::fromUtf8(tried.readAll());
+    EXPECT_TRUE(lines.contains(QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path()))
+        << lines.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("xdg-open ") + QFileInfo(clip.path()).absolutePath()))
+        << lines.toStdString();
 }
 
 TEST_F(VideoPreview, AFileThatCannotBePlayedKeepsTheSpinnerAndSaysSo)

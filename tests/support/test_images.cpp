@@ -5,15 +5,29 @@
 
 namespace velantis::test {
 
-QByteArray solidPng(const QSize& size, const QColor& color)
+namespace {
+
+QByteArray solid(const QSize& size, const QColor& color, const char* format)
 {
     QImage image(size, QImage::Format_RGB32);
     image.fill(color);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, format);
     return bytes;
+}
+
+} // namespace
+
+QByteArray solidPng(const QSize& size, const QColor& color)
+{
+    return solid(size, color, "PNG");
+}
+
+QByteArray solidJpeg(const QSize& size, const QColor& color)
+{
+    return solid(size, color, "JPEG");
 }
 
 } // namespace velantis::test

@@ -175,15 +175,24 @@ QVariantMap FirestoreService::decodeFields(const QJsonObject& fields)
     return TypedValueCodec::decodeFields(fields);
 }
 
-QJsonObject FirestoreService::listQueryBody(const QString& collectionId, int limit)
+QJsonObject FirestoreService::listQueryBody(const QString& collectionId, int limit, CreatedAt createdAt)
 {
     const QJsonObject from{{QStringLiteral("collectionId"), collectionId}};
-    const QJsonObject order{
-        {QStringLiteral("field"), QJsonObject{{QStringLiteral("fieldPath"), QStringLiteral("createdAt")}}},
-        {QStringLiteral("direction"), QStringLiteral("DESCENDING")}};
-    const QJsonObject query{{QStringLiteral("from"), QJsonArray{from}},
-                            {QStringLiteral("orderBy"), QJsonArray{order}},
-                            {QStringLiteral("limit"), limit}};
+    const QJsonObject field{{QStringLiteral("fieldPath"), QStringLiteral("createdAt")}};
+    const QJsonObject order{{QStringLiteral("field"), field},
+                            {QStringLiteral("direction"), QStringLiteral("DESCENDING")}};
+    QJsonObject query{{QStringLiteral("from"), QJsonArray{from}},
+                      {QStringLiteral("orderBy"), QJsonArray{order}},
+                      {QStringLiteral("limit"), limit}};
+    if (createdAt == CreatedAt::Timestamp) {
+        // From the earliest time the service stores: every timestamp, and nothing else.
+        const QJsonObject filter{
+            {QStringLiteral("field"), field},
+            {QStringLiteral("op"), QStringLiteral("GREATER_THAN_OR_EQUAL")},
+            {QStringLiteral("value"),
+             QJsonObject{{QStringLiteral("timestampValue"), QStringLiteral("0001-01-01T00:00:00Z")}}}};
+        query.insert(QStringLiteral("where"), QJsonObject{{QStringLiteral("fieldFilter"), filter}});
+    }
     return QJsonObject{{QStringLiteral("structuredQuery"), query}};
 }
 
@@ -342,8 +351,8 @@ QCoro::Task<QList<QVariantMap>> FirestoreService::listDocuments(DocumentPath col
     co_return results ? std::move(*results) : QList<QVariantMap>{};
 }
 
-QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocuments(DocumentPath collectionPath,
-                                                                                  int limit)
+QCoro::Task<std::optional<QList<QVariantMap>>>
+FirestoreService::tryListDocuments(DocumentPath collectionPath, int limit, CreatedAt createdAt)
 {
     const QString prefix = QStringLiteral("Firestore LIST error: ");
     const std::optional<QString> token = co_await getToken();
@@ -354,9 +363,10 @@ QCoro::Task<std::optional<QList<QVariantMap>>> FirestoreService::tryListDocument
         co_return std::nullopt;
     }
     const QUrl url = endpoint_.methodUrl(collectionPath.parent(), QStringLiteral("runQuery"));
-    const HttpResponse response = co_await send(
-        jsonRequest("POST", url, listQueryBody(collectionPath.lastSegment(), limit), timeouts_.query),
-        *token);
+    const HttpResponse response =
+        co_await send(jsonRequest("POST", url, listQueryBody(collectionPath.lastSegment(), limit, createdAt),
+                                  timeouts_.query),
+                      *token);
     const std::optional<QJsonArray> answer = queryResults(response, prefix);
     if (!answer)
         co_return std::nullopt;

@@ -67,11 +67,18 @@ public:
     QCoro::Task<CreateResult> createDocument(DocumentPath path, QVariantMap fields);
     // Removes the document; removing a missing one succeeds.
     QCoro::Task<bool> deleteDocument(DocumentPath path);
+    // Which documents a list may hold: any, or only those whose "createdAt" is a timestamp. The
+    // service orders a text above every timestamp, so where the field may be text, a list of the
+    // newest by time must leave such documents out (a range filter on a timestamp matches only
+    // timestamps).
+    enum class CreatedAt { Any, Timestamp };
+
     // The newest `limit` documents by "createdAt", newest first; fields only, no ids.
     QCoro::Task<QList<QVariantMap>> listDocuments(DocumentPath collectionPath, int limit);
     // The same, but nullopt (not an empty list) when nobody is signed in or the request failed, for
     // a caller that must keep what it has rather than show an empty list after a failure.
-    QCoro::Task<std::optional<QList<QVariantMap>>> tryListDocuments(DocumentPath collectionPath, int limit);
+    QCoro::Task<std::optional<QList<QVariantMap>>> tryListDocuments(DocumentPath collectionPath, int limit,
+                                                                    CreatedAt createdAt = CreatedAt::Any);
     // Vouchers whose "code" equals `code` (at most one): {"id": document id} plus the fields; a
     // field named "id" replaces the document id. The code is sent as given.
     QCoro::Task<QList<QVariantMap>> queryByField(QString code);
@@ -82,7 +89,8 @@ public:
     static QVariantMap decodeFields(const QJsonObject& fields);
 
     // Structured-query bodies of listDocuments and queryByField.
-    static QJsonObject listQueryBody(const QString& collectionId, int limit);
+    static QJsonObject listQueryBody(const QString& collectionId, int limit,
+                                     CreatedAt createdAt = CreatedAt::Any);
     static QJsonObject voucherQueryBody(const QString& code);
 
     void setTokenProvider(TokenProvider provider);

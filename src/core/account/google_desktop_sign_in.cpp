@@ -159,14 +159,17 @@ QCoro::Task<GoogleTokens> GoogleDesktopSignIn::run(Settings settings)
     }
     const QUrl url =
         authorizationUrl(settings, redirectBase + QString::number(attempt->server_.port()), attempt->nonce_);
-    if (!UrlLauncher::instance().openUrl(url)) {
+    // The limit runs from here: the opener may take a few seconds to say whether a browser started.
+    attempt->limit_ = Clock::instance().every(
+        kAttemptLimit, attempt, [attempt] { attempt->finish(std::nullopt, kServerClosedMessage); });
+    const bool opened = co_await UrlLauncher::instance().openUrl(url);
+    // Ended meanwhile (cancelled, or replaced by a new attempt): that ending decides below.
+    if (!opened && !attempt->done_) {
         attempt->done_ = true;
         attempt->server_.close();
         retire(attempt);
         throw AppException(kBrowserMessage);
     }
-    attempt->limit_ = Clock::instance().every(
-        kAttemptLimit, attempt, [attempt] { attempt->finish(std::nullopt, kServerClosedMessage); });
 
     // The attempt belongs to the application object and is deleted only after it has been retired.
     if (!attempt->done_)

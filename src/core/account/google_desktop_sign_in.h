@@ -26,9 +26,11 @@ struct GoogleTokens {
 // UrlLauncher, answers every request with the relay page until "/callback" (GET query or same-origin
 // form POST) brings the tokens, answers that one with the success page and stops serving. The
 // tokens count only when both are present and the ID token's nonce claim is this attempt's nonce.
+// When the launcher reports that no browser could be started, the attempt fails with kBrowserMessage.
 //
 // At most one attempt runs: starting one ends the running one, and an attempt ends by itself after
-// kAttemptLimit on Clock::instance(); an ended attempt fails with kServerClosedMessage. Failures are
+// kAttemptLimit on Clock::instance() or when endRunningAttempt() is called (the user cancels); an
+// ended attempt fails with kServerClosedMessage. Failures are
 // AppExceptions with the messages below; those after the browser was opened are also printed as
 // "Google Sign-In error: " + the printed form. Answers carry no CORS header; tokens are never
 // printed. UI thread only.

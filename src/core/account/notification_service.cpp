@@ -84,7 +84,9 @@ QCoro::Task<void> NotificationService::refresh()
         std::optional<QList<QVariantMap>> latest;
         if (userDocPath()) {
             const DocumentPath collection = DocumentPath::fromSegments({QStringLiteral("notifications")});
-            latest = co_await FirestoreService::instance().tryListDocuments(collection, kLimit);
+            // A notification dated with text would sort above every dated one and take a place.
+            latest = co_await FirestoreService::instance().tryListDocuments(
+                collection, kLimit, FirestoreService::CreatedAt::Timestamp);
             if (!self)
                 co_return;
             if (!latest) {

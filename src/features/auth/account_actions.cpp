@@ -7,7 +7,7 @@ namespace velantis {
 AccountActions AccountActions::fromAuthService()
 {
     return {&AuthService::signInWithEmail, &AuthService::registerWithEmail, &AuthService::signInWithGoogle,
-            &AuthService::resetPassword};
+            &AuthService::cancelGoogleSignIn, &AuthService::resetPassword};
 }
 
 } // namespace velantis

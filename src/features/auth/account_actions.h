@@ -17,6 +17,8 @@ struct AccountActions {
     std::function<QCoro::Task<AuthUser>(QString email, QString password)> signInWithEmail;
     std::function<QCoro::Task<AuthUser>(QString name, QString email, QString password)> registerWithEmail;
     std::function<QCoro::Task<AuthUser>()> signInWithGoogle;
+    // Ends the running Google sign-in, which then fails; nothing while none runs.
+    std::function<void()> cancelGoogleSignIn;
     std::function<QCoro::Task<void>(QString email)> resetPassword;
 
     static AccountActions fromAuthService();

@@ -9,15 +9,21 @@ namespace velantis {
 
 AppButton* AccountFormParts::googleButton(QWidget* parent)
 {
-    auto* button = new AppButton(QStringLiteral("Tiếp tục với Google"), AppButton::Style::Outlined, parent);
+    auto* button = new AppButton(QString(), AppButton::Style::Outlined, parent);
     button->setObjectName(QStringLiteral("googleButton"));
+    showGoogleLabel(button);
+    return button;
+}
+
+void AccountFormParts::showGoogleLabel(AppButton* button)
+{
+    button->setText(QStringLiteral("Tiếp tục với Google"));
     button->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
             painter.translate(area.topLeft());
             GoogleLogoPainter::paint(painter, area.size());
         },
         20);
-    return button;
 }
 
 } // namespace velantis

@@ -13,6 +13,8 @@ public:
 
     // The full-width outlined "Tiếp tục với Google" button with the Google logo (20 x 20).
     static AppButton* googleButton(QWidget* parent);
+    // Puts that button's label and logo back.
+    static void showGoogleLabel(AppButton* button);
 };
 
 } // namespace velantis

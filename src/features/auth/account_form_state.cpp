@@ -1,12 +1,16 @@
 #include "features/auth/account_form_state.h"
 
 #include <QAction>
+#include <QPainter>
 #include <QVBoxLayout>
+#include <QVariantAnimation>
 
+#include "core/theme/app_theme.h"
 #include "features/auth/account_form_parts.h"
 #include "features/auth/account_page.h"
 #include "features/auth/error_box.h"
 #include "ui/app_button.h"
+#include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 
@@ -39,7 +43,25 @@ void AccountFormState::buildPage(QWidget* brandPane, QWidget* form)
 AppButton* AccountFormState::makeGoogleButton(QWidget* form)
 {
     googleButton_ = AccountFormParts::googleButton(form);
+    googleTurn_ = BusySpinner::makeTurn(this);
+    connect(googleTurn_, &QVariantAnimation::valueChanged, googleButton_,
+            [this] { googleButton_->update(); });
+    connect(googleButton_, &AppButton::clicked, this, [this] {
+        if (isGoogleLoading)
+            cancelGoogleSignIn();
+        else
+            startGoogleSignIn();
+    });
     return googleButton_;
+}
+
+void AccountFormState::cancelGoogleSignIn()
+{
+    if (!isGoogleLoading || googleCancelled_)
+        return;
+    googleCancelled_ = true;
+    if (actions_.cancelGoogleSignIn)
+        actions_.cancelGoogleSignIn();
 }
 
 ErrorBox* AccountFormState::makeErrorBox(QWidget* form)
@@ -71,7 +93,21 @@ bool AccountFormState::validateAll(std::initializer_list<LabeledTextField*> fiel
 void AccountFormState::sync()
 {
     errorBox_->setMessage(errorMessage);
-    googleButton_->setBusy(isGoogleLoading);
+    if (isGoogleLoading == (googleTurn_->state() == QAbstractAnimation::Running))
+        return;
+    if (isGoogleLoading) {
+        googleButton_->setText(QStringLiteral("Hủy"));
+        googleButton_->setIconPainter(
+            [turn = googleTurn_](QPainter& painter, const QRectF& area) {
+                BusySpinner::paint(painter, area, QColor::fromRgba(AppTheme::kPrimary),
+                                   turn->currentValue().toReal());
+            },
+            20);
+        googleTurn_->start();
+    } else {
+        googleTurn_->stop();
+        AccountFormParts::showGoogleLabel(googleButton_);
+    }
 }
 
 } // namespace velantis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
 #include <initializer_list>
@@ -22,6 +23,9 @@ class LabeledTextField;
 // Google button and the error box, the busy flags of the two sign-ins, the password eye, and the
 // validation on submit. A subclass builds its brand pane and form, hands them to buildPage(), and
 // shows its own fields in sync() after calling this one's.
+//
+// While a Google sign-in waits (for the browser, for the user there), the Google button shows a
+// progress circle and "Hủy"; pressing it then cancels the sign-in, which ends without a message.
 class AccountFormState : public ScreenState {
     Q_OBJECT
 public:
@@ -44,8 +48,23 @@ protected:
 
     // Lays the page frame around the two panes into the screen; the entry animation starts.
     void buildPage(QWidget* brandPane, QWidget* form);
-    // The Google button and the error box of `form`, made once.
+    // The Google button and the error box of `form`, made once. The button starts startGoogleSignIn(),
+    // or cancels the running Google sign-in.
     AppButton* makeGoogleButton(QWidget* form);
+    virtual void startGoogleSignIn() = 0;
+    void cancelGoogleSignIn();
+    // runAction() for the Google sign-in: a failure that follows a cancel shows no message.
+    template <class Call> QCoro::Task<bool> runGoogleSignIn(Call&& call, FailureText describe)
+    {
+        if (isGoogleLoading)
+            co_return false;
+        googleCancelled_ = false;
+        const QPointer<AccountFormState> self(this);
+        const bool succeeded = co_await runAction(isGoogleLoading, errorMessage, call, describe);
+        if (self && !succeeded && googleCancelled_)
+            setState([this] { errorMessage.reset(); });
+        co_return succeeded;
+    }
     ErrorBox* makeErrorBox(QWidget* form);
     // Gives `field` an eye that flips `obscure` (a field of this state).
     void addPasswordEye(LabeledTextField* field, bool& obscure);
@@ -62,6 +81,8 @@ protected:
 private:
     AccountPage* page_ = nullptr;
     AppButton* googleButton_ = nullptr;
+    QVariantAnimation* googleTurn_ = nullptr;
+    bool googleCancelled_ = false;
     ErrorBox* errorBox_ = nullptr;
 };
 

@@ -149,6 +149,11 @@ bool AuthService::isSigningOutLockedAccount()
     return signingOutLockedAccount;
 }
 
+void AuthService::cancelGoogleSignIn()
+{
+    GoogleDesktopSignIn::endRunningAttempt();
+}
+
 QCoro::Task<AuthUser> AuthService::signInWithGoogleDesktop()
 {
     const GoogleTokens tokens = co_await GoogleDesktopSignIn::run(GoogleDesktopSignIn::configuredSettings());

@@ -50,6 +50,8 @@ public:
     static QCoro::Task<AuthUser> registerWithEmail(QString displayName, QString email, QString password);
     static QCoro::Task<void> resetPassword(QString email);
     static QCoro::Task<AuthUser> signInWithGoogle();
+    // Ends a Google sign-in that waits for the browser; it then fails. Nothing while none runs.
+    static void cancelGoogleSignIn();
     // Does nothing while nobody is signed in.
     static QCoro::Task<void> updateDisplayName(QString name);
     // Resets SettingsService first, so its user is forgotten even when the sign-out then fails.

@@ -116,7 +116,6 @@ QWidget* LoginScreenState::buildForm()
     layout->addSpacing(14);
     layout->addWidget(registerLine.row);
 
-    connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });
     connect(signInButton_, &AppButton::clicked, this, [this] { signInWithEmail(); });
     connect(forgot, &AppButton::clicked, this, [this] { resetPassword(); });
     connect(registerLine.link, &AppButton::clicked, this, &LoginScreenState::openRegister);
@@ -144,7 +143,7 @@ QCoro::Task<void> LoginScreenState::signInWithEmail()
 QCoro::Task<void> LoginScreenState::signInWithGoogle()
 {
     const auto call = [this] { return actions_.signInWithGoogle(); };
-    co_await runAction(isGoogleLoading, errorMessage, call, &googleFailure);
+    co_await runGoogleSignIn(call, &googleFailure);
 }
 
 QCoro::Task<void> LoginScreenState::resetPassword()

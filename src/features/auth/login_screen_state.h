@@ -39,6 +39,7 @@ public:
 
 private:
     void sync() override;
+    void startGoogleSignIn() override { signInWithGoogle(); }
     QWidget* buildBrandPane();
     QWidget* buildForm();
 

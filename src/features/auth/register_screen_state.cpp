@@ -138,7 +138,6 @@ QWidget* RegisterScreenState::buildForm()
     layout->addWidget(signInLine.row);
 
     connect(signInLine.link, &AppButton::clicked, this, &RegisterScreenState::leave);
-    connect(google, &AppButton::clicked, this, [this] { signInWithGoogle(); });
     connect(registerButton_, &AppButton::clicked, this, [this] { registerWithEmail(); });
     FormParts::submitOnEnter({nameController, emailController, passwordController, confirmController}, this,
                              [this] { registerWithEmail(); });
@@ -176,7 +175,7 @@ QCoro::Task<void> RegisterScreenState::registerWithEmail()
 QCoro::Task<void> RegisterScreenState::signInWithGoogle()
 {
     const auto call = [this] { return actions_.signInWithGoogle(); };
-    if (co_await runAction(isGoogleLoading, errorMessage, call, &googleFailure))
+    if (co_await runGoogleSignIn(call, &googleFailure))
         leave();
 }
 

@@ -42,6 +42,7 @@ public:
 
 private:
     void sync() override;
+    void startGoogleSignIn() override { signInWithGoogle(); }
     QWidget* buildBrandPane();
     QWidget* buildForm();
     QWidget* buildHeader(QWidget* parent);

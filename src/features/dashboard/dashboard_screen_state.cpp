@@ -15,6 +15,7 @@
 #include "features/dashboard/nav_item_view.h"
 #include "features/dashboard/nav_items.h"
 #include "features/dashboard/notification_panel.h"
+#include "features/dashboard/picture_check.h"
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/banner/banner_tool.h"
@@ -80,10 +81,18 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     createVideo = new CreateVideoTool(CreateVideoHooks::forScreen(screen, services_.pickImage),
                                       services_.createVideo, this);
     photoLibrary = new PhotoLibraryTool(photoLibraryHooks(), this);
-    OneClickServices oneClick = services_.oneClick;
-    oneClick.pickImage = [pick = services_.pickImage, context]() {
-        return pick(context.data(), FileDialogs::ImageOptions{});
+    // The image tools' pickers refuse at once a file that is no picture, as the create-video tool does.
+    const auto checkedPick = [pick = services_.pickImage, context]() {
+        PictureCheck::Pick plain = [pick, context] {
+            return pick(context.data(), FileDialogs::ImageOptions{});
+        };
+        PictureCheck::Refuse refuse = [context](const QString& text) {
+            SnackBar::open(context.data(), text, SnackBar::Kind::Red);
+        };
+        return PictureCheck::checkedPick(std::move(plain), std::move(refuse));
     };
+    OneClickServices oneClick = services_.oneClick;
+    oneClick.pickImage = checkedPick;
     oneClick.saveFile = [context](QString title, QString proposedName, FileDialogs::Filter filter) {
         return FileDialogs::instance().saveFile(context.data(), std::move(title), std::move(proposedName),
                                                 std::move(filter));
@@ -95,9 +104,7 @@ DashboardScreenState::DashboardScreenState(DashboardScreen* screen, DashboardSer
     banner = new BannerTool(oneClick, this);
     food = new FoodTool(oneClick, this);
     DanceTool::Services danceServices = services_.dance;
-    danceServices.pickImage = [pick = services_.pickImage, context] {
-        return pick(context.data(), FileDialogs::ImageOptions{});
-    };
+    danceServices.pickImage = checkedPick;
     danceServices.openVideo = [open = services_.openFile, context](QString title,
                                                                    FileDialogs::Filter filter) {
         return open(context.data(), std::move(title), std::move(filter));

@@ -339,6 +339,7 @@ QCoro::Task<void> SettingsAccountActions::deleteWithPassword(QString email)
     const QString password = answer.toString();
     if (password.isEmpty())
         co_return;
+    const QPointer<QWidget> window(screen_->window());
     std::optional<QString> failure;
     try {
         co_await services_.reauthenticate(email, password);
@@ -346,12 +347,18 @@ QCoro::Task<void> SettingsAccountActions::deleteWithPassword(QString email)
     } catch (...) {
         failure = printedFailure(std::current_exception());
     }
-    if (!self)
-        co_return;
-    if (failure)
+    if (!failure)
+        showDeleted(window);
+    else if (self)
         notify(screen_, QStringLiteral("Lỗi xoá tài khoản: ") + *failure, Feedback::Failure);
-    else
-        notify(screen_, QStringLiteral("Tài khoản đã được xoá"), Feedback::Deleted);
+}
+
+void SettingsAccountActions::showDeleted(QWidget* window)
+{
+    // The deletion signs the user out, and the sign-in page has replaced this screen by now: the
+    // confirmation goes over the window, where that page shows it.
+    if (window)
+        notify(window, QStringLiteral("Tài khoản đã được xoá"), Feedback::Deleted);
 }
 
 QCoro::Task<void> SettingsAccountActions::deleteWithoutPassword()
@@ -369,18 +376,17 @@ QCoro::Task<void> SettingsAccountActions::deleteWithoutPassword()
     const QVariant answer = co_await ModalDialog::answer(dialog);
     if (!self || !answeredYes(answer))
         co_return;
+    const QPointer<QWidget> window(screen_->window());
     bool failed = false;
     try {
         co_await services_.deleteAccount();
     } catch (...) {
         failed = true;
     }
-    if (!self)
-        co_return;
-    if (failed)
+    if (!failed)
+        showDeleted(window);
+    else if (self)
         notify(screen_, QStringLiteral("Lỗi: Vui lòng đăng nhập lại rồi thử xoá"), Feedback::Failure);
-    else
-        notify(screen_, QStringLiteral("Tài khoản đã được xoá"), Feedback::Deleted);
 }
 
 } // namespace velantis

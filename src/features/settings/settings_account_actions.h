@@ -19,8 +19,9 @@ class SnackBar;
 // verification, Google link and account deletion. Each reports through a snack bar of the screen's
 // window (Feedback). A dialog stays open after a failure with what was typed; its confirm action is
 // busy while its request runs, and "Hủy" (or a tap outside) closes it without cancelling the request,
-// whose outcome is still reported. Once the screen is gone, outcomes are dropped. A child of the
-// screen's state; UI thread only.
+// whose outcome is still reported. Once the screen is gone, outcomes are dropped, except a completed
+// deletion: that signs the user out, so its confirmation shows over the window, on the sign-in page
+// that replaces the screen. A child of the screen's state; UI thread only.
 class SettingsAccountActions final : public QObject {
     Q_OBJECT
 public:
@@ -52,6 +53,7 @@ private:
     QCoro::Task<void> changePassword(QPointer<AccountFormDialog> dialog, QString current, QString next);
     QCoro::Task<void> deleteWithPassword(QString email);
     QCoro::Task<void> deleteWithoutPassword();
+    static void showDeleted(QWidget* window);
 
     SettingsScreenState& state_;
     QWidget* screen_;

@@ -292,10 +292,15 @@ void VideoPreviewScreenState::showFailure(const QString& text)
 
 QCoro::Task<void> VideoPreviewScreenState::downloadVideo()
 {
-    if (isSaving)
+    if (isSaving || saveRunning_)
         co_return;
     const QPointer<VideoPreviewScreenState> self(this);
-    setState([&] { isSaving = true; });
+    // The saving state starts only once a path is chosen: a cancelled dialog changes nothing.
+    saveRunning_ = true;
+    std::function<void()> writing = [self] {
+        if (self)
+            self->setState([&] { self->isSaving = true; });
+    };
     std::optional<QString> saved;
     std::optional<QString> failure;
     try {
@@ -303,12 +308,13 @@ QCoro::Task<void> VideoPreviewScreenState::downloadVideo()
         saved = co_await SaveCopy::fromFile(screen_, QStringLiteral("Chọn nơi lưu video"),
                                             QStringLiteral("velantis_") + screen_->videoId +
                                                 QStringLiteral(".mp4"),
-                                            filter, screen_->videoPath);
+                                            filter, screen_->videoPath, std::move(writing));
     } catch (...) {
         failure = GenerationSupport::describe(std::current_exception());
     }
     if (!self)
         co_return;
+    saveRunning_ = false;
     if (failure)
         showFailure(QStringLiteral("Lỗi lưu video: ") + *failure);
     else if (saved)

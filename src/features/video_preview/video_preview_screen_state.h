@@ -75,6 +75,8 @@ private:
     QToolButton* back_ = nullptr;
     QToolButton* share_ = nullptr;
     QVariantAnimation* savingTurn_ = nullptr;
+    // A save runs, its dialog included: a second press starts nothing.
+    bool saveRunning_ = false;
 };
 
 } // namespace velantis

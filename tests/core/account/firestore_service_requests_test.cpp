@@ -116,6 +116,7 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
     runTask(service.addDocument("users/u1/transactions", QVariantMap{{"amount", -30}}));
     runTask(service.listDocuments("users/u1/transactions", 20));
     runTask(service.listDocuments("notifications", 30));
+    runTask(service.tryListDocuments("notifications", 30, FirestoreService::CreatedAt::Timestamp));
     runTask(service.queryByField(QStringLiteral("SALE 10")));
 
     struct Expected {
@@ -136,6 +137,12 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
              "orderBy":[{"field":{"fieldPath":"createdAt"},"direction":"DESCENDING"}],"limit":20}})"},
         {"POST", kRoot + ":runQuery", "",
          R"({"structuredQuery":{"from":[{"collectionId":"notifications"}],
+             "orderBy":[{"field":{"fieldPath":"createdAt"},"direction":"DESCENDING"}],"limit":30}})"},
+        // Only timestamps: the range filter on the ordered field matches no text.
+        {"POST", kRoot + ":runQuery", "",
+         R"({"structuredQuery":{"from":[{"collectionId":"notifications"}],
+             "where":{"fieldFilter":{"field":{"fieldPath":"createdAt"},"op":"GREATER_THAN_OR_EQUAL",
+                                     "value":{"timestampValue":"0001-01-01T00:00:00Z"}}},
              "orderBy":[{"field":{"fieldPath":"createdAt"},"direction":"DESCENDING"}],"limit":30}})"},
         {"POST", kRoot + ":runQuery", "",
          R"({"structuredQuery":{"from":[{"collectionId":"vouchers"}],

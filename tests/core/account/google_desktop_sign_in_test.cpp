@@ -1,9 +1,11 @@
 // The desktop Google sign-in on loopback without a browser: the test plays the browser's part
 // against the attempt's server, the sandbox stands in for the identity service. (The same flow
 // with a real browser is in tests/browser.)
+#include <QFile>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -21,8 +23,10 @@
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/scoped_env.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/google_authorization_service.h"
+#include "ui/async_result.h"
 #include "velantis/build_settings.h"
 
 namespace velantis {
@@ -31,15 +35,28 @@ namespace {
 using namespace std::chrono_literals;
 using test::runTask;
 
+// Answers at once, or, while held, once answerHeld() is called (as a desktop opener that takes its
+// time to say whether a browser started).
 class RecordingLauncher final : public UrlLauncher {
 public:
-    bool openUrl(const QUrl& url) override
+    QCoro::Task<bool> openUrl(QUrl url) override
     {
         urls.append(url);
-        return answer;
+        if (!held)
+            co_return answer;
+        const AsyncResult<bool> pending;
+        waiting.append(pending);
+        co_return co_await pending;
+    }
+    void answerHeld(bool opened)
+    {
+        for (const AsyncResult<bool>& pending : std::exchange(waiting, {}))
+            pending.resolve(opened);
     }
     QList<QUrl> urls;
     bool answer = true;
+    bool held = false;
+    QList<AsyncResult<bool>> waiting;
 };
 
 QCoro::Task<bool> notLocked(int* calls, const bool* locked)
@@ -325,6 +342,41 @@ TEST_F(GoogleSignInTest, FailuresBeforeTheBrowserOpensArePlainErrors)
     }
     EXPECT_EQ(GoogleDesktopSignIn::portBusyMessage(9298),
               "Không thể khởi tạo server đăng nhập. Port 9298 đang bận.");
+}
+
+TEST_F(GoogleSignInTest, AnOpenerThatLaterReportsNoBrowserOrACancelEndsTheWaitingAttempt)
+{
+    launcher.held = true;
+    QCoro::Task<AuthUser> refused = AuthService::signInWithGoogle();
+    ASSERT_EQ(launcher.waiting.size(), 1);
+    expectPage(get("/"), GoogleSignInPages::relayPage()); // served while the opener is asked
+    launcher.answerHeld(false);
+    EXPECT_EQ(failureOf(std::move(refused)), GoogleDesktopSignIn::kBrowserMessage);
+    EXPECT_TRUE(servesNothing());
+
+    QCoro::Task<AuthUser> cancelled = AuthService::signInWithGoogle();
+    AuthService::cancelGoogleSignIn();
+    EXPECT_TRUE(servesNothing());
+    launcher.answerHeld(true);
+    EXPECT_EQ(failureOf(std::move(cancelled)), GoogleDesktopSignIn::kServerClosedMessage);
+    EXPECT_EQ(initCalls, 0);
+}
+
+// The desktop's own opener, where it starts but finds no browser to open the page with.
+TEST_F(GoogleSignInTest, ADesktopThatCannotStartABrowserEndsTheAttemptWithAMessage)
+{
+    QTemporaryDir bin;
+    ASSERT_TRUE(bin.isValid());
+    QFile opener(bin.filePath("xdg-open"));
+    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
+    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
+    opener.close();
+    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const test::ScopedEnv path("PATH", bin.path().toLocal8Bit());
+    UrlLauncher::setInstance(nullptr);
+
+    EXPECT_EQ(failureOf(AuthService::signInWithGoogle()), GoogleDesktopSignIn::kBrowserMessage);
+    EXPECT_EQ(initCalls, 0);
 }
 
 TEST_F(GoogleSignInTest, ALockedGoogleAccountIsSignedOutAgain)

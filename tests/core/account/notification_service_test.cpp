@@ -74,16 +74,14 @@ TEST_F(NotificationServiceTest, UnreadCountFollowsTheStoredLastReadTime)
         QJsonValue lastRead; // undefined: no field
         int unread;
     } cases[] = {
-        {"text written by the application", text("2025-01-01T12:00:00.000Z"), 4},
-        {"timestamp written by the operator", timestamp("2025-01-01T12:00:00Z"), 4},
-        {"no field", QJsonValue(QJsonValue::Undefined), 5},
-        {"unreadable text", text("gestern"), 5},
+        {"text written by the application", text("2025-01-01T12:00:00.000Z"), 2},
+        {"timestamp written by the operator", timestamp("2025-01-01T12:00:00Z"), 2},
+        {"no field", QJsonValue(QJsonValue::Undefined), 3},
+        {"unreadable text", text("gestern"), 3},
     };
     notify("n1", "before", timestamp("2025-01-01T10:00:00Z"));
     notify("n2", "after", timestamp("2025-01-01T13:00:00Z"));
-    notify("n3", "after as text", text("2025-01-01T14:00:00Z"));
-    notify("n4", "unreadable", text("hôm qua"));
-    notify("n5", "none", QJsonObject{{"nullValue", QJsonValue::Null}});
+    notify("n3", "later", timestamp("2025-01-01T14:00:00Z"));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         service().resetForTest();
@@ -92,7 +90,7 @@ TEST_F(NotificationServiceTest, UnreadCountFollowsTheStoredLastReadTime)
             account["notifLastRead"] = c.lastRead;
         ASSERT_TRUE(session.put("users/" + uid, account));
         runTask(service().init());
-        EXPECT_EQ(service().notifications().size(), 5);
+        EXPECT_EQ(service().notifications().size(), 3);
         EXPECT_EQ(service().unreadCount(), c.unread);
     }
 }
@@ -106,13 +104,19 @@ TEST_F(NotificationServiceTest, AnEarlierLastReadTimeStaysWhenTheAccountHasNone)
     EXPECT_EQ(service().unreadCount(), 0);
 }
 
-TEST_F(NotificationServiceTest, ListIsTheNewestThirtyAndRefreshesEvery300Seconds)
+// The service orders a text above every timestamp: a notification dated with text, however old, or
+// with no date, would head the list and take one of the thirty places.
+TEST_F(NotificationServiceTest, ListIsTheNewestThirtyDatedOnesAndRefreshesEvery300Seconds)
 {
     for (int i = 0; i < 32; ++i) {
         const QByteArray when =
             QStringLiteral("2024-12-01T00:%1:00Z").arg(i, 2, 10, QLatin1Char('0')).toLatin1();
         notify(QStringLiteral("n%1").arg(i), QStringLiteral("t%1").arg(i), timestamp(when.constData()));
     }
+    notify("text-old", "text, old", text("2019-05-01T00:00:00Z"));
+    notify("text-bad", "text, unreadable", text("hôm qua"));
+    notify("null", "no date", QJsonObject{{"nullValue", QJsonValue::Null}});
+    notify("none", "no field", QJsonValue(QJsonValue::Undefined));
     QSignalSpy announced(&service(), &NotificationService::unreadCountChanged);
     runTask(service().init());
     ASSERT_EQ(service().notifications().size(), 30);

@@ -211,7 +211,8 @@ TEST_F(Picking, ASecondTapWhileAPickRunsDoesNothing)
     settle();
     EXPECT_EQ(fake.calls.count(QStringLiteral("pickImage")), 1);
     fake.release(QStringLiteral("pickImage"));
-    settle();
+    // The picture is checked on a worker thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, 10000));
     EXPECT_EQ(state().createVideo->clothingFileName, QStringLiteral("a.png"));
     EXPECT_EQ(clock.waits(), (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(300)}));
 }

@@ -12,19 +12,24 @@
 #include "features/auth/auth_gate.h"
 #include "features/auth/auth_gate_state.h"
 #include "features/auth/auth_service.h"
+#include "features/auth/login_screen.h"
 #include "features/dashboard/dashboard_app_fixture.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/nav_item_view.h"
 #include "features/dashboard/notification_panel.h"
 #include "features/dashboard/sidebar.h"
+#include "features/dashboard/tool_tab.h"
 #include "features/dashboard/top_bar.h"
+#include "features/settings/settings_fixture.h"
 #include "platform/document_client.h"
 #include "shell/velantis_app.h"
 #include "support/sandbox_fixture.h"
 #include "support/sandbox_session.h"
+#include "support/screenshot.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/document_service.h"
+#include "ui/snack_bar.h"
 #include "ui/window_control.h"
 
 namespace velantis::test {
@@ -105,6 +110,47 @@ TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
     AuthService::updateDisplayName(QStringLiteral("Lan Anh"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Lan Anh"); }, 5000));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("avatarLetter"))->text(), QStringLiteral("L"));
+}
+
+// Deleting the account signs the user out at once, and the sign-in page replaces the dashboard: the
+// confirmation shows there.
+TEST_F(DashboardSandbox, TheDeletionConfirmationShowsOnTheSignInPageThatFollows)
+{
+    state().showTab(ToolTab::settings);
+    SettingsDriver settings;
+    settings.window = &window;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* row = settings.find<SettingsRow>(QStringLiteral("deleteAccountRow"));
+            return row && row->isVisibleTo(&window);
+        },
+        10000));
+    ASSERT_NO_FATAL_FAILURE(settings.clickRow(QStringLiteral("deleteAccountRow")));
+    ASSERT_NO_FATAL_FAILURE(settings.press(settings.dialog(QStringLiteral("deleteAccountDialog")),
+                                           QStringLiteral("confirmButton")));
+    QWidget* confirm = settings.dialog(QStringLiteral("deletePasswordDialog"));
+    ASSERT_NE(confirm, nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        settings.type(confirm, QStringLiteral("deletePassword"), QStringLiteral("secret-pw-1")));
+    ASSERT_NO_FATAL_FAILURE(settings.press(confirm, QStringLiteral("confirmButton")));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::SignIn; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(&window) != nullptr; }, 10000));
+    QTest::qWait(50);
+    SnackBar* snack = SnackBar::current(&window);
+    ASSERT_NE(snack, nullptr);
+    EXPECT_EQ(snack->text(), QStringLiteral("Tài khoản đã được xoá"));
+    EXPECT_EQ(snack->kind(), SnackBar::Kind::Grey);
+    EXPECT_TRUE(snack->isVisible());
+    auto* login = window.findChild<LoginScreen*>();
+    ASSERT_NE(login, nullptr);
+    EXPECT_TRUE(login->isVisible());
+    EXPECT_TRUE(window.rect().contains(snack->geometry()));
+    // Drawn over the page: the bar's grey is where the page would show its light background.
+    const QImage shot = window.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(snack->geometry().center() + QPoint(snack->width() / 2 - 12, 0)),
+              SnackBar::colorOf(SnackBar::Kind::Grey));
+    saveScreenshot(shot, QStringLiteral(VELANTIS_SCREENSHOT_DIR), QStringLiteral("deleted_account_sign_in"));
 }
 
 } // namespace

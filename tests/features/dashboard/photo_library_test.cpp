@@ -237,6 +237,25 @@ TEST_F(PhotoLibrary, AFailedLoadIsShownAndNotAskedAgainUntilTheUserActs)
     EXPECT_TRUE(panel()->countLabel()->isVisible());
 }
 
+// Offline after a search found nine: a chip's page fails, and no photo shows under the count line.
+TEST_F(PhotoLibrary, TheCountLineFollowsTheListShownAfterAFailedSearch)
+{
+    fake.galleryPage = [](int n, const QString&) { return page(n, 9, 9); };
+    open();
+    enterTab();
+    EXPECT_EQ(panel()->countLabel()->text(), QStringLiteral("9 kết quả"));
+
+    fake.failing.insert(QStringLiteral("searchGallery"));
+    tool().selectCategory(QStringLiteral("shirt"));
+    settle();
+    EXPECT_EQ(panel()->results()->currentIndex(), 1) << "no photos: the empty state";
+    EXPECT_TRUE(panel()->countLabel()->isVisible());
+    EXPECT_EQ(panel()->countLabel()->text(), QStringLiteral("0 kết quả"));
+    const qsizetype searches = fake.gallerySearches.size();
+    scrollToEnd();
+    EXPECT_EQ(fake.gallerySearches.size(), searches) << "no next page of a list that never came";
+}
+
 TEST_F(PhotoLibrary, AFailedNextPageIsAskedForAgain)
 {
     fake.galleryPage = [](int n, const QString&) { return page(n, 30, 200); };

@@ -252,7 +252,7 @@ TEST_F(DanceToolTest, AToolGoneDuringTheJobStoresChargesAndPlaysNothing)
     EXPECT_TRUE(QDir(Paths::temporaryDir()).entryList(QDir::Files).isEmpty());
 }
 
-TEST_F(DanceToolTest, DownloadCopiesIntoTheDownloadsFolderWhichIsNeverCreated)
+TEST_F(DanceToolTest, DownloadCopiesIntoTheDownloadsFolderMadeWhenMissing)
 {
     auto tool = readyTool();
     runTask(tool->downloadDanceVideo());
@@ -266,13 +266,24 @@ TEST_F(DanceToolTest, DownloadCopiesIntoTheDownloadsFolderWhichIsNeverCreated)
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
     EXPECT_EQ(copy.readAll(), fake.video);
 
-    const QString missing = root.path() + QStringLiteral("/no-downloads");
+    // A home without a Downloads folder: it is made.
+    const QString missing = root.path() + QStringLiteral("/home/Downloads");
     Paths::setOverride(Paths::Kind::Downloads, missing);
+    clock.setNow(QDateTime::fromMSecsSinceEpoch(1736000000456, Qt::UTC));
     runTask(tool->downloadDanceVideo());
-    EXPECT_TRUE(tool->danceStatus.startsWith(QStringLiteral("Lỗi tải về: ")))
-        << tool->danceStatus.toStdString();
-    EXPECT_FALSE(tool->danceStatus.contains(QStringLiteral("Exception: ")));
-    EXPECT_FALSE(QFileInfo::exists(missing));
+    EXPECT_EQ(tool->danceStatus, QStringLiteral("Đã tải về: dance_video_1736000000456.mp4"));
+    QFile made(missing + QStringLiteral("/dance_video_1736000000456.mp4"));
+    ASSERT_TRUE(made.open(QIODevice::ReadOnly));
+    EXPECT_EQ(made.readAll(), fake.video);
+
+    // One that cannot be made (a file stands in its way) fails with a plain message.
+    QFile blocker(root.path() + QStringLiteral("/blocked"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Paths::setOverride(Paths::Kind::Downloads, blocker.fileName() + QStringLiteral("/Downloads"));
+    runTask(tool->downloadDanceVideo());
+    EXPECT_EQ(tool->danceStatus, QStringLiteral("Lỗi tải về: Không thể tạo thư mục ") + blocker.fileName() +
+                                     QStringLiteral("/Downloads"));
 }
 
 // A real clip, named with "#", "%" and blanks, opened through the platform's dialog: it loops without

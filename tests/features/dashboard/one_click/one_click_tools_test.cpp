@@ -9,6 +9,7 @@
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/result_view.h"
 #include "support/fake_file_dialogs.h"
+#include "support/test_images.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
 
@@ -136,7 +137,7 @@ TEST_F(OneClickToolsTest, BannerWhileBusyOnlyTheLogoCanBeRemoved)
     oneClick.hold(QStringLiteral("generateBanner"));
     banner.generateBanner();
     settle();
-    fake.picks.push_back(FileDialogs::PickedFile{QStringLiteral("x.png"), QString(), bytes(20, 'n')});
+    fake.picks.push_back(FileDialogs::PickedFile{QStringLiteral("x.png"), QString(), solidPng(QSize(4, 4))});
     banner.pickBannerModel();
     banner.chooseStyle(QStringLiteral("luxury"));
     settle();
@@ -214,14 +215,16 @@ TEST_F(OneClickToolsTest, PhotoBoothSendsAGarmentPickedUnderThePoseGrid)
     EXPECT_EQ(oneClick.count(QStringLiteral("generatePhotoboxStrip(3)")), 1);
 
     sheets.chooseType(0);
-    fake.picks.push_back(FileDialogs::PickedFile{QStringLiteral("g.jpg"), QString(), bytes(10, 'g')});
+    const QByteArray garment = solidJpeg(QSize(8, 8));
+    fake.picks.push_back(FileDialogs::PickedFile{QStringLiteral("g.jpg"), QString(), garment});
     sheets.pickMaImage(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.maClothingImage.has_value(); }, 10000));
     settle();
     sheets.chooseType(2);
     oneClick.hold(QStringLiteral("generatePhotoboxStrip"));
     sheets.generateMultiAngle();
     settle();
-    EXPECT_EQ(oneClick.lastImages, (QList<QByteArray>{bytes(10, 'f'), bytes(10, 'g')}));
+    EXPECT_EQ(oneClick.lastImages, (QList<QByteArray>{bytes(10, 'f'), garment}));
     // The panel says "biểu cảm" while the status names the type.
     EXPECT_EQ(find<ResultView>(QStringLiteral("maResult"))->placeholderTitle(),
               QStringLiteral("Đang tạo biểu cảm..."));

@@ -11,6 +11,7 @@
 #include "core/generation/api_service.h"
 #include "core/generation/generation_support.h"
 #include "features/dashboard/convert_to_jpeg.h"
+#include "features/dashboard/picture_check.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
@@ -128,8 +129,15 @@ QCoro::Task<void> CreateVideoTool::pickImage()
             QString name = picked->name;
             const QString extension = extensionOf(name);
             bool usable = true;
-            if (extension != QLatin1String("jpg") && extension != QLatin1String("jpeg") &&
-                extension != QLatin1String("png")) {
+            if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg") ||
+                extension == QLatin1String("png")) {
+                // Kept as they are, but only if they are a picture at all.
+                usable = co_await PictureCheck::decodesInBackground(bytes);
+                if (!self)
+                    co_return;
+                if (!usable)
+                    hooks_.showFailure(PictureCheck::refusal(name));
+            } else {
                 GenerationSupport::debug(QStringLiteral("Converting .") + extension +
                                          QStringLiteral(" to JPEG"));
                 std::optional<QByteArray> jpeg = co_await convertToJpegInBackground(bytes);
@@ -137,7 +145,7 @@ QCoro::Task<void> CreateVideoTool::pickImage()
                     co_return;
                 if (!jpeg) {
                     usable = false;
-                    hooks_.showFailure(QStringLiteral("Không thể đọc file ảnh .") + extension);
+                    hooks_.showFailure(PictureCheck::refusal(name));
                 } else {
                     bytes = std::move(*jpeg);
                     name = jpegName(name);

@@ -1,5 +1,6 @@
 #include "features/dashboard/tools/dance/dance_tool.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -55,9 +56,10 @@ QString writeTemporaryResult(const QByteArray& bytes)
 
 void copyFile(const QString& source, const QString& target)
 {
-    const QFileInfo folder(QFileInfo(target).path());
-    if (!folder.isDir())
-        throw AppException(QStringLiteral("Thư mục không tồn tại: ") + folder.filePath());
+    // A home without a Downloads folder gets one, as the desktop would make it.
+    const QString folder = QFileInfo(target).path();
+    if (!QDir().mkpath(folder))
+        throw AppException(QStringLiteral("Không thể tạo thư mục ") + QDir::toNativeSeparators(folder));
     QFile file(source);
     if (!file.copy(target))
         throw AppException(QStringLiteral("Không thể sao chép sang %1: %2").arg(target, file.errorString()));

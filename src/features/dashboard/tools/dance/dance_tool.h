@@ -20,7 +20,7 @@ class MediaPlayerView;
 
 // The dance tool's state and operations: the person photo, the motion video with its looping preview
 // player, the quality, the run (priced by the motion's whole seconds), the result with its player and
-// its copy into the Downloads folder.
+// its copy into the Downloads folder (made when the home has none).
 //
 // A run reads the balance, has the video made, refuses a locked account, keeps the video in the
 // library, then charges: a failure before the charge costs nothing, and the status says "(-P xu)"

@@ -99,6 +99,10 @@ QCoro::Task<void> PhotoLibraryTool::loadGallery(bool reset)
         // A failed next page is asked for again by the next scroll.
         if (failure && page > 1 && galleryPage == page)
             --galleryPage;
+        // A failed first page shows no photos: the count of an earlier search must not stand above them
+        // (nor ask for a next page of a list that never came).
+        if (failure && galleryPhotos.isEmpty())
+            galleryTotalResults = 0;
     });
     if (resetPending_) {
         resetPending_ = false;

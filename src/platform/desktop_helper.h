@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <chrono>
+
+namespace velantis {
+
+// Runs one of the desktop's helper programs (xdg-open, xdg-email) and tells whether it handed the job
+// over. These helpers start at once even where nothing can take the job (no browser, no mail
+// program) and say so only in their exit status, so that status is waited for, up to `wait` on
+// Clock::instance(): an exit with status 0 counts as handed over, and so does a helper still running
+// at the end of the wait (some stay until the program they started ends; they are left running). A
+// helper that cannot be started, crashes or exits with another status has failed. Arguments go to the
+// program as they are: no shell reads them. UI thread only.
+class DesktopHelper final {
+public:
+    DesktopHelper() = delete;
+
+    static constexpr std::chrono::milliseconds kWait{5000};
+
+    static QCoro::Task<bool> run(QString program, QStringList arguments,
+                                 std::chrono::milliseconds wait = kWait);
+
+    // Opens `url` with the desktop's handler for its scheme: xdg-open where the desktop has it, else
+    // the toolkit's own opener, which can only tell whether it started something.
+    static QCoro::Task<bool> openUrl(QUrl url, std::chrono::milliseconds wait = kWait);
+};
+
+} // namespace velantis
