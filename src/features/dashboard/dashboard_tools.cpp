@@ -16,6 +16,7 @@
 #include "features/dashboard/tools/food/food_panel.h"
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
+#include "features/dashboard/tools/pts_ai/pts_ai_screen.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "features/settings/settings_screen.h"
@@ -93,6 +94,12 @@ QWidget* dance(DashboardScreenState& state)
     return new DancePanel(*state.dance);
 }
 
+// The photo workspace is made anew on each entry: it keeps nothing across tabs.
+QWidget* ptsAi(DashboardScreenState& state)
+{
+    return new PtsAiScreen(state.services().oneClick);
+}
+
 // The credit store, embedded (no back button); it reads everything from the credit service.
 QWidget* creditStore(DashboardScreenState&)
 {
@@ -121,7 +128,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, food},
         {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
-        {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
+        {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, ptsAi},
         {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},
     };
     return entries;

@@ -67,6 +67,14 @@ OneClickServices OneClickServices::product()
     services.generateMultiAngleGrid = AiService::generateMultiAngleGrid;
     services.generateExpressionSheet = AiService::generateExpressionSheet;
     services.generatePhotoboxStrip = AiService::generatePhotoboxStrip;
+    services.processPtsAi = AiService::processPtsAi;
+    services.ptsPrice = [](const QString& toolId) {
+        return CreditService::instance().getPtsToolCost(toolId);
+    };
+    services.deductForPtsAi = [](QString toolId, QString toolName, QString uid) {
+        return CreditService::instance().deductForPtsAi(std::move(toolId), std::move(toolName),
+                                                        std::move(uid));
+    };
     services.saveToGallery = [](QByteArray bytes, QString kind) {
         return ImageGalleryService::instance().saveImage(std::move(bytes), std::move(kind));
     };

@@ -42,6 +42,12 @@ struct OneClickServices {
     std::function<QCoro::Task<Image>(QByteArray face)> generateExpressionSheet;
     std::function<QCoro::Task<Image>(QByteArray face, Image clothing, int style)> generatePhotoboxStrip;
 
+    // The photo workspace's: one tool run on a photo (none for a tool without one), the tool's
+    // current price, and its charge to the account of `uid` (false when refused).
+    std::function<QCoro::Task<Image>(Image photo, QString toolId, QString instruction)> processPtsAi;
+    std::function<qint64(const QString& toolId)> ptsPrice;
+    std::function<QCoro::Task<bool>(QString toolId, QString toolName, QString uid)> deductForPtsAi;
+
     // Stores an image in the gallery under `kind`; yields the new file's path.
     std::function<QCoro::Task<QString>(QByteArray bytes, QString kind)> saveToGallery;
     // Writes `bytes` to `path` as they are, replacing a file there, off the UI thread; false on failure.

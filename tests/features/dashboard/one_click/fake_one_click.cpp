@@ -52,6 +52,8 @@ OneClickServices FakeOneClick::services()
         return [](FakeOneClick* self) -> QCoro::Task<int> {
             self->calls.append(QStringLiteral("getCredits"));
             co_await self->gate(QStringLiteral("getCredits"));
+            if (self->failures.contains(QStringLiteral("getCredits")))
+                throw AppException(self->failures.value(QStringLiteral("getCredits")));
             co_return self->credits;
         }(this);
     };
@@ -97,9 +99,25 @@ OneClickServices FakeOneClick::services()
         return answer(QStringLiteral("generatePhotoboxStrip"),
                       QStringLiteral("generatePhotoboxStrip(%1)").arg(style));
     };
+    services.processPtsAi = [this](OneClickServices::Image photo, QString tool, QString instruction) {
+        lastImages = {photo.value_or(QByteArray())};
+        lastNote = instruction;
+        return answer(QStringLiteral("processPtsAi"), QStringLiteral("processPtsAi(%1)").arg(tool));
+    };
+    services.ptsPrice = [this](const QString& tool) { return prices.value(QStringLiteral("pts_") + tool); };
+    services.deductForPtsAi = [this](QString tool, QString name, QString user) -> QCoro::Task<bool> {
+        return [](FakeOneClick* self, QString recorded) -> QCoro::Task<bool> {
+            self->calls.append(recorded);
+            co_await self->gate(QStringLiteral("deduct"));
+            co_return self->deductResult;
+        }(this, QStringLiteral("deductForPtsAi(%1,%2,%3)").arg(tool, name, user));
+    };
     services.saveToGallery = [this](QByteArray, QString kind) -> QCoro::Task<QString> {
         return [](FakeOneClick* self, QString name) -> QCoro::Task<QString> {
             self->calls.append(QStringLiteral("saveToGallery(%1)").arg(name));
+            co_await self->gate(QStringLiteral("saveToGallery"));
+            if (self->failures.contains(QStringLiteral("saveToGallery")))
+                throw AppException(self->failures.value(QStringLiteral("saveToGallery")));
             self->gallery.append(name);
             co_return name;
         }(this, kind);

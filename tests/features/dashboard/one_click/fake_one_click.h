@@ -16,9 +16,12 @@ namespace velantis::test {
 // One-click services whose calls are recorded in order, each with what matters of its arguments:
 // "getCredits", "extractClothingOnly", "generateBanner", "refineBannerFace", "enhanceFoodImage(style)",
 // "generateMultiAngleGrid", "generateExpressionSheet", "generatePhotoboxStrip(style)",
-// "deduct(type,model,uid)", "saveToGallery(kind)". A generation answers what `answers` holds under
-// its plain name (none when absent) or throws AppException(`failures[name]`). A held name waits
-// until release(). Keep it alive longer than the tools it serves.
+// "deduct(type,model,uid)", "saveToGallery(kind)", and the photo workspace's "processPtsAi(tool)"
+// (photo in lastImages, instruction in lastNote) and "deductForPtsAi(tool,name,uid)", whose price is
+// prices["pts_" + tool]. A failure under "saveToGallery" or "getCredits" makes that call throw. A generation
+// answers what `answers` holds under its plain name (none when absent) or throws
+// AppException(`failures[name]`). A held name waits until release(). Keep it alive longer than the tools it
+// serves.
 class FakeOneClick {
 public:
     FakeOneClick() = default;

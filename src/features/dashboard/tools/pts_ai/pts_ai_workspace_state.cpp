@@ -1,0 +1,418 @@
+#include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
+
+#include <QEasingCurve>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QSequentialAnimationGroup>
+#include <QVBoxLayout>
+#include <QVariantAnimation>
+
+#include <algorithm>
+
+#include "core/account/credit_service.h"
+#include "core/generation/generation_support.h"
+#include "features/dashboard/tools/one_click_run.h"
+#include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
+#include "features/dashboard/tools/pts_ai/pts_canvas.h"
+#include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "features/dashboard/tools/pts_ai/pts_picture.h"
+#include "features/dashboard/tools/pts_ai/pts_prompt.h"
+#include "features/dashboard/tools/pts_ai/pts_run.h"
+#include "features/dashboard/tools/pts_ai/pts_sidebar.h"
+#include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
+#include "platform/clock.h"
+#include "ui/file_dialogs.h"
+#include "ui/snack_bar.h"
+#include "ui/worker_thread.h"
+
+namespace velantis {
+namespace {
+
+const QStringList& imageExtensions()
+{
+    static const QStringList extensions{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("jpeg"),
+                                        QStringLiteral("webp")};
+    return extensions;
+}
+
+QString unreadableText()
+{
+    return QStringLiteral("Không đọc được ảnh (PNG, JPG, WEBP)");
+}
+
+QVariantAnimation* pulseHalf(QObject* parent, double from, double to)
+{
+    auto* half = new QVariantAnimation(parent);
+    half->setStartValue(from);
+    half->setEndValue(to);
+    half->setDuration(1200);
+    half->setEasingCurve(QEasingCurve::InOutCubic);
+    return half;
+}
+
+} // namespace
+
+PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& tool,
+                                         OneClickServices services)
+    : ScreenState(screen), screen_(screen), tool_(tool), services_(std::move(services))
+{
+    ctrl = PtsPrompt::initialControls(tool_);
+    build();
+    connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
+    // The drop zone's and the progress card's circles breathe for as long as the page lives.
+    auto* breathing = new QSequentialAnimationGroup(this);
+    QVariantAnimation* grow = pulseHalf(breathing, 0.9, 1.1);
+    QVariantAnimation* shrink = pulseHalf(breathing, 1.1, 0.9);
+    breathing->addAnimation(grow);
+    breathing->addAnimation(shrink);
+    breathing->setLoopCount(-1);
+    for (QVariantAnimation* half : {grow, shrink})
+        connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+            pulse = value.toDouble();
+            canvas_->updatePulse();
+        });
+    pulseCtrl_ = breathing;
+    breathing->start();
+    sync();
+}
+
+PtsAiWorkspaceState::~PtsAiWorkspaceState() = default;
+
+void PtsAiWorkspaceState::build()
+{
+    auto* page = new QVBoxLayout(screen_);
+    page->setContentsMargins(0, 0, 0, 0);
+    page->setSpacing(0);
+    topBar_ = new PtsWorkspaceTopBar(*this, screen_);
+    page->addWidget(topBar_);
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(0, 0, 0, 0);
+    body->setSpacing(0);
+    canvas_ = new PtsCanvas(*this, screen_);
+    sidebar_ = new PtsSidebar(*this, screen_);
+    body->addWidget(canvas_, 1);
+    body->addWidget(sidebar_);
+    page->addLayout(body, 1);
+}
+
+void PtsAiWorkspaceState::sync()
+{
+    topBar_->sync();
+    sidebar_->sync();
+    canvas_->update();
+}
+
+QString PtsAiWorkspaceState::description() const
+{
+    return description_;
+}
+
+void PtsAiWorkspaceState::setDescription(const QString& text)
+{
+    if (description_ == text)
+        return;
+    setState([&] { description_ = text; });
+}
+
+QString PtsAiWorkspaceState::buildPrompt() const
+{
+    return PtsPrompt::build(tool_.id, ctrl, description_);
+}
+
+QString PtsAiWorkspaceState::creditInfo() const
+{
+    const qint64 cost = services_.ptsPrice ? services_.ptsPrice(tool_.id) : 0;
+    if (cost < 1)
+        return {};
+    return QStringLiteral("Tiêu %1 xu mỗi lần xử lý").arg(cost);
+}
+
+bool PtsAiWorkspaceState::canProcess(const PtsTool& tool, bool processing, bool hasPhoto,
+                                     const QString& description)
+{
+    return !processing && (!tool.needsImage || hasPhoto) &&
+           (!tool.needsPrompt || !description.trimmed().isEmpty());
+}
+
+bool PtsAiWorkspaceState::canProcess() const
+{
+    return !readingBalance && canProcess(tool_, processing, inputBytes.has_value(), description_);
+}
+
+bool PtsAiWorkspaceState::showsDropZone() const
+{
+    return tool_.needsImage && !inputBytes;
+}
+
+bool PtsAiWorkspaceState::showsBrush() const
+{
+    return tool_.isBrushTool() && inputBytes && !resultBytes;
+}
+
+bool PtsAiWorkspaceState::showsCompare() const
+{
+    return compareMode && resultBytes && inputBytes;
+}
+
+void PtsAiWorkspaceState::snack(const QString& text)
+{
+    if (screen_->isVisible())
+        SnackBar::open(screen_, text, SnackBar::Kind::Midnight);
+}
+
+QCoro::Task<void> PtsAiWorkspaceState::process()
+{
+    if (processing || readingBalance)
+        co_return;
+    if (tool_.needsImage && !inputBytes) {
+        snack(QStringLiteral("Vui lòng tải ảnh lên trước"));
+        co_return;
+    }
+    if (tool_.needsPrompt && description_.trimmed().isEmpty()) {
+        snack(QStringLiteral("Vui lòng nhập mô tả"));
+        co_return;
+    }
+
+    const QPointer<PtsAiWorkspaceState> self(this);
+    const QString uid = services_.uid();
+    setState([&] { readingBalance = true; });
+    std::optional<int> balance;
+    try {
+        balance = co_await services_.getCredits();
+    } catch (...) {
+        GenerationSupport::debug(QStringLiteral("PtsAi: balance read failed: ") +
+                                 GenerationSupport::describe(std::current_exception()));
+    }
+    if (!self)
+        co_return;
+    setState([&] { readingBalance = false; });
+    if (!balance) {
+        snack(QStringLiteral("Mất kết nối mạng - kiểm tra internet"));
+        co_return;
+    }
+    const qint64 price = services_.ptsPrice(tool_.id);
+    if (*balance < price) {
+        snack(OneClickRun::shortBalanceText(price));
+        co_return;
+    }
+
+    setState([&] {
+        processing = true;
+        progress.start();
+    });
+    const qint64 startMs = Clock::instance().nowMs();
+    progressTimer = Clock::instance().every(PtsProgress::kTick, this, [this, startMs] { tick(startMs); });
+
+    PtsRun::Request request{tool_.id, tool_.name, std::nullopt, {}, buildPrompt(), uid};
+    if (tool_.needsImage) {
+        request.photo = inputBytes;
+        if (tool_.isBrushTool())
+            request.strokes = strokes;
+    }
+    const PtsRun::Outcome outcome = co_await PtsRun::execute(services_, std::move(request));
+    if (!self)
+        co_return;
+    progressTimer.reset();
+    if (outcome.result) {
+        setState([&] {
+            resultBytes = outcome.result;
+            resultImage = QImage();
+            progress.value = 1;
+            processing = false;
+            compareMode = true;
+            compareSplit = 0.5;
+        });
+        decodeResult(*outcome.result);
+    } else {
+        setState([&] {
+            processing = false;
+            progress.value = 0;
+        });
+    }
+    if (!outcome.message.isEmpty())
+        snack(outcome.message);
+}
+
+void PtsAiWorkspaceState::tick(qint64 startMs)
+{
+    progress.tick(PtsProgress::periodsBetween(startMs, Clock::instance().nowMs()));
+    canvas_->update();
+}
+
+QCoro::Task<void> PtsAiWorkspaceState::decodeResult(QByteArray bytes)
+{
+    const int generation = ++resultGeneration_;
+    const QPointer<PtsAiWorkspaceState> self(this);
+    PtsPicture picture;
+    co_await WorkerThread::run([&picture, &bytes] { picture = PtsPicture::decode(bytes); });
+    if (!self || generation != resultGeneration_)
+        co_return;
+    setState([&] {
+        resultImage = picture.image;
+        resultSize = picture.size;
+    });
+}
+
+QCoro::Task<void> PtsAiWorkspaceState::pickImage()
+{
+    if (processing)
+        co_return;
+    const FileDialogs::Filter filter{QStringLiteral("Ảnh"), imageExtensions()};
+    const std::optional<std::optional<QString>> path =
+        co_await whileShown(FileDialogs::instance().openFile(screen_, QStringLiteral("Chọn ảnh"), filter));
+    if (!path || !*path)
+        co_return;
+    co_await loadFile(**path);
+}
+
+QCoro::Task<void> PtsAiWorkspaceState::loadFile(QString path)
+{
+    if (processing)
+        co_return;
+    const QFileInfo info(path);
+    if (!imageExtensions().contains(info.suffix().toLower())) {
+        snack(unreadableText());
+        co_return;
+    }
+    if (info.size() > kLargestPhoto) {
+        snack(QStringLiteral("Ảnh quá lớn (tối đa 20MB)"));
+        co_return;
+    }
+    const QPointer<PtsAiWorkspaceState> self(this);
+    QByteArray bytes;
+    PtsPicture picture;
+    co_await WorkerThread::run([&] {
+        QFile file(path);
+        // The size is checked again on the bytes read: the file may have grown since.
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        bytes = file.read(kLargestPhoto + 1);
+        if (bytes.size() <= kLargestPhoto)
+            picture = PtsPicture::decode(bytes);
+    });
+    if (!self)
+        co_return;
+    if (bytes.size() > kLargestPhoto) {
+        snack(QStringLiteral("Ảnh quá lớn (tối đa 20MB)"));
+        co_return;
+    }
+    if (picture.image.isNull()) {
+        snack(unreadableText());
+        co_return;
+    }
+    ++resultGeneration_;
+    setState([&] {
+        inputBytes = std::move(bytes);
+        photoImage = picture.image;
+        photoSize = picture.size;
+        resultBytes.reset();
+        resultImage = QImage();
+        strokes.clear();
+        currentStroke.reset();
+        compareMode = false;
+        zoom = 1;
+        pan = QPointF();
+    });
+}
+
+void PtsAiWorkspaceState::redo()
+{
+    ++resultGeneration_;
+    setState([&] {
+        resultBytes.reset();
+        resultImage = QImage();
+        compareMode = false;
+        strokes.clear();
+        currentStroke.reset();
+    });
+}
+
+QCoro::Task<void> PtsAiWorkspaceState::download()
+{
+    if (!resultBytes)
+        co_return;
+    const QPointer<PtsAiWorkspaceState> self(this);
+    QString failure;
+    try {
+        co_await services_.saveToGallery(*resultBytes, QStringLiteral("pts_") + tool_.id);
+    } catch (...) {
+        failure = QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+    }
+    if (self && !failure.isEmpty())
+        snack(failure);
+}
+
+void PtsAiWorkspaceState::toggleCompare()
+{
+    setState([&] { compareMode = !compareMode; });
+}
+
+void PtsAiWorkspaceState::setControl(const QString& key, const QVariant& value)
+{
+    setState([&] { ctrl.insert(key, value); });
+}
+
+void PtsAiWorkspaceState::setBrushSize(double size)
+{
+    setState([&] { brushSize = std::clamp(size, kMinBrush, kMaxBrush); });
+}
+
+void PtsAiWorkspaceState::setEraseMode(bool erase)
+{
+    setState([&] { eraseMode = erase; });
+}
+
+void PtsAiWorkspaceState::clearStrokes()
+{
+    setState([&] { strokes.clear(); });
+}
+
+void PtsAiWorkspaceState::beginStroke(const QPointF& imagePoint)
+{
+    const double scale = canvas_->imageUnitsPerContentUnit();
+    setState([&] { currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode}; });
+}
+
+void PtsAiWorkspaceState::extendStroke(const QPointF& imagePoint)
+{
+    if (!currentStroke)
+        return;
+    const double scale = canvas_->imageUnitsPerContentUnit();
+    setState([&] {
+        Stroke next{currentStroke->points, brushSize * scale, eraseMode};
+        next.points.append(imagePoint);
+        currentStroke = std::move(next);
+    });
+}
+
+void PtsAiWorkspaceState::endStroke()
+{
+    if (!currentStroke)
+        return;
+    setState([&] {
+        strokes.append(*currentStroke);
+        currentStroke.reset();
+    });
+}
+
+void PtsAiWorkspaceState::pinch(double scaleSinceStart, const QPointF& focalMove)
+{
+    setState([&] {
+        zoom = std::clamp(zoom * scaleSinceStart, kMinZoom, kMaxZoom);
+        pan += focalMove;
+    });
+}
+
+void PtsAiWorkspaceState::panBy(const QPointF& move)
+{
+    setState([&] { pan += move; });
+}
+
+void PtsAiWorkspaceState::moveDivider(double fraction)
+{
+    setState([&] { compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98); });
+}
+
+} // namespace velantis

@@ -1,0 +1,146 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoroTask>
+#include <QImage>
+#include <QList>
+#include <QPointF>
+#include <QSize>
+#include <QString>
+#include <QVariantMap>
+
+#include <memory>
+#include <optional>
+
+#include "features/dashboard/tools/one_click_services.h"
+#include "features/dashboard/tools/pts_ai/pts_progress.h"
+#include "features/dashboard/tools/pts_ai/stroke.h"
+#include "ui/screen_state.h"
+
+class QAbstractAnimation;
+class QPlainTextEdit;
+
+namespace velantis {
+
+class PeriodicTimer;
+class PtsAiWorkspace;
+class PtsCanvas;
+class PtsSidebar;
+class PtsWorkspaceTopBar;
+struct PtsTool;
+
+// The photo workspace of one tool: the photo, the tool's control values and description, the brush
+// strokes (in the photo's own pixels), the canvas's zoom and pan, the run and its result. It lives
+// with its page (a new one each time a tool is opened) and builds the page's top bar, canvas and
+// sidebar once; sync() shows the fields on them.
+//
+// A run (process) reads the balance first and starts nothing below the price or on a failed read;
+// its paid part (PtsRun) holds what it needs by value, so once the page is gone the run still
+// charges and saves but touches nothing here. Pictures are decoded off the UI thread at the size
+// shown; the bytes as read go to the service. Every message is a dark snack bar over the page,
+// shown only while it lives. UI thread only.
+class PtsAiWorkspaceState final : public ScreenState {
+    Q_OBJECT
+public:
+    static constexpr qint64 kLargestPhoto = 20 * 1024 * 1024;
+    static constexpr double kMinZoom = 0.3;
+    static constexpr double kMaxZoom = 5.0;
+    static constexpr double kMinBrush = 5;
+    static constexpr double kMaxBrush = 120;
+
+    PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& tool, OneClickServices services);
+    ~PtsAiWorkspaceState() override;
+
+    const PtsTool& tool() const { return tool_; }
+
+    // ---- Fields ----
+    std::optional<QByteArray> inputBytes;
+    std::optional<QByteArray> resultBytes;
+    bool processing = false;
+    bool readingBalance = false;
+    PtsProgress progress;
+    std::unique_ptr<PeriodicTimer> progressTimer;
+    double compareSplit = 0.5;
+    bool compareMode = false;
+    QList<Stroke> strokes;
+    std::optional<Stroke> currentStroke;
+    double brushSize = 30;
+    bool eraseMode = false;
+    QVariantMap ctrl;
+    double zoom = 1;
+    QPointF pan;
+    // The pulsing circles' scale, 0.9..1.1.
+    double pulse = 1;
+
+    // The pictures as shown: decoded at display size, with the photo's and the result's own sizes.
+    QImage photoImage;
+    QSize photoSize;
+    QImage resultImage;
+    QSize resultSize;
+
+    // ---- Operations ----
+    QCoro::Task<void> process();
+    QString buildPrompt() const;
+    QString description() const;
+    void setDescription(const QString& text);
+    // The credit line's text, or "" when nothing is charged.
+    QString creditInfo() const;
+    // Whether the action button takes a press now.
+    bool canProcess() const;
+    static bool canProcess(const PtsTool& tool, bool processing, bool hasPhoto, const QString& description);
+
+    // The open-file dialog for one PNG, JPG or WEBP image; then loadFile().
+    QCoro::Task<void> pickImage();
+    // Takes the file at `path` as the new photo after the checks (size, type, decoding); on a refusal
+    // a message and nothing changes.
+    QCoro::Task<void> loadFile(QString path);
+    // "Làm lại": the result, the compare view and the strokes go; photo, zoom and pan stay.
+    void redo();
+    // "Tải xuống": another gallery copy of the result.
+    QCoro::Task<void> download();
+    void toggleCompare();
+    void setControl(const QString& key, const QVariant& value);
+    void setBrushSize(double size);
+    void setEraseMode(bool erase);
+    void clearStrokes();
+
+    // Brush gestures, in photo pixels.
+    void beginStroke(const QPointF& imagePoint);
+    void extendStroke(const QPointF& imagePoint);
+    void endStroke();
+    // Pinch: `scaleSinceStart` is the factor measured from the gesture's start; the zoom compounds.
+    void pinch(double scaleSinceStart, const QPointF& focalMove);
+    void panBy(const QPointF& move);
+    void moveDivider(double fraction);
+
+    // What the canvas shows.
+    bool showsDropZone() const;
+    bool showsBrush() const;
+    bool showsCompare() const;
+
+    void snack(const QString& text);
+
+    PtsCanvas* canvas() const { return canvas_; }
+    PtsSidebar* sidebar() const { return sidebar_; }
+    PtsWorkspaceTopBar* topBar() const { return topBar_; }
+
+protected:
+    void sync() override;
+
+private:
+    void build();
+    void tick(qint64 startMs);
+    QCoro::Task<void> decodeResult(QByteArray bytes);
+
+    PtsAiWorkspace* screen_;
+    const PtsTool& tool_;
+    OneClickServices services_;
+    QString description_;
+    PtsWorkspaceTopBar* topBar_ = nullptr;
+    PtsCanvas* canvas_ = nullptr;
+    PtsSidebar* sidebar_ = nullptr;
+    QAbstractAnimation* pulseCtrl_ = nullptr;
+    int resultGeneration_ = 0;
+};
+
+} // namespace velantis

@@ -1,0 +1,92 @@
+#include "features/dashboard/tools/pts_ai/pts_mask.h"
+
+#include <QBuffer>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+namespace velantis {
+
+QRectF PtsMask::fitted(const QRectF& area, const QSizeF& image)
+{
+    if (image.isEmpty() || area.isEmpty())
+        return {};
+    const QSizeF size = image.scaled(area.size(), Qt::KeepAspectRatio);
+    return {area.center().x() - size.width() / 2, area.center().y() - size.height() / 2, size.width(),
+            size.height()};
+}
+
+QPointF PtsMask::toImage(const QPointF& point, const QRectF& fitted, const QSizeF& image)
+{
+    if (fitted.isEmpty())
+        return {};
+    return {(point.x() - fitted.left()) * image.width() / fitted.width(),
+            (point.y() - fitted.top()) * image.height() / fitted.height()};
+}
+
+QPointF PtsMask::fromImage(const QPointF& point, const QRectF& fitted, const QSizeF& image)
+{
+    if (image.isEmpty())
+        return {};
+    return {fitted.left() + point.x() * fitted.width() / image.width(),
+            fitted.top() + point.y() * fitted.height() / image.height()};
+}
+
+void PtsMask::drawStrokes(QPainter& painter, const QList<Stroke>& strokes)
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    for (const Stroke& stroke : strokes) {
+        painter.setCompositionMode(stroke.erase ? QPainter::CompositionMode_Clear
+                                                : QPainter::CompositionMode_SourceOver);
+        if (stroke.points.size() == 1) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(Qt::white);
+            painter.drawEllipse(stroke.points.first(), stroke.size / 2, stroke.size / 2);
+            continue;
+        }
+        QPainterPath path(stroke.points.first());
+        for (qsizetype i = 1; i < stroke.points.size(); ++i)
+            path.lineTo(stroke.points.at(i));
+        painter.setPen(QPen(Qt::white, stroke.size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawPath(path);
+    }
+}
+
+QImage PtsMask::paint(const QImage& photo, const QList<Stroke>& strokes)
+{
+    QImage mask(photo.size(), QImage::Format_ARGB32_Premultiplied);
+    mask.fill(Qt::transparent);
+    {
+        QPainter painter(&mask);
+        drawStrokes(painter, strokes);
+    }
+    QImage painted =
+        photo.convertToFormat(photo.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QPainter painter(&painted);
+    painter.drawImage(0, 0, mask);
+    return painted;
+}
+
+QByteArray PtsMask::apply(const QByteArray& photo, const QList<Stroke>& strokes)
+{
+    if (strokes.isEmpty())
+        return photo;
+    QByteArray data = photo;
+    QBuffer source(&data);
+    source.open(QIODevice::ReadOnly);
+    QImageReader reader(&source);
+    reader.setAutoTransform(false);
+    const QImage decoded = reader.read();
+    if (decoded.isNull())
+        return photo;
+    const bool png = photo.startsWith("\x89PNG");
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    if (!paint(decoded, strokes).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90))
+        return photo;
+    return encoded;
+}
+
+} // namespace velantis

@@ -1,0 +1,54 @@
+#include "features/dashboard/tools/pts_ai/pts_run.h"
+
+#include "core/generation/generation_support.h"
+#include "features/dashboard/tools/one_click_run.h"
+#include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "platform/app_exception.h"
+#include "ui/worker_thread.h"
+
+namespace velantis {
+namespace {
+
+QString failureText()
+{
+    return QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+}
+
+} // namespace
+
+QCoro::Task<PtsRun::Outcome> PtsRun::execute(OneClickServices services, Request request)
+{
+    Outcome outcome;
+    QByteArray image;
+    try {
+        std::optional<QByteArray> photo = std::move(request.photo);
+        if (photo && !request.strokes.isEmpty()) {
+            QByteArray masked;
+            co_await WorkerThread::run(
+                [&masked, &photo, &request] { masked = PtsMask::apply(*photo, request.strokes); });
+            photo = std::move(masked);
+        }
+        std::optional<QByteArray> answer =
+            co_await services.processPtsAi(std::move(photo), request.toolId, request.instruction);
+        if (!answer || answer->size() < kSmallestResult)
+            throw AppException(invalidResultMessage());
+        image = std::move(*answer);
+        const bool charged = co_await services.deductForPtsAi(request.toolId, request.toolName, request.uid);
+        if (!charged && services.isLocked()) {
+            outcome.message = OneClickRun::lockedText();
+            co_return outcome;
+        }
+    } catch (...) {
+        outcome.message = failureText();
+        co_return outcome;
+    }
+    outcome.result = image;
+    try {
+        co_await services.saveToGallery(std::move(image), QStringLiteral("pts_") + request.toolId);
+    } catch (...) {
+        outcome.message = failureText();
+    }
+    co_return outcome;
+}
+
+} // namespace velantis

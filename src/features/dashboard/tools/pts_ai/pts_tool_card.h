@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QAbstractButton>
+
+namespace velantis {
+
+struct PtsTool;
+
+// One tool of the catalogue as a card 2.5 times as wide as high: an accent bar, the gradient icon
+// tile, name (with its badge) over the description, and the price chip when the price is above 0.
+// Hovered, it is tinted and framed in the tool's colour with an arrow in its corner. Entering and
+// leaving emit hoverChanged(); the look follows setHovered().
+class PtsToolCard final : public QAbstractButton {
+    Q_OBJECT
+public:
+    PtsToolCard(const PtsTool& tool, QWidget* parent = nullptr);
+
+    const PtsTool& tool() const { return tool_; }
+    void setHovered(bool hovered);
+    bool isHovered() const { return hovered_; }
+    // 0: no price chip.
+    void setPrice(qint64 price);
+    qint64 price() const { return price_; }
+
+    QSize sizeHint() const override { return {250, 100}; }
+
+signals:
+    void hoverChanged(bool inside);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    const PtsTool& tool_;
+    bool hovered_ = false;
+    qint64 price_ = 0;
+};
+
+} // namespace velantis

@@ -1,0 +1,154 @@
+// The photo-tool catalogue as drawn in the dashboard's tab 11: tabs and their counts, the filtered
+// grid, prices that follow the remote configuration, opening a tool and coming back, and the icons.
+#include <QFontMetrics>
+#include <QSignalSpy>
+
+#include "core/account/credit_service.h"
+#include "features/dashboard/pts_ai/pts_fixture.h"
+#include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "features/dashboard/tools/pts_ai/pts_category_tab.h"
+#include "features/dashboard/tools/pts_ai/pts_tool_card.h"
+#include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
+#include "ui/icon_font.h"
+
+namespace velantis::test {
+namespace {
+
+class PtsCatalogueScreen : public PtsFixture {
+protected:
+    QStringList shownCards() const
+    {
+        QStringList ids;
+        for (PtsToolCard* card : find<PtsToolGrid>(QStringLiteral("toolGrid"))->cards())
+            if (card->isVisible())
+                ids.append(card->tool().id);
+        return ids;
+    }
+};
+
+TEST_F(PtsCatalogueScreen, TabsFilterTheGridAndTheSubtitleCountsWhatShows)
+{
+    PtsAiScreenState& screen = catalogue();
+    EXPECT_EQ(screen.selectedCategory, QStringLiteral("all"));
+    EXPECT_TRUE(screen.tab("all")->isSelected());
+    EXPECT_EQ(shownCards().size(), 10);
+    EXPECT_EQ(shownCards().first(), QStringLiteral("remove_bg"));
+    EXPECT_EQ(screen.subtitle()->text(), QStringLiteral("Chỉnh sửa ảnh chuyên nghiệp · 10 công cụ"));
+
+    const QList<std::tuple<QString, int, QStringList>> cases{
+        {"photo_fix", 1, {"remove_bg"}},
+        {"creative", 4, {"color_grade", "relight", "face_enhance", "style_transfer"}},
+        {"ai_generate", 4, {"outpaint", "inpaint", "text_to_image", "sketch_to_photo"}},
+        {"velantis_ai", 1, {"costume_ai"}},
+        {"all", 10, {}},
+    };
+    for (const auto& [id, count, ids] : cases) {
+        QTest::mouseClick(screen.tab(id), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(screen.tab(id)->count(), count) << id.toStdString();
+        EXPECT_TRUE(screen.tab(id)->isSelected());
+        EXPECT_EQ(shownCards().size(), count) << id.toStdString();
+        if (!ids.isEmpty()) {
+            EXPECT_EQ(shownCards(), ids) << id.toStdString();
+        }
+        EXPECT_EQ(screen.subtitle()->text(),
+                  QStringLiteral("Chỉnh sửa ảnh chuyên nghiệp · %1 công cụ").arg(count));
+    }
+    EXPECT_TRUE(find<QWidget>(QStringLiteral("toolCountChip"))->isVisible());
+}
+
+TEST_F(PtsCatalogueScreen, CardsAreTwoAndAHalfTimesAsWideAsHighInFourColumns)
+{
+    const QList<PtsToolCard*> cards = find<PtsToolGrid>(QStringLiteral("toolGrid"))->cards();
+    ASSERT_EQ(cards.size(), 10);
+    const QRect first = cards.at(0)->geometry();
+    EXPECT_NEAR(double(first.width()) / first.height(), 2.5, 0.05);
+    EXPECT_EQ(cards.at(3)->geometry().top(), first.top());
+    EXPECT_GT(cards.at(4)->geometry().top(), first.bottom());
+    EXPECT_EQ(cards.at(4)->geometry().left(), first.left());
+}
+
+TEST_F(PtsCatalogueScreen, PricesShowFromOneCreditAndFollowConfigurationChanges)
+{
+    PtsAiScreenState& screen = catalogue();
+    EXPECT_EQ(screen.card("relight")->price(), 0);
+    oneClick.prices["pts_relight"] = 25;
+    emit CreditService::instance().configChanges();
+    settle();
+    EXPECT_EQ(screen.card("relight")->price(), 25);
+    EXPECT_EQ(screen.card("inpaint")->price(), 0);
+}
+
+TEST_F(PtsCatalogueScreen, ACardOpensItsWorkspaceInPlaceAndBackKeepsTheTab)
+{
+    PtsAiScreenState& screen = catalogue();
+    QTest::mouseClick(screen.tab("creative"), Qt::LeftButton);
+    settle();
+    QTest::mouseClick(screen.card("relight"), Qt::LeftButton);
+    settle();
+    ASSERT_NE(screen.workspace(), nullptr);
+    EXPECT_TRUE(screen.workspace()->isVisible());
+    EXPECT_FALSE(screen.catalogue()->isVisible());
+    EXPECT_EQ(screen.workspace()->tool.id, QStringLiteral("relight"));
+
+    QTest::mouseClick(find<QWidget>(QStringLiteral("backButton")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(screen.workspace(), nullptr);
+    EXPECT_EQ(find<PtsAiWorkspace>(QStringLiteral("ptsAiWorkspace")), nullptr);
+    EXPECT_TRUE(screen.catalogue()->isVisible());
+    EXPECT_EQ(screen.selectedCategory, QStringLiteral("creative"));
+    EXPECT_FALSE(screen.hoveredToolId);
+
+    // Entering the tab again starts over on "all".
+    state().showTab(ToolTab::banner);
+    settle();
+    state().showTab(ToolTab::ptsAi);
+    settle();
+    EXPECT_EQ(catalogue().selectedCategory, QStringLiteral("all"));
+}
+
+TEST_F(PtsCatalogueScreen, HoveringACardTintsItAndLeavingClearsIt)
+{
+    PtsAiScreenState& screen = catalogue();
+    PtsToolCard* card = screen.card("color_grade");
+    QTest::mouseMove(card, card->rect().center());
+    settle();
+    QEnterEvent enter(card->rect().center(), card->mapTo(window, card->rect().center()),
+                      card->mapToGlobal(card->rect().center()));
+    QCoreApplication::sendEvent(card, &enter);
+    settle();
+    EXPECT_EQ(screen.hoveredToolId, QStringLiteral("color_grade"));
+    EXPECT_TRUE(card->isHovered());
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    settle();
+    EXPECT_FALSE(screen.hoveredToolId);
+    EXPECT_FALSE(card->isHovered());
+    EXPECT_EQ(card->cursor().shape(), Qt::PointingHandCursor);
+}
+
+TEST_F(PtsCatalogueScreen, EveryToolAndCategoryGlyphIsInTheIconFont)
+{
+    ASSERT_TRUE(IconFont::ensureLoaded());
+    const QFontMetrics metrics(IconFont::font(20));
+    for (const PtsTool& tool : ptsTools())
+        EXPECT_TRUE(metrics.inFont(QChar(tool.icon))) << tool.id.toStdString();
+    for (const PtsCategory& category : ptsCategories())
+        EXPECT_TRUE(metrics.inFont(QChar(category.icon))) << category.id.toStdString();
+
+    // Each card's tile is drawn with its glyph: near-white pixels inside the gradient square.
+    for (const PtsTool& tool : ptsTools()) {
+        PtsToolCard* card = catalogue().card(tool.id);
+        const QImage drawn = card->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const int middle = (drawn.height() - 2) / 2; // the card's box is 3 px from the top, 5 from the bottom
+        int light = 0;
+        for (int y = middle - 12; y <= middle + 12; ++y)
+            for (int x = 30; x <= 54; ++x)
+                light +=
+                    qGray(drawn.pixel(x, y)) > 235 && QColor(drawn.pixel(x, y)).hsvSaturation() < 20 ? 1 : 0;
+        EXPECT_GT(light, 8) << tool.id.toStdString();
+    }
+}
+
+} // namespace
+} // namespace velantis::test

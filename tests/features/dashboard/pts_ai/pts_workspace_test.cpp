@@ -1,0 +1,549 @@
+// The photo workspace driven as a user would, against the one-click fake on the virtual clock: the
+// controls, picking and its refusals, the run and its failures, the brush and its mask, the compare
+// view and the pinch.
+#include <QMimeData>
+#include <QNativeGestureEvent>
+#include <QPlainTextEdit>
+#include <QPointingDevice>
+#include <QSlider>
+#include <QUrl>
+
+#include "core/account/credit_service.h"
+#include "features/dashboard/pts_ai/pts_fixture.h"
+#include "features/dashboard/tools/pts_ai/pts_action_button.h"
+#include "features/dashboard/tools/pts_ai/pts_bar_button.h"
+#include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
+#include "ui/chip.h"
+
+namespace velantis::test {
+namespace {
+
+const QColor kLeft(200, 40, 40);
+const QColor kRight(40, 40, 200);
+
+class PtsWorkspace : public PtsFixture {
+protected:
+    QByteArray photo() const { return picture({400, 300}, kLeft, kRight); }
+    QByteArray result() const { return picture({400, 300}, Qt::darkGreen, Qt::darkGreen, "BMP"); }
+    PtsWorkspaceTopBar& bar(PtsAiWorkspaceState& workspace) const { return *workspace.topBar(); }
+
+    // Drags on the canvas through `points` (widget coordinates) with the left button.
+    void drag(PtsCanvas* canvas, const QList<QPointF>& points)
+    {
+        QTest::mousePress(canvas, Qt::LeftButton, Qt::NoModifier, points.first().toPoint());
+        for (qsizetype i = 1; i < points.size(); ++i) {
+            QMouseEvent move(QEvent::MouseMove, points.at(i), canvas->mapToGlobal(points.at(i)), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(canvas, &move);
+        }
+        QTest::mouseRelease(canvas, Qt::LeftButton, Qt::NoModifier, points.last().toPoint());
+        settle();
+    }
+
+    // The widget point over a pixel of the photo.
+    static QPointF over(PtsCanvas* canvas, const QPointF& pixel, const QSizeF& photo)
+    {
+        return canvas->toWidget(PtsMask::fromImage(pixel, canvas->photoRect(), photo));
+    }
+};
+
+TEST_F(PtsWorkspace, ASliderHoldsRealsAndShowsTheRoundedValue)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("color_grade"));
+    QSlider* contrast = workspace.sidebar()->slider("contrast");
+    ASSERT_NE(contrast, nullptr);
+    EXPECT_EQ(workspace.sidebar()->sliderValue("contrast")->text(), QStringLiteral("0"));
+    contrast->setValue(-1240);
+    settle();
+    EXPECT_DOUBLE_EQ(workspace.ctrl.value("contrast").toDouble(), -12.4);
+    EXPECT_EQ(workspace.sidebar()->sliderValue("contrast")->text(), QStringLiteral("-12"));
+    EXPECT_TRUE(workspace.buildPrompt().contains(QStringLiteral("Contrast: -12.")));
+}
+
+TEST_F(PtsWorkspace, PresetChipsShowOneChoiceAndATapMovesIt)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    const auto selected = [&] {
+        QStringList texts;
+        for (Chip* chip : workspace.sidebar()->chips("warmth"))
+            if (chip->isSelected())
+                texts.append(chip->text());
+        return texts;
+    };
+    EXPECT_EQ(selected(), QStringList({"Tự nhiên"}));
+    QTest::mouseClick(workspace.sidebar()->chips("warmth").first(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(selected(), QStringList({"Ấm"}));
+    EXPECT_TRUE(workspace.buildPrompt().contains(QStringLiteral("Color warmth: Ấm.")));
+}
+
+TEST_F(PtsWorkspace, ActionButtonTakesAPressOnlyWithWhatTheToolNeeds)
+{
+    const PtsTool& relight = *findPtsTool(QStringLiteral("relight"));
+    const PtsTool& inpaint = *findPtsTool(QStringLiteral("inpaint"));
+    const PtsTool& text = *findPtsTool(QStringLiteral("text_to_image"));
+    struct Case {
+        const PtsTool& tool;
+        bool processing;
+        bool photo;
+        QString description;
+        bool enabled;
+    };
+    const std::vector<Case> cases{
+        {relight, false, false, "", false},   {relight, false, true, "", true},
+        {relight, true, true, "", false},     {inpaint, false, true, " \n", false},
+        {inpaint, false, false, "mũ", false}, {inpaint, false, true, "mũ", true},
+        {text, false, false, "", false},      {text, false, false, " x ", true},
+        {text, true, false, "x", false},
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(PtsAiWorkspaceState::canProcess(test.tool, test.processing, test.photo, test.description),
+                  test.enabled)
+            << test.tool.id.toStdString() << " " << test.processing << test.photo
+            << test.description.toStdString();
+
+    // The button follows typing.
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("text_to_image"));
+    PtsActionButton* action = workspace.sidebar()->actionButton();
+    EXPECT_FALSE(action->isActive());
+    QTest::keyClicks(workspace.sidebar()->descriptionField(), QStringLiteral("  "));
+    EXPECT_FALSE(action->isActive());
+    QTest::keyClicks(workspace.sidebar()->descriptionField(), QStringLiteral("a"));
+    EXPECT_TRUE(action->isActive());
+    EXPECT_EQ(action->text(), QStringLiteral("Áp dụng AI"));
+}
+
+TEST_F(PtsWorkspace, TextToImageHasNoDropZoneNorUploadAndShowsItsResultAlone)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("text_to_image"));
+    EXPECT_FALSE(workspace.showsDropZone());
+    EXPECT_FALSE(bar(workspace).upload()->isVisible());
+    workspace.setDescription(QStringLiteral(" cô gái "));
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    EXPECT_EQ(oneClick.lastImages.first(), QByteArray());
+    EXPECT_TRUE(oneClick.lastNote.startsWith(QStringLiteral("cô gái. Style:")));
+    EXPECT_TRUE(workspace.compareMode);
+    EXPECT_FALSE(workspace.showsCompare());
+    EXPECT_TRUE(bar(workspace).compare()->isVisible());
+}
+
+TEST_F(PtsWorkspace, ANewPickResetsTheRunButKeepsTheSettingsAndRedoKeepsTheView)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    EXPECT_TRUE(workspace.showsDropZone());
+    givePhoto(workspace, photo());
+    ASSERT_TRUE(workspace.inputBytes);
+    EXPECT_EQ(workspace.photoSize, QSize(400, 300));
+    EXPECT_TRUE(workspace.sidebar()->brushTools()->isVisible());
+    workspace.setDescription(QStringLiteral("thêm mũ"));
+    workspace.setBrushSize(50);
+    workspace.setEraseMode(true);
+    drag(workspace.canvas(), {{300, 300}, {320, 310}});
+    workspace.setEraseMode(false);
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    ASSERT_TRUE(workspace.resultBytes);
+    EXPECT_FALSE(workspace.sidebar()->brushTools()->isVisible());
+    workspace.pinch(2, {10, 5});
+
+    // "Làm lại": photo, zoom and pan stay; the brush comes back.
+    QTest::mouseClick(bar(workspace).redo(), Qt::LeftButton);
+    settle();
+    EXPECT_FALSE(workspace.resultBytes);
+    EXPECT_FALSE(workspace.compareMode);
+    EXPECT_TRUE(workspace.strokes.isEmpty());
+    EXPECT_TRUE(workspace.inputBytes);
+    EXPECT_EQ(workspace.zoom, 2);
+    EXPECT_EQ(workspace.pan, QPointF(10, 5));
+    EXPECT_TRUE(workspace.sidebar()->brushTools()->isVisible());
+
+    // A new pick after a result: result, strokes, compare, zoom and pan go; the rest stays.
+    drag(workspace.canvas(), {{300, 300}});
+    runTool(workspace);
+    dialogs.queueOpenFile(
+        writeFile(QStringLiteral("second.png"), picture({200, 200}, Qt::yellow, Qt::yellow)));
+    QTest::mouseClick(bar(workspace).upload(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.photoSize == QSize(200, 200); }, 3000));
+    settle();
+    EXPECT_FALSE(workspace.resultBytes);
+    EXPECT_TRUE(workspace.strokes.isEmpty());
+    EXPECT_FALSE(workspace.compareMode);
+    EXPECT_EQ(workspace.zoom, 1);
+    EXPECT_EQ(workspace.pan, QPointF());
+    EXPECT_EQ(workspace.description(), QStringLiteral("thêm mũ"));
+    EXPECT_EQ(workspace.brushSize, 50);
+}
+
+TEST_F(PtsWorkspace, PickRefusalsChangeNothing)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    const QByteArray first = *workspace.inputBytes;
+
+    QByteArray atLimit = picture({50, 50}, Qt::yellow, Qt::yellow);
+    atLimit.append(QByteArray(PtsAiWorkspaceState::kLargestPhoto - atLimit.size(), '\0'));
+    struct Case {
+        QString name;
+        QByteArray bytes;
+        QString message; // "" : taken
+    };
+    const std::vector<Case> cases{
+        {"big.png", atLimit + QByteArray(1, '\0'), "Ảnh quá lớn (tối đa 20MB)"},
+        {"broken.png", QByteArray(3000, 'z'), "Không đọc được ảnh (PNG, JPG, WEBP)"},
+        {"photo.gif", picture({40, 40}, Qt::red, Qt::red, "PNG"), "Không đọc được ảnh (PNG, JPG, WEBP)"},
+        {"limit.png", atLimit, ""},
+    };
+    for (const Case& test : cases) {
+        if (SnackBar* old = SnackBar::current(window))
+            old->dismiss();
+        settle();
+        givePhoto(workspace, test.bytes, test.name);
+        EXPECT_EQ(snackText(), test.message) << test.name.toStdString();
+        if (test.message.isEmpty()) {
+            EXPECT_EQ(workspace.inputBytes->size(), PtsAiWorkspaceState::kLargestPhoto);
+            EXPECT_EQ(workspace.photoSize, QSize(50, 50));
+        } else {
+            EXPECT_EQ(*workspace.inputBytes, first) << test.name.toStdString();
+            EXPECT_EQ(workspace.photoSize, QSize(400, 300));
+        }
+    }
+    if (SnackBar* bar = SnackBar::current(window)) {
+        EXPECT_EQ(bar->kind(), SnackBar::Kind::Midnight);
+    }
+}
+
+TEST_F(PtsWorkspace, ALocalFileDroppedOnTheDropZoneIsLoaded)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("remove_bg"));
+    PtsCanvas* canvas = workspace.canvas();
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(
+        writeFile(QStringLiteral("drop.jpg"), picture({120, 90}, kLeft, kLeft, "JPEG")))});
+    const QPointF at = canvas->dropZoneRect().center();
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &drop);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.inputBytes.has_value(); }, 3000));
+    EXPECT_EQ(workspace.photoSize, QSize(120, 90));
+    EXPECT_FALSE(workspace.showsDropZone());
+}
+
+TEST_F(PtsWorkspace, ChecksBeforeTheRunSendNothing)
+{
+    struct Case {
+        const char* tool;
+        bool photo;
+        QString description;
+        std::function<void(FakeOneClick&)> set;
+        QString message;
+    };
+    const std::vector<Case> cases{
+        {"relight", false, "", [](FakeOneClick&) {}, "Vui lòng tải ảnh lên trước"},
+        {"inpaint", true, "  ", [](FakeOneClick&) {}, "Vui lòng nhập mô tả"},
+        {"relight", true, "", [](FakeOneClick& f) { f.credits = 9, f.prices["pts_relight"] = 10; },
+         "Không đủ xu! Cần 10 xu."},
+        {"relight", true, "", [](FakeOneClick& f) { f.failures["getCredits"] = "offline"; },
+         "Mất kết nối mạng - kiểm tra internet"},
+    };
+    for (const Case& test : cases) {
+        oneClick.failures.clear();
+        oneClick.prices.clear();
+        oneClick.credits = 1000;
+        test.set(oneClick);
+        PtsAiWorkspaceState& workspace = openTool(QLatin1String(test.tool));
+        if (test.photo)
+            givePhoto(workspace, photo());
+        workspace.setDescription(test.description);
+        runTask(workspace.process());
+        settle();
+        EXPECT_EQ(snackText(), test.message) << test.tool;
+        EXPECT_EQ(oneClick.count("processPtsAi"), 0) << test.tool;
+        EXPECT_FALSE(workspace.processing);
+        catalogue().closeTool();
+        settle();
+    }
+}
+
+TEST_F(PtsWorkspace, ADoublePressRunsOnceAlsoDuringTheBalanceRead)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("getCredits");
+    workspace.process();
+    EXPECT_FALSE(workspace.canProcess());
+    workspace.process();
+    oneClick.hold("processPtsAi");
+    oneClick.release("getCredits");
+    settle();
+    ASSERT_TRUE(workspace.processing);
+    workspace.process();
+    QTest::mouseClick(workspace.sidebar()->actionButton(), Qt::LeftButton);
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    EXPECT_EQ(oneClick.count("getCredits"), 1);
+    EXPECT_EQ(oneClick.count("processPtsAi"), 1);
+    EXPECT_EQ(oneClick.count("deductForPtsAi"), 1);
+}
+
+TEST_F(PtsWorkspace, ProgressFollowsTheClockUntilTheResultShowsInTheCompareView)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.prices["pts_relight"] = 7;
+    emit CreditService::instance().configChanges();
+    settle();
+    EXPECT_EQ(workspace.sidebar()->creditLine()->isVisible(), true);
+    EXPECT_TRUE(
+        workspace.sidebar()->creditLine()->text().contains(QStringLiteral("Tiêu 7 xu mỗi lần xử lý")));
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    ASSERT_TRUE(workspace.processing);
+    EXPECT_EQ(workspace.progress.text, QStringLiteral("Đang phân tích..."));
+    EXPECT_FALSE(bar(workspace).upload()->isActive());
+    EXPECT_EQ(workspace.sidebar()->actionButton()->text(), QStringLiteral("Đang xử lý..."));
+    clock.advance(PtsProgress::kTick * 5);
+    EXPECT_EQ(workspace.progress.percentText(), QStringLiteral("30%"));
+    EXPECT_EQ(workspace.progress.text, QStringLiteral("AI đang xử lý..."));
+    clock.advance(PtsProgress::kTick * 40);
+    EXPECT_EQ(workspace.progress.percentText(), QStringLiteral("92%"));
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    settle();
+    EXPECT_EQ(oneClick.calls.filter(QStringLiteral("PtsAi")),
+              QStringList({"processPtsAi(relight)", "deductForPtsAi(relight,Đổi Ánh Sáng,user-1)"}));
+    EXPECT_EQ(oneClick.gallery, QStringList({"pts_relight"}));
+    EXPECT_EQ(workspace.progressTimer, nullptr);
+    EXPECT_TRUE(workspace.compareMode);
+    EXPECT_EQ(workspace.compareSplit, 0.5);
+    EXPECT_TRUE(workspace.showsCompare());
+    EXPECT_EQ(workspace.progress.value, 1);
+    EXPECT_EQ(snackText(), QString());
+    EXPECT_TRUE(bar(workspace).upload()->isActive());
+    EXPECT_EQ(workspace.sidebar()->actionButton()->text(), QStringLiteral("Tạo lại"));
+    for (PtsBarButton* button : {bar(workspace).compare(), bar(workspace).redo(), bar(workspace).download()})
+        EXPECT_TRUE(button->isVisible());
+}
+
+TEST_F(PtsWorkspace, FailuresKeepWhatWasShownAndAFailedSaveStillShowsThePaidResult)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    const QByteArray first = *workspace.resultBytes;
+
+    struct Case {
+        const char* name;
+        std::function<void(FakeOneClick&)> set;
+        QString message;
+        bool newResult;
+    };
+    const std::vector<Case> cases{
+        {"too small", [](FakeOneClick& f) { f.answers["processPtsAi"] = QByteArray(4999, 'r'); },
+         "Lỗi: Exception: Kết quả không hợp lệ, thử lại nhé", false},
+        {"service", [](FakeOneClick& f) { f.failures["processPtsAi"] = "Máy chủ đang bận"; },
+         "Lỗi: Exception: Máy chủ đang bận", false},
+        {"locked", [](FakeOneClick& f) { f.deductResult = false, f.locked = true; },
+         "Lỗi: Tài khoản đã bị khóa", false},
+        {"save", [](FakeOneClick& f) { f.failures["saveToGallery"] = "disk full"; },
+         "Lỗi: Exception: disk full", true},
+    };
+    for (const Case& test : cases) {
+        oneClick.failures.clear();
+        oneClick.answers["processPtsAi"] = QByteArray(5000, 'n');
+        oneClick.deductResult = true;
+        oneClick.locked = false;
+        test.set(oneClick);
+        const int charges = oneClick.count("deductForPtsAi");
+        workspace.setState([&] { workspace.compareMode = false; });
+        runTool(workspace);
+        EXPECT_EQ(snackText(), test.message) << test.name;
+        EXPECT_FALSE(workspace.processing);
+        ASSERT_TRUE(workspace.resultBytes);
+        if (test.newResult) {
+            EXPECT_EQ(*workspace.resultBytes, QByteArray(5000, 'n')) << test.name;
+            EXPECT_TRUE(workspace.compareMode);
+        } else {
+            EXPECT_EQ(*workspace.resultBytes, first) << test.name;
+            EXPECT_EQ(workspace.progress.value, 0);
+        }
+        if (QString(test.name) == "too small" || QString(test.name) == "service") {
+            EXPECT_EQ(oneClick.count("deductForPtsAi"), charges) << test.name;
+        }
+    }
+}
+
+TEST_F(PtsWorkspace, RedoingSendsThePhotoAgainNotTheLastResult)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    const QByteArray bytes = photo();
+    givePhoto(workspace, bytes);
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    oneClick.answers["processPtsAi"] = QByteArray(6000, 's');
+    runTool(workspace);
+    EXPECT_EQ(oneClick.count("processPtsAi"), 2);
+    EXPECT_EQ(oneClick.lastImages.first(), bytes);
+    EXPECT_EQ(*workspace.resultBytes, QByteArray(6000, 's'));
+}
+
+TEST_F(PtsWorkspace, AWorkspaceClosedMidRunStillChargesAndSaves)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    QTest::mouseClick(find<QWidget>(QStringLiteral("backButton")), Qt::LeftButton);
+    settle();
+    ASSERT_EQ(catalogue().workspace(), nullptr);
+    oneClick.release("processPtsAi");
+    settle();
+    EXPECT_EQ(oneClick.count("deductForPtsAi"), 1);
+    EXPECT_EQ(oneClick.gallery, QStringList({"pts_relight"}));
+    EXPECT_EQ(snackText(), QString());
+}
+
+TEST_F(PtsWorkspace, StrokesStayOnTheirPixelsAcrossZoomPanAndResizeAndReachTheService)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    const QByteArray bytes = photo();
+    givePhoto(workspace, bytes);
+    const QSizeF size(400, 300);
+    PtsCanvas* canvas = workspace.canvas();
+
+    drag(canvas, {over(canvas, {100, 100}, size), over(canvas, {110, 100}, size)});
+    EXPECT_FALSE(workspace.sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"))->isHidden());
+    workspace.pinch(2, {40, -30});
+    drag(canvas, {over(canvas, {300, 200}, size)});
+    ASSERT_EQ(workspace.strokes.size(), 2);
+    EXPECT_NEAR(workspace.strokes[0].points[0].x(), 100, 0.5);
+    EXPECT_NEAR(workspace.strokes[0].points[0].y(), 100, 0.5);
+    EXPECT_NEAR(workspace.strokes[1].points[0].x(), 300, 0.5);
+    EXPECT_NEAR(workspace.strokes[1].points[0].y(), 200, 0.5);
+    // The brush is measured before the zoom: 30 units over the photo fitted at this size.
+    EXPECT_NEAR(workspace.strokes[1].size, 30 * canvas->imageUnitsPerContentUnit(), 0.01);
+
+    // The window changes size before the run: the strokes stay in the photo's pixels.
+    window->resize(1000, 700);
+    settle();
+    workspace.setBrushSize(40);
+    workspace.setEraseMode(true);
+    drag(canvas, {over(canvas, {300, 200}, size)});
+    workspace.setDescription(QStringLiteral("thêm mũ"));
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+
+    const QImage sent = QImage::fromData(oneClick.lastImages.first());
+    ASSERT_EQ(sent.size(), QSize(400, 300));
+    EXPECT_EQ(QColor(sent.pixel(105, 100)), QColor(Qt::white));
+    EXPECT_EQ(QColor(sent.pixel(300, 200)), kRight) << "erased";
+    EXPECT_EQ(QColor(sent.pixel(20, 20)), kLeft);
+    EXPECT_EQ(QColor(sent.pixel(380, 280)), kRight);
+}
+
+TEST_F(PtsWorkspace, BrushToolsOnlyForTheBrushToolWithAPhotoAndNoResult)
+{
+    PtsAiWorkspaceState& relight = openTool(QStringLiteral("relight"));
+    EXPECT_EQ(relight.sidebar()->brushTools(), nullptr);
+    catalogue().closeTool();
+    settle();
+    PtsAiWorkspaceState& inpaint = openTool(QStringLiteral("inpaint"));
+    EXPECT_FALSE(inpaint.sidebar()->brushTools()->isVisible());
+    givePhoto(inpaint, photo());
+    EXPECT_TRUE(inpaint.sidebar()->brushTools()->isVisible());
+    auto* clear = inpaint.sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"));
+    EXPECT_FALSE(clear->isVisible());
+    drag(inpaint.canvas(), {{400, 300}});
+    ASSERT_EQ(inpaint.strokes.size(), 1);
+    EXPECT_EQ(inpaint.strokes.first().points.size(), 1);
+    EXPECT_TRUE(clear->isVisible());
+    QTest::mouseClick(inpaint.sidebar()->findChild<QWidget*>(QStringLiteral("eraseModeButton")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(inpaint.eraseMode);
+    inpaint.sidebar()->findChild<QSlider*>(QStringLiteral("brushSizeSlider"))->setValue(8040);
+    settle();
+    EXPECT_EQ(inpaint.sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"))->text(),
+              QStringLiteral("80px"));
+    QTest::mouseClick(clear, Qt::LeftButton);
+    settle();
+    EXPECT_TRUE(inpaint.strokes.isEmpty());
+}
+
+TEST_F(PtsWorkspace, TheDividerFollowsThePointerAtZoomTwoAndStopsAtTheEdges)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    ASSERT_TRUE(workspace.showsCompare());
+    workspace.pinch(2, {-60, 0});
+    PtsCanvas* canvas = workspace.canvas();
+    const double start = canvas->dividerX();
+    const double y = canvas->height() / 2.0;
+    drag(canvas, {{start, y}, {start + 50, y + 20}, {start + 100, y}});
+    EXPECT_NEAR(canvas->dividerX(), start + 100, 0.5);
+    EXPECT_EQ(workspace.pan, QPointF(-60, 0)) << "the drag moves the divider, not the canvas";
+
+    drag(canvas, {{start, y}, {start + 5000, y}});
+    EXPECT_DOUBLE_EQ(workspace.compareSplit, 0.98);
+    drag(canvas, {{start, y}, {start - 9000, y}});
+    EXPECT_DOUBLE_EQ(workspace.compareSplit, 0.02);
+
+    // Switched off and on, the divider keeps its place.
+    workspace.toggleCompare();
+    workspace.toggleCompare();
+    EXPECT_DOUBLE_EQ(workspace.compareSplit, 0.02);
+}
+
+TEST_F(PtsWorkspace, APinchCompoundsWithinOneGestureUpToFive)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    const auto gesture = [&](Qt::NativeGestureType type, double value, QPointF at) {
+        QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
+                                  canvas->mapToGlobal(at), value, QPointF(), 1);
+        QCoreApplication::sendEvent(canvas, &event);
+    };
+    gesture(Qt::BeginNativeGesture, 0, {100, 100});
+    gesture(Qt::ZoomNativeGesture, 1.0, {100, 100}); // factor 2 since the start
+    gesture(Qt::ZoomNativeGesture, 0.0, {110, 90});  // still 2 since the start
+    gesture(Qt::EndNativeGesture, 0, {110, 90});
+    EXPECT_DOUBLE_EQ(workspace.zoom, 4);
+    EXPECT_EQ(workspace.pan, QPointF(10, -10));
+    workspace.pinch(2, {});
+    EXPECT_DOUBLE_EQ(workspace.zoom, 5);
+    workspace.pinch(0.01, {});
+    EXPECT_DOUBLE_EQ(workspace.zoom, 0.3);
+}
+
+TEST_F(PtsWorkspace, DownloadAddsACopyAndSaysWhenItFails)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    QTest::mouseClick(bar(workspace).download(), Qt::LeftButton);
+    QTest::mouseClick(bar(workspace).download(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(oneClick.gallery.size(), 3);
+    EXPECT_EQ(snackText(), QString());
+    oneClick.failures["saveToGallery"] = "disk full";
+    QTest::mouseClick(bar(workspace).download(), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(snackText(), QStringLiteral("Lỗi: Exception: disk full"));
+}
+
+} // namespace
+} // namespace velantis::test
