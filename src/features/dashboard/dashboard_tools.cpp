@@ -18,6 +18,7 @@
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/settings/settings_screen.h"
 
 namespace velantis {
@@ -91,6 +92,12 @@ QWidget* dance(DashboardScreenState& state)
     return new DancePanel(*state.dance);
 }
 
+// The workflow builder is made anew on each entry; its graph is process-wide and stays.
+QWidget* workflow(DashboardScreenState&)
+{
+    return new WorkflowBuilderScreen;
+}
+
 // The credit store, embedded (no back button); it reads everything from the credit service.
 QWidget* creditStore(DashboardScreenState&)
 {
@@ -120,7 +127,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, placeholder<ToolTab::ptsAi>},
-        {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},
+        {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, workflow},
     };
     return entries;
 }
