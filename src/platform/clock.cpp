@@ -49,6 +49,19 @@ Clock* Clock::installed()
     return installedClock;
 }
 
+QString Clock::timeAgo(const QDateTime& time, const QDateTime& now)
+{
+    const qint64 minutes = time.msecsTo(now) / 60000;
+    if (minutes < 1)
+        return QStringLiteral("vừa xong");
+    if (minutes < 60)
+        return QString::number(minutes) + QStringLiteral(" phút trước");
+    const qint64 hours = minutes / 60;
+    if (hours < 24)
+        return QString::number(hours) + QStringLiteral(" giờ trước");
+    return QString::number(hours / 24) + QStringLiteral(" ngày trước");
+}
+
 QDateTime SystemClock::now() const
 {
     return QDateTime::currentDateTimeUtc();

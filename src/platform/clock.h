@@ -26,6 +26,11 @@ public:
     virtual QDateTime now() const = 0;
     qint64 nowMs() const { return now().toMSecsSinceEpoch(); }
 
+    // How long ago `time` was, in Vietnamese whole units ("vừa xong", "5 phút trước", "3 giờ trước",
+    // "2 ngày trước"); every unit is truncated, and a time in the future is "vừa xong".
+    QString timeAgo(const QDateTime& time) const { return timeAgo(time, now()); }
+    static QString timeAgo(const QDateTime& time, const QDateTime& now);
+
     // Completes after `duration`. The awaiting coroutine must check its objects still live afterwards.
     virtual QCoro::Task<void> delay(std::chrono::milliseconds duration) = 0;
 

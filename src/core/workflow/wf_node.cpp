@@ -42,6 +42,16 @@ std::shared_ptr<WfNode> WfNode::create(const WfBlueprint& blueprint, QPointF pos
     return std::make_shared<WfNode>(uid, blueprint, position);
 }
 
+std::shared_ptr<WfNode> WfNode::clone(QPointF at) const
+{
+    std::shared_ptr<WfNode> copy = create(blueprint, at);
+    copy->config = config;
+    if (outputBytes)
+        copy->outputBytes = QByteArray(outputBytes->constData(), outputBytes->size());
+    copy->filePath = filePath;
+    return copy;
+}
+
 QSizeF WfNode::nodeSize() const
 {
     if (blueprint.id == QLatin1String("note")) {

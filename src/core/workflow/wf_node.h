@@ -32,6 +32,10 @@ public:
                                           const WfState& graph, qint64 nowMs,
                                           const std::function<int()>& draw);
 
+    // A copy for pasting at `at` with a fresh uid: settings, bytes and file path copied, the run
+    // flags cleared.
+    std::shared_ptr<WfNode> clone(QPointF at) const;
+
     // Card size in canvas units, worked out afresh from the type, configuration and bytes.
     QSizeF nodeSize() const;
     // The only node types whose bytes come from the user rather than from running.

@@ -13,6 +13,7 @@
 
 #include "core/generation/generation_support.h"
 #include "core/workflow/wf_execution_error.h"
+#include "core/workflow/wf_node_config.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_services.h"
 #include "core/workflow/wf_state.h"
@@ -35,7 +36,6 @@ const QString kAutoPose = QStringLiteral("auto_pose");
 const QString kDefaultScene = QStringLiteral("in a professional studio setting");
 const QString kDefaultMotion =
     QStringLiteral("walking gracefully, turning to show the outfit from different angles");
-constexpr int kDefaultVideoSeconds = 5;
 constexpr qsizetype kLoggedPromptChars = 80;
 
 [[noreturn]] void fail(const QString& message)
@@ -269,7 +269,7 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::work(NodePtr node)
         outcome = co_await genVideo(node);
     } else if (type == QLatin1String("enhance")) {
         const QByteArray image = upstreamImageOrFail(*node);
-        const QString factor = textOf(*node, QStringLiteral("scale")) == QLatin1String("4x")
+        const QString factor = WfNodeConfig::valueOf(*node, QStringLiteral("scale")) == QLatin1String("4x")
                                    ? QStringLiteral("4")
                                    : QStringLiteral("2");
         const QString prompt =
@@ -354,8 +354,8 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::genImage(NodePtr node)
 
     if (isBlank(found.prompt))
         fail(QStringLiteral("Cần prompt"));
-    const QString aspectRatio = textOf(*node, QStringLiteral("aspectRatio"), QStringLiteral("1:1"));
-    const QString model = textOf(*node, QStringLiteral("model"), QStringLiteral("nano-banana-pro"));
+    const QString aspectRatio = WfNodeConfig::valueOf(*node, QStringLiteral("aspectRatio"));
+    const QString model = WfNodeConfig::valueOf(*node, QStringLiteral("model"));
 
     Outcome outcome;
     if (!found.images.isEmpty())
@@ -424,9 +424,10 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::genVideo(NodePtr node)
     bool whole = false;
     int duration = textOf(*node, QStringLiteral("duration")).trimmed().toInt(&whole);
     if (!whole)
-        duration = kDefaultVideoSeconds;
-    const QString aspectRatio = textOf(*node, QStringLiteral("aspectRatio"), QStringLiteral("9:16"));
-    const QString quality = textOf(*node, QStringLiteral("quality"), QStringLiteral("1080p"));
+        duration =
+            WfNodeConfig::choice(QStringLiteral("gen_video"), QStringLiteral("duration"))->fallback.toInt();
+    const QString aspectRatio = WfNodeConfig::valueOf(*node, QStringLiteral("aspectRatio"));
+    const QString quality = WfNodeConfig::valueOf(*node, QStringLiteral("quality"));
     const QVariant audioValue = node->config.value(QStringLiteral("generateAudio"));
     const bool generateAudio = audioValue.isValid() && !audioValue.isNull() ? audioValue.toBool() : true;
     printLine(QStringLiteral("WF gen_video: ratio=") + aspectRatio + QStringLiteral(", quality=") + quality +
@@ -483,13 +484,12 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::multiAngle(NodePtr node)
     if (!clothing)
         fail(QStringLiteral("Cần ảnh quần áo"));
 
-    const QString mode = textOf(*node, QStringLiteral("angleMode"), QStringLiteral("grid"));
+    const QString mode = WfNodeConfig::valueOf(*node, QStringLiteral("angleMode"));
     Outcome outcome;
     if (mode == QLatin1String("grid")) {
         outcome.bytes = nonEmpty(co_await services_.multiAngleGrid(*clothing, *model));
     } else {
-        const QString pose =
-            textOf(*node, QStringLiteral("pose"), QStringLiteral("Front facing, hands at sides"));
+        const QString pose = WfNodeConfig::valueOf(*node, QStringLiteral("pose"));
         outcome.bytes = nonEmpty(co_await services_.multiAnglePose(*clothing, *model, pose));
     }
     if (!outcome.bytes)

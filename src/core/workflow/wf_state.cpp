@@ -35,7 +35,9 @@ WfState::NodePtr WfState::node(const QString& uid) const
 void WfState::addNode(NodePtr node)
 {
     Q_ASSERT(node);
+    const QString uid = node->uid;
     persistNodes_.append(std::move(node));
+    emit nodeAdded(uid);
     emit changed();
 }
 
@@ -48,12 +50,14 @@ void WfState::removeNode(const QString& uid)
     persistNodes_.erase(found);
     persistConns_.removeIf(
         [&uid](const WfConnection& connection) { return connection.from == uid || connection.to == uid; });
+    emit nodeRemoved(uid);
     emit changed();
 }
 
 void WfState::addConnection(const WfConnection& connection)
 {
     persistConns_.append(connection);
+    emit connectionsChanged();
     emit changed();
 }
 
@@ -64,12 +68,40 @@ bool WfState::hasConnection(const WfConnection& connection) const
 
 void WfState::removeConnection(const WfConnection& connection)
 {
-    if (persistConns_.removeAll(connection) > 0)
+    if (persistConns_.removeAll(connection) > 0) {
+        emit connectionsChanged();
         emit changed();
+    }
 }
 
 void WfState::notifyNodeChanged()
 {
+    emit changed();
+}
+
+bool WfState::canConnect(const WfConnection& connection) const
+{
+    return connection.from != connection.to && hasNode(connection.from) && hasNode(connection.to) &&
+           !hasConnection(connection);
+}
+
+void WfState::moveNode(const QString& uid, QPointF position)
+{
+    const NodePtr target = node(uid);
+    if (!target || target->position == position)
+        return;
+    target->position = position;
+    emit nodeMoved(uid);
+    emit changed();
+}
+
+void WfState::setNodeConfig(const QString& uid, const QString& key, const QVariant& value)
+{
+    const NodePtr target = node(uid);
+    if (!target)
+        return;
+    target->config.insert(key, value);
+    emit nodeConfigChanged(uid);
     emit changed();
 }
 
@@ -80,6 +112,7 @@ void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections
     persistConns_ = std::move(connections);
     currentWorkflowId_ = std::move(id);
     currentWorkflowName_ = std::move(name);
+    emit graphReplaced();
     emit changed();
 }
 
@@ -89,6 +122,7 @@ void WfState::clearAll()
     persistConns_.clear();
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
+    emit graphReplaced();
     emit changed();
 }
 

@@ -2,7 +2,9 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointF>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -48,6 +50,13 @@ public:
     void removeConnection(const WfConnection& connection);
     // Call after writing a node's fields in place.
     void notifyNodeChanged();
+    // Whether the wiring may add that wire: both ends are different nodes of the graph and the wire
+    // is not there yet. The reverse wire and cycles are allowed.
+    bool canConnect(const WfConnection& connection) const;
+    // Moves a node of the graph (nodeMoved); an unknown uid changes nothing.
+    void moveNode(const QString& uid, QPointF position);
+    // Writes one setting of a node of the graph (nodeConfigChanged); an unknown uid changes nothing.
+    void setNodeConfig(const QString& uid, const QString& key, const QVariant& value);
 
     // Opening a saved workflow: both lists, the id and the name at once.
     void replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections, std::optional<QString> id,
@@ -69,7 +78,15 @@ public:
     void resetForTests();
 
 signals:
+    // Any change; the signals below say what it was, so that a view can redraw only that.
     void changed();
+    void nodeAdded(const QString& uid);
+    void nodeRemoved(const QString& uid);
+    void nodeMoved(const QString& uid);
+    void nodeConfigChanged(const QString& uid);
+    void connectionsChanged();
+    // Both lists replaced or emptied at once.
+    void graphReplaced();
 
 private:
     QList<NodePtr> persistNodes_;

@@ -19,6 +19,7 @@
 #include "features/dashboard/tools/pts_ai/pts_ai_screen.h"
 #include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/settings/settings_screen.h"
 #include "ui/scroll_bar_style.h"
 
@@ -100,6 +101,12 @@ QWidget* ptsAi(DashboardScreenState& state)
     return new PtsAiScreen(state.services().oneClick);
 }
 
+// The workflow builder is made anew on each entry; its graph is process-wide and stays.
+QWidget* workflow(DashboardScreenState&)
+{
+    return new WorkflowBuilderScreen;
+}
+
 // The credit store, embedded (no back button); it reads everything from the credit service.
 QWidget* creditStore(DashboardScreenState&)
 {
@@ -129,7 +136,7 @@ const QList<DashboardToolEntry>& DashboardTools::all()
         {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
         {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
         {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, ptsAi},
-        {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, placeholder<ToolTab::workflow>},
+        {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, workflow},
     };
     return entries;
 }

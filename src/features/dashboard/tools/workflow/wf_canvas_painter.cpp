@@ -1,0 +1,714 @@
+#include "features/dashboard/tools/workflow/wf_canvas_painter.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QFontMetricsF>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/workflow/wf_media_kind.h"
+#include "core/workflow/wf_node.h"
+#include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_canvas_controller.h"
+#include "features/dashboard/tools/workflow/wf_canvas_fields.h"
+#include "features/dashboard/tools/workflow/wf_card_text.h"
+#include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_wire_geometry.h"
+#include "ui/icon_font.h"
+
+namespace velantis {
+
+namespace {
+
+constexpr QRgb kErrorColor = 0xFFC62828;
+constexpr QRgb kDoneColor = 0xFF2E7D32;
+constexpr QRgb kGold = 0xFFD4A853;
+constexpr QRgb kPlainBorder = 0xFFE8E4DD;
+constexpr QRgb kNoteFill = 0xFFFFF8E1;
+constexpr QRgb kNoteBorder = 0xFFFFCC80;
+constexpr QRgb kGreyText = 0xFF7A7A7A;
+constexpr QRgb kDarkText = 0xFF1A1A1A;
+constexpr QRgb kRunningWire = 0xFFFF9800;
+constexpr QRgb kGridColor = 0xFFE5E2DA;
+constexpr double kGridStep = 28;
+constexpr double kCardRadius = 12;
+// Beyond a card's box: its handles, close button and glow.
+constexpr double kCardReach = 24;
+// Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
+constexpr double kPictureScale = 2;
+
+QColor withAlpha(QRgb rgb, double opacity)
+{
+    QColor color = QColor::fromRgba(rgb);
+    color.setAlphaF(color.alphaF() * opacity);
+    return color;
+}
+
+QColor withAlpha(const QColor& base, double opacity)
+{
+    QColor color = base;
+    color.setAlphaF(base.alphaF() * opacity);
+    return color;
+}
+
+QFont textFont(int pixelSize, int weight, bool italic = false)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(pixelSize);
+    font.setWeight(QFont::Weight(weight));
+    font.setItalic(italic);
+    return font;
+}
+
+// Glyphs laid out once per glyph and size.
+void drawGlyph(QPainter& painter, const QString& iconName, const QRectF& area, const QColor& color)
+{
+    const char16_t glyph = WfIcons::glyph(iconName);
+    if (glyph == 0 || !IconFont::ensureLoaded())
+        return;
+    static QHash<quint32, QStaticText> texts;
+    static QHash<int, QFont> fonts;
+    const int size = std::max(1, int(std::lround(area.height())));
+    const quint32 key = quint32(glyph) | quint32(size) << 16;
+    auto font = fonts.find(size);
+    if (font == fonts.end())
+        font = fonts.insert(size, IconFont::font(size));
+    auto text = texts.find(key);
+    if (text == texts.end()) {
+        QStaticText laid{QString(QChar(glyph))};
+        laid.setTextFormat(Qt::PlainText);
+        laid.prepare(QTransform(), *font);
+        text = texts.insert(key, laid);
+    }
+    painter.setFont(*font);
+    painter.setPen(color);
+    const QSizeF extent = text->size();
+    painter.drawStaticText(area.center() - QPointF(extent.width() / 2, extent.height() / 2), *text);
+}
+
+QStaticText staticText(const QString& text, const QFont& font)
+{
+    QStaticText laid(text);
+    laid.setTextFormat(Qt::PlainText);
+    laid.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.prepare(QTransform(), font);
+    return laid;
+}
+
+// The text broken into at most `maxLines` lines of `width`, the last cut with an ellipsis.
+QList<QStaticText> linesOf(const QString& text, const QFont& font, double width, int maxLines)
+{
+    QList<QStaticText> lines;
+    if (text.isEmpty())
+        return lines;
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QList<QPair<int, int>> spans;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        spans.append({line.textStart(), line.textLength()});
+    }
+    layout.endLayout();
+    const QFontMetricsF metrics(font);
+    for (int i = 0; i < spans.size() && i < maxLines; ++i) {
+        QString part = text.mid(spans[i].first, spans[i].second).trimmed();
+        if (i == maxLines - 1 && spans.size() > maxLines)
+            part = metrics.elidedText(text.mid(spans[i].first), Qt::ElideRight, width);
+        lines.append(staticText(part, font));
+    }
+    return lines;
+}
+
+// Scaled and cropped to cover `size` (in canvas units), corners rounded; null when not decodable.
+QImage coverPicture(const QByteArray& bytes, QSizeF size, double radius)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
+    const QSize source = reader.size();
+    const QSize target = (size * kPictureScale).toSize();
+    if (source.isValid() && !source.isEmpty()) {
+        const double scale =
+            std::max(double(target.width()) / source.width(), double(target.height()) / source.height());
+        if (scale < 1)
+            reader.setScaledSize((QSizeF(source) * scale).toSize().expandedTo(target));
+    }
+    const QImage decoded = reader.read();
+    if (decoded.isNull())
+        return {};
+    const QImage scaled = decoded.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+    QImage picture(target, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath shape;
+    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius * kPictureScale,
+                         radius * kPictureScale);
+    painter.setClipPath(shape);
+    painter.drawImage(
+        QPointF((target.width() - scaled.width()) / 2.0, (target.height() - scaled.height()) / 2.0), scaled);
+    painter.end();
+    return picture;
+}
+
+void fillRounded(QPainter& painter, const QRectF& box, double radius, const QColor& color)
+{
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawRoundedRect(box, radius, radius);
+}
+
+} // namespace
+
+struct WfCanvasPainter::CardLook {
+    // What the picture was made from: the bytes' storage and size.
+    const char* bytesData = nullptr;
+    qsizetype bytesSize = -1;
+    QImage picture;
+    bool pictureFailed = false;
+    QString nameFor;
+    QStaticText name;
+    QString subtitleFor;
+    QList<QStaticText> subtitle;
+    QString extraFor;
+    QList<QStaticText> extra;
+};
+
+WfCanvasPainter::WfCanvasPainter()
+    : plainShadow_(kCardRadius, 5, QColor(0, 0, 0, 13), QPointF(0, 2)),
+      goldGlow_(kCardRadius, 10, withAlpha(kGold, 0.18), QPointF(0, 2)),
+      doneGlow_(kCardRadius, 10, withAlpha(kDoneColor, 0.18), QPointF(0, 2)),
+      errorGlow_(kCardRadius, 10, withAlpha(kErrorColor, 0.18), QPointF(0, 2)),
+      closeShadow_(10, 4, QColor(0, 0, 0, 26), QPointF(0, 2))
+{
+}
+
+WfCanvasPainter::~WfCanvasPainter() = default;
+
+void WfCanvasPainter::forget(const QString& uid)
+{
+    looks_.remove(uid);
+}
+
+void WfCanvasPainter::forgetAll()
+{
+    looks_.clear();
+}
+
+QRectF WfCanvasPainter::visibleRect(QSizeF area, QPointF pan, double zoom)
+{
+    return QRectF(-pan / zoom, area / zoom);
+}
+
+QString WfCanvasPainter::zoomLabel(double zoom)
+{
+    return QString::number(std::lround(zoom * 100)) + QLatin1Char('%');
+}
+
+QColor WfCanvasPainter::wireColor(const WfNode& source, const WfNode& target)
+{
+    if (target.done)
+        return QColor::fromRgba(kDoneColor);
+    if (target.error)
+        return QColor::fromRgba(kErrorColor);
+    if (target.running)
+        return QColor::fromRgba(kRunningWire);
+    return source.blueprint.color;
+}
+
+void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
+{
+    painter.setPen(QPen(QColor::fromRgba(kGridColor), 1.0));
+    QVector<QLineF> lines;
+    for (double x = 0; x < area.width(); x += kGridStep)
+        lines.append(QLineF(x, 0, x, area.height()));
+    for (double y = 0; y < area.height(); y += kGridStep)
+        lines.append(QLineF(0, y, area.width(), y));
+    painter.drawLines(lines);
+}
+
+void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
+{
+    const WfCanvasFields& fields = *frame.fields;
+    painter.fillRect(QRectF(QPointF(0, 0), frame.area), QColor::fromRgba(0xFFF5F3EF));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    paintGrid(painter, frame.area);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+
+    painter.save();
+    painter.translate(fields.pan);
+    painter.scale(fields.zoom, fields.zoom);
+    const QRectF visible = visibleRect(frame.area, fields.pan, fields.zoom);
+    paintWires(painter, frame, visible);
+    const QRectF reach = visible.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    for (const auto& node : frame.graph->persistNodes()) {
+        if (QRectF(node->position, node->nodeSize()).intersects(reach))
+            paintCard(painter, *node, frame);
+    }
+    if (fields.marqueeStart && fields.marqueeEnd) {
+        const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
+        painter.setBrush(withAlpha(0xFF1565C0, 0.08));
+        painter.setPen(QPen(QColor::fromRgba(0xFF1565C0), 1.5 / fields.zoom));
+        painter.drawRect(rect);
+    }
+    painter.restore();
+
+    if (frame.graph->persistNodes().isEmpty())
+        paintEmptyHint(painter, frame.area);
+    paintZoomLabel(painter, frame.area, fields.zoom);
+}
+
+void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible)
+{
+    const WfState& graph = *frame.graph;
+    // One lookup table per frame instead of a search of the node list for each end of each wire.
+    QHash<QString, const WfNode*> byUid;
+    byUid.reserve(graph.persistNodes().size());
+    for (auto it = graph.persistNodes().crbegin(); it != graph.persistNodes().crend(); ++it)
+        byUid.insert((*it)->uid, it->get());
+
+    for (const WfConnection& connection : graph.persistConns()) {
+        const WfNode* source = byUid.value(connection.from);
+        const WfNode* target = byUid.value(connection.to);
+        if (!source || !target)
+            continue;
+        const QPointF from = WfWireGeometry::outAnchor(*source);
+        const QPointF to = WfWireGeometry::inAnchor(*target);
+        if (!WfWireGeometry::bounds(from, to).adjusted(-20, -20, 20, 20).intersects(visible))
+            continue;
+        const QColor color = wireColor(*source, *target);
+        const QPainterPath curve = WfWireGeometry::curve(from, to);
+        painter.setBrush(Qt::NoBrush);
+        if (!target->running) {
+            const QColor paint = withAlpha(color, 0.65);
+            painter.setPen(QPen(paint, 2.5, Qt::SolidLine, Qt::RoundCap));
+            painter.drawPath(curve);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(paint);
+            painter.drawPolygon(WfWireGeometry::arrowHead(to));
+            continue;
+        }
+        painter.setPen(QPen(withAlpha(color, 0.25), 2.5, Qt::SolidLine, Qt::RoundCap));
+        painter.drawPath(curve);
+        paintFlow(painter, curve, color, frame.fields->flowPhase);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawPolygon(WfWireGeometry::arrowHead(to));
+    }
+
+    const WfCanvasFields& fields = *frame.fields;
+    if (fields.pendingFrom && fields.pendingCursor) {
+        if (const WfNode* source = byUid.value(*fields.pendingFrom)) {
+            const QColor paint = withAlpha(kGold, 0.7);
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(paint, 2.0, Qt::SolidLine, Qt::RoundCap));
+            const QPointF from = WfWireGeometry::outAnchor(*source);
+            painter.drawPath(WfWireGeometry::curve(from, *fields.pendingCursor));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(paint);
+            painter.drawPolygon(WfWireGeometry::arrowHead(*fields.pendingCursor));
+        }
+    }
+}
+
+const QImage& WfCanvasPainter::ringSprite(const QColor& color)
+{
+    auto found = rings_.find(color.rgba());
+    if (found != rings_.end())
+        return *found;
+    // Three rings of radius 9, 13 and 17, stroke 2, blurred with sigma 2, 4 and 6: drawn once per
+    // colour as a radial profile, the blur folded into the profile's width.
+    constexpr int kScale = 4;
+    constexpr double kReach = 17 + 3 * 6 + 2;
+    const int side = int(2 * kReach * kScale);
+    QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
+    sprite.fill(Qt::transparent);
+    const double centre = side / 2.0;
+    for (int y = 0; y < side; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(sprite.scanLine(y));
+        for (int x = 0; x < side; ++x) {
+            const double d = std::hypot(x + 0.5 - centre, y + 0.5 - centre) / kScale;
+            double alpha = 0;
+            for (int k = 1; k <= 3; ++k) {
+                const double radius = 5 + 4 * k;
+                const double sigma = std::hypot(2.0 * k, 1.0);
+                const double peak = (0.3 - 0.08 * k) * (2.0 / (sigma * std::sqrt(2 * M_PI))) * 1.6;
+                alpha += peak * std::exp(-std::pow(d - radius, 2) / (2 * sigma * sigma));
+            }
+            alpha = std::clamp(alpha, 0.0, 1.0);
+            const int a = int(std::lround(alpha * 255));
+            line[x] = qPremultiply(qRgba(color.red(), color.green(), color.blue(), a));
+        }
+    }
+    sprite.setDevicePixelRatio(kScale);
+    return *rings_.insert(color.rgba(), sprite);
+}
+
+void WfCanvasPainter::paintFlow(QPainter& painter, const QPainterPath& curve, const QColor& color,
+                                double phase)
+{
+    const double length = curve.length();
+    if (length <= 0)
+        return;
+    const QImage& rings = ringSprite(color);
+    const QSizeF ringSize = QSizeF(rings.size()) / rings.devicePixelRatio();
+    for (const double at : WfWireGeometry::dotLengths(length, phase)) {
+        const std::optional<QPointF> point = WfWireGeometry::pointAtLength(curve, at);
+        if (!point)
+            continue;
+        const double from = std::clamp(at - WfWireGeometry::kTrailShare * length, 0.0, length);
+        const QPolygonF trail = WfWireGeometry::piece(curve, from, at);
+        painter.setBrush(Qt::NoBrush);
+        for (int k = 0; k < 3; ++k) {
+            QColor glow = color;
+            glow.setAlpha(int(std::lround((0.15 - 0.04 * k) * 255)));
+            painter.setPen(QPen(glow, 4 + 2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.drawPolyline(trail);
+        }
+        painter.drawImage(QRectF(*point - QPointF(ringSize.width() / 2, ringSize.height() / 2), ringSize),
+                          rings);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(color);
+        painter.drawEllipse(*point, 5, 5);
+    }
+}
+
+WfCanvasPainter::CardLook& WfCanvasPainter::lookOf(const WfNode& node)
+{
+    auto found = looks_.find(node.uid);
+    if (found == looks_.end())
+        found = looks_.insert(node.uid, std::make_shared<CardLook>());
+    return **found;
+}
+
+void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                                 bool source, double pulse)
+{
+    const bool note = WfCanvasController::isNote(node);
+    if (node.running) {
+        auto glow = pulseGlows_.find(node.blueprint.color.rgba());
+        if (glow == pulseGlows_.end()) {
+            glow = pulseGlows_.insert(
+                node.blueprint.color.rgba(),
+                std::make_shared<SoftShadow>(kCardRadius, 14, node.blueprint.color, QPointF(0, 0)));
+        }
+        painter.save();
+        painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
+        (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
+        painter.restore();
+        painter.setBrush(note ? QColor::fromRgba(kNoteFill) : QColor(Qt::white));
+        painter.setPen(QPen(node.blueprint.color, 2));
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
+        return;
+    }
+    const bool marked = highlighted || source;
+    if (marked || node.done) {
+        SoftShadow& glow = node.done ? doneGlow_ : (!node.error ? goldGlow_ : errorGlow_);
+        glow.paint(painter, box.adjusted(-1, -1, 1, 1));
+    } else {
+        plainShadow_.paint(painter, box);
+    }
+    QColor border;
+    if (note)
+        border = QColor::fromRgba(kNoteBorder);
+    else if (node.error)
+        border = QColor::fromRgba(kErrorColor);
+    else if (node.done)
+        border = QColor::fromRgba(kDoneColor);
+    else if (!marked)
+        border = QColor::fromRgba(kPlainBorder);
+    else
+        border = QColor::fromRgba(kGold);
+    const double width = marked ? 2 : 1;
+    painter.setBrush(note ? QColor::fromRgba(kNoteFill) : QColor(Qt::white));
+    painter.setPen(QPen(border, width));
+    painter.drawRoundedRect(box.adjusted(width / 2, width / 2, -width / 2, -width / 2), kCardRadius,
+                            kCardRadius);
+}
+
+void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Frame& frame)
+{
+    const WfCanvasFields& fields = *frame.fields;
+    const QRectF box(node.position, node.nodeSize());
+    const bool highlighted = fields.selectedUid == node.uid || fields.multiSelection.contains(node.uid);
+    const bool source = fields.pendingFrom == node.uid;
+    paintFrame(painter, node, box, highlighted, source, frame.pulse);
+
+    CardLook& look = lookOf(node);
+    if (WfCanvasController::isNote(node))
+        paintNoteBody(painter, node, look, box);
+    else if (node.isUploadNode() && node.outputBytes)
+        paintUploadBody(painter, node, look, box);
+    else
+        paintStandardBody(painter, node, look, box);
+
+    if (!WfCanvasController::isNote(node))
+        paintPorts(painter, node, box, source);
+    // Close button, 8 beyond the top-right corner.
+    const QRectF close(box.right() - 12, box.top() - 8, 20, 20);
+    closeShadow_.paint(painter, close);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
+    painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+    drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+              QColor::fromRgba(kErrorColor));
+}
+
+void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
+{
+    const double middle = box.top() + box.height() / 2;
+    const QRectF input(box.left() - 8, middle - 8, 16, 16);
+    painter.setBrush(node.blueprint.color);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(input.adjusted(1, 1, -1, -1));
+    drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+
+    const QRectF output(box.right() - 8, middle - 8, 16, 16);
+    if (source) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(kGold, 0.25));
+        painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
+    }
+    painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(output.adjusted(1, 1, -1, -1));
+    drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+}
+
+void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look,
+                                        const QRectF& box)
+{
+    const QString prompt = node.blueprint.id == QLatin1String("text_prompt")
+                               ? node.config.value(QStringLiteral("prompt")).toString()
+                               : QString();
+    const double rowTop = prompt.isEmpty() ? box.top() + (box.height() - 36) / 2 : box.top() + 11;
+    const QRectF thumb(box.left() + 11, rowTop, 36, 36);
+    const QColor color = node.blueprint.color;
+
+    if (node.outputBytes) {
+        const bool video = WfMediaKind::isVideoNode(node);
+        const bool nonImage = video || WfMediaKind::isNonImageData(*node.outputBytes);
+        if (!nonImage &&
+            (look.bytesData != node.outputBytes->constData() || look.bytesSize != node.outputBytes->size())) {
+            look.bytesData = node.outputBytes->constData();
+            look.bytesSize = node.outputBytes->size();
+            look.picture = coverPicture(*node.outputBytes, thumb.size(), 8);
+            look.pictureFailed = look.picture.isNull();
+        }
+        if (nonImage || look.pictureFailed) {
+            fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
+            const QString icon =
+                nonImage ? (video ? QStringLiteral("videocam") : QStringLiteral("insert_drive_file"))
+                         : QStringLiteral("broken_image");
+            drawGlyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
+                      nonImage ? color : QColor::fromRgba(kGreyText));
+        } else {
+            painter.drawImage(thumb, look.picture);
+        }
+    } else {
+        fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+        const QRectF glyphBox(thumb.center() - QPointF(9, 9), QSizeF(18, 18));
+        if (node.running) {
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+            painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
+        } else if (node.done) {
+            drawGlyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
+        } else if (node.error) {
+            drawGlyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
+        } else {
+            drawGlyph(painter, node.blueprint.icon, glyphBox, color);
+        }
+    }
+
+    const double textLeft = thumb.right() + 9;
+    const double textWidth = box.right() - 11 - textLeft;
+    if (look.nameFor != node.blueprint.name) {
+        look.nameFor = node.blueprint.name;
+        const QFont font = textFont(11, QFont::Bold);
+        look.name =
+            staticText(QFontMetricsF(font).elidedText(node.blueprint.name, Qt::ElideRight, textWidth), font);
+    }
+    const QString subtitle = WfCardText::subtitle(node);
+    if (look.subtitleFor != subtitle) {
+        look.subtitleFor = subtitle;
+        look.subtitle = linesOf(subtitle, textFont(9, QFont::Normal), textWidth, 2);
+    }
+    const double nameHeight = 14;
+    const double subtitleHeight = 12.0 * look.subtitle.size();
+    double y = thumb.center().y() - (nameHeight + 2 + subtitleHeight) / 2;
+    painter.setFont(textFont(11, QFont::Bold));
+    painter.setPen(QColor::fromRgba(kDarkText));
+    painter.drawStaticText(QPointF(textLeft, y), look.name);
+    y += nameHeight + 2;
+    painter.setFont(textFont(9, QFont::Normal));
+    painter.setPen(QColor::fromRgba(kGreyText));
+    for (const QStaticText& line : look.subtitle) {
+        painter.drawStaticText(QPointF(textLeft, y), line);
+        y += 12;
+    }
+
+    if (!prompt.isEmpty()) {
+        const QRectF promptBox(box.left() + 11, thumb.bottom() + 6, box.width() - 22,
+                               box.bottom() - 11 - thumb.bottom() - 6);
+        fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
+        if (look.extraFor != prompt) {
+            look.extraFor = prompt;
+            look.extra = linesOf(prompt, textFont(9, QFont::Normal, true), promptBox.width() - 12, 4);
+        }
+        painter.setFont(textFont(9, QFont::Normal, true));
+        painter.setPen(QColor::fromRgba(kGreyText));
+        double line = promptBox.top() + 6;
+        for (const QStaticText& text : look.extra) {
+            painter.drawStaticText(QPointF(promptBox.left() + 6, line), text);
+            line += 11.7;
+        }
+    }
+}
+
+void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look,
+                                      const QRectF& box)
+{
+    const QColor color = node.blueprint.color;
+    const QRectF tile(box.left() + 10, box.top() + 8, 22, 22);
+    fillRounded(painter, tile, 6, withAlpha(color, 0.1));
+    drawGlyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
+    const double nameLeft = tile.right() + 6;
+    if (look.nameFor != node.blueprint.name) {
+        look.nameFor = node.blueprint.name;
+        const QFont font = textFont(10, QFont::Bold);
+        look.name = staticText(
+            QFontMetricsF(font).elidedText(node.blueprint.name, Qt::ElideRight, box.right() - 10 - nameLeft),
+            font);
+    }
+    painter.setFont(textFont(10, QFont::Bold));
+    painter.setPen(QColor::fromRgba(kDarkText));
+    painter.drawStaticText(QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
+
+    const double captionHeight = 11;
+    const QRectF preview(box.left() + 8, box.top() + 34, box.width() - 16,
+                         box.height() - 34 - 6 - captionHeight - 6);
+    const QByteArray& bytes = *node.outputBytes;
+    const bool nonImage = WfMediaKind::isNonImageData(bytes);
+    if (!nonImage && (look.bytesData != bytes.constData() || look.bytesSize != bytes.size())) {
+        look.bytesData = bytes.constData();
+        look.bytesSize = bytes.size();
+        look.picture = coverPicture(bytes, preview.size(), 8);
+        look.pictureFailed = look.picture.isNull();
+    }
+    if (nonImage || look.pictureFailed) {
+        fillRounded(painter, preview, 8, withAlpha(color, 0.1));
+        if (nonImage)
+            drawGlyph(painter, QStringLiteral("insert_drive_file"),
+                      QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
+        else
+            drawGlyph(painter, QStringLiteral("broken_image"),
+                      QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)),
+                      QColor::fromRgba(kGreyText));
+    } else {
+        painter.drawImage(preview, look.picture);
+    }
+
+    const QString caption = WfCardText::uploadCaption(node);
+    if (look.subtitleFor != caption) {
+        look.subtitleFor = caption;
+        const QFont font = textFont(8, QFont::Normal);
+        look.subtitle = {
+            staticText(QFontMetricsF(font).elidedText(caption, Qt::ElideRight, box.width() - 16), font)};
+    }
+    painter.setFont(textFont(8, QFont::Normal));
+    painter.setPen(QColor::fromRgba(kGreyText));
+    painter.drawStaticText(QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
+}
+
+void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box)
+{
+    drawGlyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
+              QColor::fromRgba(0xFFFFA726));
+    if (look.nameFor != QLatin1String("Ghi Chú")) {
+        look.nameFor = QStringLiteral("Ghi Chú");
+        look.name = staticText(look.nameFor, textFont(10, QFont::Bold));
+    }
+    painter.setFont(textFont(10, QFont::Bold));
+    painter.setPen(QColor::fromRgba(0xFFE65100));
+    painter.drawStaticText(QPointF(box.left() + 28, box.top() + 10), look.name);
+
+    const QVariant value = node.config.value(QStringLiteral("note"));
+    const QString text = value.isNull() ? QStringLiteral("Nhập ghi chú...") : value.toString();
+    const QRectF area(box.left() + 10, box.top() + 30, box.width() - 20, box.height() - 40);
+    if (look.extraFor != text || look.extra.isEmpty()) {
+        look.extraFor = text;
+        look.extra = linesOf(text, textFont(10, QFont::Normal), area.width(), int(area.height() / 14) + 1);
+    }
+    painter.save();
+    painter.setClipRect(area);
+    painter.setFont(textFont(10, QFont::Normal));
+    painter.setPen(QColor::fromRgba(kDarkText));
+    double y = area.top();
+    for (const QStaticText& line : look.extra) {
+        // The line that does not fit fades out.
+        if (y + 14 > area.bottom())
+            painter.setOpacity(0.35);
+        painter.drawStaticText(QPointF(area.left(), y), line);
+        y += 14;
+    }
+    painter.restore();
+}
+
+void WfCanvasPainter::paintEmptyHint(QPainter& painter, QSizeF area)
+{
+    const QColor gold = QColor::fromRgba(kGold);
+    const QFont title = textFont(13, QFont::DemiBold);
+    const QFont line = textFont(11, QFont::Normal);
+    const double titleHeight = QFontMetricsF(title).height();
+    const double lineHeight = QFontMetricsF(line).height();
+    const double total = 70 + 14 + titleHeight + 5 + lineHeight;
+    const double top = (area.height() - total) / 2;
+    const QRectF box((area.width() - 70) / 2, top, 70, 70);
+    painter.setBrush(withAlpha(gold, 0.07));
+    painter.setPen(QPen(withAlpha(gold, 0.18), 1));
+    painter.drawRoundedRect(box, 20, 20);
+    drawGlyph(painter, QStringLiteral("account_tree"), QRectF(box.center() - QPointF(17, 17), QSizeF(34, 34)),
+              withAlpha(gold, 0.45));
+    painter.setFont(title);
+    painter.setPen(QColor::fromRgba(kGreyText));
+    painter.drawText(QRectF(0, box.bottom() + 14, area.width(), titleHeight), Qt::AlignHCenter,
+                     QStringLiteral("Kéo node từ thư viện vào đây để bắt đầu"));
+    painter.setFont(line);
+    painter.setPen(QColor::fromRgba(0xFFBBBBBB));
+    painter.drawText(QRectF(0, box.bottom() + 14 + titleHeight + 5, area.width(), lineHeight),
+                     Qt::AlignHCenter, QStringLiteral("Tự do thiết kế pipeline Velantis của bạn"));
+}
+
+void WfCanvasPainter::paintZoomLabel(QPainter& painter, QSizeF area, double zoom)
+{
+    const QFont font = textFont(10, QFont::Normal);
+    const QString text = zoomLabel(zoom);
+    const QFontMetricsF metrics(font);
+    const QSizeF size(metrics.horizontalAdvance(text) + 16, metrics.height() + 8);
+    const QRectF box(QPointF(area.width() - 8 - size.width(), area.height() - 8 - size.height()), size);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, 138));
+    painter.drawRoundedRect(box, 6, 6);
+    painter.setFont(font);
+    painter.setPen(QColor(255, 255, 255, 179));
+    painter.drawText(box, Qt::AlignCenter, text);
+}
+
+} // namespace velantis

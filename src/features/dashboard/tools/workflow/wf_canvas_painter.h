@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QPointF>
+#include <QRectF>
+#include <QSizeF>
+#include <QStaticText>
+#include <QString>
+
+#include <memory>
+
+#include "ui/soft_shadow.h"
+
+class QPainter;
+
+namespace velantis {
+
+class WfNode;
+class WfState;
+struct WfCanvasFields;
+
+// Draws the workflow canvas into a painter whose origin is the canvas area's top-left corner: the
+// screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their
+// ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
+// part is drawn (a wire by the bounds of its curve). A card's picture is decoded once for each node
+// and bytes, at the size it is shown, and its texts are laid out once for each wording; forget() drops
+// what a node left. It changes nothing of what it draws. UI thread only.
+class WfCanvasPainter final {
+public:
+    struct Frame {
+        QSizeF area;
+        const WfState* graph = nullptr;
+        const WfCanvasFields* fields = nullptr;
+        // Opacity of a running card's glow, 0.1..0.5.
+        double pulse = 0.3;
+    };
+
+    WfCanvasPainter();
+    ~WfCanvasPainter();
+
+    void paint(QPainter& painter, const Frame& frame);
+    void forget(const QString& uid);
+    void forgetAll();
+
+    static void paintGrid(QPainter& painter, QSizeF area);
+    // The colour of a wire into `target`: done, failed, running, else the source type's colour.
+    static QColor wireColor(const WfNode& source, const WfNode& target);
+    static QString zoomLabel(double zoom);
+    // The part of the canvas (in canvas units) that an area of that size shows.
+    static QRectF visibleRect(QSizeF area, QPointF pan, double zoom);
+
+private:
+    struct CardLook;
+
+    void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible);
+    void paintFlow(QPainter& painter, const QPainterPath& curve, const QColor& color, double phase);
+    void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
+    void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
+                    double pulse);
+    void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
+    void paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
+    void paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
+    void paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source);
+    void paintEmptyHint(QPainter& painter, QSizeF area);
+    void paintZoomLabel(QPainter& painter, QSizeF area, double zoom);
+    CardLook& lookOf(const WfNode& node);
+    const QImage& ringSprite(const QColor& color);
+
+    QHash<QString, std::shared_ptr<CardLook>> looks_;
+    QHash<QRgb, QImage> rings_;
+    SoftShadow plainShadow_;
+    SoftShadow goldGlow_;
+    SoftShadow doneGlow_;
+    SoftShadow errorGlow_;
+    SoftShadow closeShadow_;
+    QHash<QRgb, std::shared_ptr<SoftShadow>> pulseGlows_;
+};
+
+} // namespace velantis

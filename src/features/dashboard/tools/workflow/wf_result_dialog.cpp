@@ -1,0 +1,194 @@
+#include "features/dashboard/tools/workflow/wf_result_dialog.h"
+
+#include <QBuffer>
+#include <QHBoxLayout>
+#include <QImageReader>
+#include <QLabel>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+#include "core/workflow/wf_media_kind.h"
+#include "core/workflow/wf_node.h"
+#include "features/dashboard/tools/workflow/wf_icons.h"
+#include "ui/app_button.h"
+#include "ui/icon_font.h"
+#include "ui/text_styles.h"
+
+namespace velantis {
+
+namespace {
+
+constexpr int kPadding = 20;
+constexpr QRgb kGreen = 0xFF2E7D32;
+constexpr QRgb kGrey = 0xFF7A7A7A;
+
+QColor tint(const QColor& base, double opacity)
+{
+    QColor color = base;
+    color.setAlphaF(opacity);
+    return color;
+}
+
+// An icon from the workflow table drawn into a label.
+QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
+{
+    auto* label = new QLabel(parent);
+    label->setFixedSize(size, size);
+    if (const char16_t glyph = WfIcons::glyph(name))
+        label->setPixmap(IconFont::icon(glyph, color, size).pixmap(size, size));
+    return label;
+}
+
+// The type's icon in a box tinted with its colour.
+class IconBox final : public QWidget {
+public:
+    IconBox(const QString& icon, const QColor& color, int side, int iconSize, double radius, bool round,
+            QWidget* parent)
+        : QWidget(parent), icon_(icon), color_(color), iconSize_(iconSize), radius_(radius), round_(round)
+    {
+        setFixedSize(side, side);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        if (round_) {
+            QLinearGradient fill(0, 0, width(), height());
+            fill.setColorAt(0, tint(color_, 0.15));
+            fill.setColorAt(1, tint(color_, 0.05));
+            painter.setBrush(fill);
+            painter.drawEllipse(rect());
+        } else {
+            painter.setBrush(tint(color_, 0.12));
+            painter.drawRoundedRect(rect(), radius_, radius_);
+        }
+        const QRectF area((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_, iconSize_);
+        if (const char16_t glyph = WfIcons::glyph(icon_))
+            IconFont::paint(painter, glyph, area, color_);
+    }
+
+private:
+    QString icon_;
+    QColor color_;
+    int iconSize_;
+    double radius_;
+    bool round_;
+};
+
+} // namespace
+
+QString WfResultDialog::sizeText(qsizetype bytes)
+{
+    return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1) + QStringLiteral(" MB");
+}
+
+WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node) : ModalDialog(parent)
+{
+    setObjectName(QStringLiteral("wfResultDialog"));
+    const QColor color = node->blueprint.color;
+    QWidget* card = body();
+    const QSize window = parentWidget() ? parentWidget()->size() : QSize(kMaxWidth, kMaxHeight);
+    const int maxWidth = std::min(kMaxWidth, window.width() - 48);
+    const int maxHeight = std::min(kMaxHeight, window.height() - 48);
+
+    auto* header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(new IconBox(node->blueprint.icon, color, 32, 16, 8, false, card));
+    auto* title = new QLabel(QStringLiteral("Kết quả - ") + node->blueprint.name, card);
+    title->setObjectName(QStringLiteral("wfResultTitle"));
+    TextStyles::apply(title, 15, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    header->addWidget(title, 1);
+    auto* close = new AppButton(QString(), AppButton::Style::Text, card);
+    close->setObjectName(QStringLiteral("wfResultClose"));
+    close->setIconPainter(
+        [](QPainter& painter, const QRectF& area) {
+            IconFont::paint(painter, IconFont::kClose, area, QColor::fromRgba(kGrey));
+        },
+        18);
+    close->setCompact(true);
+    close->setHorizontalPadding(6);
+    header->addWidget(close);
+
+    auto* layout = new QVBoxLayout(card);
+    layout->setContentsMargins(kPadding, kPadding, kPadding, 12);
+    layout->setSpacing(0);
+    layout->addLayout(header);
+    layout->addSpacing(14);
+
+    const bool hasBytes = node->outputBytes && !node->outputBytes->isEmpty();
+    int width = 420;
+    if (!hasBytes) {
+        auto* empty = new QLabel(QStringLiteral("Không có dữ liệu kết quả"), card);
+        empty->setObjectName(QStringLiteral("wfResultEmpty"));
+        TextStyles::apply(empty, 12, QFont::Normal, QColor::fromRgba(kGrey));
+        empty->setAlignment(Qt::AlignCenter);
+        empty->setMinimumHeight(60);
+        layout->addWidget(empty);
+    } else if (WfMediaKind::isVideoNode(*node)) {
+        layout->addWidget(new IconBox(QStringLiteral("videocam"), color, 120, 56, 60, true, card), 0,
+                          Qt::AlignHCenter);
+        layout->addSpacing(16);
+        auto* done = new QLabel(QStringLiteral("Video đã tạo thành công"), card);
+        done->setObjectName(QStringLiteral("wfResultVideoText"));
+        TextStyles::apply(done, 16, QFont::DemiBold, QColor::fromRgba(0xFF1A1A1A));
+        layout->addWidget(done, 0, Qt::AlignHCenter);
+        layout->addSpacing(6);
+        auto* size = new QLabel(sizeText(node->outputBytes->size()), card);
+        size->setObjectName(QStringLiteral("wfResultSize"));
+        TextStyles::apply(size, 13, QFont::Normal, QColor::fromRgba(kGrey));
+        layout->addWidget(size, 0, Qt::AlignHCenter);
+    } else {
+        // Scaled to fit what is left of the dialog's height.
+        const QSize room(maxWidth - 2 * kPadding, maxHeight - 2 * kPadding - 32 - 14 - 14 - 20 - 8 - 40);
+        QBuffer buffer;
+        buffer.setData(*node->outputBytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader reader(&buffer);
+        reader.setAutoTransform(true);
+        QSize shown = reader.size().scaled(room, Qt::KeepAspectRatio);
+        if (reader.size().isValid() && reader.size().width() < shown.width())
+            shown = reader.size();
+        if (shown.isValid())
+            reader.setScaledSize(shown);
+        const QImage picture = reader.read();
+        auto* image = new QLabel(card);
+        image->setObjectName(QStringLiteral("wfResultPicture"));
+        image->setAlignment(Qt::AlignCenter);
+        if (!picture.isNull()) {
+            image->setPixmap(QPixmap::fromImage(picture));
+            width = std::max(width, picture.width() + 2 * kPadding);
+        }
+        layout->addWidget(image);
+    }
+
+    if (hasBytes && WfMediaKind::storesResult(node->blueprint.id)) {
+        layout->addSpacing(14);
+        auto* savedRow = new QWidget(card);
+        savedRow->setObjectName(QStringLiteral("wfResultSaved"));
+        auto* row = new QHBoxLayout(savedRow);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(6);
+        row->addWidget(iconLabel(QStringLiteral("check_circle"), QColor::fromRgba(kGreen), 14, savedRow));
+        auto* saved = new QLabel(QStringLiteral("Đã tự động lưu vào thư viện"), savedRow);
+        TextStyles::apply(saved, 11, QFont::Medium, QColor::fromRgba(kGreen));
+        row->addWidget(saved);
+        layout->addWidget(savedRow, 0, Qt::AlignHCenter);
+    }
+    layout->addSpacing(8);
+    auto* closeText = new AppButton(QStringLiteral("Đóng"), AppButton::Style::Text, card);
+    closeText->setObjectName(QStringLiteral("wfResultCloseText"));
+    closeText->setCompact(true);
+    closeText->setLabelColor(QColor::fromRgba(kGrey));
+    layout->addWidget(closeText, 0, Qt::AlignHCenter);
+
+    card->setFixedWidth(std::min(width, maxWidth));
+    connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
+    connect(closeText, &QAbstractButton::clicked, this, [this] { reject(); });
+}
+
+} // namespace velantis

@@ -1,0 +1,249 @@
+#include "features/dashboard/tools/workflow/wf_top_bar.h"
+
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QPainter>
+#include <QVariantAnimation>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "ui/icon_font.h"
+#include "ui/text_styles.h"
+
+namespace velantis {
+
+namespace {
+
+constexpr QRgb kGold = 0xFFD4A853;
+constexpr QRgb kLightGold = 0xFFE8C97A;
+constexpr QRgb kSaveGold = 0xFFB8922E;
+constexpr QRgb kUnsavedOrange = 0xFFE65100;
+
+void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+{
+    if (const char16_t glyph = WfIcons::glyph(name))
+        IconFont::paint(painter, glyph, area, color);
+}
+
+QColor mix(const QColor& a, const QColor& b, double t)
+{
+    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * t, a.greenF() + (b.greenF() - a.greenF()) * t,
+                            a.blueF() + (b.blueF() - a.blueF()) * t,
+                            a.alphaF() + (b.alphaF() - a.alphaF()) * t);
+}
+
+} // namespace
+
+WfTopButton::WfTopButton(const QString& icon, const QColor& color, QWidget* parent)
+    : QAbstractButton(parent), icon_(icon), color_(color)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedSize(32, 32);
+}
+
+void WfTopButton::setColor(const QColor& color)
+{
+    if (color_ == color)
+        return;
+    color_ = color;
+    update();
+}
+
+void WfTopButton::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QColor fill = color_;
+    fill.setAlphaF(underMouse() ? 0.14 : 0.07);
+    QColor border = color_;
+    border.setAlphaF(0.18);
+    painter.setBrush(fill);
+    painter.setPen(QPen(border, 1));
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+    paintIcon(painter, icon_, QRectF(QPointF(8.5, 8.5), QSizeF(15, 15)), color_);
+}
+
+WfRunPill::WfRunPill(QWidget* parent)
+    : QAbstractButton(parent), change_(new QVariantAnimation(this)), spinner_(new QVariantAnimation(this))
+{
+    setObjectName(QStringLiteral("wfRunButton"));
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(34);
+    change_->setDuration(200);
+    connect(change_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        look_ = value.toDouble();
+        update();
+    });
+    spinner_->setStartValue(0.0);
+    spinner_->setEndValue(360.0);
+    spinner_->setDuration(900);
+    spinner_->setLoopCount(-1);
+    connect(spinner_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
+        spin_ = value.toDouble();
+        update();
+    });
+}
+
+QSize WfRunPill::sizeHint() const
+{
+    QFont bold = font();
+    bold.setPixelSize(12);
+    bold.setWeight(QFont::Bold);
+    const QFontMetrics metrics(bold);
+    const int label = std::max(metrics.horizontalAdvance(QStringLiteral("Chạy Workflow")),
+                               metrics.horizontalAdvance(QStringLiteral("Đang chạy...")));
+    return {2 + 14 + 16 + 6 + label + 20 + 2, 34};
+}
+
+void WfRunPill::setRunning(bool running)
+{
+    if (running_ == running)
+        return;
+    running_ = running;
+    change_->stop();
+    change_->setStartValue(look_);
+    change_->setEndValue(running ? 1.0 : 0.0);
+    change_->start();
+    if (running)
+        spinner_->start();
+    else
+        spinner_->stop();
+}
+
+void WfRunPill::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = QRectF(rect()).adjusted(2, 2, -2, -6);
+    const double radius = pill.height() / 2;
+    // The gold glow fades with the idle look.
+    if (look_ < 1) {
+        for (int i = 3; i >= 1; --i) {
+            QColor glow = QColor::fromRgba(kGold);
+            glow.setAlphaF(0.4 * (1 - look_) / (i * 3.0));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(glow);
+            painter.drawRoundedRect(pill.translated(0, 3).adjusted(-i, -i + 1, i, i), radius + i, radius + i);
+        }
+    }
+    QLinearGradient fill(pill.topLeft(), pill.topRight());
+    fill.setColorAt(0, mix(QColor::fromRgba(kGold), QColor::fromRgba(0xFFAAAAAA), look_));
+    fill.setColorAt(1, mix(QColor::fromRgba(kLightGold), QColor::fromRgba(0xFF888888), look_));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(pill, radius, radius);
+
+    const QString label = running_ ? QStringLiteral("Đang chạy...") : QStringLiteral("Chạy Workflow");
+    QFont font = this->font();
+    font.setPixelSize(12);
+    font.setWeight(QFont::Bold);
+    painter.setFont(font);
+    const QRectF iconBox(pill.left() + 14, pill.center().y() - 8, 16, 16);
+    if (running_) {
+        painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::RoundCap));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawArc(iconBox.adjusted(2, 2, -2, -2), int(-spin_ * 16), 270 * 16);
+    } else {
+        paintIcon(painter, QStringLiteral("play_arrow"), iconBox, Qt::white);
+    }
+    painter.setPen(Qt::white);
+    painter.drawText(
+        QRectF(iconBox.right() + 6, pill.top(), pill.right() - iconBox.right() - 20, pill.height()),
+        Qt::AlignVCenter | Qt::AlignLeft, label);
+}
+
+WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
+    : QWidget(parent), state_(state), chip_(new QLabel(this)), counts_(new QLabel(this)),
+      save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(kSaveGold), this)),
+      deleteNode_(new WfTopButton(QStringLiteral("delete"), QColor::fromRgba(0xFFC62828), this)),
+      run_(new WfRunPill(this))
+{
+    setObjectName(QStringLiteral("wfTopBar"));
+    setFixedHeight(52);
+
+    auto* title = new QLabel(QStringLiteral("Visual Workflow Builder"), this);
+    title->setObjectName(QStringLiteral("wfTitle"));
+    TextStyles::apply(title, 14, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    chip_->setObjectName(QStringLiteral("wfWorkflowChip"));
+    TextStyles::apply(chip_, 10, QFont::DemiBold, QColor::fromRgba(0xFF2E7D32));
+    chip_->setStyleSheet(QStringLiteral("background:#E8F5E9; border-radius:6px; padding:3px 8px;"));
+    counts_->setObjectName(QStringLiteral("wfCounts"));
+    TextStyles::apply(counts_, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));
+
+    auto* folder = new WfTopButton(QStringLiteral("folder_open"), QColor::fromRgba(0xFF0277BD), this);
+    folder->setObjectName(QStringLiteral("wfMyWorkflowsButton"));
+    folder->setToolTip(QStringLiteral("Bộ chế tác của tôi"));
+    save_->setObjectName(QStringLiteral("wfSaveButton"));
+    auto* clear = new WfTopButton(QStringLiteral("delete_sweep"), QColor::fromRgba(0xFF7A7A7A), this);
+    clear->setObjectName(QStringLiteral("wfClearButton"));
+    clear->setToolTip(QStringLiteral("Xóa tất cả"));
+    deleteNode_->setObjectName(QStringLiteral("wfDeleteNodeButton"));
+    deleteNode_->setToolTip(QStringLiteral("Xóa node"));
+    auto* guide = new WfTopButton(QStringLiteral("menu_book"), QColor::fromRgba(0xFF5C6BC0), this);
+    guide->setObjectName(QStringLiteral("wfGuideButton"));
+    guide->setToolTip(QStringLiteral("Hướng dẫn"));
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(16, 0, 16, 1);
+    layout->setSpacing(8);
+    layout->addSpacing(30 + 10); // the gold tile is painted
+    layout->addWidget(title);
+    layout->addSpacing(4);
+    layout->addWidget(chip_);
+    layout->addStretch(1);
+    layout->addWidget(counts_);
+    layout->addSpacing(6);
+    for (QWidget* button :
+         {static_cast<QWidget*>(folder), static_cast<QWidget*>(save_), static_cast<QWidget*>(clear),
+          static_cast<QWidget*>(deleteNode_), static_cast<QWidget*>(guide)})
+        layout->addWidget(button);
+    layout->addSpacing(4);
+    layout->addWidget(run_);
+
+    connect(folder, &QAbstractButton::clicked, &state_, [this] { state_.showMyWorkflows(); });
+    connect(save_, &QAbstractButton::clicked, &state_, [this] { state_.saveWorkflow(); });
+    connect(clear, &QAbstractButton::clicked, &state_, [this] { state_.clearAll(); });
+    connect(deleteNode_, &QAbstractButton::clicked, &state_, [this] { state_.deleteSelected(); });
+    connect(guide, &QAbstractButton::clicked, &state_, [this] { state_.showGuide(); });
+    connect(run_, &QAbstractButton::clicked, &state_, [this] { state_.showRunOptions(); });
+}
+
+void WfTopBar::sync()
+{
+    const WfState& graph = state_.graph();
+    chip_->setVisible(graph.currentWorkflowId().has_value());
+    chip_->setText(graph.currentWorkflowName());
+    counts_->setText(QString::number(graph.persistNodes().size()) + QStringLiteral(" nodes · ") +
+                     QString::number(graph.persistConns().size()) + QStringLiteral(" kết nối"));
+    const bool unsaved = graph.hasUnsavedChanges();
+    save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : kSaveGold));
+    save_->setToolTip(unsaved ? QStringLiteral("Lưu workflow ●") : QStringLiteral("Lưu workflow"));
+    deleteNode_->setVisible(state_.selectedUid.has_value());
+    run_->setRunning(state_.isRunning());
+}
+
+void WfTopBar::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(0xFFE8E4DD));
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF tile(16, (height() - 30) / 2.0, 30, 30);
+    QLinearGradient gold(tile.topLeft(), tile.bottomRight());
+    gold.setColorAt(0, QColor::fromRgba(kGold));
+    gold.setColorAt(1, QColor::fromRgba(kLightGold));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gold);
+    painter.drawRoundedRect(tile, 8, 8);
+    paintIcon(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7), Qt::white);
+}
+
+} // namespace velantis

@@ -1,0 +1,217 @@
+// The workflow tab end to end against the sandbox: a saved workflow written by the operator is opened
+// from "Bộ chế tác của tôi" and run through the program's own services (done cards, the result
+// dialog, both pictures in the gallery), then saved, cleared, opened again and deleted.
+#include <QAbstractButton>
+#include <QApplication>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/app/env_loader.h"
+#include "core/library/image_gallery_service.h"
+#include "core/workflow/wf_node_executor.h"
+#include "core/workflow/wf_product_services.h"
+#include "core/workflow/wf_run_engine.h"
+#include "core/workflow/wf_state.h"
+#include "core/workflow/workflow_service.h"
+#include "features/dashboard/dashboard_app_fixture.h"
+#include "features/dashboard/dashboard_screen_state.h"
+#include "features/dashboard/tool_tab.h"
+#include "features/dashboard/tools/workflow/my_workflows_sheet.h"
+#include "features/dashboard/tools/workflow/wf_name_dialog.h"
+#include "features/dashboard/tools/workflow/wf_result_dialog.h"
+#include "features/dashboard/tools/workflow/wf_run_sheet.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "platform/paths.h"
+#include "support/run_task.h"
+#include "support/test_images.h"
+#include "ui/app_button.h"
+
+namespace velantis::test {
+namespace {
+
+QJsonObject text(const QString& value)
+{
+    return {{"stringValue", value}};
+}
+
+QJsonObject number(double value)
+{
+    return {{"doubleValue", value}};
+}
+
+QJsonObject savedNode(const char* uid, const char* type, double x, double y, QJsonObject extra = {})
+{
+    extra.insert("uid", text(QString::fromLatin1(uid)));
+    extra.insert("bpId", text(QString::fromLatin1(type)));
+    extra.insert("x", number(x));
+    extra.insert("y", number(y));
+    return {{"mapValue", QJsonObject{{"fields", extra}}}};
+}
+
+QJsonObject wire(const char* from, const char* to)
+{
+    return {{"mapValue", QJsonObject{{"fields", QJsonObject{{"from", text(QString::fromLatin1(from))},
+                                                            {"to", text(QString::fromLatin1(to))}}}}}};
+}
+
+class WorkflowSandbox : public DashboardAppFixture {
+protected:
+    void beforeSignIn() override
+    {
+        ASSERT_TRUE(documents.isValid());
+        Paths::setOverride(Paths::Kind::Documents, documents.path());
+        Paths::setOverride(Paths::Kind::Assets, QStringLiteral(VELANTIS_SOURCE_DIR "/data/assets"));
+        ImageGalleryService::instance().resetForTests();
+        EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=%1\n"
+                                                      "CLOUDINARY_CLOUD_NAME=sandbox\n"
+                                                      "CLOUDINARY_UPLOAD_PRESET=unsigned\n"
+                                                      "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
+                                                      "ZARVO_API_KEY=tasks-key\n")
+                                           .arg(sandbox->origin()));
+        executor.install(WfRunEngine::instance());
+        WorkflowService::setBaseUrlForTest(session.documentsBaseUrl());
+    }
+
+    void TearDown() override
+    {
+        DashboardAppFixture::TearDown();
+        ImageGalleryService::instance().resetForTests();
+        EnvLoader::instance().resetForTest();
+    }
+
+    QString workflowsPath() const { return QStringLiteral("users/") + uid + QStringLiteral("/workflows"); }
+
+    WorkflowBuilderScreen* builder() const { return window.findChild<WorkflowBuilderScreen*>(); }
+
+    template <class T> T* waitFor()
+    {
+        T* found = nullptr;
+        const bool seen = QTest::qWaitFor(
+            [&] {
+                found = window.findChild<T*>();
+                return found && found->isVisible();
+            },
+            10000);
+        return seen ? found : nullptr;
+    }
+
+    void click(QWidget* parent, const QString& name)
+    {
+        auto* button = parent->findChild<QAbstractButton*>(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // Opens "Bộ chế tác của tôi" and waits for the sheet.
+    MyWorkflowsSheet* openSheet()
+    {
+        click(builder(), QStringLiteral("wfMyWorkflowsButton"));
+        return waitFor<MyWorkflowsSheet>();
+    }
+
+    QStringList galleryNames()
+    {
+        QStringList names;
+        for (const QFileInfo& file : runTask(ImageGalleryService::instance().getAllImages()))
+            names.append(file.fileName());
+        return names;
+    }
+
+    QTemporaryDir documents;
+    WfProductServices services;
+    WfNodeExecutor executor{WfState::instance(), services};
+};
+
+TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
+{
+    ASSERT_TRUE(session.put(
+        QStringLiteral("users/") + uid,
+        QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
+    const QByteArray garment = solidPng({90, 160}, Qt::red);
+    const QJsonArray nodes{
+        savedNode("clothing", "upload_clothing", 40, 40,
+                  {{"imageBase64", text(QString::fromLatin1(garment.toBase64()))}}),
+        savedNode("model", "select_model", 40, 300),
+        savedNode("scene", "select_background", 40, 440),
+        savedNode("tryon", "tryon", 340, 200),
+        savedNode("out", "output_image", 620, 200),
+    };
+    const QJsonArray wires{wire("clothing", "tryon"), wire("model", "tryon"), wire("scene", "tryon"),
+                           wire("tryon", "out")};
+    ASSERT_TRUE(session.put(
+        workflowsPath() + QStringLiteral("/w1"),
+        QJsonObject{{"name", text(QStringLiteral("Thử đồ"))},
+                    {"updatedAt", QJsonObject{{"timestampValue", "2025-01-01T00:00:00Z"}}},
+                    {"nodes", QJsonObject{{"arrayValue", QJsonObject{{"values", nodes}}}}},
+                    {"connections", QJsonObject{{"arrayValue", QJsonObject{{"values", wires}}}}}}));
+
+    dashboard()->state()->showTab(ToolTab::workflow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    WfState& graph = WfState::instance();
+
+    MyWorkflowsSheet* sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->list().size(), 1);
+    click(sheet, QStringLiteral("myWorkflowOpen"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, 10000));
+    EXPECT_EQ(graph.currentWorkflowName(), QStringLiteral("Thử đồ"));
+    EXPECT_EQ(graph.node(QStringLiteral("clothing"))->outputBytes, garment);
+
+    builder()->state()->showRunOptions();
+    WfRunSheet* runSheet = waitFor<WfRunSheet>();
+    ASSERT_NE(runSheet, nullptr);
+    QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
+    WfResultDialog* result = waitFor<WfResultDialog>();
+    ASSERT_NE(result, nullptr) << WfRunEngine::instance().statusText().toStdString();
+    for (const auto& node : graph.persistNodes())
+        EXPECT_TRUE(node->done && !node->error) << node->uid.toStdString();
+    EXPECT_NE(result->findChild<QWidget*>(QStringLiteral("wfResultSaved")), nullptr);
+    result->reject();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const QStringList names = galleryNames().filter(QStringLiteral("wf-"));
+            return names.filter(QStringLiteral("wf-tryon")).size() == 1 &&
+                   names.filter(QStringLiteral("wf-output")).size() == 1;
+        },
+        10000))
+        << galleryNames().join(',').toStdString();
+
+    // Saved under a new name: the same document is updated.
+    click(builder(), QStringLiteral("wfSaveButton"));
+    WfNameDialog* name = waitFor<WfNameDialog>();
+    ASSERT_NE(name, nullptr);
+    name->field()->setText(QStringLiteral("  Thử đồ 2  "));
+    QTest::mouseClick(name->saveButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return session.fields(workflowsPath() + QStringLiteral("/w1"))
+                       .value_or(QVariantMap())
+                       .value("name") == QStringLiteral("Thử đồ 2");
+        },
+        10000));
+    EXPECT_EQ(graph.currentWorkflowId(), QStringLiteral("w1"));
+
+    click(builder(), QStringLiteral("wfClearButton"));
+    EXPECT_TRUE(graph.persistNodes().isEmpty());
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    click(sheet, QStringLiteral("myWorkflowOpen"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, 10000));
+
+    sheet = openSheet();
+    ASSERT_NE(sheet, nullptr);
+    click(sheet, QStringLiteral("myWorkflowDelete"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->list().isEmpty(); }, 10000));
+    EXPECT_FALSE(session.fields(workflowsPath() + QStringLiteral("/w1")).has_value());
+    EXPECT_EQ(graph.persistNodes().size(), 5) << "deleting leaves the open graph";
+}
+
+} // namespace
+} // namespace velantis::test

@@ -1,0 +1,377 @@
+// The workflow screen driven by mouse events: palette drops, the menu, the status line during a run,
+// a visit that starts mid-run, the run sheet, the result dialog, the name dialog and the saved
+// workflows sheet.
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "core/workflow/wf_save_controller.h"
+#include "core/workflow/workflow_service.h"
+#include "features/dashboard/tools/workflow/my_workflows_sheet.h"
+#include "features/dashboard/tools/workflow/wf_context_menu.h"
+#include "features/dashboard/tools/workflow/wf_name_dialog.h"
+#include "features/dashboard/tools/workflow/wf_palette.h"
+#include "features/dashboard/tools/workflow/wf_result_dialog.h"
+#include "features/dashboard/tools/workflow/wf_run_sheet.h"
+#include "features/dashboard/tools/workflow/wf_status_bar.h"
+#include "features/dashboard/tools/workflow/wf_top_bar.h"
+#include "features/dashboard/workflow/workflow_screen_fixture.h"
+#include "support/test_images.h"
+#include "ui/app_button.h"
+#include "ui/snack_bar.h"
+
+namespace velantis {
+namespace {
+
+using test::WorkflowScreenFixture;
+
+class WorkflowScreenTest : public WorkflowScreenFixture {
+protected:
+    WfPaletteEntry* entry(const QString& id) const
+    {
+        for (WfPaletteEntry* candidate : state().palette()->visibleEntries())
+            if (candidate->blueprint().id == id)
+                return candidate;
+        return nullptr;
+    }
+
+    // Presses on an entry at `grab`, carries it so that the pointer ends at `screenPoint` of the
+    // builder screen, and releases there.
+    void carry(WfPaletteEntry* from, QPoint grab, QPoint screenPoint)
+    {
+        mouse(from, QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+        const QPoint target = from->mapFrom(screen, screenPoint);
+        mouse(from, QEvent::MouseMove, (grab + target) / 2, Qt::NoButton, Qt::LeftButton);
+        mouse(from, QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
+        ASSERT_TRUE(from->isDragging());
+        EXPECT_DOUBLE_EQ(from->shownOpacity(), 0.3);
+        ASSERT_NE(from->copy(), nullptr);
+        EXPECT_EQ(from->copy()->mapTo(screen, QPoint(6, 3)),
+                  screenPoint - grab + QPoint(0, WfPaletteEntry::kCardTop))
+            << "the grabbed point stays under the pointer";
+        mouse(from, QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
+    }
+
+    template <class T> T* overlay() const { return window.findChild<T*>(); }
+};
+
+TEST_F(WorkflowScreenTest, PaletteDropLandsWhereTheCopysCornerIsAndOutsideAddsNothing)
+{
+    showScreen();
+    ASSERT_EQ(canvas()->mapTo(screen, QPoint(0, 0)), QPoint(180, 52));
+    state().zoom = 2.0;
+    state().pan = QPointF(-100, 40);
+    WfPaletteEntry* upload = entry(QStringLiteral("upload_clothing"));
+    ASSERT_NE(upload, nullptr);
+
+    carry(upload, {20, 15}, {700, 400});
+    ASSERT_EQ(graph().persistNodes().size(), 1);
+    // Copy's top-left (680, 388), less the canvas offset and the pan, over the zoom.
+    EXPECT_EQ(graph().persistNodes()[0]->position, QPointF((680 - 180 + 100) / 2.0, (388 - 52 - 40) / 2.0));
+    EXPECT_EQ(graph().persistNodes()[0]->blueprint.id, QStringLiteral("upload_clothing"));
+    EXPECT_FALSE(upload->isDragging());
+    EXPECT_DOUBLE_EQ(upload->shownOpacity(), 1.0);
+
+    carry(upload, {20, 15}, {90, 400});
+    EXPECT_EQ(graph().persistNodes().size(), 1) << "released over the palette";
+    EXPECT_DOUBLE_EQ(upload->shownOpacity(), 1.0);
+    EXPECT_EQ(window.findChild<QWidget*>(QStringLiteral("wfDragCopy")), nullptr);
+}
+
+TEST_F(WorkflowScreenTest, RightClickMenu)
+{
+    showScreen();
+    // An empty graph: the menu opens with its run entry disabled.
+    mouse(canvas(), QEvent::MouseButtonPress, {300, 200}, Qt::RightButton, Qt::RightButton);
+    WfContextMenu* menu = overlay<WfContextMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isVisible());
+    EXPECT_FALSE(menu->isRunEnabled());
+    mouse(menu, QEvent::MouseButtonPress, menu->rowRect(3).center(), Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(menu->isVisible()) << "the disabled entry takes no click";
+    EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
+
+    // "Thêm Prompt" adds a prompt node at the canvas point where the menu opened.
+    mouse(menu, QEvent::MouseButtonPress, menu->rowRect(0).center(), Qt::LeftButton, Qt::LeftButton);
+    ASSERT_EQ(graph().persistNodes().size(), 1);
+    EXPECT_EQ(graph().persistNodes()[0]->blueprint.id, QStringLiteral("text_prompt"));
+    EXPECT_EQ(graph().persistNodes()[0]->position, QPointF(300, 200));
+    flush();
+    EXPECT_EQ(overlay<WfContextMenu>(), nullptr);
+
+    // Over a card: no menu.
+    mouse(canvas(), QEvent::MouseButtonPress, {320, 230}, Qt::RightButton, Qt::RightButton);
+    EXPECT_EQ(overlay<WfContextMenu>(), nullptr);
+
+    // A click outside closes it without a choice; Escape too.
+    mouse(canvas(), QEvent::MouseButtonPress, {700, 400}, Qt::RightButton, Qt::RightButton);
+    menu = overlay<WfContextMenu>();
+    ASSERT_NE(menu, nullptr);
+    EXPECT_TRUE(menu->isRunEnabled());
+    mouse(menu, QEvent::MouseButtonPress, menu->menuRect().topLeft() - QPoint(20, 20), Qt::LeftButton,
+          Qt::LeftButton);
+    flush();
+    EXPECT_EQ(overlay<WfContextMenu>(), nullptr);
+    EXPECT_EQ(graph().persistNodes().size(), 1);
+}
+
+TEST_F(WorkflowScreenTest, ASaveEndingDuringARunLeavesTheRunsStatus)
+{
+    showScreen();
+    holdRuns();
+    add("gen_image", {100, 100});
+    WfRunEngine::instance().runWorkflow(false);
+    QApplication::processEvents();
+    const QString running = WfRunEngine::instance().statusText();
+    ASSERT_FALSE(running.isEmpty());
+    EXPECT_EQ(state().statusBar()->text(), running);
+    EXPECT_TRUE(state().statusBar()->showsIndicators());
+
+    WfSaveController& save = WfSaveController::instance();
+    emit save.statusTextChanged(QStringLiteral("Đang lưu workflow..."));
+    EXPECT_EQ(state().statusBar()->text(), QStringLiteral("Đang lưu workflow..."));
+    emit save.statusTextChanged(QString());
+    EXPECT_EQ(state().statusBar()->text(), running);
+    EXPECT_TRUE(state().statusBar()->isVisible());
+}
+
+TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)
+{
+    holdRuns();
+    add("gen_image", {100, 100});
+    WfRunEngine::instance().runWorkflow(false);
+    QApplication::processEvents();
+    showScreen();
+
+    EXPECT_EQ(state().statusBar()->text(), WfRunEngine::instance().statusText());
+    EXPECT_TRUE(state().statusBar()->showsIndicators());
+    EXPECT_TRUE(state().topBar()->findChild<WfRunPill*>()->isRunning());
+    // The dots move: the phase advances between frames.
+    const double before = state().flowPhase;
+    QTest::qWait(120);
+    EXPECT_NE(state().flowPhase, before);
+
+    state().showRunOptions();
+    EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
+    mouse(canvas(), QEvent::MouseButtonPress, {600, 400}, Qt::RightButton, Qt::RightButton);
+    ASSERT_NE(overlay<WfContextMenu>(), nullptr);
+    EXPECT_FALSE(overlay<WfContextMenu>()->isRunEnabled());
+}
+
+TEST_F(WorkflowScreenTest, RunSheetOffersWhatTheGraphAllowsAndStartsTheChoice)
+{
+    showScreen();
+    holdRuns();
+    for (const char* type : {"upload_clothing", "upload_model", "upload_bg"})
+        add(type, {50, 50})->outputBytes = test::solidPng(QSize(8, 8));
+    const auto tryon = add("tryon", {400, 100});
+
+    state().showRunOptions();
+    WfRunSheet* sheet = overlay<WfRunSheet>();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("wfRunSheetCount"))->text(),
+              QStringLiteral("0/1 node đã có kết quả"));
+    ASSERT_EQ(sheet->tiles().size(), 1);
+    EXPECT_EQ(sheet->tiles()[0]->option().title, QStringLiteral("Chạy tất cả từ đầu"));
+    // A tap on the barrier closes it.
+    mouse(sheet, QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+    flush();
+    EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
+
+    state().selectedUid = tryon->uid;
+    state().showRunOptions();
+    sheet = overlay<WfRunSheet>();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->tiles().size(), 2);
+    EXPECT_EQ(sheet->tiles()[1]->option().subtitle, QStringLiteral("Bắt đầu từ \"AI Try-On\""));
+    // The sheet lies on the window's bottom edge.
+    EXPECT_EQ(sheet->body()->geometry().bottom(), window.height() - 1);
+    QTest::mouseClick(sheet->tiles()[0], Qt::LeftButton);
+    flush();
+    EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
+    EXPECT_TRUE(WfRunEngine::instance().isRunning());
+}
+
+TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSavedLineByType)
+{
+    showScreen();
+    struct Case {
+        const char* type;
+        QByteArray bytes;
+        const char* shows;
+        bool savedLine;
+    };
+    const QByteArray video(3 * 1024 * 1024, '\0');
+    const QByteArray picture = test::solidPng(QSize(40, 30));
+    const Case cases[] = {
+        {"gen_video", video, "wfResultSize", true},
+        {"output_image", picture, "wfResultPicture", true},
+        {"tryon", {}, "wfResultEmpty", false},
+        {"remove_bg", picture, "wfResultPicture", false},
+        {"upload_clothing", picture, "wfResultPicture", false},
+        {"multi_angle", picture, "wfResultPicture", true},
+    };
+    for (const Case& c : cases) {
+        auto node = std::make_shared<WfNode>(QStringLiteral("n"),
+                                             *WfBlueprint::byId(QString::fromLatin1(c.type)), QPointF());
+        if (!c.bytes.isEmpty())
+            node->outputBytes = c.bytes;
+        state().showResultDialog(node);
+        WfResultDialog* dialog = overlay<WfResultDialog>();
+        ASSERT_NE(dialog, nullptr) << c.type;
+        EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("wfResultTitle"))->text(),
+                  QStringLiteral("Kết quả - ") + node->blueprint.name);
+        QWidget* shown = dialog->findChild<QWidget*>(QString::fromLatin1(c.shows));
+        ASSERT_NE(shown, nullptr) << c.type;
+        if (QString::fromLatin1(c.shows) == QLatin1String("wfResultSize")) {
+            EXPECT_EQ(static_cast<QLabel*>(shown)->text(), QStringLiteral("3.0 MB"));
+            EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultPicture")), nullptr);
+        }
+        if (QString::fromLatin1(c.shows) == QLatin1String("wfResultPicture")) {
+            EXPECT_FALSE(static_cast<QLabel*>(shown)->pixmap().isNull()) << c.type;
+        }
+        EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaved")) != nullptr, c.savedLine)
+            << c.type;
+        QTest::mouseClick(dialog->findChild<AppButton*>(QStringLiteral("wfResultCloseText")), Qt::LeftButton);
+        flush();
+        EXPECT_EQ(overlay<WfResultDialog>(), nullptr);
+    }
+}
+
+TEST_F(WorkflowScreenTest, ResultRequestedAfterTheScreenWentOpensNothing)
+{
+    showScreen();
+    delete screen;
+    screen = nullptr;
+    auto node = std::make_shared<WfNode>(QStringLiteral("n"),
+                                         *WfBlueprint::byId(QStringLiteral("output_image")), QPointF());
+    emit WfRunEngine::instance().resultDialogRequested(node);
+    EXPECT_EQ(overlay<WfResultDialog>(), nullptr);
+}
+
+TEST_F(WorkflowScreenTest, TopBarFollowsTheGraphAndTheVisit)
+{
+    showScreen();
+    auto* counts = state().topBar()->findChild<QLabel*>(QStringLiteral("wfCounts"));
+    EXPECT_EQ(counts->text(), QStringLiteral("0 nodes · 0 kết nối"));
+    auto* deleteNode = state().topBar()->findChild<WfTopButton*>(QStringLiteral("wfDeleteNodeButton"));
+    EXPECT_FALSE(deleteNode->isVisible());
+    const auto a = add("gen_image", {100, 100});
+    const auto b = add("output_image", {400, 100});
+    graph().addConnection({a->uid, b->uid});
+    EXPECT_EQ(counts->text(), QStringLiteral("2 nodes · 1 kết nối"));
+
+    // A tap on a card selects it and shows "Xóa node"; the button deletes it.
+    mouse(canvas(), QEvent::MouseButtonPress, {150, 130}, Qt::LeftButton, Qt::LeftButton);
+    mouse(canvas(), QEvent::MouseButtonRelease, {150, 130}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_TRUE(deleteNode->isVisible());
+    auto* save = state().topBar()->findChild<WfTopButton*>(QStringLiteral("wfSaveButton"));
+    EXPECT_EQ(save->toolTip(), QStringLiteral("Lưu workflow"));
+    // The release restarted the 2 s timer: the save button turns orange.
+    clock.advance(std::chrono::milliseconds(2000));
+    QApplication::processEvents();
+    EXPECT_TRUE(graph().hasUnsavedChanges());
+    EXPECT_EQ(save->toolTip(), QStringLiteral("Lưu workflow ●"));
+    EXPECT_EQ(save->color().rgba(), 0xFFE65100);
+
+    QTest::mouseClick(deleteNode, Qt::LeftButton);
+    EXPECT_EQ(counts->text(), QStringLiteral("1 nodes · 0 kết nối"));
+    EXPECT_FALSE(deleteNode->isVisible());
+
+    // Palette sections: INPUT open with five cards; AI opens alone; AI again closes all.
+    EXPECT_EQ(state().palette()->visibleEntries().size(), 5);
+    QTest::mouseClick(state().palette()->findChild<QAbstractButton*>(QStringLiteral("wfSection_AI")),
+                      Qt::LeftButton);
+    EXPECT_EQ(state().palette()->visibleEntries().size(), 5);
+    EXPECT_EQ(state().palette()->visibleEntries()[0]->blueprint().id, QStringLiteral("tryon"));
+    QTest::mouseClick(state().palette()->findChild<QAbstractButton*>(QStringLiteral("wfSection_AI")),
+                      Qt::LeftButton);
+    EXPECT_TRUE(state().palette()->visibleEntries().isEmpty());
+}
+
+TEST_F(WorkflowScreenTest, NameDialogFocusesItsFieldAndTapOutsideIsCancel)
+{
+    showScreen();
+    graph().setCurrentWorkflow(std::nullopt, QStringLiteral("Mẫu cũ"));
+    const auto asked = state().saveWorkflow();
+    QApplication::processEvents();
+    WfNameDialog* dialog = overlay<WfNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->field()->text(), QStringLiteral("Mẫu cũ"));
+    EXPECT_TRUE(dialog->field()->hasFocus());
+    mouse(dialog, QEvent::MouseButtonPress, {3, 3}, Qt::LeftButton, Qt::LeftButton);
+    flush();
+    EXPECT_EQ(overlay<WfNameDialog>(), nullptr);
+    EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Mẫu cũ"));
+    EXPECT_TRUE(WfSaveController::instance().statusText().isEmpty()) << "no save started";
+}
+
+TEST_F(WorkflowScreenTest, MyWorkflowsSheetCountsRowsAndShowsItsEmptyState)
+{
+    showScreen();
+    const QDateTime now = clock.now();
+    SavedWorkflow older{QStringLiteral("w1"), QStringLiteral("Pipeline A"), now.addSecs(-3 * 3600), {}, {}};
+    older.nodes = {{{"uid", "a"}, {"bpId", "note"}}, {{"uid", "b"}, {"bpId", "gone_type"}}};
+    SavedWorkflow newer{QStringLiteral("w2"), QStringLiteral("Pipeline B"), now.addSecs(-20), {}, {}};
+    auto* sheet = new MyWorkflowsSheet(screen, {newer, older});
+    sheet->open();
+    EXPECT_EQ(sheet->findChild<QLabel*>(QStringLiteral("myWorkflowsCount"))->text(),
+              QStringLiteral("2 workflow"));
+    const auto details = sheet->findChildren<QLabel*>(QStringLiteral("myWorkflowDetail"));
+    ASSERT_EQ(details.size(), 2);
+    EXPECT_EQ(details[0]->text(), QStringLiteral("0 nodes · vừa xong"));
+    EXPECT_EQ(details[1]->text(), QStringLiteral("2 nodes · 3 giờ trước"));
+    EXPECT_FALSE(sheet->findChild<QLabel*>(QStringLiteral("myWorkflowsEmpty"))->isVisible());
+
+    // Signed out, the database refuses: the row stays and the message says so.
+    QTest::mouseClick(sheet->findChildren<QAbstractButton*>(QStringLiteral("myWorkflowDelete"))[0],
+                      Qt::LeftButton);
+    QTRY_VERIFY(SnackBar::current(screen) != nullptr);
+    EXPECT_EQ(SnackBar::current(screen)->text(), QStringLiteral("Xóa thất bại \"Pipeline B\""));
+    EXPECT_EQ(SnackBar::current(screen)->kind(), SnackBar::Kind::Charcoal);
+    EXPECT_EQ(sheet->list().size(), 2);
+    sheet->reject();
+    QApplication::processEvents();
+
+    auto* empty = new MyWorkflowsSheet(screen, {});
+    empty->open();
+    EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("myWorkflowsCount"))->text(),
+              QStringLiteral("0 workflow"));
+    EXPECT_TRUE(empty->findChild<QLabel*>(QStringLiteral("myWorkflowsEmpty"))->isVisible());
+    EXPECT_EQ(empty->findChild<QLabel*>(QStringLiteral("myWorkflowsEmpty"))->text(),
+              QStringLiteral("Chưa có workflow nào được lưu"));
+}
+
+QCoro::Task<std::optional<QString>> tokenAfter(AsyncResult<bool> gate)
+{
+    co_await gate;
+    co_return std::nullopt;
+}
+
+TEST_F(WorkflowScreenTest, AFailedListingOpensNoSheetAndAPressDuringTheListingOpensNothingMore)
+{
+    showScreen();
+    // The listing waits for a sign-in token that never comes.
+    const AsyncResult<bool> tokenGate;
+    gates->append(tokenGate);
+    WorkflowService::setAuthForTest([] { return std::optional<QString>(QStringLiteral("u1")); },
+                                    [tokenGate] { return tokenAfter(tokenGate); });
+    QAbstractButton* open =
+        state().topBar()->findChild<QAbstractButton*>(QStringLiteral("wfMyWorkflowsButton"));
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_TRUE(state().isListing());
+    QTest::mouseClick(open, Qt::LeftButton);
+    tokenGate.resolve(true);
+    flush();
+    EXPECT_FALSE(state().isListing());
+    EXPECT_EQ(overlay<MyWorkflowsSheet>(), nullptr);
+    ASSERT_NE(SnackBar::current(screen), nullptr);
+    EXPECT_TRUE(SnackBar::current(screen)->text().startsWith(QStringLiteral("Tải danh sách thất bại: ")))
+        << SnackBar::current(screen)->text().toStdString();
+}
+
+} // namespace
+} // namespace velantis
