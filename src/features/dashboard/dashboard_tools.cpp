@@ -17,7 +17,6 @@
 #include "features/dashboard/tools/multi_angle/multi_angle_panel.h"
 #include "features/dashboard/tools/photo_library/photo_library_panel.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_screen.h"
-#include "features/dashboard/tools/tool_placeholder.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/settings/settings_screen.h"
@@ -111,12 +110,6 @@ QWidget* workflow(DashboardScreenState&)
 QWidget* creditStore(DashboardScreenState&)
 {
     return new CreditScreen(CreditScreen::Mode::Embedded);
-}
-
-template <int Tab> QWidget* placeholder(DashboardScreenState&)
-{
-    const DashboardToolEntry& entry = DashboardTools::forTab(Tab);
-    return new ToolPlaceholder(entry.icon, entry.title);
 }
 
 } // namespace

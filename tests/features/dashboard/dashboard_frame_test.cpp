@@ -13,7 +13,6 @@
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
-#include "features/dashboard/tools/tool_placeholder.h"
 #include "ui/lottie_view.h"
 
 namespace velantis::test {
