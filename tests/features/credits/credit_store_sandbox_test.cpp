@@ -248,6 +248,11 @@ TEST_F(CreditStoreSandbox, OneTransferHoldingTwoCodesPaysOneOfTwoPages)
         EXPECT_FALSE(*waiting.result);
     }
     paidOnce();
+    EXPECT_TRUE(waiting.page->findChild<QWidget*>(QStringLiteral("paymentWaiting"))->isVisible());
+    const QString folder = QStringLiteral(VELANTIS_SCREENSHOT_DIR);
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_TRUE(
+        waiting.window->grab().save(QDir(folder).filePath(QStringLiteral("payment_transfer_spent.png"))));
 }
 
 } // namespace
