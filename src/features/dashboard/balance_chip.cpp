@@ -1,10 +1,11 @@
 #include "features/dashboard/balance_chip.h"
 
-#include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QtMath>
 
 #include "core/theme/app_theme.h"
 #include "ui/icon_font.h"
@@ -37,6 +38,7 @@ BalanceChip::BalanceChip(Form form, QWidget* parent) : QWidget(parent), form_(fo
                                         : QStringLiteral("topBarBalanceChip"));
     setCursor(Qt::PointingHandCursor);
     setAttribute(Qt::WA_Hover);
+    setMinimumWidth(sizeHint().width());
 }
 
 void BalanceChip::setBalance(int balance)
@@ -44,6 +46,9 @@ void BalanceChip::setBalance(int balance)
     if (balance == balance_)
         return;
     balance_ = balance;
+    // Never narrower than its text, whether or not a layout has run since: a layout that was waiting
+    // to run when the value came can keep the width of the previous, shorter number.
+    setMinimumWidth(sizeHint().width());
     updateGeometry();
     update();
 }
@@ -55,7 +60,7 @@ QString BalanceChip::text() const
 
 QSize BalanceChip::sizeHint() const
 {
-    const int textWidth = QFontMetrics(numberFont(form_)).horizontalAdvance(text());
+    const int textWidth = qCeil(QFontMetricsF(numberFont(form_)).horizontalAdvance(text()));
     const int extra = form_ == Form::Sidebar ? glyphSize(form_) + 8 : 0;
     return {12 + glyphSize(form_) + 8 + textWidth + extra + 12, form_ == Form::Sidebar ? 40 : 36};
 }

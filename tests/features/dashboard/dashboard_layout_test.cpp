@@ -5,6 +5,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 
+#include "core/account/credit_service.h"
 #include "features/dashboard/balance_chip.h"
 #include "features/dashboard/nav_item_view.h"
 #include "features/dashboard/one_click/one_click_fixture.h"
@@ -250,6 +251,49 @@ TEST_F(DashboardLayout, TheSidebarsListFitsTheSmallestWindowAndScrollsInAShorter
         delete window;
         window = nullptr;
     }
+}
+
+// The span of text pixels drawn between `left` and `right` on `chip`: its drawn width.
+int drawnTextWidth(BalanceChip* chip, int left, int right)
+{
+    const QImage image = chip->grab().toImage();
+    int first = -1;
+    int last = -1;
+    for (int x = left; x < right; ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 200) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? 0 : last - first + 1;
+}
+
+TEST_F(DashboardLayout, BothBalanceChipsShowTheirWholeNumberAfterEachChange)
+{
+    open(true, QSize(900, 700));
+    for (const int balance : {50, 12345, 7, 1000000}) {
+        emit CreditService::instance().creditsStream(balance);
+        settle();
+        for (const QString& name :
+             {QStringLiteral("topBarBalanceChip"), QStringLiteral("sidebarBalanceChip")}) {
+            auto* chip = find<BalanceChip>(name);
+            ASSERT_NE(chip, nullptr);
+            ASSERT_EQ(chip->text(), QString::number(balance) + QStringLiteral(" xu"));
+            EXPECT_GE(chip->width(), chip->sizeHint().width()) << name.toStdString() << " " << balance;
+            QFont font;
+            font.setPixelSize(name.startsWith(QLatin1String("top")) ? 14 : 13);
+            font.setWeight(QFont::Bold);
+            const int expected = qRound(QFontMetricsF(font).tightBoundingRect(chip->text()).width());
+            // The text starts after the coin (12 + 18 + 8) and, in the sidebar, ends before the add glyph.
+            const int right = chip->width() - (name.startsWith(QLatin1String("top")) ? 4 : 12 + 18 + 4);
+            EXPECT_NEAR(drawnTextWidth(chip, 12 + 18 + 4, right), expected, 3)
+                << name.toStdString() << " draws \"" << chip->text().toStdString() << "\" whole";
+        }
+    }
+    shoot(QStringLiteral("layout_balance_chips_900x700"));
 }
 
 TEST_F(DashboardLayout, EveryScrollBarIsTheThemesSlimOne)
