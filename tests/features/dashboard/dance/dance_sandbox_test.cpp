@@ -64,7 +64,7 @@ TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
     tool.pickDancePerson();
     tool.pickDanceMotionVideo();
     ASSERT_TRUE(QTest::qWaitFor([&] { return tool.dancePersonImage && tool.motionPlayer; }, 5000));
-    tool.motionDurationSeconds = 2; // the clip's length, whatever the virtual half second saw
+    EXPECT_EQ(tool.motionDurationSeconds, 2) << "measured once the clip is open";
 
     tool.generateDance();
     ASSERT_TRUE(

@@ -307,7 +307,7 @@ TEST(DanceToolMotion, ARealClipWithAnAwkwardNameLoopsAndCountsItsSeconds)
     tool.danceResultPath = QStringLiteral("/old.mp4");
     tool.danceStatus = QStringLiteral("Lỗi: cũ");
 
-    runTask(tool.pickDanceMotionVideo()); // the system clock: a real half second for the length to be known
+    runTask(tool.pickDanceMotionVideo()); // on the system clock: the length is read once the clip is open
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls().front().title, QStringLiteral("Chọn video tham chiếu chuyển động"));
     ASSERT_TRUE(tool.motionPlayer);
@@ -318,6 +318,13 @@ TEST(DanceToolMotion, ARealClipWithAnAwkwardNameLoopsAndCountsItsSeconds)
     EXPECT_FALSE(tool.danceResultPath);
     EXPECT_TRUE(tool.danceStatus.isEmpty());
     ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.motionPlayer->frameImage().isNull(); }, 5000));
+
+    // A second clip picked while the first plays is measured as well: the first one's player, let go,
+    // must not hold up the opening of the next.
+    dialogs.queueOpenFile(awkward);
+    runTask(tool.pickDanceMotionVideo());
+    ASSERT_TRUE(tool.motionPlayer);
+    EXPECT_EQ(tool.motionDurationSeconds, 2);
 
     // What cannot be played has no known length: it counts as five seconds.
     dialogs.queueOpenFile(clip.writeFile(QStringLiteral("notes.mp4"), QByteArrayLiteral("not a video")));

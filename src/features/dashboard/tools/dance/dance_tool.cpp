@@ -14,6 +14,7 @@
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "ui/async_result.h"
 #include "ui/media_player.h"
 #include "ui/worker_thread.h"
 
@@ -74,12 +75,28 @@ std::unique_ptr<MediaPlayer> loopingPlayer(const QString& path)
     return player;
 }
 
+// Paused, not stopped: stopping a playing pipeline holds the media thread that every player shares
+// for up to a second, and a clip opened meanwhile (the next motion video) would wait behind it.
 void stopAndRelease(std::unique_ptr<MediaPlayer>& player)
 {
-    if (player) {
-        player->stop();
-        player.reset();
-    }
+    if (player)
+        player.release()->release();
+}
+
+// Completes once `player` knows the length of its media (it has loaded it), has failed to, or `limit`
+// has passed on the Clock, whichever comes first. Opening takes from a tenth of a second to a couple
+// of seconds (the first video of the run), longer while the media thread is busy.
+QCoro::Task<void> untilMeasured(MediaPlayer* player, std::chrono::milliseconds limit)
+{
+    if (player->isLoaded())
+        co_return;
+    const AsyncResult<bool> measured;
+    QObject watch; // the connections and the limit end with this frame
+    QObject::connect(player, &MediaPlayer::loaded, &watch, [measured] { measured.resolve(true); });
+    QObject::connect(player, &MediaPlayer::errorOccurred, &watch, [measured] { measured.resolve(false); });
+    const std::unique_ptr<PeriodicTimer> timer =
+        Clock::instance().every(limit, &watch, [measured] { measured.resolve(false); });
+    co_await measured;
 }
 
 } // namespace
@@ -178,7 +195,7 @@ QCoro::Task<void> DanceTool::pickDanceMotionVideo()
         co_return;
     update([this] { stopAndRelease(motionPlayer); });
     std::unique_ptr<MediaPlayer> player = loopingPlayer(*path);
-    co_await Clock::instance().delay(std::chrono::milliseconds(kProbeDelayMs));
+    co_await untilMeasured(player.get(), std::chrono::milliseconds(kLengthWaitMs));
     if (!self)
         co_return; // the new player goes with this frame
     const int seconds = motionSeconds(player->duration());

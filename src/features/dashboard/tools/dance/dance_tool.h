@@ -26,8 +26,9 @@ class MediaPlayerView;
 // library, then charges: a failure before the charge costs nothing, and the status says "(-P xu)"
 // only when the charge went through. One run at a time, a press while the balance is read included.
 // The players exist only while a video is loaded into them and are made only while the tool lives;
-// release() stops each before letting it go. The video surfaces are the panel's views of the players,
-// noted here while they show them. UI thread only.
+// each is paused and let go once settled (MediaPlayer::release()). A picked motion video is measured
+// once its player has opened it (at most kLengthWaitMs). The video surfaces are the panel's views of
+// the players, noted here while they show them. UI thread only.
 class DanceTool final : public DashboardTool {
     Q_OBJECT
 public:
@@ -52,7 +53,8 @@ public:
         static Services product();
     };
 
-    static constexpr int kProbeDelayMs = 500;
+    // The longest wait for a picked motion video's length; unknown by then, it counts as kUnknownSeconds.
+    static constexpr int kLengthWaitMs = 5000;
     static constexpr int kUnknownSeconds = 5;
 
     DanceTool(Services services, QObject* parent);
@@ -73,7 +75,7 @@ public:
     // Seconds × the rate of the quality (the 720p rate for exactly "720p", else the 1080p rate).
     static qint64 priceFor(qint64 seconds, const QString& resolution);
 
-    // Stops and lets go of the players that exist.
+    // Pauses and lets go of the players that exist.
     void release();
 
     std::optional<QByteArray> dancePersonImage;
