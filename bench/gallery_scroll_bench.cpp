@@ -1,7 +1,9 @@
 // The AI image gallery over 10 000 images: the tab is opened and its grid scrolled to the end, a
 // page per frame, while every gap between two turns of the UI thread's event loop is measured. Prints
 // the longest gap (the longest stall of the window) with the UI thread's own processor time in it,
-// and the time to the first shown listing; the tab's first opening in the process is reported apart.
+// and the time to the first shown listing; the tab's first opening in the process is reported apart
+// and counted in the goal line. Then five more passes over the grid (back to the top, down to the
+// end), with the process's resident memory after each pass (goal: passes 2 to 6 add less than 10 MB).
 // Offscreen; the images are small JPEG files in a temporary documents folder. GALLERY_BENCH_TRACE=1 lists
 // every gap over 16 ms.
 #include <QApplication>
@@ -16,7 +18,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "stall_meter.h"
 
@@ -40,6 +44,17 @@ QByteArray jpeg(int index)
     buffer.open(QIODevice::WriteOnly);
     image.save(&buffer, "JPG", 85);
     return bytes;
+}
+
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
 }
 
 void pump(int milliseconds)
@@ -117,9 +132,26 @@ int main(int argc, char** argv)
     frame.stop();
     pump(300); // the last thumbnails arrive
     meter.stop();
+    const velantis::bench::StallMeter::Gap scrollStall = meter.longestWall();
+    const double scrollBusy = meter.longestCpu().cpuMs;
+    const size_t scrollStalls = meter.gapsOverTrace().size();
+    const auto tracedStalls = meter.gapsOverTrace();
+
+    std::vector<double> afterPass{residentMb()};
+    for (int pass = 1; pass < 6; ++pass) {
+        bar->setValue(0);
+        pump(100);
+        while (bar->value() < bar->maximum()) {
+            bar->setValue(bar->value() + bar->pageStep());
+            panel->grid()->viewport()->repaint();
+            pump(16);
+        }
+        pump(300);
+        afterPass.push_back(residentMb());
+    }
 
     if (qEnvironmentVariableIsSet("GALLERY_BENCH_TRACE"))
-        for (const auto& gap : meter.gapsOverTrace())
+        for (const auto& gap : tracedStalls)
             std::printf("stall %.1f ms (UI thread busy %.1f ms) at frame %d\n", gap.wallMs, gap.cpuMs,
                         gap.mark);
     std::printf("gallery of %d images: first opening of the process: longest stall %.2f ms (UI thread busy "
@@ -128,10 +160,15 @@ int main(int argc, char** argv)
     std::printf("opened again: shown after %.1f ms (longest stall while opening %.2f ms)\n", openMs,
                 openStall.wallMs);
     std::printf("scrolled to the end in %d frames (%.0f ms)\n", frames, double(scrolling.elapsed()));
-    const auto longest = meter.longestWall();
-    std::printf("longest UI-thread stall: %.2f ms, the UI thread busy %.2f ms of it (goal <= 16 ms)\n",
-                longest.wallMs, longest.cpuMs);
-    std::printf("longest busy turn of the UI thread: %.2f ms; %zu stalls over 16 ms\n",
-                meter.longestCpu().cpuMs, meter.gapsOverTrace().size());
+    std::printf("opened again and scrolled: longest stall %.2f ms, the UI thread busy %.2f ms of it\n",
+                scrollStall.wallMs, scrollStall.cpuMs);
+    std::printf("longest busy turn of the UI thread: %.2f ms; %zu stalls over 16 ms\n", scrollBusy,
+                scrollStalls);
+    std::printf("longest UI-thread stall, first opening included: %.2f ms (goal <= 16 ms)\n",
+                std::max(firstOpenStall.wallMs, scrollStall.wallMs));
+    std::printf("resident memory after each pass:");
+    for (double mb : afterPass)
+        std::printf(" %.0f", mb);
+    std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB)\n", afterPass.back() - afterPass.front());
     return 0;
 }

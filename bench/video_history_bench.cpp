@@ -1,8 +1,17 @@
-// The video history over 1 000 stored videos (each with metadata and a full-size thumbnail): the
-// longest stall of the UI thread while the library is listed, and while the grid is scrolled row by
-// row to its end with the cards near the view playing. The goal is a stall of at most 16 ms. The
-// first listing of the process is reported apart: it also loads the text faces and the media library.
-//   build/<preset>/bin/bench/velantis_video_history_bench
+// The video history over stored videos (each with metadata and a full-size thumbnail), default 1 000:
+//  - the longest stall of the UI thread while the library is listed (the first listing of the process,
+//    which also loads the text faces and the media library, and a second one) and while the grid is
+//    scrolled row by row to its end with the cards near the view playing; the goal line counts them
+//    all: no stall over 16 ms;
+//  - the process's resident memory after each of six passes over the cards (down to the end and back to
+//    the top; goal: passes 2 to 6 add less than 10 MB) and after each of twenty visits of the tab
+//    (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
+//  - the processor time of the process while the cards in view at a 1280 x 720 window play and
+//    nothing else happens (goal: at most 25 % of one core; compare velantis_stock_video_bench), and
+//    while the window is minimised.
+//   build/<preset>/bin/bench/velantis_video_history_bench [--videos N] [--idle-only | --first-only]
+// --idle-only measures the idle cost alone (for a profiler: it plays for a minute); --first-only ends
+// after the process's first listing.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -13,19 +22,29 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
+#include "features/dashboard/tools/video_history/inline_video_card.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "platform/media_backend.h"
 #include "platform/media_engine.h"
+#include "platform/memory_arenas.h"
 #include "platform/paths.h"
 #include "stall_meter.h"
 #include "support/sandbox_clip.h"
+#include "ui/media_player.h"
 #include "ui/virtual_grid.h"
 
 namespace {
+
+// The dashboard's content area in a 1280 x 720 window: the window less the sidebar and the top bar.
+const QSize kContentAt720(1060, 650);
 
 // The event loop runs meanwhile, as in the program (QTest's waits sleep between turns, which the
 // meter would count as stalls).
@@ -50,6 +69,75 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
+double residentMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+}
+
+double processCpuMs()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
+    return ms(usage.ru_utime) + ms(usage.ru_stime);
+}
+
+// The share of one core the process (and its UI thread) used while the event loop ran `milliseconds`.
+struct CpuShare {
+    double process = 0;
+    double uiThread = 0;
+};
+
+CpuShare cpuOver(int milliseconds)
+{
+    const double process = processCpuMs();
+    const double ui = velantis::bench::StallMeter::threadCpuMs();
+    QElapsedTimer wall;
+    wall.start();
+    runFor(milliseconds);
+    const double elapsed = double(wall.nsecsElapsed()) / 1e6;
+    return {100.0 * (processCpuMs() - process) / elapsed,
+            100.0 * (velantis::bench::StallMeter::threadCpuMs() - ui) / elapsed};
+}
+
+int playing(const velantis::VideoHistoryPanel& panel)
+{
+    int count = 0;
+    for (int index : panel.grid()->builtIndexes())
+        if (auto* card = qobject_cast<velantis::InlineVideoCard*>(panel.grid()->cell(index)))
+            count += card->player() && card->player()->isPlaying() ? 1 : 0;
+    return count;
+}
+
+bool flag(int argc, char** argv, const char* name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == name)
+            return true;
+    return false;
+}
+
+int videosArgument(int argc, char** argv)
+{
+    for (int i = 1; i + 1 < argc; ++i)
+        if (QByteArray(argv[i]) == "--videos")
+            return std::max(1, QByteArray(argv[i + 1]).toInt());
+    return 1000;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -57,6 +145,10 @@ int main(int argc, char** argv)
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const int videos = videosArgument(argc, argv);
+    const bool idleOnly = flag(argc, argv, "--idle-only");
+    // The allocator as the program's start-up sets it.
+    velantis::MemoryArenas::limit();
     QApplication app(argc, argv);
     // The cards' players come from the media module in the build's data folder.
     velantis::MediaEngine::setModulePath(QCoreApplication::applicationDirPath() +
@@ -70,7 +162,7 @@ int main(int argc, char** argv)
     QImage thumbnail(768, 1376, QImage::Format_RGB32);
     thumbnail.fill(QColor(0x8E, 0x5A, 0x9B));
     thumbnail.save(folder + QStringLiteral("/thumb.jpg"));
-    for (int i = 0; i < 1000; ++i) {
+    for (int i = 0; i < videos; ++i) {
         const QString id = QStringLiteral("17000000%1_0").arg(i, 5, 10, QLatin1Char('0'));
         QFile::copy(clip.path(), folder + u'/' + id + QStringLiteral(".mp4"));
         QFile::copy(folder + QStringLiteral("/thumb.jpg"), folder + u'/' + id + QStringLiteral("_thumb.jpg"));
@@ -78,15 +170,26 @@ int main(int argc, char** argv)
         json.open(QIODevice::WriteOnly);
         json.write(R"({"clothing_vi":"Đầm hoa","model_name":"Mẫu 1","background_name":"Studio Zoom"})");
     }
+    const double residentAtStart = residentMb();
 
     velantis::bench::StallMeter meter;
+    if (idleOnly) {
+        velantis::VideoHistoryPanel idle{std::function<void()>()};
+        idle.resize(kContentAt720);
+        idle.show();
+        runFor(3000);
+        const CpuShare share = cpuOver(60000);
+        std::printf("idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%)\n",
+                    playing(idle), share.process, share.uiThread);
+        return 0;
+    }
     // The history listed and shown, its players started. The first time in the process it also
     // loads every text face it draws and starts the media library; the second time, as when the tab
     // is entered again or after other screens drew the same faces, it does not.
-    const auto open = [&](std::unique_ptr<velantis::VideoHistoryPanel>& panel) {
+    const auto open = [&](std::unique_ptr<velantis::VideoHistoryPanel>& panel, const QSize& size) {
         meter.start();
         panel = std::make_unique<velantis::VideoHistoryPanel>(std::function<void()>());
-        panel->resize(1280, 800);
+        panel->resize(size);
         panel->show();
         const bool shown =
             runUntil([&] { return panel->phase() != velantis::VideoHistoryPanel::Phase::Loading; }, 30000);
@@ -95,42 +198,116 @@ int main(int argc, char** argv)
         return shown;
     };
     std::unique_ptr<velantis::VideoHistoryPanel> first;
-    if (!open(first))
+    if (!open(first, QSize(1280, 800)))
         return 1;
     const auto firstListing = meter.longestWall();
     const double firstListingBusy = meter.longestCpu().cpuMs;
+    if (flag(argc, argv, "--first-only")) {
+        std::printf("first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
+                    "longest busy turn %.1f ms\n",
+                    firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
+        return 0;
+    }
     first.reset();
     runFor(800);
     std::unique_ptr<velantis::VideoHistoryPanel> second;
-    if (!open(second))
+    if (!open(second, QSize(1280, 800)))
         return 1;
     velantis::VideoHistoryPanel& panel = *second;
     const auto listing = meter.longestWall();
     const double listingBusy = meter.longestCpu().cpuMs;
 
-    meter.start();
+    // Passes over the cards: row by row to the end, then back to the top; the first is timed.
     QScrollBar* bar = panel.grid()->verticalScrollBar();
     const int row = panel.grid()->cellSize().height() + 16;
     int step = 0;
-    while (bar->value() < bar->maximum()) {
-        meter.setMark(++step);
-        bar->setValue(bar->value() + row / 2);
-        runFor(16);
+    std::vector<double> afterPass;
+    velantis::bench::StallMeter::Gap scrolling;
+    double scrollingBusy = 0;
+    size_t scrollingStalls = 0;
+    for (int pass = 0; pass < 6; ++pass) {
+        if (pass == 0)
+            meter.start();
+        while (bar->value() < bar->maximum()) {
+            meter.setMark(++step);
+            bar->setValue(bar->value() + row / 2);
+            runFor(16);
+        }
+        if (pass == 0) {
+            runFor(500);
+            meter.stop();
+            scrolling = meter.longestWall();
+            scrollingBusy = meter.longestCpu().cpuMs;
+            scrollingStalls = meter.gapsOverTrace().size();
+        }
+        while (bar->value() > bar->minimum()) {
+            bar->setValue(bar->value() - row / 2);
+            runFor(16);
+        }
+        runFor(1500); // the players let go settle and are torn down
+        afterPass.push_back(residentMb());
     }
-    runFor(500);
-    meter.stop();
-    const auto scrolling = meter.longestWall();
-    std::printf("video history, %d videos (goal: stalls <= 16 ms)\n", int(panel.entries().size()));
+
+    // Idle: the cards in view at 1280 x 720 playing, nothing else happening.
+    second.reset();
+    runFor(1000);
+    std::unique_ptr<velantis::VideoHistoryPanel> idle;
+    if (!open(idle, kContentAt720))
+        return 1;
+    runUntil([&] { return playing(*idle) >= int(idle->grid()->builtIndexes().size()); }, 5000);
+    runFor(1000);
+    const int cardsPlaying = playing(*idle);
+    const CpuShare playingCpu = cpuOver(5000);
+    idle->setWindowState(Qt::WindowMinimized);
+    runFor(1000);
+    const int playingWhileMinimised = playing(*idle);
+    const CpuShare minimisedCpu = cpuOver(3000);
+    idle.reset();
+
+    // Visits: the tab made anew (its list, cards and players) and left, twenty times.
+    std::vector<double> afterVisit;
+    std::vector<int> threadsAfterVisit;
+    int threadsMost = 0;
+    for (int visit = 0; visit < 20; ++visit) {
+        std::unique_ptr<velantis::VideoHistoryPanel> visited;
+        if (!open(visited, QSize(1280, 800)))
+            return 1;
+        runFor(700);
+        threadsMost = std::max(threadsMost, threadCount());
+        visited.reset();
+        runFor(1500);
+        afterVisit.push_back(residentMb());
+        threadsAfterVisit.push_back(threadCount());
+    }
+
+    const double longest = std::max({firstListing.wallMs, listing.wallMs, scrolling.wallMs});
+    std::printf("video history, %d videos\n", videos);
     std::printf("  first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
                 "longest busy turn %.1f ms\n",
                 firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
-    std::printf(
-        "  listing:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn %.1f ms\n",
-        listing.wallMs, listing.cpuMs, listingBusy);
+    std::printf("  listing again:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn "
+                "%.1f ms\n",
+                listing.wallMs, listing.cpuMs, listingBusy);
     std::printf(
         "  scrolling: longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn %.1f ms; "
         "%zu stalls over 16 ms\n",
-        scrolling.wallMs, scrolling.cpuMs, meter.longestCpu().cpuMs, meter.gapsOverTrace().size());
+        scrolling.wallMs, scrolling.cpuMs, scrollingBusy, scrollingStalls);
+    std::printf("  longest stall, first listing included: %.1f ms (goal <= 16 ms)\n", longest);
+    std::printf("  resident memory: %.0f MB with the library made; after each pass:", residentAtStart);
+    for (double mb : afterPass)
+        std::printf(" %.0f", mb);
+    std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB)\n", afterPass.back() - afterPass.front());
+    std::printf("  resident memory after each visit:");
+    for (double mb : afterVisit)
+        std::printf(" %.0f", mb);
+    std::printf(" MB; visits 2-20 added %.1f MB (goal < 20 MB)\n", afterVisit.back() - afterVisit.front());
+    std::printf("  threads: at most %d during a visit, %d after the last one left\n", threadsMost,
+                threadsAfterVisit.back());
+    std::printf("  idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%) "
+                "(goal <= 25 %%)\n",
+                cardsPlaying, playingCpu.process, playingCpu.uiThread);
+    std::printf("  minimised: %d cards playing, process %.1f %% of one core (UI thread %.1f %%)\n",
+                playingWhileMinimised, minimisedCpu.process, minimisedCpu.uiThread);
     velantis::Paths::reset();
     return 0;
 }

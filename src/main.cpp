@@ -12,6 +12,7 @@
 #include "platform/backend_app.h"
 #include "platform/backend_options.h"
 #include "platform/media_backend.h"
+#include "platform/memory_arenas.h"
 #include "shell/module_host.h"
 #include "shell/velantis_app.h"
 #include "ui/window_control.h"
@@ -39,6 +40,7 @@ void reportStartFailure(ModuleHost& host, const QString& reason)
 QCoro::Task<void> main(std::shared_ptr<ModuleHost> host)
 {
     quietOwnDebugLines();
+    MemoryArenas::limit();
     // Every failure before the root exists ends the run: the host must not keep a hidden window.
     std::optional<QString> failure;
     WindowControl& windowControl = WindowControl::instance();

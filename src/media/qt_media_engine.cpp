@@ -13,6 +13,13 @@
 #include <algorithm>
 #include <functional>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "media/frame_scaler.h"
+#include "media/picture_delivery.h"
+
 namespace velantis {
 namespace {
 
@@ -57,10 +64,21 @@ public:
         const QMutexLocker lock(&mutex_);
         workers_.insert(worker);
     }
+    // On the media thread, as the worker is torn down.
     void remove(QObject* worker)
     {
-        const QMutexLocker lock(&mutex_);
-        workers_.remove(worker);
+        bool last = false;
+        {
+            const QMutexLocker lock(&mutex_);
+            workers_.remove(worker);
+            last = workers_.isEmpty();
+        }
+#if defined(__GLIBC__)
+        // A player's pipeline runs a dozen threads, whose allocations the C library keeps in arenas
+        // of their own after they end: once the last player has gone, what they freed goes back.
+        if (last)
+            malloc_trim(0);
+#endif
     }
 
     // What tears a worker down at the close, on the media thread (the worker is gone after).
@@ -102,8 +120,9 @@ private:
 } // namespace
 
 // What the media thread shares with the engine: the engine while it lives (under the mutex, so that
-// it cannot go while something is being posted to it), whether the worker is still there, and the
-// newest frame not yet taken.
+// it cannot go while something is being posted to it), whether the worker is still there, the size
+// pictures are wanted at, the newest picture not yet taken, and the newest frame of a format the
+// scaler does not read (turned into a picture on the engine's thread).
 struct QtMediaEngine::Link {
     QMutex mutex;
     QtMediaEngine* engine = nullptr;
@@ -111,6 +130,44 @@ struct QtMediaEngine::Link {
     bool closed = false;
     QVideoFrame frame;
     bool framePosted = false;
+    QSize frameSize;
+    Qt::AspectRatioMode frameMode = Qt::KeepAspectRatio;
+    QImage picture;
+    bool picturePosted = false;
+
+    // On the media thread: the frame into a picture at the size wanted, for the engine to take with
+    // the other players' pictures.
+    void scale(const std::shared_ptr<Link>& self, const QVideoFrame& shown)
+    {
+        QSize size;
+        Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
+        {
+            const QMutexLocker lock(&mutex);
+            if (!engine)
+                return;
+            size = frameSize;
+            mode = frameMode;
+        }
+        QImage scaled = FrameScaler::scale(shown, size, mode);
+        if (scaled.isNull())
+            return;
+        const QMutexLocker lock(&mutex);
+        if (!engine)
+            return;
+        picture = std::move(scaled);
+        if (std::exchange(picturePosted, true))
+            return;
+        PictureDelivery::instance().post([self] {
+            QtMediaEngine* receiver = nullptr;
+            {
+                const QMutexLocker held(&self->mutex);
+                receiver = self->engine;
+            }
+            // Engines are destroyed on this thread only: it cannot go before the call.
+            if (receiver)
+                receiver->takePicture();
+        });
+    }
 
     // Runs `call` on the engine's thread, unless the engine is gone by then.
     template <typename Call> void post(Call call)
@@ -178,9 +235,18 @@ private:
         player_->setVideoSink(video_);
         const std::shared_ptr<Link> link = link_;
         connect(video_, &QVideoSink::videoFrameChanged, this, [link](const QVideoFrame& frame) {
+            if (!frame.isValid())
+                return;
+            // At the size shown this takes a fraction of a millisecond: cheaper than waking a thread.
+            if (FrameScaler::canScale(frame.pixelFormat())) {
+                link->scale(link, frame);
+                return;
+            }
             const QMutexLocker lock(&link->mutex);
+            if (!link->engine)
+                return;
             link->frame = frame;
-            if (!link->engine || link->framePosted)
+            if (link->framePosted)
                 return;
             link->framePosted = true;
             QtMediaEngine* engine = link->engine;
@@ -218,6 +284,7 @@ private:
 QtMediaEngine::QtMediaEngine(Listener* listener)
     : listener_(listener), link_(std::make_shared<Link>()), worker_(new Worker(link_))
 {
+    PictureDelivery::instance();
     link_->engine = this;
     MediaThread& media = MediaThread::instance();
     media.close = &Worker::close;
@@ -229,6 +296,7 @@ QtMediaEngine::~QtMediaEngine()
     const QMutexLocker lock(&link_->mutex);
     link_->engine = nullptr;
     link_->frame = {};
+    link_->picture = {};
     if (!link_->closed)
         worker_->deleteLater();
 }
@@ -271,13 +339,41 @@ void QtMediaEngine::reportPlaying(bool playing, quint64 commandsDone)
 void QtMediaEngine::takeFrame()
 {
     QVideoFrame frame;
+    QSize size;
+    Qt::AspectRatioMode mode = Qt::KeepAspectRatio;
     {
         const QMutexLocker lock(&link_->mutex);
-        frame = std::exchange(link_->frame, {});
         link_->framePosted = false;
+        frame = std::exchange(link_->frame, {});
+        size = link_->frameSize;
+        mode = link_->frameMode;
     }
-    if (frame.isValid())
-        listener_->frameChanged(frame.toImage());
+    if (!frame.isValid())
+        return;
+    const QImage picture = frame.toImage();
+    const QSize shown = FrameScaler::targetSize(picture.size(), size, mode);
+    listener_->frameChanged(shown == picture.size()
+                                ? picture
+                                : picture.scaled(shown, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+}
+
+void QtMediaEngine::takePicture()
+{
+    QImage picture;
+    {
+        const QMutexLocker lock(&link_->mutex);
+        picture = std::exchange(link_->picture, {});
+        link_->picturePosted = false;
+    }
+    if (!picture.isNull())
+        listener_->frameChanged(picture);
+}
+
+void QtMediaEngine::setFrameSize(const QSize& size, Qt::AspectRatioMode mode)
+{
+    const QMutexLocker lock(&link_->mutex);
+    link_->frameSize = size;
+    link_->frameMode = mode;
 }
 
 void QtMediaEngine::setSource(const QUrl& source)

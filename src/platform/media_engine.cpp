@@ -4,8 +4,10 @@
 #include <QDir>
 #include <QLoggingCategory>
 #include <QPluginLoader>
+#include <QThread>
 
 #include <optional>
+#include <utility>
 
 #include "platform/media_engine_factory.h"
 
@@ -18,6 +20,7 @@ struct ModuleState {
     std::optional<QString> path;
     // Set once the module has been tried; null when it failed. The module stays loaded.
     std::optional<MediaEngineFactory*> factory;
+    bool preparing = false;
 };
 
 ModuleState& module()
@@ -41,6 +44,19 @@ MediaEngineFactory* loadFactory()
 
 } // namespace
 
+void MediaEngine::prepare()
+{
+    ModuleState& state = module();
+    if (state.factory || std::exchange(state.preparing, true))
+        return;
+    // The loader found here on the UI thread later is the same library, already mapped and linked;
+    // a first engine asked for meanwhile waits for the load instead of starting another.
+    QThread* thread = QThread::create([path = modulePath()] { QPluginLoader(path).load(); });
+    thread->setObjectName(QStringLiteral("media loader"));
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start(QThread::LowPriority);
+}
+
 std::unique_ptr<MediaEngine> MediaEngine::create(Listener* listener)
 {
     MediaEngineFactory* factory = loadFactory();
@@ -58,6 +74,7 @@ void MediaEngine::setModulePath(const QString& path)
 {
     module().path = path;
     module().factory.reset();
+    module().preparing = false;
 }
 
 } // namespace velantis

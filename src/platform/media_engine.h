@@ -9,10 +9,11 @@
 namespace velantis {
 
 // What the application's media player needs of the media library: one source played with its
-// sound, its frames handed over as pictures. The implementation lives in the media module
-// (data/media.so beside the executable), which create() loads the first time an engine is made, so
-// that Qt Multimedia and its sound libraries stay out of start-up. UI thread only: engines are made,
-// used and destroyed there, and call their listener there. The listener must outlive its engine.
+// sound, its frames handed over as pictures (made off the UI thread, at the size they are shown). The
+// implementation lives in the media module (data/media.so beside the executable), which create() loads the
+// first time an engine is made, so that Qt Multimedia and its sound libraries stay out of start-up. UI thread
+// only: engines are made, used and destroyed there, and call their listener there. The listener must outlive
+// its engine.
 class MediaEngine {
 public:
     // Mirrors Qt Multimedia's media status.
@@ -40,9 +41,16 @@ public:
     virtual void setLooping(bool looping) = 0;
     // 0 (silent) to 100 (full); values outside are clamped.
     virtual void setVolume(int percent) = 0;
+    // The size frames are shown at, in device pixels: pictures come scaled to it with `mode`. An
+    // empty size, the default, hands them over as they are.
+    virtual void setFrameSize(const QSize& size, Qt::AspectRatioMode mode) = 0;
 
     // Nothing when the media module cannot be loaded; the reason is printed the first time.
     static std::unique_ptr<MediaEngine> create(Listener* listener);
+    // Starts loading the media module on a thread of its own (it takes a tenth of a second and more),
+    // for a screen about to play videos: its first engine then does not wait for it on the UI thread.
+    // Does nothing once the module was loaded or asked for.
+    static void prepare();
 
     // data/media.so beside the executable; tests point it at the build's module.
     static QString modulePath();

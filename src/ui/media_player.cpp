@@ -194,6 +194,16 @@ QImage MediaPlayer::frameImage() const
     return frameImage_;
 }
 
+void MediaPlayer::setFrameSize(const QSize& size, Qt::AspectRatioMode mode)
+{
+    if (size == frameSize_ && mode == frameMode_)
+        return;
+    frameSize_ = size;
+    frameMode_ = mode;
+    if (engine_)
+        engine_->setFrameSize(size, mode);
+}
+
 void MediaPlayer::onFrame(const QImage& frame)
 {
     // The back end clears its picture when it stops; the last one stays until the source changes.
@@ -282,6 +292,8 @@ void MediaPlayer::createBackend()
     enginePlaying_ = false;
     engine_ = MediaEngine::create(events_.get());
     applyVolume();
+    if (engine_ && !frameSize_.isEmpty())
+        engine_->setFrameSize(frameSize_, frameMode_);
 }
 
 void MediaPlayer::releaseBackend()

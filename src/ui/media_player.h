@@ -64,8 +64,12 @@ public:
     qint64 position() const;
     int loopCount() const { return loopCount_; }
 
-    // The latest frame, as an image; null until the source has shown one.
+    // The latest frame, as an image; null until the source has shown one. Its size is the video's
+    // unless setFrameSize() asked for another.
     QImage frameImage() const;
+    // The size the frames are shown at, in device pixels, and how they fill it: frames come scaled
+    // to it, turned into pictures off the UI thread. Empty: as they are.
+    void setFrameSize(const QSize& size, Qt::AspectRatioMode mode = Qt::KeepAspectRatio);
 
 signals:
     void loaded(qint64 durationMs);
@@ -99,6 +103,8 @@ private:
     std::unique_ptr<MediaEngine> engine_;
     QUrl source_;
     QImage frameImage_;
+    QSize frameSize_;
+    Qt::AspectRatioMode frameMode_ = Qt::KeepAspectRatio;
     qint64 duration_ = 0;
     qint64 position_ = 0;
     bool enginePlaying_ = false;

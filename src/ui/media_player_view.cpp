@@ -8,6 +8,7 @@
 #include "ui/media_player.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace velantis {
 namespace {
@@ -32,7 +33,15 @@ void MediaPlayerView::setPlayer(MediaPlayer* player)
         connect(player, &QObject::destroyed, this, [this] { update(); });
     }
     controls_->setPlayer(player);
+    askFrameSize();
     update();
+}
+
+void MediaPlayerView::askFrameSize()
+{
+    if (player_)
+        player_->setFrameSize(videoArea().size() * devicePixelRatioF(),
+                              fit_ == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
 }
 
 void MediaPlayerView::setControlsVisible(bool visible)
@@ -40,12 +49,14 @@ void MediaPlayerView::setControlsVisible(bool visible)
     controlsVisible_ = visible;
     controls_->setVisible(visible);
     placeControls();
+    askFrameSize();
     update();
 }
 
 void MediaPlayerView::setFit(Fit fit)
 {
     fit_ = fit;
+    askFrameSize();
     update();
 }
 
@@ -89,12 +100,23 @@ void MediaPlayerView::paintEvent(QPaintEvent*)
     QRectF picture(QPointF(), target);
     picture.moveCenter(QRectF(area).center());
     painter.setClipRect(area, Qt::IntersectClip);
+    const qreal ratio = devicePixelRatioF();
+    const QSizeF pixels = target * ratio;
+    if (std::abs(pixels.width() - frame.width()) < 1.5 && std::abs(pixels.height() - frame.height()) < 1.5) {
+        // A picture made at the size shown: a plain copy, without the scaling filter's work.
+        QImage shown = frame;
+        shown.setDevicePixelRatio(ratio);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(picture.topLeft(), shown);
+        return;
+    }
     painter.drawImage(picture, frame);
 }
 
 void MediaPlayerView::resizeEvent(QResizeEvent*)
 {
     placeControls();
+    askFrameSize();
 }
 
 void MediaPlayerView::placeControls()

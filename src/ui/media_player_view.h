@@ -8,7 +8,8 @@ namespace velantis {
 class MediaControlsBar;
 class MediaPlayer;
 
-// The video surface: paints the latest frame of a player it does not own, scaled to fit on black
+// The video surface: paints the latest frame of a player it does not own (asking the player for
+// frames of the size it shows, in device pixels, so that painting is a plain copy), scaled to fit on black
 // (Contain) or cropped to fill (Cover), keeping the aspect ratio, optionally with rounded corners
 // (they round the view's own painting; a visible bar keeps square corners).
 // Until the player has a frame, and without a player, a quiet placeholder shows. The playback bar
@@ -39,6 +40,7 @@ protected:
 
 private:
     void placeControls();
+    void askFrameSize();
 
     QPointer<MediaPlayer> player_;
     MediaControlsBar* controls_;

@@ -108,6 +108,24 @@ TEST_F(MediaEngineTest, PlayingChangesAreReportedAtOnceAndAGoneEngineReportsNoth
     EXPECT_EQ(recorder.statuses.size(), before.statuses.size());
 }
 
+TEST_F(MediaEngineTest, FramesComeAtTheSizeTheyAreShownAt)
+{
+    const std::unique_ptr<MediaEngine> engine = MediaEngine::create(&recorder);
+    ASSERT_NE(engine, nullptr);
+    engine->setFrameSize(QSize(72, 72), Qt::KeepAspectRatio);
+    engine->setLooping(true);
+    engine->setSource(kClip);
+    engine->play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !recorder.frames.empty(); }, kPatienceMs));
+    EXPECT_EQ(recorder.frames.back(), QSize(40, 72)) << "fitted in the size asked for";
+
+    engine->setFrameSize(QSize(288, 288), Qt::KeepAspectRatioByExpanding);
+    const size_t before = recorder.frames.size();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.frames.size() > before + 1; }, kPatienceMs));
+    EXPECT_EQ(recorder.frames.back(), QSize(288, 512)) << "covering it";
+    engine->stop();
+}
+
 TEST_F(MediaEngineTest, WithoutTheModuleThereIsNoEngine)
 {
     MediaEngine::setModulePath(QStringLiteral(VELANTIS_BIN_DIR "/data/no-such-media.so"));

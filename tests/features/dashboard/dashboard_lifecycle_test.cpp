@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include "features/dashboard/balance_chip.h"
 #include "features/dashboard/dashboard_fixture.h"
@@ -74,6 +75,38 @@ TEST_F(Lifecycle, ASettingsLoadThatEndsAfterTheScreenWentChangesNothing)
     window = nullptr;
     fake.release(QStringLiteral("loadSettings(user-1)")); // clean under ASan
     settle();
+}
+
+// Counts the timer events the application delivers, by the class of their receiver.
+class TimerEvents final : public QObject {
+public:
+    TimerEvents() { qApp->installEventFilter(this); }
+    ~TimerEvents() override { qApp->removeEventFilter(this); }
+    QStringList receivers;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer)
+            receivers.append(QString::fromLatin1(watched->metaObject()->className()) + u' ' +
+                             watched->objectName());
+        return false;
+    }
+};
+
+TEST_F(Lifecycle, AnIdleToolTabWakesNothing)
+{
+    QTemporaryDir documents;
+    Paths::setOverride(Paths::Kind::Documents, documents.path());
+    open();
+    for (int tab : {int(ToolTab::createVideo), int(ToolTab::aiImages), int(ToolTab::banner)}) {
+        state().selectTab(tab);
+        QTest::qWait(400); // what entering the tab started ends
+        TimerEvents timers;
+        QTest::qWait(1200);
+        EXPECT_EQ(timers.receivers, QStringList()) << "tab " << tab;
+    }
+    Paths::reset();
 }
 
 TEST_F(Lifecycle, LeavingTheSettingsItemReloadsTheDefaultsOnlyThen)

@@ -10,6 +10,9 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 
+#include <algorithm>
+#include <functional>
+
 #include "features/dashboard/dashboard_fixture.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/video_history/inline_video_card.h"
@@ -303,6 +306,51 @@ TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)
         << "cards that stay in view start theirs";
 }
 
+TEST_F(VideoHistory, CardsPauseWhileTheWindowIsHiddenOrMinimisedAndAUserPauseHolds)
+{
+    library.store(QStringLiteral("1700000000000_0"), ago(60));
+    library.store(QStringLiteral("1700000000001_0"), ago(61));
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
+    InlineVideoCard* playing = card(0);
+    InlineVideoCard* paused = card(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying && paused->isPlaying; }, kTimeout));
+    paused->togglePlay();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paused->isPlaying; }, kTimeout));
+
+    const struct {
+        const char* how;
+        std::function<void()> leave;
+        std::function<void()> come_back;
+    } ways[] = {
+        {"minimised", [this] { navigator->setWindowState(Qt::WindowMinimized); },
+         [this] { navigator->setWindowState(Qt::WindowNoState); }},
+        {"hidden", [this] { navigator->hide(); }, [this] { navigator->show(); }},
+    };
+    for (const auto& [how, leave, comeBack] : ways) {
+        leave();
+        EXPECT_FALSE(playing->player()->isPlaying()) << how;
+        QTest::qWait(300);
+        EXPECT_FALSE(playing->isPlaying) << how << ": nothing plays while nothing can be seen";
+        comeBack();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying; }, kTimeout))
+            << how << ": it plays again";
+        EXPECT_FALSE(paused->isPlaying) << how << ": the card the user paused stays paused";
+    }
+}
+
+TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)
+{
+    library.store(QStringLiteral("1700000000000_0"), ago(60));
+    open();
+    navigator->setWindowState(Qt::WindowMinimized);
+    QTest::qWait(600); // past the moment its player would have started
+    ASSERT_NE(card(0), nullptr);
+    EXPECT_EQ(card(0)->player(), nullptr);
+    navigator->setWindowState(Qt::WindowNoState);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card(0)->isPlaying; }, kTimeout));
+}
+
 TEST_F(VideoHistory, Screenshot)
 {
     const char* titles[] = {"Đầm hoa mùa hè", "", "Áo dài lụa đỏ truyền thống", "Quần jeans ống rộng",
@@ -324,6 +372,32 @@ TEST_F(VideoHistory, Screenshot)
 }
 
 using HistoryOnTheDashboard = DashboardFixture;
+
+TEST_F(HistoryOnTheDashboard, LeavingTheTabReleasesItsCardsAndPlayers)
+{
+    Library library;
+    for (int i = 0; i < 6; ++i)
+        library.store(QStringLiteral("17000000%1_0").arg(i), QDateTime::currentDateTime());
+    MediaBackend::initialize();
+    open();
+    state().selectTab(ToolTab::videoHistory);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const QList<InlineVideoCard*> cards = window->findChildren<InlineVideoCard*>();
+            return cards.size() == 6 && std::all_of(cards.begin(), cards.end(), [](InlineVideoCard* card) {
+                       return card->player() && card->player()->isPlaying();
+                   });
+        },
+        kTimeout));
+    state().selectTab(ToolTab::createVideo);
+    // A playing player is let go over half a second, so that its pipeline settles first.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return window->findChildren<InlineVideoCard*>().isEmpty() &&
+                   qApp->findChildren<MediaPlayer*>().isEmpty();
+        },
+        kTimeout));
+}
 
 TEST_F(HistoryOnTheDashboard, CreateVideoSwitchesToTheForm)
 {

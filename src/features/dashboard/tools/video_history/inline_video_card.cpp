@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <memory>
+#include <utility>
 
 #include "core/generation/generation_support.h"
 #include "core/library/video_storage_service.h"
@@ -213,6 +214,10 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
 
 void InlineVideoCard::startWhenDue()
 {
+    if (hidden_) {
+        startOnShow_ = true;
+        return;
+    }
     static QElapsedTimer lastStart;
     if (lastStart.isValid() && lastStart.elapsed() < kStartSpacingMs) {
         dwell_.start(int(kStartSpacingMs - lastStart.elapsed()));
@@ -346,8 +351,11 @@ QCoro::Task<void> InlineVideoCard::autoPlay()
     videoController_->setGeometry(previewRect());
     videoController_->show();
     player->setFile(*path);
-    player->play();
-    isPlaying = true;
+    // Hidden while the path was looked up: it plays once the card shows.
+    resumeOnShow_ = hidden_;
+    if (!hidden_)
+        player->play();
+    isPlaying = !hidden_;
     isMuted = true;
     sync();
 }
@@ -454,6 +462,31 @@ void InlineVideoCard::mouseDoubleClickEvent(QMouseEvent* event)
     ++taps_;
     afterDoubleClick_ = true;
     openFullScreen();
+}
+
+void InlineVideoCard::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    // A card hidden itself is on its way out (the grid drops it): its player's release handles that.
+    if (isHidden())
+        return;
+    hidden_ = true;
+    if (player_ && player_->isPlaying()) {
+        resumeOnShow_ = true;
+        player_->pause();
+    }
+}
+
+void InlineVideoCard::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (!hidden_)
+        return;
+    hidden_ = false;
+    if (std::exchange(resumeOnShow_, false) && player_)
+        player_->play();
+    if (std::exchange(startOnShow_, false))
+        dwell_.start(kDwellMs);
 }
 
 void InlineVideoCard::sync()

@@ -25,9 +25,11 @@ class MediaPlayerView;
 // the age, and view, save and delete actions. A tap on the picture plays or pauses, a double tap
 // opens the full-screen preview (pausing the card). Deleting asks first; after the files are gone
 // `onDeleted` runs. The player is made only once the card has stayed built for a moment (cards
-// scrolled past make none), and players of several cards start a little apart. The card owns its
-// player, released when the card goes or before its video is deleted. Asynchronous steps change nothing once
-// the card is gone. UI thread only.
+// scrolled past make none), and players of several cards start a little apart. While the card is
+// hidden (the window minimised or hidden, a page over the dashboard) its player pauses, and it plays
+// again when the card shows, unless the user had paused it; a card hidden before its player started
+// makes it when it shows again. The card owns its player, released when the card goes or before its
+// video is deleted. Asynchronous steps change nothing once the card is gone. UI thread only.
 class InlineVideoCard final : public QWidget {
     Q_OBJECT
 public:
@@ -78,6 +80,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     class Overlay;
@@ -105,6 +109,10 @@ private:
     QTimer dwell_;
     quint64 taps_ = 0;
     bool afterDoubleClick_ = false;
+    // Hidden by the window or a page over it (a minimised window leaves isVisible() true).
+    bool hidden_ = false;
+    bool resumeOnShow_ = false;
+    bool startOnShow_ = false;
 };
 
 } // namespace velantis

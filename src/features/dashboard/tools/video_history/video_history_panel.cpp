@@ -13,6 +13,7 @@
 #include "core/library/video_storage_service.h"
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/video_history/inline_video_card.h"
+#include "platform/media_engine.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
@@ -130,6 +131,8 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
+    // The cards' players need it only once listed, and their cards have stayed a moment.
+    MediaEngine::prepare();
     reload();
 }
 
