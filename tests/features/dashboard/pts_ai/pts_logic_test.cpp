@@ -9,6 +9,7 @@
 #include "features/dashboard/one_click/fake_one_click.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_progress.h"
 #include "features/dashboard/tools/pts_ai/pts_prompt.h"
 #include "features/dashboard/tools/pts_ai/pts_run.h"
@@ -306,6 +307,26 @@ TEST(PtsMask, AJpegPhotoGoesAsJpegOfItsOwnSize)
     EXPECT_TRUE(sent.startsWith("\xFF\xD8"));
     EXPECT_EQ(decode(sent).size(), QSize(320, 240));
     EXPECT_EQ(PtsMask::apply("not a picture", {Stroke{{{1, 1}}, 2, false}}), QByteArray("not a picture"));
+}
+
+TEST(PtsMask, APhotoBeyondTheReadersDefaultLimitIsShownAndMasked)
+{
+    // 5800 × 5800 pixels decode to 135 MB, more than the image reader takes by default.
+    PtsMask::allowLargePhotos();
+    QImage large(5800, 5800, QImage::Format_RGB32);
+    large.fill(QColor(40, 40, 160));
+    const QByteArray photo = jpeg(large);
+    large = QImage();
+    const PtsPicture shown = PtsPicture::decode(photo);
+    ASSERT_FALSE(shown.image.isNull());
+    EXPECT_EQ(shown.size, QSize(5800, 5800));
+    EXPECT_LE(shown.image.width(), PtsPicture::kDisplaySide);
+
+    const QImage sent = QImage::fromData(PtsMask::apply(photo, {Stroke{{{3000, 3000}}, 100, false}}));
+    ASSERT_EQ(sent.size(), QSize(5800, 5800));
+    EXPECT_GT(qBlue(sent.pixel(3000, 3000)), 245);
+    EXPECT_GT(qRed(sent.pixel(3000, 3000)), 245);
+    EXPECT_LT(qRed(sent.pixel(100, 100)), 60);
 }
 
 TEST(PtsMask, FittedRectangleMapsBothWays)

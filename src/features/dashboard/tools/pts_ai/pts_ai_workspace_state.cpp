@@ -17,6 +17,7 @@
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
 #include "features/dashboard/tools/pts_ai/pts_canvas.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "features/dashboard/tools/pts_ai/pts_mask.h"
 #include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_prompt.h"
 #include "features/dashboard/tools/pts_ai/pts_run.h"
@@ -59,6 +60,7 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     : ScreenState(screen), screen_(screen), tool_(tool), services_(std::move(services))
 {
     ctrl = PtsPrompt::initialControls(tool_);
+    PtsMask::allowLargePhotos();
     build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
     // The drop zone's and the progress card's circles breathe for as long as the page lives.

@@ -36,18 +36,17 @@ void PtsMask::drawStrokes(QPainter& painter, const QList<Stroke>& strokes)
 {
     painter.setRenderHint(QPainter::Antialiasing);
     for (const Stroke& stroke : strokes) {
-        painter.setCompositionMode(stroke.erase ? QPainter::CompositionMode_Clear
-                                                : QPainter::CompositionMode_SourceOver);
+        const QColor ink = stroke.erase ? Qt::black : Qt::white;
         if (stroke.points.size() == 1) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(Qt::white);
+            painter.setBrush(ink);
             painter.drawEllipse(stroke.points.first(), stroke.size / 2, stroke.size / 2);
             continue;
         }
         QPainterPath path(stroke.points.first());
         for (qsizetype i = 1; i < stroke.points.size(); ++i)
             path.lineTo(stroke.points.at(i));
-        painter.setPen(QPen(Qt::white, stroke.size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.setPen(QPen(ink, stroke.size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(path);
     }
@@ -55,17 +54,42 @@ void PtsMask::drawStrokes(QPainter& painter, const QList<Stroke>& strokes)
 
 QImage PtsMask::paint(const QImage& photo, const QList<Stroke>& strokes)
 {
-    QImage mask(photo.size(), QImage::Format_ARGB32_Premultiplied);
-    mask.fill(Qt::transparent);
+    // One byte a pixel for the mask: a 48-megapixel photo needs no second full-colour copy.
+    QImage mask(photo.size(), QImage::Format_Grayscale8);
+    mask.fill(0);
     {
         QPainter painter(&mask);
         drawStrokes(painter, strokes);
     }
     QImage painted =
         photo.convertToFormat(photo.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    QPainter painter(&painted);
-    painter.drawImage(0, 0, mask);
+    // Only the strokes' reach is visited.
+    QRectF reach;
+    for (const Stroke& stroke : strokes)
+        for (const QPointF& point : stroke.points)
+            reach |= QRectF(point.x() - stroke.size / 2 - 2, point.y() - stroke.size / 2 - 2, stroke.size + 4,
+                            stroke.size + 4);
+    const QRect area = reach.toAlignedRect() & painted.rect();
+    const auto towardWhite = [](int channel, int amount) { return channel + (255 - channel) * amount / 255; };
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const uchar* amounts = mask.constScanLine(y);
+        auto* pixels = reinterpret_cast<QRgb*>(painted.scanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const int amount = amounts[x];
+            if (amount == 0)
+                continue;
+            const QRgb pixel = pixels[x];
+            pixels[x] = qRgba(towardWhite(qRed(pixel), amount), towardWhite(qGreen(pixel), amount),
+                              towardWhite(qBlue(pixel), amount), towardWhite(qAlpha(pixel), amount));
+        }
+    }
     return painted;
+}
+
+void PtsMask::allowLargePhotos()
+{
+    if (QImageReader::allocationLimit() < kDecodeLimitMb)
+        QImageReader::setAllocationLimit(kDecodeLimitMb);
 }
 
 QByteArray PtsMask::apply(const QByteArray& photo, const QList<Stroke>& strokes)

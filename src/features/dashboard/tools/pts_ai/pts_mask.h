@@ -20,14 +20,21 @@ class PtsMask final {
 public:
     PtsMask() = delete;
 
+    // The largest decoded photo, in megabytes: a 20 MB file may hold a 48-megapixel photo (192 MB),
+    // more than the image reader's default limit of 128.
+    static constexpr int kDecodeLimitMb = 512;
+    // Raises the process's image reader limit to kDecodeLimitMb. The limit is process-wide: call it
+    // on the UI thread before any decoding starts.
+    static void allowLargePhotos();
+
     // `image` fitted whole into `area`, centred.
     static QRectF fitted(const QRectF& area, const QSizeF& image);
     // A point of the content box into photo pixels, and back, through the photo's fitted rectangle.
     static QPointF toImage(const QPointF& point, const QRectF& fitted, const QSizeF& image);
     static QPointF fromImage(const QPointF& point, const QRectF& fitted, const QSizeF& image);
 
-    // Draws `strokes` in order with `painter` as the mask sees them (opaque white draws, clear
-    // erases); a one-point stroke is a dot of its width.
+    // Draws `strokes` in order with `painter` as the mask sees them (white draws, black erases); a
+    // one-point stroke is a dot of its width.
     static void drawStrokes(QPainter& painter, const QList<Stroke>& strokes);
     // `photo` with the strokes' areas white.
     static QImage paint(const QImage& photo, const QList<Stroke>& strokes);
