@@ -3,6 +3,7 @@
 
 #include "core/generation/ai_service.h"
 #include "generation_sandbox.h"
+#include "platform/transport_exception.h"
 #include "support/run_task.h"
 #include "tools/sandbox/chat_completion_service.h"
 
@@ -78,7 +79,7 @@ TEST_F(ChatSandboxTest, VisionOutlastsFailuresByTryingEveryModelThenTheNextKey)
 TEST_F(ChatSandboxTest, MalformedAnswerAndRefusalsReachTheClientAsItsTexts)
 {
     sandbox->injectFault(ChatCompletionService::kPath, {0, {}, 0, true, 1});
-    EXPECT_EQ(failureOf(GroqService::chatCompletion("", "hi")), QStringLiteral("Groq: unexpected answer"));
+    EXPECT_EQ(failureOf(GroqService::chatCompletion("", "hi")), TransportException::kFailedText);
     sandbox->injectFault(ChatCompletionService::kPath, {429, R"({"error":{"message":"rate"}})", 0, false, 1});
     EXPECT_EQ(failureOf(GroqService::chatCompletion("", "hi")), QStringLiteral("Groq API error 429"));
 }

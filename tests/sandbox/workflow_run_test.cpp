@@ -2,13 +2,17 @@
 // the try-on made by the image task service, the results kept in the gallery and one charge.
 #include <QFileInfo>
 #include <QStringList>
+#include <QTcpServer>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
+#include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
 #include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_product_services.h"
@@ -112,6 +116,69 @@ TEST_F(WorkflowRunTest, TryonToOutputKeepsBothPicturesAndChargesTheTryonOnce)
     EXPECT_EQ(history[0].value(QStringLiteral("amount")).toLongLong(), -5);
     EXPECT_EQ(history[0].value(QStringLiteral("description")), QStringLiteral("Workflow: AI Try-On"));
     EXPECT_EQ(engine.statusText(), QString());
+}
+
+// What the status line says when a node's service or the balance cannot be reached. The refused
+// address holds "50300", which a reading of digits would take for a busy server.
+TEST_F(WorkflowRunTest, AnUnreachableServiceOrBalanceIsToldAsAMissingConnection)
+{
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 50300))
+        GTEST_SKIP() << "port 50300 is taken here";
+    probe.close();
+    const QString dead = QStringLiteral("http://127.0.0.1:50300");
+    const QString documents = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
+    const QString noConnection = QStringLiteral("Lỗi tại AI Try-On: Mất kết nối mạng - kiểm tra internet");
+    struct Case {
+        const char* name;
+        std::function<void()> breakIt;
+        bool paidWorkStarts;
+    };
+    const Case cases[] = {
+        {"the image task service refuses the connection",
+         [&] {
+             EnvLoader::instance().parseEnv(QStringLiteral("ZARVO_BASE_URL=") + dead + QLatin1Char('\n'));
+         },
+         true},
+        {"the balance cannot be read",
+         [&] { FirestoreService::instance().setBaseUrlForTest(dead + documents); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph.clearAll();
+        const auto add = [this](const char* type, const QString& nodeUid,
+                                std::optional<QByteArray> bytes = {}) {
+            auto node = std::make_shared<WfNode>(nodeUid, *WfBlueprint::byId(QString::fromLatin1(type)),
+                                                 QPointF(0, 0));
+            node->outputBytes = std::move(bytes);
+            graph.addNode(node);
+        };
+        add("upload_clothing", QStringLiteral("clothing"), velantis::test::solidPng({90, 160}, Qt::red));
+        add("select_model", QStringLiteral("model"));
+        add("select_background", QStringLiteral("scene"));
+        add("tryon", QStringLiteral("tryon"));
+        for (const QString& source :
+             {QStringLiteral("clothing"), QStringLiteral("model"), QStringLiteral("scene")})
+            graph.addConnection({source, QStringLiteral("tryon")});
+        c.breakIt();
+        QStringList statuses;
+        QObject context;
+        QObject::connect(&engine, &WfRunEngine::statusTextChanged, &context,
+                         [&](const QString& text) { statuses.append(text); });
+        const qsizetype tasksBefore = tasks->tasks().size();
+
+        runTask(engine.runWorkflow(false));
+
+        EXPECT_TRUE(statuses.contains(noConnection)) << statuses.join('\n').toStdString();
+        EXPECT_TRUE(graph.node(QStringLiteral("tryon"))->error);
+        EXPECT_EQ(session.fields(session.userDoc())->value(QStringLiteral("credits")).toLongLong(), 100);
+        if (!c.paidWorkStarts) {
+            EXPECT_EQ(tasks->tasks().size(), tasksBefore) << "no paid work starts";
+        }
+        EnvLoader::instance().parseEnv(QStringLiteral("ZARVO_BASE_URL=") + sandbox->origin() +
+                                       QStringLiteral("/zarvo/api/v1/developer\n"));
+        FirestoreService::instance().setBaseUrlForTest(session.documentsBaseUrl());
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "platform/app_exception.h"
+#include "platform/transport_exception.h"
 #include "platform/typed_value_codec.h"
 
 namespace velantis::credit {
@@ -60,6 +61,12 @@ bool fitsBalance(qint64 value)
     return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
 
+TransportException malformedAccount(const QString& detail)
+{
+    printLine(QStringLiteral("CreditService: ") + detail);
+    return TransportException(TransportException::Kind::BadAnswer);
+}
+
 int balanceOf(const QVariantMap& fields)
 {
     const QVariant credits = fields.value(QStringLiteral("credits"));
@@ -68,16 +75,16 @@ int balanceOf(const QVariantMap& fields)
     if (credits.typeId() == QMetaType::Double) {
         const double real = credits.toDouble();
         if (!std::isfinite(real) || real != std::trunc(real))
-            throw AppException(QStringLiteral("The account's credits value is not an integer"));
+            throw malformedAccount(QStringLiteral("The account's credits value is not an integer"));
         // Both bounds are exact in a double.
         if (real < std::numeric_limits<int>::min() || real > std::numeric_limits<int>::max())
-            throw AppException(QStringLiteral("The account's credits value is out of range"));
+            throw malformedAccount(QStringLiteral("The account's credits value is out of range"));
         return int(real);
     }
     if (!isInteger(credits))
-        throw AppException(QStringLiteral("The account's credits value is not an integer"));
+        throw malformedAccount(QStringLiteral("The account's credits value is not an integer"));
     if (!fitsBalance(credits.toLongLong()))
-        throw AppException(QStringLiteral("The account's credits value is out of range"));
+        throw malformedAccount(QStringLiteral("The account's credits value is out of range"));
     return int(credits.toLongLong());
 }
 

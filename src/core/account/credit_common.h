@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/document_path.h"
+#include "platform/transport_exception.h"
 
 // Small helpers shared by CreditService and its parts: diagnostics, the UI-thread queue, and the
 // value kinds of the account document as the document database decodes them.
@@ -31,9 +32,12 @@ bool isTrue(const QVariant& value);
 bool isAbsent(const QVariant& value);
 // A balance the published type can hold.
 bool fitsBalance(qint64 value);
+// A malformed value of the account document: `detail` goes to the diagnostic line, the user reads
+// the general failure text.
+TransportException malformedAccount(const QString& detail);
 // The account document's credits: 0 when absent or null; a whole-number real counts as that
-// integer (another writer may store one); throws AppException for anything else or a value outside
-// the balance range.
+// integer (another writer may store one); throws malformedAccount for anything else or a value
+// outside the balance range.
 int balanceOf(const QVariantMap& fields);
 
 // Price arithmetic on remote values: the result clamped to the qint64 range, never wrapped.

@@ -282,9 +282,9 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
     const QVariant plan = fields->value(QStringLiteral("membershipPlan"));
     const QVariant expiry = fields->value(QStringLiteral("membershipExpiry"));
     if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
-        throw AppException(QStringLiteral("membershipPlan is not a text"));
+        throw credit::malformedAccount(QStringLiteral("membershipPlan is not a text"));
     if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
-        throw AppException(QStringLiteral("membershipExpiry is not a timestamp"));
+        throw credit::malformedAccount(QStringLiteral("membershipExpiry is not a timestamp"));
     if (isAbsent(plan) || isAbsent(expiry))
         co_return std::nullopt;
 

@@ -70,8 +70,9 @@ QCoro::Task<QByteArray> DanceJobClient::generateDanceVideo(QByteArray personImag
 
     const QString text = GenerationSupport::decodeBody(created);
     if (created.status != 200 && created.status != 201)
-        throw AppException(QStringLiteral("motion/generate error ") + QString::number(created.status) +
-                           QStringLiteral(": ") + text);
+        throw GenerationSupport::statusFailure(created.status, QStringLiteral("motion/generate error ") +
+                                                                   QString::number(created.status) +
+                                                                   QStringLiteral(": ") + text);
     const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
     QJsonValue jobId = answer.value(QStringLiteral("job_id"));
     if (jobId.isUndefined() || jobId.isNull())
@@ -163,8 +164,9 @@ QCoro::Task<QString> DanceJobClient::uploadVideoToKestrova(QByteArray videoBytes
 
     const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
-        throw AppException(QStringLiteral("Video upload failed ") + QString::number(response.status) +
-                           QStringLiteral(": ") + text);
+        throw GenerationSupport::statusFailure(response.status, QStringLiteral("Video upload failed ") +
+                                                                    QString::number(response.status) +
+                                                                    QStringLiteral(": ") + text);
     const QString url =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url")).toString();
     if (url.isEmpty())

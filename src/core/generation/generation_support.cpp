@@ -46,10 +46,23 @@ QString GenerationSupport::decodeBody(const HttpResponse& response)
     return text;
 }
 
-void GenerationSupport::throwTransportFailure(const HttpResponse& response)
+void GenerationSupport::throwTransportFailure(const HttpResponse& response, const QString& service)
 {
-    throw AppException(response.errorText.isEmpty() ? QStringLiteral("HTTP request failed")
-                                                    : response.errorText);
+    const QString detail =
+        response.errorText.isEmpty() ? QStringLiteral("HTTP request failed") : response.errorText;
+    debug(service.isEmpty() ? detail : service + QStringLiteral(": ") + detail);
+    throw TransportException::fromResponse(response);
+}
+
+TransportException GenerationSupport::unreadableAnswer(const QString& detail)
+{
+    debug(detail);
+    return TransportException(TransportException::Kind::BadAnswer);
+}
+
+TransportException GenerationSupport::statusFailure(int status, QString message)
+{
+    return TransportException(TransportException::Kind::Status, status, std::move(message));
 }
 
 QString GenerationSupport::describe(std::exception_ptr error)

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "platform/http_client.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
@@ -27,8 +28,16 @@ public:
     // (other bytes replaced).
     static QString decodeBody(const HttpResponse& response);
 
-    // A response that never arrived (time-out, network) as the exception the caller sees.
-    [[noreturn]] static void throwTransportFailure(const HttpResponse& response);
+    // A response that never arrived (time-out, network) as the exception the caller sees: a
+    // TransportException in the user's words. The transport's own text goes to the diagnostic line,
+    // after `service` when one is named.
+    [[noreturn]] static void throwTransportFailure(const HttpResponse& response, const QString& service = {});
+    // An answer that cannot be used: `detail` goes to the diagnostic line, the user reads the general
+    // failure text.
+    static TransportException unreadableAnswer(const QString& detail);
+    // A service's documented message for an error status, kept as it is, with the status for callers
+    // that decide by it.
+    static TransportException statusFailure(int status, QString message);
 
     // The printed form of any exception, for diagnostics.
     static QString describe(std::exception_ptr error);

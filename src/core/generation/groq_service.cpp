@@ -7,6 +7,7 @@
 #include <QUrl>
 
 #include "core/app/env_loader.h"
+#include "core/generation/generation_support.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "velantis/build_settings.h"
@@ -70,7 +71,7 @@ QString answerContent(const QByteArray& body)
     const QJsonValue content =
         choices.at(0).toObject().value(QStringLiteral("message")).toObject().value(QStringLiteral("content"));
     if (!content.isString())
-        throw AppException(QStringLiteral("Groq: unexpected answer"));
+        throw GenerationSupport::unreadableAnswer(QStringLiteral("Groq: the answer has no message content"));
     return content.toString().trimmed();
 }
 
@@ -168,11 +169,12 @@ QCoro::Task<QString> GroqService::chatCompletion(QString systemPrompt, QString u
     const HttpResponse response = co_await HttpClient::instance().postJson(
         completionsUrl(), QJsonDocument(body), authHeaders(key), kChatTimeout);
     if (isTransportFailure(response))
-        throw AppException(QStringLiteral("Groq: ") + response.errorText);
+        GenerationSupport::throwTransportFailure(response, QStringLiteral("Groq"));
     if (response.status != 200) {
         qCDebug(lcGroq).noquote()
             << QStringLiteral("Groq error %1: %2").arg(response.status).arg(QString::fromUtf8(response.body));
-        throw AppException(QStringLiteral("Groq API error %1").arg(response.status));
+        throw GenerationSupport::statusFailure(response.status,
+                                               QStringLiteral("Groq API error %1").arg(response.status));
     }
     co_return answerContent(response.body);
 }

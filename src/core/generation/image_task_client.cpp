@@ -147,8 +147,9 @@ ImageTaskClient::kestrovaGenerateImage(QString aspectRatio, QString prompt,
 
     const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
-        throw AppException(QStringLiteral("zarvo image error ") + QString::number(response.status) +
-                           QStringLiteral(": ") + text.left(200));
+        throw GenerationSupport::statusFailure(response.status, QStringLiteral("zarvo image error ") +
+                                                                    QString::number(response.status) +
+                                                                    QStringLiteral(": ") + text.left(200));
 
     const QJsonValue taskId =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));

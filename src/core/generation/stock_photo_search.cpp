@@ -7,6 +7,7 @@
 #include <QVariantList>
 
 #include "core/app/env_loader.h"
+#include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
@@ -33,7 +34,7 @@ bool isTransportFailure(const HttpResponse& response)
 QVariantMap toStockPhoto(const QJsonValue& value)
 {
     if (!value.isObject())
-        throw AppException(QStringLiteral("Pexels: unexpected answer"));
+        throw GenerationSupport::unreadableAnswer(QStringLiteral("Pexels: a photo is not an object"));
     const QJsonObject photo = value.toObject();
     const QJsonObject src = photo.value(QStringLiteral("src")).toObject();
     const QJsonValue alt = photo.value(QStringLiteral("alt"));
@@ -79,14 +80,15 @@ QCoro::Task<QVariantMap> StockPhotoSearch::searchGallery(int page, QString query
 
     const HttpResponse response = co_await HttpClient::instance().get(url, headers, kSearchTimeout);
     if (isTransportFailure(response))
-        throw AppException(QStringLiteral("Pexels: ") + response.errorText);
+        GenerationSupport::throwTransportFailure(response, QStringLiteral("Pexels"));
     if (response.status != 200)
-        throw AppException(QStringLiteral("Pexels error %1").arg(response.status));
+        throw GenerationSupport::statusFailure(response.status,
+                                               QStringLiteral("Pexels error %1").arg(response.status));
 
     const QJsonObject answer = QJsonDocument::fromJson(response.body).object();
     const QJsonValue photos = answer.value(QStringLiteral("photos"));
     if (!photos.isArray())
-        throw AppException(QStringLiteral("Pexels: unexpected answer"));
+        throw GenerationSupport::unreadableAnswer(QStringLiteral("Pexels: the answer has no photos list"));
     QVariantList list;
     for (const QJsonValue& photo : photos.toArray())
         list.append(toStockPhoto(photo));
@@ -117,9 +119,10 @@ QCoro::Task<QByteArray> StockPhotoSearch::downloadImage(QString address)
 {
     const HttpResponse response = co_await HttpClient::instance().get(QUrl(address), {}, kDownloadTimeout);
     if (isTransportFailure(response))
-        throw AppException(QStringLiteral("Download: ") + response.errorText);
+        GenerationSupport::throwTransportFailure(response, QStringLiteral("Download"));
     if (response.status != 200)
-        throw AppException(QStringLiteral("Download error %1").arg(response.status));
+        throw GenerationSupport::statusFailure(response.status,
+                                               QStringLiteral("Download error %1").arg(response.status));
     co_return response.body;
 }
 

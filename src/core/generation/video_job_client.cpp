@@ -187,7 +187,8 @@ QCoro::Task<QByteArray> VideoJobClient::generateVideoFrom(QString startFrameUrl,
     if (created.status != 200) {
         GenerationSupport::debug(QStringLiteral("video create error: ") + QString::number(created.status) +
                                  QStringLiteral(": ") + text.left(500));
-        throw AppException(QStringLiteral("video error ") + QString::number(created.status));
+        throw GenerationSupport::statusFailure(created.status, QStringLiteral("video error ") +
+                                                                   QString::number(created.status));
     }
     const QJsonValue jobId = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("job_id"));
     const QString id = jobId.toString();

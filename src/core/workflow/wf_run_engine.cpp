@@ -1,6 +1,7 @@
 #include "core/workflow/wf_run_engine.h"
 
 #include <QDebug>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <algorithm>
@@ -15,6 +16,7 @@
 #include "core/workflow/wf_product_services.h"
 #include "core/workflow/wf_state.h"
 #include "platform/clock.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
@@ -25,6 +27,18 @@ namespace {
 constexpr auto retryDelay = 3s;
 constexpr auto statusClearDelay = 4s;
 constexpr qsizetype friendlyCut = 100;
+
+const QString kBusyText = QStringLiteral("Máy chủ AI đang bận - vui lòng thử lại sau");
+const QString kInvalidText = QStringLiteral("Dữ liệu gửi lên không hợp lệ - kiểm tra đầu vào");
+const QString kNoAccessText = QStringLiteral("Không có quyền truy cập - liên hệ hỗ trợ");
+
+// A text for the status line: at most friendlyCut characters, longer ones cut with "...".
+QString cut(const QString& text)
+{
+    if (text.size() <= friendlyCut)
+        return text;
+    return text.left(friendlyCut) + QStringLiteral("...");
+}
 
 bool hasBytes(const WfNode& node)
 {
@@ -287,25 +301,50 @@ QString WfRunEngine::friendlyError(const QString& printed)
         if (at >= 0)
             text.remove(at, prefix.size());
     }
-    const auto has = [&text](std::initializer_list<const char*> parts) {
+    // Digits inside an address (a port 50300, a path with 403) are no status.
+    static const QRegularExpression address(QStringLiteral(
+        "[A-Za-z][A-Za-z0-9+.-]*://\\S*|\\b\\d{1,3}(\\.\\d{1,3}){3}(:\\d+)?|\\blocalhost:\\d+"));
+    QString withoutAddresses = text;
+    withoutAddresses.replace(address, QStringLiteral(" "));
+    const auto has = [](const QString& in, std::initializer_list<const char*> parts) {
         return std::any_of(parts.begin(), parts.end(),
-                           [&text](const char* part) { return text.contains(QLatin1String(part)); });
+                           [&in](const char* part) { return in.contains(QLatin1String(part)); });
     };
-    if (has({"TimeoutException", "timed out"}))
+    if (has(text, {"TimeoutException", "timed out"}))
         return QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
-    if (has({"SocketException", "Connection refused"}))
+    if (has(text, {"SocketException", "Connection refused"}))
         return QStringLiteral("Mất kết nối mạng - kiểm tra internet");
-    if (has({"500", "502", "503"}))
-        return QStringLiteral("Máy chủ AI đang bận - vui lòng thử lại sau");
-    if (has({"422"}))
-        return QStringLiteral("Dữ liệu gửi lên không hợp lệ - kiểm tra đầu vào");
-    if (has({"401", "403"}))
-        return QStringLiteral("Không có quyền truy cập - liên hệ hỗ trợ");
-    if (has({"poll timeout", "poll failed"}))
+    if (has(withoutAddresses, {"500", "502", "503"}))
+        return kBusyText;
+    if (has(withoutAddresses, {"422"}))
+        return kInvalidText;
+    if (has(withoutAddresses, {"401", "403"}))
+        return kNoAccessText;
+    if (has(text, {"poll timeout", "poll failed"}))
         return QStringLiteral("Xử lý quá lâu - vui lòng thử lại");
-    if (text.size() <= friendlyCut)
-        return text;
-    return text.left(friendlyCut) + QStringLiteral("...");
+    return cut(text);
+}
+
+QString WfRunEngine::friendlyError(const TransportException& error)
+{
+    using Kind = TransportException::Kind;
+    switch (error.kind()) {
+    case Kind::NoConnection:
+        return QStringLiteral("Mất kết nối mạng - kiểm tra internet");
+    case Kind::Timeout:
+        return QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
+    case Kind::Status:
+        if (error.status() >= 500 && error.status() <= 599)
+            return kBusyText;
+        if (error.status() == 422)
+            return kInvalidText;
+        if (error.status() == 401 || error.status() == 403)
+            return kNoAccessText;
+        break;
+    case Kind::BadAnswer:
+        break;
+    }
+    return cut(error.message());
 }
 
 QString WfRunEngine::failureText(const std::exception_ptr& error)
@@ -314,6 +353,8 @@ QString WfRunEngine::failureText(const std::exception_ptr& error)
         std::rethrow_exception(error);
     } catch (const WfExecutionError& exception) {
         return exception.message();
+    } catch (const TransportException& exception) {
+        return friendlyError(exception);
     } catch (...) {
         return friendlyError(GenerationSupport::describe(error));
     }

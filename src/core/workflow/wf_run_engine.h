@@ -14,6 +14,8 @@
 
 namespace velantis {
 
+class TransportException;
+
 // Runs the process-wide workflow graph level by level, the nodes of a level side by side in batches
 // of at most ten, each with one retry. It owns the running flag, the status line and the progress, so
 // no screen can start a second run while one runs. Node flags are written in place and announced by
@@ -54,8 +56,12 @@ public:
     // or when no executor is installed.
     QCoro::Task<void> runWorkflow(bool skipDone, std::optional<QString> startFromUid = std::nullopt);
 
-    // The status wording of a service error's printed text.
+    // The status wording of a service error's printed text, for a failure that tells no kind. Digits
+    // inside an address (a port, a path) are never read as a status.
     static QString friendlyError(const QString& printed);
+    // The same for a failure that tells its kind: the kind and the HTTP status decide, never the
+    // digits of its message; a kind the wording has no text for shows the message.
+    static QString friendlyError(const TransportException& error);
     // What the status shows for a failure: execution's own message unchanged, anything else friendly.
     static QString failureText(const std::exception_ptr& error);
 

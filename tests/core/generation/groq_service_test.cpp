@@ -7,6 +7,7 @@
 #include "core/app/env_loader.h"
 #include "core/generation/groq_service.h"
 #include "platform/http_client.h"
+#include "platform/transport_exception.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
@@ -162,10 +163,10 @@ TEST_F(GroqServiceTest, TextFailuresThrowOnceWithoutRetryOrSecondKey)
          "Groq API error 401"},
         {"429", LocalHttpResponse::text(429, "slow down"), "Groq API error 429"},
         {"503", LocalHttpResponse::text(503, "busy"), "Groq API error 503"},
-        {"not JSON", LocalHttpResponse::text(200, "<html>"), "Groq: unexpected answer"},
-        {"no choices", LocalHttpResponse::text(200, R"({"choices":[]})"), "Groq: unexpected answer"},
+        {"not JSON", LocalHttpResponse::text(200, "<html>"), TransportException::kFailedText},
+        {"no choices", LocalHttpResponse::text(200, R"({"choices":[]})"), TransportException::kFailedText},
         {"null content", LocalHttpResponse::text(200, R"({"choices":[{"message":{"content":null}}]})"),
-         "Groq: unexpected answer"},
+         TransportException::kFailedText},
     };
     configure("GROQ_API_KEY_1=k1\nGROQ_API_KEY_2=k2\n");
     for (const Case& c : cases) {
@@ -182,7 +183,7 @@ TEST_F(GroqServiceTest, UnreachableServiceIsAnExceptionThatNamesNoKey)
     configure("GROQ_API_KEY_1=secret-key-123\n");
     server.close();
     const QString message = test::failureOf(GroqService::chatCompletion("", "hi"));
-    EXPECT_TRUE(message.startsWith(QStringLiteral("Groq: "))) << message.toStdString();
+    EXPECT_EQ(message, TransportException::kNoConnectionText);
     EXPECT_FALSE(message.contains(QStringLiteral("secret-key-123")));
 }
 

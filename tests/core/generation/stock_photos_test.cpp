@@ -7,12 +7,21 @@
 #include "core/app/env_loader.h"
 #include "core/generation/ai_service.h"
 #include "core/generation/groq_service.h"
+#include "platform/app_exception.h"
 #include "platform/http_client.h"
+#include "platform/transport_exception.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 
 namespace velantis {
 namespace {
+
+// The general failure text a user reads for an answer that cannot be used.
+QString failed()
+{
+    return TransportException::kFailedText;
+}
 
 QJsonObject photo(int id, const QString& alt)
 {
@@ -148,10 +157,10 @@ TEST_F(StockPhotosTest, SearchFailuresThrow)
     const QList<Case> cases{
         {"rate limit", LocalHttpResponse::text(429, "slow"), "Pexels error 429"},
         {"server error", LocalHttpResponse::text(500, "boom"), "Pexels error 500"},
-        {"no photos list", LocalHttpResponse::text(200, R"({"page":1})"), "Pexels: unexpected answer"},
-        {"not JSON", LocalHttpResponse::text(200, "<html>"), "Pexels: unexpected answer"},
-        {"photo not an object", LocalHttpResponse::text(200, R"({"photos":[1]})"),
-         "Pexels: unexpected answer"},
+        // An answer that cannot be used is told in the user's words; the detail is a diagnostic.
+        {"no photos list", LocalHttpResponse::text(200, R"({"page":1})"), failed()},
+        {"not JSON", LocalHttpResponse::text(200, "<html>"), failed()},
+        {"photo not an object", LocalHttpResponse::text(200, R"({"photos":[1]})"), failed()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -159,6 +168,39 @@ TEST_F(StockPhotosTest, SearchFailuresThrow)
         server.setReply([reply = c.reply](const LocalHttpRequest&) { return reply; });
         EXPECT_EQ(test::failureOf(AiService::searchGallery(1, "dress")), c.message);
         EXPECT_EQ(server.requests().size(), before + 1);
+    }
+}
+
+// Failures of our own transport reach the library's "Lỗi tải gallery: " + printed form in the user's
+// words: no address, no service name, no transport wording; those go to the diagnostic line.
+TEST_F(StockPhotosTest, TransportFailuresAreToldInTheUsersWords)
+{
+    test::ScriptedHttpServer closed;
+    const QString deadOrigin = closed.origin();
+    closed.close();
+    struct Case {
+        const char* name;
+        QString base;
+        QString printed;
+    };
+    const Case cases[] = {
+        {"connection refused", deadOrigin, QStringLiteral("Exception: Mất kết nối mạng - kiểm tra internet")},
+        {"host not found", QStringLiteral("https://velantis-test.invalid"),
+         QStringLiteral("Exception: Mất kết nối mạng - kiểm tra internet")},
+        {"unreadable answer", server.origin(), QStringLiteral("Exception: Đã xảy ra lỗi. Vui lòng thử lại.")},
+    };
+    server.setReply([](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "<html>"); });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EnvLoader::instance().parseEnv(QStringLiteral("PEXELS_BASE_URL=") + c.base + QLatin1Char('\n'));
+        test::LogCapture log;
+        try {
+            test::runTask(AiService::searchGallery(1, "dress"));
+            ADD_FAILURE() << "no failure";
+        } catch (const AppException& error) {
+            EXPECT_EQ(error.printed(), c.printed);
+        }
+        EXPECT_FALSE(log.lineContaining(QStringLiteral("Pexels")).isEmpty()) << "the detail is a diagnostic";
     }
 }
 
@@ -207,8 +249,7 @@ TEST_F(StockPhotosTest, DownloadFetchesOnlyWebAddresses)
          {QStringLiteral("file:///etc/hostname"), QStringLiteral("data:image/png;base64,AA=="),
           QStringLiteral("ftp://127.0.0.1/x.jpg")}) {
         SCOPED_TRACE(address.toStdString());
-        EXPECT_TRUE(
-            test::failureOf(AiService::downloadImage(address)).startsWith(QStringLiteral("Download: ")));
+        EXPECT_EQ(test::failureOf(AiService::downloadImage(address)), failed());
     }
 }
 

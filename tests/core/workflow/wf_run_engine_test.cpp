@@ -15,6 +15,7 @@
 #include "core/workflow/wf_execution_error.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_state.h"
+#include "platform/transport_exception.h"
 #include "support/debug_console.h"
 #include "support/run_task.h"
 #include "support/virtual_clock.h"
@@ -380,6 +381,15 @@ INSTANTIATE_TEST_SUITE_P(
         FriendlyCase{"CaseSensitive", QStringLiteral("Poll Failed"), QStringLiteral("Poll Failed")},
         FriendlyCase{"Poll", QStringLiteral("Exception: poll timeout"),
                      QStringLiteral("Xử lý quá lâu - vui lòng thử lại")},
+        // Digits inside an address are no status; a status beside one still counts.
+        FriendlyCase{"PortIsNoStatus",
+                     QStringLiteral("Exception: upload to http://127.0.0.1:50300/v1 failed"),
+                     QStringLiteral("upload to http://127.0.0.1:50300/v1 failed")},
+        FriendlyCase{"PathIsNoStatus", QStringLiteral("GET https://img.example/403/a.jpg failed"),
+                     QStringLiteral("GET https://img.example/403/a.jpg failed")},
+        FriendlyCase{"HostAndPortIsNoStatus", QStringLiteral("no answer from 10.0.0.5:50300"),
+                     QStringLiteral("no answer from 10.0.0.5:50300")},
+        FriendlyCase{"StatusBesideAnAddress", QStringLiteral("HTTP 503 from http://127.0.0.1:8080/x"), busy},
         FriendlyCase{"Exactly100", QString(100, QLatin1Char('x')), QString(100, QLatin1Char('x'))},
         FriendlyCase{"CutAt100", QString(150, QLatin1Char('y')),
                      QString(100, QLatin1Char('y')) + QStringLiteral("...")}),
@@ -392,6 +402,43 @@ TEST(WfRunEngineFailureText, ExecutionMessagesPassUnchangedAndServiceErrorsAreWo
               QStringLiteral("Số dư 500 không đủ"));
     EXPECT_EQ(WfRunEngine::failureText(std::make_exception_ptr(AppException(QStringLiteral("HTTP 500")))),
               busy);
+}
+
+// A failure that tells its kind is worded by the kind and the status, never by the digits of its text.
+TEST(WfRunEngineFailureText, TheKindOfAFailureDecidesBeforeItsText)
+{
+    using Kind = TransportException::Kind;
+    struct Case {
+        const char* name;
+        TransportException error;
+        QString shown;
+    };
+    const QString noConnection = QStringLiteral("Mất kết nối mạng - kiểm tra internet");
+    const Case cases[] = {
+        {"refused", TransportException(Kind::NoConnection), noConnection},
+        {"refused, the message naming a port",
+         TransportException(Kind::NoConnection, 0, QStringLiteral("refused by 127.0.0.1:50300")),
+         noConnection},
+        {"time-out", TransportException(Kind::Timeout),
+         QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
+        {"server error", TransportException(Kind::Status, 500, QStringLiteral("zarvo image error 500: x")),
+         busy},
+        {"gateway time-out", TransportException(Kind::Status, 504, QStringLiteral("video error 504")), busy},
+        {"invalid input",
+         TransportException(Kind::Status, 422, QStringLiteral("motion/generate error 422: x")),
+         QStringLiteral("Dữ liệu gửi lên không hợp lệ - kiểm tra đầu vào")},
+        {"refused key", TransportException(Kind::Status, 401, QStringLiteral("Groq API error 401")),
+         QStringLiteral("Không có quyền truy cập - liên hệ hỗ trợ")},
+        {"a body holding busy digits",
+         TransportException(Kind::Status, 400, QStringLiteral("zarvo image error 400: retry 503")),
+         QStringLiteral("zarvo image error 400: retry 503")},
+        {"not found", TransportException(Kind::Status, 404, QStringLiteral("Download error 404")),
+         QStringLiteral("Download error 404")},
+        {"unreadable answer", TransportException(Kind::BadAnswer),
+         QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WfRunEngine::failureText(std::make_exception_ptr(c.error)), c.shown) << c.name;
 }
 
 } // namespace

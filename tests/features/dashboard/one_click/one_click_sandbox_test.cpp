@@ -105,7 +105,7 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
 }
 
 // A balance that cannot be read is not a short balance of 0: nothing is generated or charged, and the
-// status line says what went wrong in the user's words.
+// status line says what went wrong in the user's words, without the address, service or status.
 TEST_F(OneClickSandbox, ABalanceThatCannotBeReadStartsNoBannerAndSaysWhy)
 {
     ASSERT_TRUE(session.put(
@@ -122,13 +122,26 @@ TEST_F(OneClickSandbox, ABalanceThatCannotBeReadStartsNoBannerAndSaysWhy)
         QString shown;
     };
     const QString userPath = SandboxSession::requestPath(QStringLiteral("users/") + uid);
+    const QString root = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
     const Case cases[] = {
-        {"no connection",
+        {"connection refused", [&] { FirestoreService::instance().setBaseUrlForTest(deadOrigin + root); },
+         QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        {"host not found",
          [&] {
-             FirestoreService::instance().setBaseUrlForTest(
-                 deadOrigin + QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents"));
+             FirestoreService::instance().setBaseUrlForTest(QStringLiteral("https://velantis-test.invalid") +
+                                                            root);
          },
          QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+        {"time-out",
+         [&] {
+             FirestoreService::instance().setTimeoutsForTest(
+                 {std::chrono::milliseconds(200), std::chrono::milliseconds(15000)});
+             sandbox::Fault fault;
+             fault.delayMs = 800;
+             fault.count = 0;
+             sandbox->injectFault(userPath, fault);
+         },
+         QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
         {"server error",
          [&] {
              sandbox::Fault fault;
@@ -171,7 +184,14 @@ TEST_F(OneClickSandbox, ABalanceThatCannotBeReadStartsNoBannerAndSaysWhy)
                 shown = label;
         }
         EXPECT_NE(shown, nullptr) << "the status line shows it";
+        for (const QString& technical :
+             {QStringLiteral("127.0.0.1"), QStringLiteral("invalid"), QStringLiteral("503"),
+              QStringLiteral("Firestore"), QStringLiteral("http")})
+            EXPECT_FALSE(banner.bannerStatus.contains(technical)) << technical.toStdString();
         FirestoreService::instance().setBaseUrlForTest(session.documentsBaseUrl());
+        FirestoreService::instance().setTimeoutsForTest({});
+        if (c.shown == QStringLiteral("Hết thời gian chờ - vui lòng thử lại"))
+            QTest::qWait(900); // the held answer is given before the sandbox goes
         sandbox->clearFaults();
     }
 }
