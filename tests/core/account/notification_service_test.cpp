@@ -106,6 +106,26 @@ TEST_F(NotificationServiceTest, AnEarlierLastReadTimeStaysWhenTheAccountHasNone)
     EXPECT_EQ(service().unreadCount(), 0);
 }
 
+// A clock far in the future (or past) must not leave a last-read time that no later start can parse.
+TEST_F(NotificationServiceTest, TheLastReadTimeIsWrittenWithinTheYearsATimestampCanHold)
+{
+    const struct {
+        QDateTime now;
+        const char* written;
+    } cases[] = {
+        {QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), "9999-12-31T23:59:59.999Z"},
+        {QDateTime(QDate(-1, 12, 31), QTime(23, 0), Qt::UTC), "0001-01-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        clock.setNow(c.now);
+        runTask(service().markAllRead());
+        const std::optional<QJsonObject> account = session.document("users/" + uid);
+        ASSERT_TRUE(account.has_value());
+        EXPECT_EQ(account->value("notifLastRead"), text(c.written));
+    }
+}
+
 TEST_F(NotificationServiceTest, ListIsTheNewestThirtyAndRefreshesEvery300Seconds)
 {
     for (int i = 0; i < 32; ++i) {
