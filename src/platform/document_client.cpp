@@ -123,7 +123,7 @@ QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl u
     // {"error": {"code": 409, "message": "…", "status": "ABORTED"}}
     const QJsonObject error = json.object().value(QLatin1String("error")).toObject();
     result.status = error.value(QLatin1String("status")).toString();
-    const QString message = error.value(QLatin1String("message")).toString();
+    const QString message = response.masked(error.value(QLatin1String("message")).toString());
     result.error = result.status.isEmpty()
                        ? QStringLiteral("HTTP ") + QString::number(response.status)
                        : result.status + (message.isEmpty() ? QString() : QStringLiteral(": ") + message);

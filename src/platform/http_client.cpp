@@ -14,6 +14,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -30,7 +31,60 @@ QByteArray HttpResponse::header(const QByteArray& name) const
     return {};
 }
 
+QString HttpResponse::masked(QString text) const
+{
+    static const QString mask = QStringLiteral("***");
+    for (const QByteArray& credential : credentials) {
+        const QString raw = QString::fromUtf8(credential);
+        QString escaped = raw;
+        escaped.replace(QLatin1Char('/'), QLatin1String("\\/"));
+        for (const QString& form : {raw, escaped, QString::fromLatin1(QUrl::toPercentEncoding(raw))}) {
+            if (!form.isEmpty())
+                text.replace(form, mask);
+        }
+    }
+    return text;
+}
+
+QString HttpResponse::printableBody(qsizetype limit) const
+{
+    const QString text = masked(QString::fromUtf8(body));
+    return limit < 0 ? text : text.left(limit);
+}
+
 namespace {
+
+// A shorter value is no real secret (a test's "tok"), and masking it would garble every word that
+// holds it.
+constexpr qsizetype kShortestCredential = 8;
+
+// The secrets among a request's headers: Authorization's credential (after its scheme word, and the
+// whole value), and the values of headers named like a key, token or secret.
+QList<QByteArray> credentialsOf(const HttpHeaders& headers)
+{
+    QList<QByteArray> credentials;
+    const auto add = [&credentials](const QByteArray& value) {
+        if (value.size() >= kShortestCredential)
+            credentials.append(value);
+    };
+    for (const auto& [name, value] : headers) {
+        const QByteArray lower = name.toLower();
+        const QByteArray trimmed = value.trimmed();
+        if (lower == "authorization" || lower == "proxy-authorization") {
+            const qsizetype space = trimmed.indexOf(' ');
+            if (space > 0)
+                add(trimmed.mid(space + 1).trimmed());
+            add(trimmed);
+        } else if (lower.contains("key") || lower.contains("token") || lower.contains("secret") ||
+                   lower == "cookie") {
+            add(trimmed);
+        }
+    }
+    // Longest first, so that a whole value is masked before a part of it.
+    std::sort(credentials.begin(), credentials.end(),
+              [](const QByteArray& a, const QByteArray& b) { return a.size() > b.size(); });
+    return credentials;
+}
 
 bool hasHeader(const HttpHeaders& headers, const QByteArray& name)
 {
@@ -256,6 +310,14 @@ QString HttpClient::redact(const QUrl& url)
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(HttpRequest request)
+{
+    QList<QByteArray> credentials = credentialsOf(request.headers);
+    HttpResponse response = co_await exchange(std::move(request));
+    response.credentials = std::move(credentials);
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
 {
     ++inFlight_;
     const auto finished = qScopeGuard([this] { --inFlight_; });

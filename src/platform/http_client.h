@@ -39,10 +39,21 @@ struct HttpResponse {
     // Safe to print: never holds header values, tokens or query strings.
     QString errorText;
 
+    // The secrets the request carried in its headers (the credential of Authorization, the values of
+    // key, token and secret headers), so that text taken from the body can be masked before it is
+    // printed: a peer may echo them. Never printed themselves.
+    QList<QByteArray> credentials;
+
     bool ok() const { return error == HttpError::None && status >= 200 && status < 300; }
     QJsonDocument json() const { return QJsonDocument::fromJson(body); }
     // Case-insensitive; empty when absent.
     QByteArray header(const QByteArray& name) const;
+    // `text` (taken from this answer) with each of the request's credentials, as written, JSON-escaped
+    // or percent-encoded, replaced by "***". What every diagnostic or error text that quotes a body
+    // prints.
+    QString masked(QString text) const;
+    // The body as UTF-8, masked, then cut to `limit` characters (all of it when negative).
+    QString printableBody(qsizetype limit = -1) const;
 };
 
 struct MultipartField {
@@ -123,6 +134,8 @@ public:
 
 private:
     explicit HttpClient(QObject* parent = nullptr);
+    // send() without the credentials recorded in the answer.
+    QCoro::Task<HttpResponse> exchange(HttpRequest request);
     QNetworkAccessManager* manager_ = nullptr;
     bool allowLoopbackHttp_ = false;
     int inFlight_ = 0;

@@ -200,9 +200,23 @@ QVariantMap TypedValueCodec::decodeFields(const QJsonObject& fields, WholeDouble
     return decoded;
 }
 
+QDateTime TypedValueCodec::clampTimestamp(const QDateTime& instant)
+{
+    static const QDateTime first(QDate(1, 1, 1), QTime(0, 0), Qt::UTC);
+    static const QDateTime last(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC);
+    if (!instant.isValid())
+        return instant;
+    if (instant < first)
+        return first;
+    if (instant > last)
+        return last;
+    return instant;
+}
+
 QString TypedValueCodec::formatTimestamp(const QDateTime& instant)
 {
-    return instant.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) + QLatin1Char('Z');
+    return clampTimestamp(instant).toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")) +
+           QLatin1Char('Z');
 }
 
 QDateTime TypedValueCodec::parseTimestamp(const QString& text)

@@ -49,7 +49,13 @@ public:
     static std::optional<double> doubleFromWire(const QJsonValue& value);
     static std::optional<qint64> integerFromWire(const QJsonValue& value);
 
-    // "2026-03-04T17:02:11.006Z": UTC, always three fraction digits (QDateTime holds no microseconds).
+    // The instant itself when the database can hold it, else the nearer end of its range
+    // (0001-01-01T00:00:00Z … 9999-12-31T23:59:59.999Z) in UTC: outside it a written year would be
+    // 0, negative or five digits long, which no reader parses again. Every written timestamp goes
+    // through here. An invalid instant stays invalid.
+    static QDateTime clampTimestamp(const QDateTime& instant);
+    // "2026-03-04T17:02:11.006Z": UTC, always three fraction digits (QDateTime holds no microseconds),
+    // clamped into the range above.
     static QString formatTimestamp(const QDateTime& instant);
     // ISO-8601 with any number of fraction digits (cut to milliseconds) and an offset or "Z"; a text
     // without an offset is local time. Invalid QDateTime when it does not parse; otherwise UTC.

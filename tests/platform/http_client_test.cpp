@@ -151,6 +151,15 @@ protected:
             const QJsonObject error{{"error", QJsonObject{{"message", "EMAIL_EXISTS"}}}};
             co_return LocalHttpResponse::json(query.queryItemValue("code").toInt(), QJsonDocument(error));
         }
+        if (request.path == QLatin1String("/echo-headers")) {
+            // Each header value as written, JSON-escaped and percent-encoded: a peer echoing what it got.
+            QByteArray echoed;
+            for (const auto& [name, value] : request.headers) {
+                echoed += name + ": " + value + " | " + QByteArray(value).replace("/", "\\/") + " | " +
+                          QUrl::toPercentEncoding(QString::fromUtf8(value)) + "\n";
+            }
+            co_return LocalHttpResponse::text(400, echoed);
+        }
         if (request.path == QLatin1String("/bytes"))
             co_return LocalHttpResponse::text(200, pattern(query.queryItemValue("n").toInt()),
                                               "application/octet-stream");
@@ -225,6 +234,41 @@ TEST_F(HttpClientTest, ErrorStatusesAreAnswersThatKeepTheirBody)
         EXPECT_EQ(response.status, code);
         EXPECT_FALSE(response.ok()) << code;
         EXPECT_EQ(response.json()["error"]["message"].toString(), QStringLiteral("EMAIL_EXISTS")) << code;
+    }
+}
+
+// A peer that echoes what it received: text quoted from its body never shows a credential the
+// request carried, whatever the header and however the peer wrote it back; other values stay.
+TEST_F(HttpClientTest, BodyTextIsQuotedWithTheRequestsCredentialsMasked)
+{
+    struct Case {
+        const char* header;
+        QByteArray value;
+        QByteArray secret;
+    };
+    const Case cases[] = {
+        {"Authorization", "Bearer eyJhbGciOi.J9/x+y=", "eyJhbGciOi.J9/x+y="},
+        {"Authorization", "sk-plain-key-0042", "sk-plain-key-0042"},
+        {"X-API-Key", "zarvo/key+77", "zarvo/key+77"},
+        {"X-Goog-Api-Key", "AIzaDemoKey123", "AIzaDemoKey123"},
+        {"X-Refresh-Token", "r3fr3sh-0001", "r3fr3sh-0001"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const HttpHeaders headers{{c.header, c.value}, {"Accept", "text/plain"}};
+        const HttpResponse response = runTask(client().get(url(QStringLiteral("/echo-headers")), headers));
+        ASSERT_EQ(response.status, 400);
+        const QString whole = response.printableBody();
+        EXPECT_EQ(response.masked(QString::fromUtf8(response.body)), whole);
+        const QString secret = QString::fromUtf8(c.secret);
+        EXPECT_TRUE(QString::fromUtf8(response.body).contains(secret)) << "the peer echoed it";
+        for (const QString& form : {secret, QString(secret).replace(QLatin1Char('/'), QLatin1String("\\/")),
+                                    QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
+            EXPECT_FALSE(whole.contains(form)) << form.toStdString() << " in " << whole.toStdString();
+        }
+        EXPECT_TRUE(whole.contains(QStringLiteral(": *** | *** | ***"))) << whole.toStdString();
+        EXPECT_TRUE(whole.contains(QStringLiteral("text/plain | text\\/plain | text%2Fplain")))
+            << whole.toStdString();
     }
 }
 

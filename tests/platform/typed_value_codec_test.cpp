@@ -66,6 +66,44 @@ TEST(TypedValueCodec, EncodesEachKindOfValue)
     }
 }
 
+// Outside years 1 to 9999 a written year would be 0, negative or five digits long, and the text would
+// no longer parse: every written instant is clamped to the ends of that range.
+TEST(TypedValueCodec, WrittenTimestampsStayWithinTheYearsTheyCanHold)
+{
+    const QDateTime first = utc(1, 1, 1, 0, 0, 0, 0);
+    const QDateTime last = utc(9999, 12, 31, 23, 59, 59, 999);
+    const struct {
+        const char* name;
+        QDateTime instant;
+        const char* written;
+    } cases[] = {
+        {"the first instant", first, "0001-01-01T00:00:00.000Z"},
+        {"year 1 with an offset east", QDateTime(QDate(1, 1, 1), QTime(0, 30), QTimeZone(3600)),
+         "0001-01-01T00:00:00.000Z"},
+        {"a millisecond before the first", first.addMSecs(-1), "0001-01-01T00:00:00.000Z"},
+        {"before the common era", QDateTime(QDate(-200, 6, 1), QTime(12, 0), Qt::UTC),
+         "0001-01-01T00:00:00.000Z"},
+        {"year 1 with an offset west, in range", QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone(-3600)),
+         "0001-01-01T01:00:00.000Z"},
+        {"the last instant", last, "9999-12-31T23:59:59.999Z"},
+        {"year 9999 with an offset west", QDateTime(QDate(9999, 12, 31), QTime(23, 30), QTimeZone(-3600)),
+         "9999-12-31T23:59:59.999Z"},
+        {"a millisecond after the last", last.addMSecs(1), "9999-12-31T23:59:59.999Z"},
+        {"year 12000", QDateTime(QDate(12000, 1, 1), QTime(0, 0), Qt::UTC), "9999-12-31T23:59:59.999Z"},
+        {"an ordinary instant", utc(2026, 3, 4, 17, 2, 11, 6), "2026-03-04T17:02:11.006Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TypedValueCodec::formatTimestamp(c.instant), QString::fromLatin1(c.written));
+        EXPECT_EQ(TypedValueCodec::encodeValue(c.instant),
+                  (QJsonObject{{"timestampValue", QString::fromLatin1(c.written)}}));
+        const QDateTime readBack = TypedValueCodec::parseTimestamp(QString::fromLatin1(c.written));
+        ASSERT_TRUE(readBack.isValid());
+        EXPECT_EQ(readBack, TypedValueCodec::clampTimestamp(c.instant));
+    }
+    EXPECT_FALSE(TypedValueCodec::clampTimestamp(QDateTime()).isValid());
+}
+
 struct DecodeCase {
     const char* name;
     const char* typed;

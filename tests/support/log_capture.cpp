@@ -41,6 +41,17 @@ QStringList LogCapture::lines() const
     return lines_;
 }
 
+QStringList LogCapture::ownLines() const
+{
+    QMutexLocker lock(&mutex_);
+    QStringList own;
+    for (const QString& line : lines_) {
+        if (line.startsWith(QLatin1String("velantis.")) || line.startsWith(QLatin1String("default: ")))
+            own.append(line);
+    }
+    return own;
+}
+
 QStringList LogCapture::messages() const
 {
     QMutexLocker lock(&mutex_);

@@ -19,6 +19,10 @@ public:
 
     // Each message as "category: text".
     QStringList lines() const;
+    // The lines of our own code: the velantis.* categories and the console (the default category).
+    // Qt's own categories are left out, since a run with QT_LOGGING_RULES="*.debug=true" has Qt's
+    // servers in the test process dump what they receive.
+    QStringList ownLines() const;
     // Each message's text alone, as the debug console shows it.
     QStringList messages() const;
     void clear();

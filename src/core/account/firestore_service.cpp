@@ -42,7 +42,7 @@ QString failureText(const HttpResponse& response)
 {
     if (response.error != HttpError::None)
         return response.errorText;
-    return QString::number(response.status) + QLatin1Char(' ') + bodyText(response);
+    return QString::number(response.status) + QLatin1Char(' ') + response.masked(bodyText(response));
 }
 
 // The answer's JSON, or nullopt with `error` set to what went wrong.

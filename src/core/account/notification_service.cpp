@@ -6,6 +6,7 @@
 #include "core/account/firestore_service.h"
 #include "platform/app_exception.h"
 #include "platform/auth_client.h"
+#include "platform/typed_value_codec.h"
 
 namespace velantis {
 namespace {
@@ -131,7 +132,8 @@ QCoro::Task<void> NotificationService::markAllRead()
     if (!path)
         co_return;
     try {
-        const QVariantMap fields{{kLastReadField, now.toString(Qt::ISODateWithMs)}};
+        const QVariantMap fields{
+            {kLastReadField, TypedValueCodec::clampTimestamp(now).toString(Qt::ISODateWithMs)}};
         co_await FirestoreService::instance().setDocument(*path, fields);
     } catch (const std::exception&) {
         // A failed write only means the next init() reads the older time.

@@ -103,8 +103,10 @@ std::optional<QUrl> DriveConfirmation::downloadAddress(const QByteArray& content
     const QUrl target(unescapeHtml(*action), QUrl::StrictMode);
     if (!isAllowedAction(target, page, loopbackAllowed))
         return std::nullopt;
-    QString address = target.toString(QUrl::FullyEncoded) + QStringLiteral("?id=") + queryValue(*id) +
-                      QStringLiteral("&export=download&confirm=") + queryValue(*confirm);
+    // As a browser submits a GET form: the action's own query and fragment give way to the form's fields.
+    QString address = target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded) +
+                      QStringLiteral("?id=") + queryValue(*id) + QStringLiteral("&export=download&confirm=") +
+                      queryValue(*confirm);
     if (uuid)
         address += QStringLiteral("&uuid=") + queryValue(*uuid);
     return QUrl::fromEncoded(address.toLatin1(), QUrl::StrictMode);

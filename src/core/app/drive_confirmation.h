@@ -9,8 +9,9 @@
 namespace velantis {
 
 // Google Drive answers a large shared file with an HTML page that asks to confirm the download; its
-// form names the real address. This reads that page. The form's values are HTML-unescaped and then
-// percent-encoded into the new query, and the form's action is taken only where it is https on the
+// form names the real address. This reads that page and builds the address a browser would submit the
+// form to: the action without its query and fragment, then the form's values, HTML-unescaped and
+// percent-encoded, as the new query; and the form's action is taken only where it is https on the
 // Drive provider's own domain (google.com and its hosts), so a page cannot send the installer
 // download anywhere else. Where loopback http is allowed (the sandbox and tests), an action on the
 // page's own loopback origin is taken too. Pure functions.

@@ -84,6 +84,7 @@ QCoro::Task<InstallerDownload::Result> InstallerDownload::fetch(QString address,
     request.url = url;
     request.inactivityTimeout = inactivity;
     request.downloadPath = file;
+    request.maxResponseBytes = InstallerDownload::kMaxInstallerBytes;
     request.progress = [progress](qint64 received, qint64 total) {
         if (progress)
             progress(received, total > 0 ? total : 0);

@@ -149,7 +149,7 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
         if (response.status != 200) {
             LogService::log(QStringLiteral("Cloudinary: upload FAILED %1: %2")
                                 .arg(response.status)
-                                .arg(QString::fromUtf8(response.body)));
+                                .arg(response.printableBody()));
             co_return std::nullopt;
         }
         const QJsonDocument answer = QJsonDocument::fromJson(response.body);

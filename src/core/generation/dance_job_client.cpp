@@ -70,16 +70,16 @@ QCoro::Task<QByteArray> DanceJobClient::generateDanceVideo(QByteArray personImag
 
     const QString text = GenerationSupport::decodeBody(created);
     if (created.status != 200 && created.status != 201)
-        throw GenerationSupport::statusFailure(created.status, QStringLiteral("motion/generate error ") +
-                                                                   QString::number(created.status) +
-                                                                   QStringLiteral(": ") + text);
+        throw GenerationSupport::statusFailure(
+            created.status, QStringLiteral("motion/generate error ") + QString::number(created.status) +
+                                QStringLiteral(": ") + created.masked(text));
     const QJsonObject answer = QJsonDocument::fromJson(text.toUtf8()).object();
     QJsonValue jobId = answer.value(QStringLiteral("job_id"));
     if (jobId.isUndefined() || jobId.isNull())
         jobId = answer.value(QStringLiteral("task_id"));
     const QString id = jobId.toString();
     if (!jobId.isString() || !GenerationSupport::idUrl(VideoJobClient::baseUrl(), QStringLiteral("jobs"), id))
-        throw AppException(QStringLiteral("motion/generate: no job_id in response: ") + text);
+        throw AppException(QStringLiteral("motion/generate: no job_id in response: ") + created.masked(text));
 
     GenerationSupport::debug(QStringLiteral("dance job_id=") + id);
     report(progress, QStringLiteral("Đang xử lý video... (có thể mất vài phút)"));
@@ -164,13 +164,13 @@ QCoro::Task<QString> DanceJobClient::uploadVideoToKestrova(QByteArray videoBytes
 
     const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
-        throw GenerationSupport::statusFailure(response.status, QStringLiteral("Video upload failed ") +
-                                                                    QString::number(response.status) +
-                                                                    QStringLiteral(": ") + text);
+        throw GenerationSupport::statusFailure(
+            response.status, QStringLiteral("Video upload failed ") + QString::number(response.status) +
+                                 QStringLiteral(": ") + response.masked(text));
     const QString url =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("url")).toString();
     if (url.isEmpty())
-        throw AppException(QStringLiteral("Video upload: no URL in response: ") + text);
+        throw AppException(QStringLiteral("Video upload: no URL in response: ") + response.masked(text));
     GenerationSupport::debug(QStringLiteral("kestrova video uploaded → ") + url);
     co_return url;
 }

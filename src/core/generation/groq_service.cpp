@@ -172,7 +172,7 @@ QCoro::Task<QString> GroqService::chatCompletion(QString systemPrompt, QString u
         GenerationSupport::throwTransportFailure(response, QStringLiteral("Groq"));
     if (response.status != 200) {
         qCDebug(lcGroq).noquote()
-            << QStringLiteral("Groq error %1: %2").arg(response.status).arg(QString::fromUtf8(response.body));
+            << QStringLiteral("Groq error %1: %2").arg(response.status).arg(response.printableBody());
         throw GenerationSupport::statusFailure(response.status,
                                                QStringLiteral("Groq API error %1").arg(response.status));
     }
@@ -220,7 +220,7 @@ QCoro::Task<QString> GroqService::visionCompletion(QByteArray imageBytes, QStrin
             if (response.status != 200) {
                 qCDebug(lcGroq).noquote() << QStringLiteral("Groq vision error %1 with model=%2: %3")
                                                  .arg(response.status)
-                                                 .arg(model, QString::fromUtf8(response.body).left(200));
+                                                 .arg(model, response.printableBody(200));
                 continue;
             }
             try {

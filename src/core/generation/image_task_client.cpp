@@ -147,15 +147,15 @@ ImageTaskClient::kestrovaGenerateImage(QString aspectRatio, QString prompt,
 
     const QString text = GenerationSupport::decodeBody(response);
     if (response.status != 200)
-        throw GenerationSupport::statusFailure(response.status, QStringLiteral("zarvo image error ") +
-                                                                    QString::number(response.status) +
-                                                                    QStringLiteral(": ") + text.left(200));
+        throw GenerationSupport::statusFailure(
+            response.status, QStringLiteral("zarvo image error ") + QString::number(response.status) +
+                                 QStringLiteral(": ") + response.masked(text).left(200));
 
     const QJsonValue taskId =
         QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("task_id"));
     const QString id = taskId.toString();
     if (!taskId.isString() || !GenerationSupport::idUrl(zarvoBaseUrl(), QStringLiteral("status"), id))
-        throw AppException(QStringLiteral("zarvo image: no task_id. body=") + text);
+        throw AppException(QStringLiteral("zarvo image: no task_id. body=") + response.masked(text));
 
     GenerationSupport::debug(QStringLiteral("zarvo image job: ") + id);
     const std::optional<QString> resultUrl = co_await pollZarvoStatus(id);
@@ -209,7 +209,7 @@ QCoro::Task<std::optional<QString>> ImageTaskClient::pollZarvoStatus(QString tas
             co_return resultUrl;
         }
         if (status == QLatin1String("failed") || status == QLatin1String("error")) {
-            GenerationSupport::debug(QStringLiteral("zarvo job failed: full body=") + text);
+            GenerationSupport::debug(QStringLiteral("zarvo job failed: full body=") + response.masked(text));
             co_return std::nullopt;
         }
     }

@@ -186,14 +186,14 @@ QCoro::Task<QByteArray> VideoJobClient::generateVideoFrom(QString startFrameUrl,
     const QString text = GenerationSupport::decodeBody(created);
     if (created.status != 200) {
         GenerationSupport::debug(QStringLiteral("video create error: ") + QString::number(created.status) +
-                                 QStringLiteral(": ") + text.left(500));
+                                 QStringLiteral(": ") + created.masked(text).left(500));
         throw GenerationSupport::statusFailure(created.status, QStringLiteral("video error ") +
                                                                    QString::number(created.status));
     }
     const QJsonValue jobId = QJsonDocument::fromJson(text.toUtf8()).object().value(QStringLiteral("job_id"));
     const QString id = jobId.toString();
     if (!jobId.isString() || !GenerationSupport::idUrl(baseUrl(), QStringLiteral("jobs"), id))
-        throw AppException(QStringLiteral("video: no job_id. body=") + text);
+        throw AppException(QStringLiteral("video: no job_id. body=") + created.masked(text));
 
     GenerationSupport::debug(QStringLiteral("video job: ") + id);
     const std::optional<QString> videoUrl = co_await pollJobStatus(id, kVideoPollMinutes);
@@ -272,7 +272,7 @@ QCoro::Task<std::optional<QString>> VideoJobClient::pollJobStatus(QString jobId,
                 reason = answer.value(QStringLiteral("message")).toString();
             if (reason.isEmpty())
                 reason = QStringLiteral("Lỗi không xác định");
-            GenerationSupport::debug(QStringLiteral("job failed: ") + reason);
+            GenerationSupport::debug(QStringLiteral("job failed: ") + response.masked(reason));
             co_return std::nullopt;
         }
     }

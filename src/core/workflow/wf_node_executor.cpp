@@ -156,20 +156,24 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     const QString type = node->blueprint.id;
     const QString name = node->blueprint.name;
     const qint64 price = services_.nodeCost(type);
+    const QString lockedText = QStringLiteral("Tài khoản đã bị khóa");
     if (price > 0) {
         const int balance = co_await services_.credits();
         if (balance < price)
             fail(QStringLiteral("Không đủ xu! Cần ") + QString::number(price) + QStringLiteral(" xu cho ") +
                  name);
+        // A locked account starts no paid work: each attempt would be a remote generation thrown away.
+        if (co_await services_.isLocked())
+            fail(lockedText);
     }
 
     const Outcome outcome = co_await work(node);
 
     if (price > 0) {
-        // A result is paid for: none for an account that cannot be charged for it. The owner is checked
-        // last, so that no sign-out can slip in between the check and the store.
+        // A result is paid for: none for an account locked meanwhile. The owner is checked last, so that
+        // no sign-out can slip in between the check and the store.
         if (co_await services_.isLocked())
-            fail(QStringLiteral("Tài khoản đã bị khóa"));
+            fail(lockedText);
         if (services_.signedInUid() != ownerUid)
             fail(WfRunEngine::ownerLeftText());
     }
@@ -500,14 +504,7 @@ QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::multiAngle(NodePtr node)
 
 QList<WfNodeExecutor::NodePtr> WfNodeExecutor::parents(const WfNode& node) const
 {
-    QList<NodePtr> found;
-    for (const WfConnection& connection : graph_.persistConns()) {
-        if (connection.to != node.uid)
-            continue;
-        if (NodePtr parent = graph_.node(connection.from))
-            found.append(std::move(parent));
-    }
-    return found;
+    return graph_.index()->parentsOf(node.uid);
 }
 
 std::optional<QByteArray> WfNodeExecutor::getUpstreamImage(const WfNode& node) const
@@ -526,8 +523,9 @@ WfNodeExecutor::NodePtr WfNodeExecutor::getUpstreamByType(const WfNode& node, co
         QList<NodePtr> parents;
         qsizetype next = 0;
     };
+    const std::shared_ptr<const WfGraphIndex> graph = graph_.index();
     QSet<QString> searched{node.uid};
-    QList<Frame> stack{Frame{parents(node)}};
+    QList<Frame> stack{Frame{graph->parentsOf(node.uid)}};
     while (!stack.isEmpty()) {
         Frame& frame = stack.last();
         if (frame.next == frame.parents.size()) {
@@ -540,7 +538,7 @@ WfNodeExecutor::NodePtr WfNodeExecutor::getUpstreamByType(const WfNode& node, co
         if (searched.contains(parent->uid))
             continue;
         searched.insert(parent->uid);
-        stack.append(Frame{parents(*parent)});
+        stack.append(Frame{graph->parentsOf(parent->uid)});
     }
     return nullptr;
 }

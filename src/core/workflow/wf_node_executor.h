@@ -17,16 +17,18 @@ class WfRunEngine;
 class WfServices;
 class WfState;
 
-// Does the work of one node of the graph for a run: checks the balance against the node type's price,
-// gathers its inputs upstream, calls the one service operation the type stands for, stores the result
-// in the node (also when no screen shows it, and when the node has left the graph), starts the gallery
-// or video-library save without waiting for it, then charges the run's owner once.
+// Does the work of one node of the graph for a run: checks the balance against the node type's price
+// and, for a paid node, that the account is not locked; gathers its inputs upstream, calls the one
+// service operation the type stands for, stores the result in the node (also when no screen shows it,
+// and when the node has left the graph), starts the gallery or video-library save without waiting for
+// it, then charges the run's owner once.
 //
 // executeNode fails with WfExecutionError for the failures it words itself and passes the services'
-// errors on unchanged; a failed node keeps what it held and is never charged. A paid node stores
-// nothing for a locked account or once the run's owner is no longer signed in. A library only ever
-// gets bytes of its kind. The graph, the services and this object must outlive every node it runs;
-// it keeps nothing between nodes but the last video id it gave out. UI thread only.
+// errors on unchanged; a failed node keeps what it held and is never charged. A paid node starts no
+// work for a locked account, and stores nothing for an account locked during the work or once the
+// run's owner is no longer signed in. A library only ever gets bytes of its kind. The graph, the
+// services and this object must outlive every node it runs; it keeps nothing between nodes but the
+// last video id it gave out. UI thread only.
 class WfNodeExecutor final {
 public:
     using NodePtr = std::shared_ptr<WfNode>;

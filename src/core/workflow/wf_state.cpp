@@ -25,11 +25,14 @@ QString WfState::defaultWorkflowName()
 
 WfState::NodePtr WfState::node(const QString& uid) const
 {
-    for (const NodePtr& candidate : persistNodes_) {
-        if (candidate->uid == uid)
-            return candidate;
-    }
-    return nullptr;
+    return index()->node(uid);
+}
+
+std::shared_ptr<const WfGraphIndex> WfState::index() const
+{
+    if (!index_)
+        index_ = std::make_shared<const WfGraphIndex>(persistNodes_, persistConns_);
+    return index_;
 }
 
 void WfState::addNode(NodePtr node)
@@ -37,6 +40,7 @@ void WfState::addNode(NodePtr node)
     Q_ASSERT(node);
     const QString uid = node->uid;
     persistNodes_.append(std::move(node));
+    index_.reset();
     emit nodeAdded(uid);
     emit changed();
 }
@@ -50,6 +54,7 @@ void WfState::removeNode(const QString& uid)
     persistNodes_.erase(found);
     persistConns_.removeIf(
         [&uid](const WfConnection& connection) { return connection.from == uid || connection.to == uid; });
+    index_.reset();
     emit nodeRemoved(uid);
     emit changed();
 }
@@ -57,6 +62,7 @@ void WfState::removeNode(const QString& uid)
 void WfState::addConnection(const WfConnection& connection)
 {
     persistConns_.append(connection);
+    index_.reset();
     emit connectionsChanged();
     emit changed();
 }
@@ -68,6 +74,7 @@ bool WfState::hasConnection(const WfConnection& connection) const
 
 void WfState::removeConnection(const WfConnection& connection)
 {
+    index_.reset();
     if (persistConns_.removeAll(connection) > 0) {
         emit connectionsChanged();
         emit changed();
@@ -112,6 +119,7 @@ void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections
     persistConns_ = std::move(connections);
     currentWorkflowId_ = std::move(id);
     currentWorkflowName_ = std::move(name);
+    index_.reset();
     emit graphReplaced();
     emit changed();
 }
@@ -122,6 +130,7 @@ void WfState::clearAll()
     persistConns_.clear();
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
+    index_.reset();
     emit graphReplaced();
     emit changed();
 }
@@ -145,7 +154,10 @@ void WfState::setHasUnsavedChanges(bool value)
 
 QList<QList<WfState::NodePtr>> WfState::topoLevels() const
 {
+    // Linear in nodes and wires: each wire is looked at once from its source, each uid once.
+    const std::shared_ptr<const WfGraphIndex> graph = index();
     QHash<QString, int> inDegree;
+    inDegree.reserve(persistNodes_.size());
     for (const NodePtr& node : persistNodes_)
         inDegree.insert(node->uid, 0);
     for (const WfConnection& connection : persistConns_)
@@ -153,6 +165,7 @@ QList<QList<WfState::NodePtr>> WfState::topoLevels() const
 
     QList<QList<NodePtr>> levels;
     QSet<QString> visited;
+    visited.reserve(persistNodes_.size());
     QList<NodePtr> current;
     for (const NodePtr& node : persistNodes_) {
         if (inDegree.value(node->uid) == 0)
@@ -164,16 +177,14 @@ QList<QList<WfState::NodePtr>> WfState::topoLevels() const
             visited.insert(node->uid);
         QList<NodePtr> next;
         for (const NodePtr& node : current) {
-            for (const WfConnection& connection : persistConns_) {
-                if (connection.from != node->uid)
-                    continue;
-                int& count = inDegree[connection.to];
+            for (const QString& to : graph->targetsOf(node->uid)) {
+                int& count = inDegree[to];
                 --count;
-                if (count != 0 || visited.contains(connection.to))
+                // A count only falls, so it reaches zero once: each uid joins at most one level.
+                if (count != 0 || visited.contains(to))
                     continue;
-                const NodePtr target = this->node(connection.to);
-                if (target && !next.contains(target))
-                    next.append(target);
+                if (NodePtr target = graph->node(to))
+                    next.append(std::move(target));
             }
         }
         levels.append(std::move(current));
@@ -194,6 +205,7 @@ void WfState::resetForTests()
 {
     persistNodes_.clear();
     persistConns_.clear();
+    index_.reset();
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
     hasUnsavedChanges_ = false;

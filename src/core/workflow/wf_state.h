@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/workflow/wf_connection.h"
+#include "core/workflow/wf_graph_index.h"
 #include "core/workflow/wf_node.h"
 
 namespace velantis {
@@ -39,6 +40,9 @@ public:
 
     // The first node with that uid, or nullptr.
     NodePtr node(const QString& uid) const;
+    // Lookups by uid over the graph as it is now, built on first use after a change and shared until
+    // the next: a holder keeps the state it was given.
+    std::shared_ptr<const WfGraphIndex> index() const;
     bool hasNode(const QString& uid) const { return node(uid) != nullptr; }
 
     void addNode(NodePtr node);
@@ -94,6 +98,7 @@ private:
     std::optional<QString> currentWorkflowId_;
     QString currentWorkflowName_;
     bool hasUnsavedChanges_ = false;
+    mutable std::shared_ptr<const WfGraphIndex> index_;
 };
 
 } // namespace velantis

@@ -71,7 +71,7 @@ QString failureText(const HttpResponse& response)
     if (response.error != HttpError::None)
         return response.errorText;
     return QString::number(response.status) + QLatin1Char(' ') +
-           QString::fromUtf8(response.body.left(kBodyShown)).simplified();
+           response.printableBody(kBodyShown).simplified();
 }
 
 std::optional<QJsonObject> parseObject(const QByteArray& body, QString& error)
@@ -265,6 +265,8 @@ QJsonObject WorkflowService::toField(const QVariant& value)
         return TypedValueCodec::encodeValue(TypedValueCodec::none());
     switch (value.metaType().id()) {
     case QMetaType::QDateTime:
+        return QJsonObject{{QStringLiteral("stringValue"),
+                            TypedValueCodec::clampTimestamp(value.toDateTime()).toString(Qt::ISODateWithMs)}};
     case QMetaType::QDate:
     case QMetaType::QTime:
         return QJsonObject{{QStringLiteral("stringValue"), value.toString()}};

@@ -255,6 +255,25 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"time_out", 200, "{}", "application/json", true}),
     [](const ::testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.name); });
 
+// A peer that echoes the request's token: the line quotes the body with the token masked.
+TEST_F(FirestoreServiceRequests, AnAnswerThatEchoesTheTokenIsPrintedWithTheTokenMasked)
+{
+    const QString token = QStringLiteral("tok-echoed-9041");
+    setToken(token);
+    server.setReply([](const LocalHttpRequest& request) {
+        const QByteArray echo = R"({"error":{"message":"bad )" + request.header("Authorization") + R"("}})";
+        return LocalHttpResponse::text(400, echo, "application/json");
+    });
+    for (Op op : kAllOps) {
+        SCOPED_TRACE(name(op));
+        console.clear();
+        EXPECT_TRUE(failed(op));
+        ASSERT_EQ(console.lines().size(), 1);
+        EXPECT_EQ(console.lines()[0],
+                  QStringLiteral("Firestore ") + name(op) + R"( error: 400 {"error":{"message":"bad ***"}})");
+    }
+}
+
 TEST_F(FirestoreServiceRequests, AnswersAreDecodedAsDocumented)
 {
     server.setReply([](const LocalHttpRequest& request) {

@@ -104,6 +104,26 @@ TEST_F(NotificationServiceTest, AnEarlierLastReadTimeStaysWhenTheAccountHasNone)
     EXPECT_EQ(service().unreadCount(), 0);
 }
 
+// A clock far in the future (or past) must not leave a last-read time that no later start can parse.
+TEST_F(NotificationServiceTest, TheLastReadTimeIsWrittenWithinTheYearsATimestampCanHold)
+{
+    const struct {
+        QDateTime now;
+        const char* written;
+    } cases[] = {
+        {QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC), "9999-12-31T23:59:59.999Z"},
+        {QDateTime(QDate(-1, 12, 31), QTime(23, 0), Qt::UTC), "0001-01-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.written);
+        clock.setNow(c.now);
+        runTask(service().markAllRead());
+        const std::optional<QJsonObject> account = session.document("users/" + uid);
+        ASSERT_TRUE(account.has_value());
+        EXPECT_EQ(account->value("notifLastRead"), text(c.written));
+    }
+}
+
 // The service orders a text above every timestamp: a notification dated with text, however old, or
 // with no date, would head the list and take one of the thirty places.
 TEST_F(NotificationServiceTest, ListIsTheNewestThirtyDatedOnesAndRefreshesEvery300Seconds)

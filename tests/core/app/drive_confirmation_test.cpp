@@ -1,9 +1,13 @@
-// The Drive confirmation page, the installer's file name and the allowed download addresses.
+// The Drive confirmation page, the installer's file name, the allowed download addresses and the
+// installer's size cap.
 #include <gtest/gtest.h>
 
 #include "core/app/drive_confirmation.h"
 #include "core/app/installer_download.h"
 #include "platform/app_exception.h"
+#include "platform/http_client.h"
+#include "support/run_task.h"
+#include "support/streaming_http_server.h"
 
 namespace velantis {
 namespace {
@@ -37,11 +41,25 @@ TEST(DriveConfirmation, ThePagesFormGivesTheSecondAddressWithEncodedValues)
                  value="t">)"),
          "https://drive.usercontent.google.com/download?id=abc&export=download&confirm=t"},
         {"values unescaped, then percent-encoded", "text/html",
-         form("https://drive.usercontent.google.com/download?x=1&amp;y=2",
+         form("https://drive.usercontent.google.com/download",
               R"(<input name="id" value="a&amp;b=c d"><input name="confirm" value="&#116;&#x2F;&quot;">)"
               R"(<input name="uuid" value="u#1">)"),
-         "https://drive.usercontent.google.com/download?x=1&y=2?id=a%26b%3Dc%20d&export=download"
+         "https://drive.usercontent.google.com/download?id=a%26b%3Dc%20d&export=download"
          "&confirm=t%2F%22&uuid=u%231"},
+        // A browser drops the action's own query and fragment when it submits a GET form.
+        {"an action with a query", "text/html",
+         form("https://drive.usercontent.google.com/download?x=1&amp;y=2",
+              R"(<input name="id" value="abc"><input name="confirm" value="t">)"),
+         "https://drive.usercontent.google.com/download?id=abc&export=download&confirm=t"},
+        {"an action with a fragment", "text/html",
+         form(
+             "https://drive.usercontent.google.com/download#top",
+             R"(<input name="id" value="abc"><input name="confirm" value="t"><input name="uuid" value="u">)"),
+         "https://drive.usercontent.google.com/download?id=abc&export=download&confirm=t&uuid=u"},
+        {"an action with an empty query and a fragment", "text/html",
+         form("https://drive.usercontent.google.com:443/dl/file?#x?y",
+              R"(<input name="id" value="abc"><input name="confirm" value="t">)"),
+         "https://drive.usercontent.google.com:443/dl/file?id=abc&export=download&confirm=t"},
         {"not html", "application/octet-stream", usual, ""},
         {"html without the form", "text/html", "<html>a file list</html>", ""},
         {"no confirm value", "text/html",
@@ -129,6 +147,55 @@ TEST(InstallerFileName, OnlyAVersionShapedNameIsTaken)
                                QString(65, QLatin1Char('9'))};
     for (const QString& version : refused)
         EXPECT_THROW(InstallerDownload::installerFileName(version), AppException) << version.toStdString();
+}
+
+// An installer is larger than any answer held in memory: it has a cap of its own, 1 GiB, and the
+// client's default cap does not cut it. A cap is seen from the announced length, before the body.
+TEST(InstallerDownload, AFileIsCutOnlyAboveTheInstallersOwnCap)
+{
+    using namespace std::chrono_literals;
+    HttpClient::instance().setAllowLoopbackHttp(true);
+    test::StreamingHttpServer server;
+    const QString stalled = QStringLiteral("Quá 0.3 giây không nhận được dữ liệu, tải xuống đã dừng.");
+    struct Case {
+        const char* what;
+        qint64 size;
+        QString message;
+        bool bytesArrive;
+    };
+    const Case cases[] = {
+        {"above the client's default cap", HttpClient::kDefaultMaxResponseBytes + 1, stalled, true},
+        {"exactly the installer's cap", InstallerDownload::kMaxInstallerBytes, stalled, true},
+        {"one byte above the installer's cap", InstallerDownload::kMaxInstallerBytes + 1,
+         QStringLiteral("Tệp cài đặt quá lớn."), false},
+    };
+    ASSERT_EQ(InstallerDownload::kMaxInstallerBytes, 1024LL * 1024 * 1024);
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The peer stops after a little and keeps the connection open: the download ends on its stall.
+        test::StreamingHttpServer::Body body = test::StreamingHttpServer::generated(c.size);
+        body.stallAfter = 64 * 1024;
+        const QString path = QStringLiteral("/setup-%1.exe").arg(++index);
+        server.route(path, body);
+        qint64 received = 0;
+        qint64 announced = 0;
+        const auto progress = [&](qint64 bytes, qint64 total) {
+            received = bytes;
+            announced = total;
+        };
+        try {
+            test::runTask(
+                InstallerDownload::fetch(server.origin() + path, QStringLiteral("2.1.0"), progress, 300ms));
+            ADD_FAILURE() << "the download did not fail";
+        } catch (const AppException& error) {
+            EXPECT_EQ(error.message(), c.message);
+        }
+        EXPECT_EQ(received > 0, c.bytesArrive);
+        if (c.bytesArrive) {
+            EXPECT_EQ(announced, c.size);
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // read back by SavedWorkflow (its own reading rules, which differ from FirestoreService's).
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QTimeZone>
 
 #include <gtest/gtest.h>
 
@@ -81,9 +82,20 @@ TEST(SavedWorkflowValues, ToFieldWritesDateTimesAsText)
         {QVariantMap{{"at", instant}, {"n", QVariantMap{}}},
          R"({"mapValue":{"fields":{"at":{"stringValue":"2026-03-04T17:02:11.006Z"},
              "n":{"mapValue":{"fields":{}}}}}})"},
+        // Beyond the years a timestamp holds, the nearer end of the range: a reader parses it again.
+        {QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC),
+         R"({"stringValue":"9999-12-31T23:59:59.999Z"})"},
+        {QDateTime(QDate(1, 1, 1), QTime(0, 0), QTimeZone(3600)),
+         R"({"stringValue":"0001-01-01T00:00:00.000Z"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(WorkflowService::toField(c.value), jsonObject(c.typed)) << c.typed;
+
+    test::VirtualClock farFuture(QDateTime(QDate(10000, 6, 1), QTime(0, 0), Qt::UTC));
+    const test::ScopedClock installed(farFuture);
+    EXPECT_EQ(
+        WorkflowService::buildDoc(QStringLiteral("x"), {}, {}).value("fields").toObject().value("updatedAt"),
+        jsonObject(R"({"timestampValue":"9999-12-31T23:59:59.999Z"})"));
 }
 
 TEST(SavedWorkflowValues, ADocumentReadsBackAsItWasBuilt)

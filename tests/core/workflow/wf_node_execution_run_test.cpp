@@ -150,5 +150,27 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
     }
 }
 
+// Every attempt of a paid node would otherwise start a remote generation, paid for by the operator and
+// thrown away once the lock was read after it.
+TEST_F(WfNodeExecutionRunTest, ALockedAccountsPaidNodeFailsOnItsLockWithoutAnyGeneration)
+{
+    fake.prices = {{QStringLiteral("tryon"), 5}};
+    fake.locked = true;
+    addTryonGraph();
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_TRUE(fake.callsOf(QStringLiteral("generateTryonImage")).isEmpty());
+    EXPECT_EQ(fake.callsOf(QStringLiteral("isLocked")).size(), 2) << "the first attempt and its retry";
+    for (const char* op : {"chargeNode", "saveImage"})
+        EXPECT_TRUE(fake.callsOf(QString::fromLatin1(op)).isEmpty()) << op;
+    const NodePtr tryon = graph.node(QStringLiteral("tryon"));
+    EXPECT_TRUE(tryon->error);
+    EXPECT_FALSE(tryon->outputBytes.has_value());
+    EXPECT_FALSE(graph.node(QStringLiteral("out"))->done);
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Lỗi tại AI Try-On: Tài khoản đã bị khóa"), QString()}));
+}
+
 } // namespace
 } // namespace velantis

@@ -267,6 +267,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return g.below("remove_bg", {g.add("upload_clothing", {}, kClothing)});
                     },
                     QStringLiteral("Tài khoản đã bị khóa")},
+        FailureCase{"LockedDuringTheWork",
+                    [](GraphBuilder& g) {
+                        g.fake.onCall = [&fake = g.fake](const QString& op) {
+                            if (op == QStringLiteral("removeBackground"))
+                                fake.locked = true;
+                        };
+                        return g.below("remove_bg", {g.add("upload_clothing", {}, kClothing)});
+                    },
+                    QStringLiteral("Tài khoản đã bị khóa")},
         FailureCase{"OwnerSignedOutDuringTheWork",
                     [](GraphBuilder& g) {
                         g.fake.onCall = [&fake = g.fake](const QString& op) {

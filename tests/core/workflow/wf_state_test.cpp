@@ -87,7 +87,9 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"missingTarget", {"A", "B"}, {"A>X", "A>B"}, "A|B"},
         LevelCase{"duplicateWire", {"A", "B"}, {"A>B", "A>B"}, "A|B"},
         LevelCase{"duplicateWireAndSecondParent", {"A", "B", "C"}, {"A>B", "A>B", "C>B"}, "A,C|B"},
-        LevelCase{"onlyCycle", {"A", "B"}, {"A>B", "B>A"}, "A,B"}),
+        LevelCase{"onlyCycle", {"A", "B"}, {"A>B", "B>A"}, "A,B"},
+        LevelCase{"fanOutKeepsWireOrder", {"R", "A", "B", "C"}, {"R>C", "R>A", "R>B"}, "R|C,A,B"},
+        LevelCase{"fanInWaitsForAll", {"S", "A", "B", "C"}, {"A>S", "B>S", "C>A"}, "B,C|A|S"}),
     [](const ::testing::TestParamInfo<LevelCase>& param) { return std::string(param.param.label); });
 
 class WfStateTest : public ::testing::Test {
@@ -201,6 +203,44 @@ TEST_F(WfStateTest, ClearAllForgetsTheSavedWorkflow)
     EXPECT_TRUE(state.persistConns().isEmpty());
     EXPECT_FALSE(state.currentWorkflowId().has_value());
     EXPECT_EQ(state.currentWorkflowName(), QString::fromUtf8("Workflow mới"));
+}
+
+// Lookups are indexed once per state of the graph: every edit of nodes or wires must show in the next
+// lookup, while an index already handed out keeps the state it was built from.
+TEST_F(WfStateTest, LookupsFollowEveryEditOfNodesAndWires)
+{
+    const auto a = plainNode("A");
+    const auto b = plainNode("B");
+    state.addNode(a);
+    state.addNode(b);
+    state.addConnection({"A", "B"});
+    EXPECT_EQ(levelsText(state.topoLevels()), "A|B");
+    const std::shared_ptr<const WfGraphIndex> held = state.index();
+
+    state.removeConnection({"A", "B"});
+    EXPECT_EQ(levelsText(state.topoLevels()), "A,B");
+    state.addConnection({"B", "A"});
+    EXPECT_EQ(levelsText(state.topoLevels()), "B|A");
+    EXPECT_EQ(state.index()->parentsOf("A"), QList<WfState::NodePtr>{b});
+
+    state.removeNode("B");
+    EXPECT_EQ(state.node("B"), nullptr);
+    EXPECT_TRUE(state.index()->parentsOf("A").isEmpty());
+    EXPECT_EQ(levelsText(state.topoLevels()), "A");
+    const auto newB = plainNode("B");
+    state.addNode(newB);
+    EXPECT_EQ(state.node("B"), newB);
+
+    state.replaceGraph({plainNode("C")}, {{"C", "A"}}, std::nullopt, "x");
+    EXPECT_EQ(state.node("A"), nullptr);
+    EXPECT_NE(state.node("C"), nullptr);
+    EXPECT_EQ(state.index()->targetsOf("C"), QList<QString>{"A"});
+    state.clearAll();
+    EXPECT_EQ(state.node("C"), nullptr);
+
+    EXPECT_EQ(held->node("B"), b);
+    EXPECT_EQ(held->parentsOf("B"), QList<WfState::NodePtr>{a});
+    EXPECT_EQ(held->targetsOf("A"), QList<QString>{"B"});
 }
 
 TEST_F(WfStateTest, LookupTakesTheFirstNodeWithTheUid)

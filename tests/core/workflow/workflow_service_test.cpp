@@ -66,11 +66,13 @@ protected:
         return runTask(WorkflowService::save(std::move(id), QStringLiteral("Mẫu"), nodes, connections));
     }
 
-    // No line of any category holds the token.
+    // No line of our own code holds the token or a piece of it long enough to matter.
     void expectTokenNeverLogged() const
     {
-        for (const QString& line : log.lines())
-            EXPECT_FALSE(line.contains(kToken)) << line.toStdString();
+        ASSERT_FALSE(log.ownLines().isEmpty()) << "nothing of ours was captured";
+        for (const QString& line : log.ownLines()) {
+            EXPECT_FALSE(line.contains(kToken.left(5))) << line.toStdString();
+        }
     }
 
     test::ScriptedHttpServer server;
@@ -249,6 +251,22 @@ const FailureCase kFailures[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Answers, WorkflowServiceFailures, ::testing::ValuesIn(kFailures));
+
+// A peer that echoes the request's token: the diagnostic line quotes the body with the token masked,
+// also where the quoted part would end inside it.
+TEST_F(WorkflowServiceRequests, AnAnswerThatEchoesTheTokenIsPrintedWithTheTokenMasked)
+{
+    const QByteArray start = R"({"error":{"message":"refused Bearer )" + kToken.toUtf8() + R"(","echo":")";
+    const QByteArray body = start + QByteArray(290 - start.size(), 'x') + kToken.toUtf8() + "\"}}";
+    server.setReply([body](const LocalHttpRequest&) { return test::jsonReply(400, body); });
+
+    EXPECT_EQ(save(std::nullopt).reason, QStringLiteral("máy chủ báo lỗi (mã 400)"));
+
+    const QString line = log.lineContaining(QStringLiteral("WorkflowService.save: 400"));
+    ASSERT_FALSE(line.isEmpty());
+    EXPECT_TRUE(line.contains(QStringLiteral("refused ***"))) << line.toStdString();
+    expectTokenNeverLogged();
+}
 
 TEST_F(WorkflowServiceRequests, AClosedServerIsAConnectionFailure)
 {
