@@ -17,8 +17,8 @@ namespace velantis {
 // image() stays what it was until the decode of new bytes ends (empty bytes clear it at once);
 // ready() follows each decode of the current bytes, whose result may be the null image when they hold
 // no picture. A decode of bytes replaced meanwhile is dropped. At most one decode runs per picture:
-// bounds asked for while it runs are served by the next one. UI thread only; the static functions
-// run on any thread.
+// bounds asked for while it runs are served by the next one. UI thread only, but for decode(),
+// which runs on any thread.
 class ScaledPicture final : public QObject {
     Q_OBJECT
 public:
