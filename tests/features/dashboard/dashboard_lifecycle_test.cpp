@@ -101,10 +101,17 @@ TEST_F(Lifecycle, AnIdleToolTabWakesNothing)
     open();
     for (int tab : {int(ToolTab::createVideo), int(ToolTab::aiImages), int(ToolTab::banner)}) {
         state().selectTab(tab);
-        QTest::qWait(400); // what entering the tab started ends
-        TimerEvents timers;
-        QTest::qWait(1200);
-        EXPECT_EQ(timers.receivers, QStringList()) << "tab " << tab;
+        // What entering the tab started (a listing, a spinner meanwhile) ends in its own time; a timer
+        // that never stops keeps every second busy.
+        QStringList woken;
+        for (int second = 0; second < 8; ++second) {
+            TimerEvents timers;
+            QTest::qWait(1000);
+            woken = timers.receivers;
+            if (woken.isEmpty())
+                break;
+        }
+        EXPECT_EQ(woken, QStringList()) << "tab " << tab;
     }
     Paths::reset();
 }

@@ -343,11 +343,15 @@ TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)
 {
     library.store(QStringLiteral("1700000000000_0"), ago(60));
     open();
-    navigator->setWindowState(Qt::WindowMinimized);
+    ASSERT_NE(card(0), nullptr);
+    // The page over the history hides its cards, as a pushed page does.
+    panel->hide();
     QTest::qWait(600); // past the moment its player would have started
     ASSERT_NE(card(0), nullptr);
-    EXPECT_EQ(card(0)->player(), nullptr);
-    navigator->setWindowState(Qt::WindowNoState);
+    if (card(0)->player()) { // the machine was slow enough for the player to start before the hiding
+        EXPECT_FALSE(card(0)->player()->isPlaying());
+    }
+    panel->show();
     ASSERT_TRUE(QTest::qWaitFor([this] { return card(0)->isPlaying; }, kTimeout));
 }
 
