@@ -119,9 +119,4 @@ bool BankTransaction::pays(const QString& transferCode, qint64 price) const
     return wholeAmount ? amountWhole >= price : amountReal >= double(price);
 }
 
-QString BankTransaction::amountText() const
-{
-    return wholeAmount ? QString::number(amountWhole) : QString::number(amountReal, 'f', 2);
-}
-
 } // namespace velantis

@@ -36,8 +36,6 @@ public:
     bool wholeAmount = true;
     qint64 amountWhole = 0;
     double amountReal = 0;
-
-    QString amountText() const;
 };
 
 } // namespace velantis
