@@ -46,22 +46,29 @@ TEST(WfWireGeometry, CurveLeavesRightwardsEntersFromTheLeftAndStaysInItsBounds)
 TEST(WfWireGeometry, DotsArePlacedByLengthAlongTheCurve)
 {
     // A straight wire whose parameter runs unevenly: only placing by length gives even spacing.
-    const QPainterPath curve = WfWireGeometry::curve({0, 0}, {300, 0});
-    const double length = curve.length();
-    ASSERT_NEAR(length, 300, 0.5);
-    const QList<double> lengths = WfWireGeometry::dotLengths(length, 0.1);
+    const WfWireGeometry::Measured curve = WfWireGeometry::measure({0, 0}, {300, 0});
+    ASSERT_NEAR(curve.total(), 300, 0.5);
+    const QList<double> lengths = WfWireGeometry::dotLengths(curve.total(), 0.1);
     ASSERT_EQ(lengths.size(), 3);
     const double expected[] = {30, 130, 230};
     for (int i = 0; i < 3; ++i) {
-        const auto point = WfWireGeometry::pointAtLength(curve, lengths[i]);
+        const auto point = curve.pointAtLength(lengths[i]);
         ASSERT_TRUE(point);
         EXPECT_NEAR(point->x(), expected[i], 1.0) << i;
     }
+    // On a bent wire the length measured matches the curve's own.
+    const QPainterPath bent = WfWireGeometry::curve({0, 0}, {120, 200});
+    EXPECT_NEAR(WfWireGeometry::measure({0, 0}, {120, 200}).total(), bent.length(), 1.0);
+    // A trail is the piece between two lengths, from its start point to its end point.
+    const QPolygonF trail = curve.piece(60, 105);
+    ASSERT_GE(trail.size(), 2);
+    EXPECT_NEAR(trail.first().x(), 60, 1.0);
+    EXPECT_NEAR(trail.last().x(), 105, 1.0);
     // The phase wraps: at 0.9 the first dot is at 90 % and the second has come round to 23 %.
     const QList<double> wrapped = WfWireGeometry::dotLengths(300, 0.9);
     EXPECT_NEAR(wrapped[0], 270, 1e-9);
     EXPECT_NEAR(wrapped[1], 300 * (1.0 / 3 + 0.9 - 1), 1e-9);
-    EXPECT_FALSE(WfWireGeometry::pointAtLength(QPainterPath(), 10));
+    EXPECT_FALSE(WfWireGeometry::Measured().pointAtLength(10));
 }
 
 TEST(WfCanvasPainterColours, WireTakesItsTargetsStateFirstMatchWins)

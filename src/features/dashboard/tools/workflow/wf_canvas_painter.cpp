@@ -41,6 +41,7 @@ constexpr double kCardRadius = 12;
 constexpr double kCardReach = 24;
 // Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
 constexpr double kPictureScale = 2;
+constexpr double kDetailZoom = 0.5;
 
 QColor withAlpha(QRgb rgb, double opacity)
 {
@@ -249,6 +250,8 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
+    // Far out, shadows and the glyphs of the ports and close buttons cover about a pixel: left out.
+    detail_ = fields.zoom >= kDetailZoom;
     painter.save();
     painter.translate(fields.pan);
     painter.scale(fields.zoom, fields.zoom);
@@ -304,7 +307,7 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
         }
         painter.setPen(QPen(withAlpha(color, 0.25), 2.5, Qt::SolidLine, Qt::RoundCap));
         painter.drawPath(curve);
-        paintFlow(painter, curve, color, frame.fields->flowPhase);
+        paintFlow(painter, from, to, color, frame.fields->flowPhase);
         painter.setPen(Qt::NoPen);
         painter.setBrush(color);
         painter.drawPolygon(WfWireGeometry::arrowHead(to));
@@ -358,20 +361,21 @@ const QImage& WfCanvasPainter::ringSprite(const QColor& color)
     return *rings_.insert(color.rgba(), sprite);
 }
 
-void WfCanvasPainter::paintFlow(QPainter& painter, const QPainterPath& curve, const QColor& color,
+void WfCanvasPainter::paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color,
                                 double phase)
 {
-    const double length = curve.length();
+    const WfWireGeometry::Measured curve = WfWireGeometry::measure(from, to);
+    const double length = curve.total();
     if (length <= 0)
         return;
     const QImage& rings = ringSprite(color);
     const QSizeF ringSize = QSizeF(rings.size()) / rings.devicePixelRatio();
     for (const double at : WfWireGeometry::dotLengths(length, phase)) {
-        const std::optional<QPointF> point = WfWireGeometry::pointAtLength(curve, at);
+        const std::optional<QPointF> point = curve.pointAtLength(at);
         if (!point)
             continue;
-        const double from = std::clamp(at - WfWireGeometry::kTrailShare * length, 0.0, length);
-        const QPolygonF trail = WfWireGeometry::piece(curve, from, at);
+        const double start = std::clamp(at - WfWireGeometry::kTrailShare * length, 0.0, length);
+        const QPolygonF trail = curve.piece(start, at);
         painter.setBrush(Qt::NoBrush);
         for (int k = 0; k < 3; ++k) {
             QColor glow = color;
@@ -396,7 +400,7 @@ WfCanvasPainter::CardLook& WfCanvasPainter::lookOf(const WfNode& node)
 }
 
 void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
-                                 bool source, double pulse)
+                                 bool source, double pulse, bool shadows)
 {
     const bool note = WfCanvasController::isNote(node);
     if (node.running) {
@@ -416,10 +420,10 @@ void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QR
         return;
     }
     const bool marked = highlighted || source;
-    if (marked || node.done) {
+    if (shadows && (marked || node.done)) {
         SoftShadow& glow = node.done ? doneGlow_ : (!node.error ? goldGlow_ : errorGlow_);
         glow.paint(painter, box.adjusted(-1, -1, 1, 1));
-    } else {
+    } else if (shadows) {
         plainShadow_.paint(painter, box);
     }
     QColor border;
@@ -446,7 +450,8 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
     const QRectF box(node.position, node.nodeSize());
     const bool highlighted = fields.selectedUid == node.uid || fields.multiSelection.contains(node.uid);
     const bool source = fields.pendingFrom == node.uid;
-    paintFrame(painter, node, box, highlighted, source, frame.pulse);
+    const bool shadows = detail_;
+    paintFrame(painter, node, box, highlighted, source, frame.pulse, shadows);
 
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))
@@ -460,12 +465,14 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
         paintPorts(painter, node, box, source);
     // Close button, 8 beyond the top-right corner.
     const QRectF close(box.right() - 12, box.top() - 8, 20, 20);
-    closeShadow_.paint(painter, close);
+    if (shadows)
+        closeShadow_.paint(painter, close);
     painter.setBrush(Qt::white);
     painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
     painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
-    drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
-              QColor::fromRgba(kErrorColor));
+    if (detail_)
+        drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+                  QColor::fromRgba(kErrorColor));
 }
 
 void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
@@ -475,8 +482,9 @@ void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QR
     painter.setBrush(node.blueprint.color);
     painter.setPen(QPen(Qt::white, 2));
     painter.drawEllipse(input.adjusted(1, 1, -1, -1));
-    drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
-              Qt::white);
+    if (detail_)
+        drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
+                  Qt::white);
 
     const QRectF output(box.right() - 8, middle - 8, 16, 16);
     if (source) {
@@ -487,8 +495,9 @@ void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QR
     painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
     painter.setPen(QPen(Qt::white, 2));
     painter.drawEllipse(output.adjusted(1, 1, -1, -1));
-    drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
-              Qt::white);
+    if (detail_)
+        drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
+                  Qt::white);
 }
 
 void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look,

@@ -55,10 +55,10 @@ private:
     struct CardLook;
 
     void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible);
-    void paintFlow(QPainter& painter, const QPainterPath& curve, const QColor& color, double phase);
+    void paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color, double phase);
     void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
     void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
-                    double pulse);
+                    double pulse, bool shadows);
     void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
@@ -69,6 +69,7 @@ private:
     const QImage& ringSprite(const QColor& color);
 
     QHash<QString, std::shared_ptr<CardLook>> looks_;
+    bool detail_ = true;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;

@@ -1,5 +1,7 @@
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 
+#include <QLineF>
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,26 +58,52 @@ QList<double> WfWireGeometry::dotLengths(double length, double phase)
     return lengths;
 }
 
-std::optional<QPointF> WfWireGeometry::pointAtLength(const QPainterPath& curve, double length)
+WfWireGeometry::Measured WfWireGeometry::measure(QPointF from, QPointF to)
 {
-    const double total = curve.length();
-    if (total <= 0)
-        return std::nullopt;
-    return curve.pointAtPercent(curve.percentAtLength(std::clamp(length, 0.0, total)));
+    constexpr int kSteps = 48;
+    const double c = controlOffset(from, to);
+    const QPointF c1 = from + QPointF(c, 0);
+    const QPointF c2 = to - QPointF(c, 0);
+    Measured measured;
+    measured.points.reserve(kSteps + 1);
+    measured.lengths.reserve(kSteps + 1);
+    double run = 0;
+    for (int i = 0; i <= kSteps; ++i) {
+        const double t = double(i) / kSteps;
+        const double u = 1 - t;
+        const QPointF point = u * u * u * from + 3 * u * u * t * c1 + 3 * u * t * t * c2 + t * t * t * to;
+        if (i > 0)
+            run += QLineF(measured.points.last(), point).length();
+        measured.points.append(point);
+        measured.lengths.append(run);
+    }
+    return measured;
 }
 
-QPolygonF WfWireGeometry::piece(const QPainterPath& curve, double from, double to)
+std::optional<QPointF> WfWireGeometry::Measured::pointAtLength(double length) const
 {
-    QPolygonF points;
-    const double total = curve.length();
-    if (total <= 0 || to <= from)
-        return points;
-    constexpr int kSteps = 8;
-    for (int i = 0; i <= kSteps; ++i) {
-        const double at = from + (to - from) * i / kSteps;
-        points.append(curve.pointAtPercent(curve.percentAtLength(at)));
+    if (total() <= 0)
+        return std::nullopt;
+    const double at = std::clamp(length, 0.0, total());
+    const auto next = std::lower_bound(lengths.cbegin(), lengths.cend(), at);
+    const qsizetype i = std::max<qsizetype>(1, next - lengths.cbegin());
+    const double span = lengths[i] - lengths[i - 1];
+    const double share = span > 0 ? (at - lengths[i - 1]) / span : 0;
+    return points[i - 1] + (points[i] - points[i - 1]) * share;
+}
+
+QPolygonF WfWireGeometry::Measured::piece(double from, double to) const
+{
+    QPolygonF part;
+    if (total() <= 0 || to <= from)
+        return part;
+    part.append(*pointAtLength(from));
+    for (qsizetype i = 0; i < points.size(); ++i) {
+        if (lengths[i] > from && lengths[i] < to)
+            part.append(points[i]);
     }
-    return points;
+    part.append(*pointAtLength(to));
+    return part;
 }
 
 } // namespace velantis

@@ -34,10 +34,20 @@ public:
 
     // Where the dots are at `phase` (0..1), as lengths along a curve of `length`.
     static QList<double> dotLengths(double length, double phase);
-    // The point at a length along the curve; none when the curve has no length.
-    static std::optional<QPointF> pointAtLength(const QPainterPath& curve, double length);
-    // The piece of the curve between two lengths, as a polyline.
-    static QPolygonF piece(const QPainterPath& curve, double from, double to);
+
+    // A wire's curve as a polyline with the length run so far at each point, measured once per frame,
+    // so that a point at a length and a piece between two lengths need no search along the curve.
+    struct Measured {
+        QPolygonF points;
+        QList<double> lengths;
+
+        double total() const { return lengths.isEmpty() ? 0 : lengths.last(); }
+        // The point at a length along the curve; none when the curve has no length.
+        std::optional<QPointF> pointAtLength(double length) const;
+        // The piece of the curve between two lengths.
+        QPolygonF piece(double from, double to) const;
+    };
+    static Measured measure(QPointF from, QPointF to);
 };
 
 } // namespace velantis
