@@ -358,7 +358,7 @@ TEST_F(WorkflowScreenTest, AFailedListingOpensNoSheetAndAPressDuringTheListingOp
     const AsyncResult<bool> tokenGate;
     gates->append(tokenGate);
     WorkflowService::setAuthForTest([] { return std::optional<QString>(QStringLiteral("u1")); },
-                                    [tokenGate] { return tokenAfter(tokenGate); });
+                                    [tokenGate](std::optional<QString>) { return tokenAfter(tokenGate); });
     QAbstractButton* open =
         state().topBar()->findChild<QAbstractButton*>(QStringLiteral("wfMyWorkflowsButton"));
     QTest::mouseClick(open, Qt::LeftButton);
