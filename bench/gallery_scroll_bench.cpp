@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "process_status.h"
 #include "stall_meter.h"
 
 #include "core/library/image_gallery_service.h"
@@ -46,16 +47,7 @@ QByteArray jpeg(int index)
     return bytes;
 }
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+using velantis::bench::residentMb;
 
 void pump(int milliseconds)
 {

@@ -10,6 +10,8 @@
 
 #include <cstdio>
 
+#include "process_status.h"
+
 #include "core/app/installer_download.h"
 #include "platform/http_client.h"
 #include "platform/paths.h"
@@ -19,18 +21,7 @@ namespace {
 
 constexpr qint64 kBytes = 200LL * 1024 * 1024;
 
-// kB of the named line of /proc/self/status ("VmRSS", "VmHWM").
-long statusKb(const char* name)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(name))
-            return line.mid(qstrlen(name) + 1).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
+using velantis::bench::statusKb;
 
 // Starts the peak over again from the current resident size (Linux 4.0 and later).
 void resetPeak()

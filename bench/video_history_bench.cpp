@@ -30,6 +30,8 @@
 #include <memory>
 #include <vector>
 
+#include "process_status.h"
+
 #include "features/dashboard/tools/video_history/inline_video_card.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "platform/media_backend.h"
@@ -69,16 +71,7 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
-double residentMb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
+using velantis::bench::residentMb;
 
 int threadCount()
 {
