@@ -23,25 +23,28 @@ QThreadPool* decoders()
 
 } // namespace
 
-// What a decode on the pool shares with the loader: who receives the result (none once the loader
-// has gone) and which files are still wanted.
+// What a decode on the pool shares with the loader: who receives the result and how it is finished
+// (neither once the loader has gone) and which files are still wanted.
 struct GalleryThumbnails::Channel {
     QMutex mutex;
     GalleryThumbnails* receiver = nullptr;
+    Finish finish;
     QSet<QString> wanted;
 };
 
 GalleryThumbnails::GalleryThumbnails(Finish finish, QObject* parent)
-    : QObject(parent), finish_(std::move(finish)), channel_(std::make_shared<Channel>()),
-      cache_(kCacheKilobytes)
+    : QObject(parent), channel_(std::make_shared<Channel>()), cache_(kCacheKilobytes)
 {
     channel_->receiver = this;
+    channel_->finish = std::move(finish);
 }
 
 GalleryThumbnails::~GalleryThumbnails()
 {
     const QMutexLocker lock(&channel_->mutex);
     channel_->receiver = nullptr;
+    // Released here, on the UI thread: what it holds (a font) must not outlive the GUI on a worker.
+    channel_->finish = nullptr;
 }
 
 QImage GalleryThumbnails::decode(const QString& path, const QSize& size)
@@ -68,7 +71,7 @@ QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size, qrea
         pending_.contains(path))
         return cached ? *cached : QImage();
     pending_.insert(path);
-    decoders()->start([channel = channel_, finish = finish_, path, size, ratio] {
+    decoders()->start([channel = channel_, path, size, ratio] {
         {
             const QMutexLocker lock(&channel->mutex);
             if (!channel->receiver)
@@ -82,17 +85,20 @@ QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size, qrea
             }
         }
         QImage image = decode(path, size);
+        // The finishing paint (text, so fonts) runs only while the loader lives: a decode that ends
+        // after the loader went may end after the application's GUI went too.
+        const QMutexLocker lock(&channel->mutex);
+        if (!channel->receiver)
+            return;
         if (!image.isNull()) {
             image.setDevicePixelRatio(ratio);
-            if (finish)
-                image = finish(image, path);
+            if (channel->finish)
+                image = channel->finish(image, path);
         }
-        const QMutexLocker lock(&channel->mutex);
-        if (channel->receiver)
-            QMetaObject::invokeMethod(
-                channel->receiver,
-                [receiver = channel->receiver, path, image] { receiver->accept(path, image, false); },
-                Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            channel->receiver,
+            [receiver = channel->receiver, path, image] { receiver->accept(path, image, false); },
+            Qt::QueuedConnection);
     });
     return cached ? *cached : QImage();
 }

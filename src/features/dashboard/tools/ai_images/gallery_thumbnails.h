@@ -46,7 +46,6 @@ private:
     struct Channel;
     void accept(const QString& path, const QImage& image, bool dropped);
 
-    Finish finish_;
     std::shared_ptr<Channel> channel_;
     QCache<QString, QImage> cache_;
     QSet<QString> pending_;
