@@ -8,6 +8,8 @@
 #include <QPainterPath>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 #include "core/theme/app_theme.h"
 
 namespace velantis {
@@ -16,11 +18,16 @@ namespace {
 constexpr int kCornerRadius = 20;
 constexpr int kMargin = 24;
 
+SoftShadow cardShadow(int radius)
+{
+    return SoftShadow(radius, 10, QColor(0, 0, 0, 70), QPointF(0, 4));
+}
+
 } // namespace
 
 ModalDialog::ModalDialog(QWidget* parent)
-    : QWidget(parent ? parent->window() : nullptr), body_(new QWidget(this)),
-      shadow_(kCornerRadius, 10, QColor(0, 0, 0, 70), QPointF(0, 4))
+    : QWidget(parent ? parent->window() : nullptr), body_(new QWidget(this)), cardRadius_(kCornerRadius),
+      shadow_(cardShadow(kCornerRadius)), barrier_(barrierColor())
 {
     // Only windows honour modality; the barrier makes it so, this tells whoever asks.
     setWindowModality(Qt::WindowModal);
@@ -97,20 +104,33 @@ bool ModalDialog::eventFilter(QObject* watched, QEvent* event)
 void ModalDialog::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), barrierColor());
+    painter.fillRect(rect(), barrier_);
     if (!cardPainted_)
         return;
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card(body_->geometry());
     shadow_.paint(painter, card);
     QPainterPath shape;
-    shape.addRoundedRect(card, kCornerRadius, kCornerRadius);
+    shape.addRoundedRect(card, cardRadius_, cardRadius_);
     painter.fillPath(shape, QColor::fromRgba(AppTheme::kSurface));
 }
 
 void ModalDialog::setCardPainted(bool painted)
 {
     cardPainted_ = painted;
+    update();
+}
+
+void ModalDialog::setCardRadius(int radius)
+{
+    cardRadius_ = std::max(0, radius);
+    shadow_ = cardShadow(cardRadius_);
+    update();
+}
+
+void ModalDialog::setBarrierColor(const QColor& color)
+{
+    barrier_ = color;
     update();
 }
 

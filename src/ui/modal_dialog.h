@@ -42,10 +42,18 @@ public:
     // Whether the white card and its shadow are drawn behind the content (the default); without
     // them the content stands alone on the barrier.
     void setCardPainted(bool painted);
+    // The card's corner radius, 20 unless a dialog asks for another.
+    void setCardRadius(int radius);
+    int cardRadius() const { return cardRadius_; }
+
+    // The dimming of this dialog's barrier; barrierColor() unless a dialog asks for another.
+    void setBarrierColor(const QColor& color);
+    QColor barrier() const { return barrier_; }
 
     // The card that holds the content.
     QWidget* body() const { return body_; }
 
+    // The barrier every dialog dims the window with by default.
     static QColor barrierColor();
 
 protected:
@@ -63,7 +71,9 @@ private:
     void finish();
 
     QWidget* body_;
+    int cardRadius_;
     SoftShadow shadow_;
+    QColor barrier_;
     QVariant answer_;
     AsyncResult<QVariant> result_;
     QPointer<QWidget> returnFocus_;
