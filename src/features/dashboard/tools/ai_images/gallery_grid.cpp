@@ -6,8 +6,8 @@
 #include <QPainterPath>
 #include <QScrollBar>
 
-#include "features/dashboard/tools/ai_images/gallery_thumbnails.h"
 #include "features/dashboard/tools/ai_images/gallery_tile_label.h"
+#include "ui/gallery_thumbnails.h"
 #include "ui/scroll_bar_style.h"
 
 namespace velantis {

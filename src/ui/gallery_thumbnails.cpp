@@ -1,4 +1,4 @@
-#include "features/dashboard/tools/ai_images/gallery_thumbnails.h"
+#include "ui/gallery_thumbnails.h"
 
 #include <QCoreApplication>
 #include <QImageReader>
@@ -101,6 +101,12 @@ QImage GalleryThumbnails::thumbnail(const QString& path, const QSize& size, qrea
             Qt::QueuedConnection);
     });
     return cached ? *cached : QImage();
+}
+
+QImage GalleryThumbnails::cached(const QString& path) const
+{
+    const QImage* image = cache_.object(path);
+    return image ? *image : QImage();
 }
 
 void GalleryThumbnails::accept(const QString& path, const QImage& image, bool dropped)

@@ -32,6 +32,10 @@ public:
     // The cached thumbnail of `path` (null while it is missing), and asks for one of `size` pixels at
     // `ratio` device pixels a point when the cached one differs. Meanwhile the older one is returned.
     QImage thumbnail(const QString& path, const QSize& size, qreal ratio);
+    // The cached thumbnail of `path`, without asking for one; null when there is none.
+    QImage cached(const QString& path) const;
+    // Whether `path` was tried and is no picture.
+    bool isUndrawable(const QString& path) const { return failed_.contains(path); }
     void setWanted(QSet<QString> paths);
     // Forgets every thumbnail (files were deleted).
     void clear();
