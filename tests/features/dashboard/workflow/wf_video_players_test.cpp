@@ -115,6 +115,11 @@ TEST_F(WfVideoPlayers, InlinePlayersPlayTheClipLoopingEachFromAFolderOfItsOwn)
     EXPECT_TRUE(first->player()->isPlaying());
     const QImage drawn = first->grab().toImage();
     EXPECT_NE(drawn.pixelColor(drawn.rect().center()).rgb(), QColor(0xF5, 0xF5, 0xF5).rgb());
+    EXPECT_GT(qGray(drawn.pixel(0, 0)), 240) << "a rounded corner shows the page";
+    EXPECT_EQ(drawn.pixelColor(8, 8).rgb(), QColor(Qt::black).rgb());
+    EXPECT_TRUE(saveScreenshot(window.grab(QRect(0, 0, 260, 440)).toImage(),
+                               QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                               QStringLiteral("workflow_inline_players")));
 
     const QString firstFolder = first->folder();
     delete first;
