@@ -90,6 +90,7 @@ QString WfResultDialog::sizeText(qsizetype bytes)
 WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node) : ModalDialog(parent)
 {
     setObjectName(QStringLiteral("wfResultDialog"));
+    setCardRadius(16);
     const QColor color = node->blueprint.color;
     QWidget* card = body();
     const QSize window = parentWidget() ? parentWidget()->size() : QSize(kMaxWidth, kMaxHeight);
