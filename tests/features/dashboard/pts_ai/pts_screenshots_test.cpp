@@ -41,6 +41,7 @@ protected:
     {
         settle();
         QTest::qWait(30);
+        EXPECT_TRUE(looksSettled());
         const QImage drawn = window->grab().toImage();
         EXPECT_EQ(drawn.size(), QSize(1280, 720));
         EXPECT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
