@@ -127,6 +127,66 @@ TEST_F(PtsCatalogueScreen, HoveringACardTintsItAndLeavingClearsIt)
     EXPECT_EQ(card->cursor().shape(), Qt::PointingHandCursor);
 }
 
+TEST_F(PtsCatalogueScreen, ATabChangeFadesBetweenTheWhiteAndTheGoldLook)
+{
+    PtsAiScreenState& screen = catalogue();
+    PtsCategoryTab* all = screen.tab("all");
+    PtsCategoryTab* creative = screen.tab("creative");
+    // Inside the tab's box, clear of its glyph and text.
+    const QPoint fill(5, 20);
+    const auto gold = [](const QColor& c) { return c.red() > 200 && c.green() > 150 && c.blue() < 140; };
+    ASSERT_TRUE(looksSettled());
+    EXPECT_TRUE(gold(drawnAt(all, fill)));
+    EXPECT_EQ(drawnAt(creative, fill), QColor(Qt::white));
+
+    screen.selectCategory(QStringLiteral("creative"));
+    EXPECT_TRUE(creative->isSelected());
+    EXPECT_EQ(drawnAt(creative, fill), QColor(Qt::white)) << "the change starts from the old look";
+    EXPECT_TRUE(gold(drawnAt(all, fill)));
+
+    ASSERT_TRUE(looksSettled());
+    EXPECT_TRUE(gold(drawnAt(creative, fill)));
+    EXPECT_EQ(drawnAt(all, fill), QColor(Qt::white));
+}
+
+TEST_F(PtsCatalogueScreen, AHoveredCardFadesIntoItsHoverLookAndBack)
+{
+    PtsAiScreenState& screen = catalogue();
+    PtsToolCard* card = screen.card("color_grade");
+    const QPoint inside(card->width() * 6 / 10, 12);
+    // The corner where the forward arrow shows, counted in pixels of the tool's colour.
+    const QRect corner(card->width() - 4 - 24, card->height() - 5 - 22, 18, 18);
+    const auto arrowPixels = [&] {
+        const QImage drawn = window->grab().toImage();
+        int coloured = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                coloured += drawn.pixelColor(card->mapTo(window, QPoint(x, y))).hsvSaturation() > 80 ? 1 : 0;
+        return coloured;
+    };
+    // An earlier case may have left the pointer over this card: it leaves first.
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(card, &leave);
+    ASSERT_FALSE(screen.hoveredToolId);
+    ASSERT_TRUE(looksSettled());
+    EXPECT_EQ(drawnAt(card, inside), QColor(Qt::white));
+    EXPECT_EQ(arrowPixels(), 0);
+
+    screen.setHovered(QStringLiteral("color_grade"), true);
+    EXPECT_TRUE(card->isHovered());
+    EXPECT_EQ(drawnAt(card, inside), QColor(Qt::white)) << "the change starts from the old look";
+    EXPECT_EQ(arrowPixels(), 0);
+    ASSERT_TRUE(looksSettled());
+    EXPECT_NE(drawnAt(card, inside), QColor(Qt::white));
+    EXPECT_GT(arrowPixels(), 5);
+
+    screen.setHovered(QStringLiteral("color_grade"), false);
+    EXPECT_GT(arrowPixels(), 5);
+    ASSERT_TRUE(looksSettled());
+    EXPECT_EQ(drawnAt(card, inside), QColor(Qt::white));
+    EXPECT_EQ(arrowPixels(), 0);
+}
+
 TEST_F(PtsCatalogueScreen, EveryToolAndCategoryGlyphIsInTheIconFont)
 {
     ASSERT_TRUE(IconFont::ensureLoaded());

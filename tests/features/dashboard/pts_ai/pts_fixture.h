@@ -18,6 +18,7 @@
 #include "features/dashboard/tools/pts_ai/pts_sidebar.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
+#include "ui/look_transition.h"
 #include "ui/snack_bar.h"
 
 namespace velantis::test {
@@ -90,6 +91,25 @@ protected:
             },
             3000));
         settle();
+    }
+
+    // Waits until every fade of the window has reached its end look.
+    bool looksSettled() const
+    {
+        return QTest::qWaitFor(
+            [this] {
+                for (LookTransition* look : window->findChildren<LookTransition*>())
+                    if (look->isRunning())
+                        return false;
+                return true;
+            },
+            3000);
+    }
+
+    // The colour at `point` of `widget` as the window draws it.
+    QColor drawnAt(QWidget* widget, const QPoint& point) const
+    {
+        return window->grab().toImage().pixelColor(widget->mapTo(window, point));
     }
 
     QString snackText() const

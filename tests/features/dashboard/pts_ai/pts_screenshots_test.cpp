@@ -41,6 +41,7 @@ protected:
     {
         settle();
         QTest::qWait(30);
+        EXPECT_TRUE(looksSettled());
         const QImage drawn = window->grab().toImage();
         EXPECT_EQ(drawn.size(), QSize(1280, 720));
         EXPECT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
@@ -60,6 +61,9 @@ TEST_F(PtsScreenshots, CatalogueAllAndCreativeWithAHoveredCard)
     oneClick.prices["pts_relight"] = 25;
     oneClick.prices["pts_costume_ai"] = 40;
     catalogue().selectCategory(QStringLiteral("all"));
+    // An earlier case may have left the pointer over a card: this picture shows none hovered.
+    if (catalogue().hoveredToolId)
+        catalogue().setHovered(*catalogue().hoveredToolId, false);
     const QImage all = shoot(QStringLiteral("pts_catalogue_all"));
     PtsToolCard* costume = catalogue().card(QStringLiteral("costume_ai"));
     EXPECT_TRUE(costume->isVisible());

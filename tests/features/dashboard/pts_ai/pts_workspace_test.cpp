@@ -115,6 +115,53 @@ TEST_F(PtsWorkspace, ActionButtonTakesAPressOnlyWithWhatTheToolNeeds)
     EXPECT_EQ(action->text(), QStringLiteral("Áp dụng AI"));
 }
 
+TEST_F(PtsWorkspace, ButtonsWithoutTheirActionFadeOutDuringARunAndBackAfter)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    oneClick.answers["processPtsAi"] = result();
+    PtsBarButton* upload = bar(workspace).upload();
+    PtsActionButton* action = workspace.sidebar()->actionButton();
+    // A point of each fill, and a point of the background beside it.
+    const QPoint uploadFill(6, upload->height() / 2);
+    const QPoint uploadBeside(-4, upload->height() / 2);
+    const QPoint actionFill(action->width() / 2, 3);
+    const QPoint actionBeside(action->width() / 2, -4);
+    const auto over = [](const QColor& fill, const QColor& background, qreal opacity) {
+        return QColor::fromRgbF(float(fill.redF() * opacity + background.redF() * (1 - opacity)),
+                                float(fill.greenF() * opacity + background.greenF() * (1 - opacity)),
+                                float(fill.blueF() * opacity + background.blueF() * (1 - opacity)));
+    };
+    const auto near = [](const QColor& a, const QColor& b) {
+        return std::abs(a.red() - b.red()) <= 2 && std::abs(a.green() - b.green()) <= 2 &&
+               std::abs(a.blue() - b.blue()) <= 2;
+    };
+    ASSERT_TRUE(looksSettled());
+    const QColor uploadFull = drawnAt(upload, uploadFill);
+    const QColor actionFull = drawnAt(action, actionFill);
+    EXPECT_EQ(uploadFull, QColor(0xFFF5F5F5));
+
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    ASSERT_TRUE(workspace.processing);
+    EXPECT_FALSE(upload->isActive());
+    EXPECT_FALSE(action->isActive());
+    EXPECT_EQ(drawnAt(upload, uploadFill), uploadFull) << "the fade starts from the full look";
+    EXPECT_EQ(drawnAt(action, actionFill), actionFull);
+
+    ASSERT_TRUE(looksSettled());
+    EXPECT_TRUE(near(drawnAt(upload, uploadFill), over(uploadFull, drawnAt(upload, uploadBeside), 0.4)))
+        << drawnAt(upload, uploadFill).name().toStdString();
+    EXPECT_TRUE(near(drawnAt(action, actionFill), over(actionFull, drawnAt(action, actionBeside), 0.5)))
+        << drawnAt(action, actionFill).name().toStdString();
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    ASSERT_TRUE(looksSettled());
+    EXPECT_EQ(drawnAt(upload, uploadFill), uploadFull);
+    EXPECT_EQ(drawnAt(action, actionFill), actionFull);
+}
+
 TEST_F(PtsWorkspace, TextToImageHasNoDropZoneNorUploadAndShowsItsResultAlone)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("text_to_image"));

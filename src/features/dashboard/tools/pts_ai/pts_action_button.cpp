@@ -7,17 +7,20 @@
 
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
 
 constexpr char16_t kSparkle = 0xe65f; // auto_awesome
 constexpr int kShadow = 8;
+constexpr int kFadeMs = 200;
 
 } // namespace
 
 PtsActionButton::PtsActionButton(const QColor& first, const QColor& second, QWidget* parent)
-    : QAbstractButton(parent), first_(first), second_(second), turn_(BusySpinner::makeTurn(this))
+    : QAbstractButton(parent), first_(first), second_(second), turn_(BusySpinner::makeTurn(this)),
+      dim_(new LookTransition(this, kFadeMs))
 {
     setCursor(Qt::PointingHandCursor);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -34,7 +37,7 @@ void PtsActionButton::setActive(bool active)
         return;
     active_ = active;
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
+    dim_->setTarget(active ? 0 : 1);
 }
 
 void PtsActionButton::setBusy(bool busy)
@@ -64,18 +67,18 @@ void PtsActionButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0, 0, width(), 50);
-    if (active_) {
-        // A soft shadow in the tool colour under the button.
+    const qreal dim = dim_->level();
+    if (dim < 1) {
+        // A soft shadow in the tool colour under the button, fading out with it.
         for (int i = kShadow; i > 0; --i) {
             QColor shade = first_;
-            shade.setAlphaF(0.4 * 0.12 * (kShadow - i + 1) / kShadow);
+            shade.setAlphaF(0.4 * 0.12 * (kShadow - i + 1) / kShadow * (1 - dim));
             painter.setPen(Qt::NoPen);
             painter.setBrush(shade);
             painter.drawRoundedRect(box.adjusted(i / 2.0, 4 + i / 2.0, -i / 2.0, i / 2.0), 14, 14);
         }
-    } else {
-        painter.setOpacity(0.5);
     }
+    painter.setOpacity(LookTransition::mix(1, 0.5, dim));
     QLinearGradient gradient(box.topLeft(), box.bottomRight());
     gradient.setColorAt(0, first_);
     gradient.setColorAt(1, second_);

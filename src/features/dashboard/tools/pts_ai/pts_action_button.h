@@ -7,9 +7,11 @@ class QVariantAnimation;
 
 namespace velantis {
 
+class LookTransition;
+
 // The workspace's run button: full width, 50 high, filled with the tool's gradient. Inactive, it
-// shows at half opacity without its shadow and ignores clicks (it stays enabled, so the focus does
-// not move); busy, a turning circle stands before its text.
+// fades to half opacity without its shadow over 200 ms and ignores clicks at once (it stays enabled,
+// so the focus does not move); busy, a turning circle stands before its text.
 class PtsActionButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -33,6 +35,8 @@ private:
     bool busy_ = false;
     qreal phase_ = 0;
     QVariantAnimation* turn_;
+    // 0: active, 1: inactive.
+    LookTransition* dim_;
 };
 
 } // namespace velantis

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "ui/icon_font.h"
+#include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
@@ -12,6 +13,7 @@ constexpr int kHeight = 34;
 constexpr int kGlyph = 16;
 constexpr int kPadding = 12;
 constexpr QRgb kGold = 0xFFD4A853;
+constexpr int kFadeMs = 200;
 
 QFont labelFont()
 {
@@ -24,7 +26,7 @@ QFont labelFont()
 } // namespace
 
 PtsBarButton::PtsBarButton(char16_t glyph, const QString& text, Look look, QWidget* parent)
-    : QAbstractButton(parent), glyph_(glyph), look_(look)
+    : QAbstractButton(parent), glyph_(glyph), look_(look), dim_(new LookTransition(this, kFadeMs))
 {
     setText(text);
     setCheckable(look == Look::Toggle);
@@ -39,7 +41,7 @@ void PtsBarButton::setActive(bool active)
         return;
     active_ = active;
     setCursor(active ? Qt::PointingHandCursor : Qt::ArrowCursor);
-    update();
+    dim_->setTarget(active ? 0 : 1);
 }
 
 QSize PtsBarButton::sizeHint() const
@@ -59,8 +61,7 @@ void PtsBarButton::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (!active_)
-        painter.setOpacity(0.4);
+    painter.setOpacity(LookTransition::mix(1, 0.4, dim_->level()));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QColor ink(0xFF1A1A1A);
     switch (look_) {

@@ -4,10 +4,12 @@
 
 namespace velantis {
 
+class LookTransition;
+
 // A button of the photo workspace's top bar: a glyph and an optional text, rounded. Plain is dark
 // on light grey with a border; Accent is white on a gold gradient; Toggle is gold while checked and
-// grey otherwise. An inactive button shows at 40 % and ignores clicks without being disabled (the
-// focus stays where it is).
+// grey otherwise. An inactive button fades to 40 % over 200 ms and ignores clicks at once, without
+// being disabled (the focus stays where it is).
 class PtsBarButton final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -29,6 +31,8 @@ private:
     char16_t glyph_;
     Look look_;
     bool active_ = true;
+    // 0: active, 1: inactive.
+    LookTransition* dim_;
 };
 
 } // namespace velantis

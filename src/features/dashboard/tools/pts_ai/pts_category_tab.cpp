@@ -4,12 +4,14 @@
 #include <QPainter>
 
 #include "ui/icon_font.h"
+#include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
 
 constexpr int kHeight = 40;
 constexpr int kShadow = 4;
+constexpr int kChangeMs = 200;
 
 QFont labelFont()
 {
@@ -30,7 +32,7 @@ QFont countFont()
 } // namespace
 
 PtsCategoryTab::PtsCategoryTab(char16_t icon, const QString& label, int count, QWidget* parent)
-    : QAbstractButton(parent), icon_(icon), count_(count)
+    : QAbstractButton(parent), icon_(icon), count_(count), look_(new LookTransition(this, kChangeMs))
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -42,7 +44,7 @@ void PtsCategoryTab::setSelected(bool selected)
     if (selected_ == selected)
         return;
     selected_ = selected;
-    update();
+    look_->setTarget(selected ? 1 : 0);
 }
 
 QSize PtsCategoryTab::sizeHint() const
@@ -54,27 +56,30 @@ QSize PtsCategoryTab::sizeHint() const
 
 void PtsCategoryTab::paintEvent(QPaintEvent*)
 {
+    // 0: the white look, 1: the gold one.
+    const qreal gold = look_->level();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF box(0.5, 0.5, width() - 1, kHeight - 1);
-    if (selected_) {
+    painter.setPen(Qt::NoPen);
+    if (gold > 0) {
         for (int i = kShadow; i > 0; --i) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(212, 168, 83, 18));
+            painter.setBrush(QColor(212, 168, 83, qRound(18 * gold)));
             painter.drawRoundedRect(box.adjusted(i, i + 1, -i, i + 1), 12, 12);
         }
-        QLinearGradient fill(box.topLeft(), box.bottomRight());
-        fill.setColorAt(0, QColor(0xFFD4A853));
-        fill.setColorAt(1, QColor(0xFFE8C97A));
-        painter.setBrush(fill);
-        painter.setPen(Qt::NoPen);
-    } else {
-        painter.setBrush(Qt::white);
-        painter.setPen(QColor(0xFFE8E4DD));
+    }
+    QLinearGradient fill(box.topLeft(), box.bottomRight());
+    fill.setColorAt(0, LookTransition::mixColor(Qt::white, QColor(0xFFD4A853), gold));
+    fill.setColorAt(1, LookTransition::mixColor(Qt::white, QColor(0xFFE8C97A), gold));
+    painter.setBrush(fill);
+    if (gold < 1) {
+        QColor border(0xFFE8E4DD);
+        border.setAlphaF(1 - gold);
+        painter.setPen(border);
     }
     painter.drawRoundedRect(box, 12, 12);
 
-    const QColor ink = selected_ ? QColor(Qt::white) : QColor(0xFF6B6B6B);
+    const QColor ink = LookTransition::mixColor(QColor(0xFF6B6B6B), Qt::white, gold);
     IconFont::paint(painter, icon_, QRectF(16, (kHeight - 14) / 2.0, 14, 14), ink);
     painter.setFont(labelFont());
     painter.setPen(ink);
@@ -85,10 +90,10 @@ void PtsCategoryTab::paintEvent(QPaintEvent*)
     const qreal pillWidth = QFontMetricsF(countFont()).horizontalAdvance(count) + 14;
     const QRectF pill(36 + labelWidth + 8, (kHeight - 20) / 2.0, pillWidth, 20);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(selected_ ? QColor(255, 255, 255, 64) : QColor(0xFFF0F0F0));
+    painter.setBrush(LookTransition::mixColor(QColor(0xFFF0F0F0), QColor(255, 255, 255, 64), gold));
     painter.drawRoundedRect(pill, 10, 10);
     painter.setFont(countFont());
-    painter.setPen(selected_ ? QColor(Qt::white) : QColor(0xFF9E9E9E));
+    painter.setPen(LookTransition::mixColor(QColor(0xFF9E9E9E), Qt::white, gold));
     painter.drawText(pill, Qt::AlignCenter, count);
 }
 

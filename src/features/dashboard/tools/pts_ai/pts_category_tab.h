@@ -4,9 +4,11 @@
 
 namespace velantis {
 
+class LookTransition;
+
 // One category tab of the catalogue: its glyph, label and tool count in a small pill. Selected, it
 // is a gold gradient with white contents and a gold shadow; otherwise white with a light border and
-// grey contents.
+// grey contents. A change of selection fades from one look to the other over 200 ms.
 class PtsCategoryTab final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -26,6 +28,7 @@ private:
     char16_t icon_;
     int count_;
     bool selected_ = false;
+    LookTransition* look_;
 };
 
 } // namespace velantis

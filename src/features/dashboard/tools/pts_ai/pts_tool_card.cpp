@@ -6,12 +6,14 @@
 
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "ui/icon_font.h"
+#include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
 
 constexpr char16_t kArrowForward = 0xe5c8;
 constexpr QRgb kGold = 0xFFD4A853;
+constexpr int kHoverMs = 180;
 
 QColor withAlpha(QRgb colour, double alpha)
 {
@@ -30,7 +32,8 @@ QFont cardFont(int size, int weight)
 
 } // namespace
 
-PtsToolCard::PtsToolCard(const PtsTool& tool, QWidget* parent) : QAbstractButton(parent), tool_(tool)
+PtsToolCard::PtsToolCard(const PtsTool& tool, QWidget* parent)
+    : QAbstractButton(parent), tool_(tool), look_(new LookTransition(this, kHoverMs))
 {
     setObjectName(QStringLiteral("toolCard_") + tool.id);
     setCursor(Qt::PointingHandCursor);
@@ -42,7 +45,7 @@ void PtsToolCard::setHovered(bool hovered)
     if (hovered_ == hovered)
         return;
     hovered_ = hovered;
-    update();
+    look_->setTarget(hovered ? 1 : 0);
 }
 
 void PtsToolCard::setPrice(qint64 price)
@@ -67,6 +70,8 @@ void PtsToolCard::leaveEvent(QEvent* event)
 
 void PtsToolCard::paintEvent(QPaintEvent*)
 {
+    // 0: the resting look, 1: the hovered one.
+    const qreal hover = look_->level();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(4, 3, -4, -5);
@@ -74,32 +79,35 @@ void PtsToolCard::paintEvent(QPaintEvent*)
 
     for (int i = 4; i > 0; --i) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tool_.gradientFirst, (hovered_ ? 0.10 : 0.04) / 4 * (5 - i)));
+        painter.setBrush(
+            withAlpha(tool_.gradientFirst, LookTransition::mix(0.04, 0.10, hover) / 4 * (5 - i)));
         painter.drawRoundedRect(card.adjusted(-i, -i + 2, i, i + 2), 14 + i, 14 + i);
     }
     QPainterPath shape;
     shape.addRoundedRect(card, 14, 14);
     painter.fillPath(shape, Qt::white);
-    if (hovered_)
-        painter.fillPath(shape, withAlpha(tool_.gradientFirst, 0.04));
+    if (hover > 0)
+        painter.fillPath(shape, withAlpha(tool_.gradientFirst, 0.04 * hover));
 
     painter.save();
     painter.setClipPath(shape);
     QLinearGradient bar(card.topLeft(), card.bottomLeft());
     bar.setColorAt(0, first);
     bar.setColorAt(1, QColor(tool_.gradientSecond));
-    painter.fillRect(QRectF(card.left(), card.top(), hovered_ ? 4 : 3, card.height()), bar);
+    painter.fillRect(QRectF(card.left(), card.top(), LookTransition::mix(3, 4, hover), card.height()), bar);
     painter.restore();
 
     painter.setBrush(Qt::NoBrush);
-    painter.setPen(hovered_ ? QPen(withAlpha(tool_.gradientFirst, 0.4), 1.5) : QPen(QColor(0xFFF5F5F5), 1));
+    painter.setPen(
+        QPen(LookTransition::mixColor(QColor(0xFFF5F5F5), withAlpha(tool_.gradientFirst, 0.4), hover),
+             LookTransition::mix(1, 1.5, hover)));
     painter.drawPath(shape);
 
-    const qreal tileSize = hovered_ ? 42 : 38;
+    const qreal tileSize = LookTransition::mix(38, 42, hover);
     const QRectF tile(card.left() + 18, card.center().y() - tileSize / 2, tileSize, tileSize);
     for (int i = 3; i > 0; --i) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(tool_.gradientFirst, (hovered_ ? 0.45 : 0.25) / 3));
+        painter.setBrush(withAlpha(tool_.gradientFirst, LookTransition::mix(0.25, 0.45, hover) / 3));
         painter.drawRoundedRect(tile.adjusted(-i, -i + 3, i, i + 3), 11 + i, 11 + i);
     }
     QLinearGradient tileFill(tile.topLeft(), tile.bottomRight());
@@ -157,8 +165,10 @@ void PtsToolCard::paintEvent(QPaintEvent*)
     painter.drawText(QRectF(textLeft, nameTop + 22, textWidth, 18), Qt::AlignLeft | Qt::AlignVCenter,
                      QFontMetricsF(descFont).elidedText(tool_.desc, Qt::ElideRight, textWidth));
 
-    if (hovered_)
+    if (hover > 0) {
+        painter.setOpacity(hover);
         IconFont::paint(painter, kArrowForward, QRectF(card.right() - 22, card.bottom() - 20, 14, 14), first);
+    }
 }
 
 } // namespace velantis

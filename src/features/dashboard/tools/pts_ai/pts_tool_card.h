@@ -4,12 +4,13 @@
 
 namespace velantis {
 
+class LookTransition;
 struct PtsTool;
 
 // One tool of the catalogue as a card 2.5 times as wide as high: an accent bar, the gradient icon
 // tile, name (with its badge) over the description, and the price chip when the price is above 0.
 // Hovered, it is tinted and framed in the tool's colour with an arrow in its corner. Entering and
-// leaving emit hoverChanged(); the look follows setHovered().
+// leaving emit hoverChanged(); the look follows setHovered(), fading over 180 ms.
 class PtsToolCard final : public QAbstractButton {
     Q_OBJECT
 public:
@@ -36,6 +37,7 @@ private:
     const PtsTool& tool_;
     bool hovered_ = false;
     qint64 price_ = 0;
+    LookTransition* look_;
 };
 
 } // namespace velantis
