@@ -672,6 +672,14 @@ TEST_F(WfPropertyPanelTest, TheInlinePlayerIsKeptAcrossSyncsAndMadeAnewForNewByt
     QTest::mouseClick(control<QAbstractButton>(video, QStringLiteral("showVideo")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == QStringLiteral("Không phát được video"); }, 10000));
 
+    // Bytes gone, player gone; the panel going takes the player with it.
+    video->outputBytes.reset();
+    graph().notifyNodeChanged();
+    EXPECT_EQ(panel()->preview()->look(), WfNodePreview::Look::None);
+    EXPECT_TRUE(panel()->findChildren<WfInlinePlayer*>().isEmpty());
+    video->outputBytes = QByteArray("third video bytes");
+    graph().notifyNodeChanged();
+    ASSERT_NE(panel()->preview()->player(), nullptr);
     select(nullptr);
     flush();
     EXPECT_TRUE(window.findChildren<WfInlinePlayer*>().isEmpty());

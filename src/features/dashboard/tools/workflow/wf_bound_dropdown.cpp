@@ -36,6 +36,7 @@ WfBoundDropdown::WfBoundDropdown(std::shared_ptr<WfNode> node, const WfNodeConfi
         "#wfDropdownList { background:white; border:1px solid #E8E4DD; outline:0; padding:4px; }"
         "#wfDropdownList::item { padding:6px 8px; color:#1A1A1A; border-radius:6px; }"
         "#wfDropdownList::item:selected { background:#FBF3E2; color:#1A1A1A; }"));
+    list->setFont(font());
     setView(list);
     for (const WfNodeConfig::Option& option : choice_.options)
         addItem(option.label, option.value);

@@ -3,6 +3,7 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "ui/scroll_bar_style.h"
@@ -13,6 +14,7 @@ namespace velantis {
 namespace {
 
 constexpr int kLines = 4;
+constexpr int kDocumentMargin = 2;
 
 } // namespace
 
@@ -26,8 +28,10 @@ WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, cons
     setTabChangesFocus(true);
     ScrollBarStyle::apply(this);
     setPlainText(storedText(*node_, key_));
-    document()->setDocumentMargin(2);
-    setFixedHeight(kLines * fontMetrics().lineSpacing() + 2 * 2 + 24);
+    document()->setDocumentMargin(kDocumentMargin);
+    // The theme's padding and border around the lines; a focused field trades padding for border.
+    const int frame = 2 * (AppTheme::kInputPaddingVertical + AppTheme::kInputBorderWidth);
+    setFixedHeight(kLines * fontMetrics().lineSpacing() + 2 * kDocumentMargin + frame + 2);
     connect(this, &QPlainTextEdit::textChanged, this, [this] { edited(); });
 }
 

@@ -173,8 +173,14 @@ void WfNodePreview::sync()
 {
     const bool has = node_->outputBytes && !node_->outputBytes->isEmpty();
     setVisible(has);
-    if (!has)
+    if (!has) {
+        // Nothing to show: the player and its temporary file go now, not when the node is left.
+        delete player_;
+        player_ = nullptr;
+        if (picture_)
+            picture_->setBytes(QByteArray());
         return;
+    }
     const QByteArray& bytes = *node_->outputBytes;
     if (WfMediaKind::isVideoNode(*node_)) {
         if (player_ && sameBytes(player_->videoBytes(), bytes))
