@@ -48,7 +48,8 @@ QStringList ElidedLabel::lines(const QString& text, const QFont& font, int width
             break;
         line.setLineWidth(width);
         const int end = line.textStart() + line.textLength();
-        if (result.size() == maxLines - 1 && end < text.size())
+        // The last line is cut where the text goes on, or where one word alone is wider than the line.
+        if (result.size() == maxLines - 1 && (end < text.size() || line.naturalTextWidth() > width))
             result.append(QFontMetrics(font).elidedText(text.mid(line.textStart()).simplified(),
                                                         Qt::ElideRight, width));
         else

@@ -64,4 +64,25 @@ QString WfNodeConfig::valueOf(const WfNode& node, const QString& key)
     return entry ? entry->fallback : QString();
 }
 
+int WfNodeConfig::shownIndex(const WfNode& node, const Choice& choice)
+{
+    const QVariant stored = node.config.value(choice.key);
+    if (stored.isNull())
+        return 0;
+    const QString text = stored.toString();
+    for (int i = 0; i < choice.options.size(); ++i) {
+        if (choice.options[i].value == text)
+            return i;
+    }
+    return 0;
+}
+
+bool WfNodeConfig::fillAbsent(WfNode& node, const Choice& choice)
+{
+    if (choice.options.isEmpty() || !node.config.value(choice.key).isNull())
+        return false;
+    node.config.insert(choice.key, choice.options.first().value);
+    return true;
+}
+
 } // namespace velantis

@@ -32,6 +32,13 @@ public:
     static const Choice* choice(const QString& nodeType, const QString& key);
     // The node's value for a choice key: its config text when set (not null), else the fallback.
     static QString valueOf(const WfNode& node, const QString& key);
+
+    // What a list of the property panel shows for the node: the entry of the stored value, else the
+    // first entry (the key absent, or a value that is not offered, which is kept as stored).
+    static int shownIndex(const WfNode& node, const Choice& choice);
+    // A list shown for a node whose key is absent (or null) stores its first value there, so the node
+    // runs with what the list showed. True when it wrote.
+    static bool fillAbsent(WfNode& node, const Choice& choice);
 };
 
 } // namespace velantis

@@ -97,6 +97,34 @@ TEST(WfNodeConfig, FallbacksAreOfferedOptionsAndSetValuesWin)
     }
 }
 
+TEST(WfNodeConfig, AListShowsTheStoredEntryAndFillsOnlyAnAbsentKeyWithItsFirstValue)
+{
+    const WfNodeConfig::Choice& quality =
+        *WfNodeConfig::choice(QStringLiteral("gen_video"), QStringLiteral("quality"));
+    struct Case {
+        const char* name;
+        QVariant stored;
+        int shown;
+        bool writes;
+        QVariant after;
+    };
+    const Case cases[] = {
+        {"absent", {}, 0, true, QStringLiteral("720p")},
+        {"null", QVariant::fromValue(nullptr), 0, true, QStringLiteral("720p")},
+        {"offered", QStringLiteral("1080p"), 1, false, QStringLiteral("1080p")},
+        {"not offered: first shown, kept", QStringLiteral("4k"), 0, false, QStringLiteral("4k")},
+    };
+    for (const Case& c : cases) {
+        WfNode node(QStringLiteral("n"), *WfBlueprint::byId(QStringLiteral("gen_video")), {});
+        if (c.stored.isValid())
+            node.config.insert(QStringLiteral("quality"), c.stored);
+        EXPECT_EQ(WfNodeConfig::shownIndex(node, quality), c.shown) << c.name;
+        EXPECT_EQ(WfNodeConfig::fillAbsent(node, quality), c.writes) << c.name;
+        EXPECT_EQ(node.config.value(QStringLiteral("quality")), c.after) << c.name;
+        EXPECT_EQ(node.config.size(), 1) << c.name;
+    }
+}
+
 TEST(WfStateSignals, EachEditSaysWhatChanged)
 {
     WfState state;

@@ -132,6 +132,7 @@ TEST(WfCardText, SubtitlesByType)
         {"auto_pose", {}, {}, QStringLiteral("Pose: dress")},
         {"auto_pose", {{"category", "shirt"}}, {}, QStringLiteral("Pose: shirt")},
         {"upload_model", {}, QStringLiteral("C:\\photos\\model.jpg"), QStringLiteral("model.jpg")},
+        {"upload_model", {}, QStringLiteral("C:/photos/áo mới.webp"), QStringLiteral("áo mới.webp")},
         {"upload_model", {}, {}, WfBlueprint::byId(QStringLiteral("upload_model"))->description},
         {"enhance", {}, {}, WfBlueprint::byId(QStringLiteral("enhance"))->description},
     };

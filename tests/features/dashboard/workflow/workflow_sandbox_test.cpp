@@ -1,9 +1,13 @@
 // The workflow tab end to end against the sandbox: a saved workflow written by the operator is opened
 // from "Bộ chế tác của tôi" and run through the program's own services (done cards, the result
-// dialog, both pictures in the gallery), then saved, cleared, opened again and deleted.
+// dialog, both pictures in the gallery), then saved, cleared, opened again and deleted; and a graph
+// whose pictures are picked in the property panel runs through try-on into a video the panel plays.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
+#include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
@@ -14,6 +18,7 @@
 
 #include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
+#include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_product_services.h"
 #include "core/workflow/wf_run_engine.h"
@@ -23,12 +28,16 @@
 #include "features/dashboard/dashboard_screen_state.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
+#include "features/dashboard/tools/workflow/wf_inline_player.h"
 #include "features/dashboard/tools/workflow/wf_name_dialog.h"
+#include "features/dashboard/tools/workflow/wf_node_preview.h"
+#include "features/dashboard/tools/workflow/wf_property_panel.h"
 #include "features/dashboard/tools/workflow/wf_result_dialog.h"
 #include "features/dashboard/tools/workflow/wf_run_sheet.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "platform/paths.h"
+#include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
@@ -73,7 +82,9 @@ protected:
                                                       "CLOUDINARY_CLOUD_NAME=sandbox\n"
                                                       "CLOUDINARY_UPLOAD_PRESET=unsigned\n"
                                                       "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
-                                                      "ZARVO_API_KEY=tasks-key\n")
+                                                      "ZARVO_API_KEY=tasks-key\n"
+                                                      "KESTROVA_BASE_URL=%1/kestrova/v1\n"
+                                                      "KESTROVA_API_KEY=gateway-key\n")
                                            .arg(sandbox->origin()));
         executor.install(WfRunEngine::instance());
         WorkflowService::setBaseUrlForTest(session.documentsBaseUrl());
@@ -211,6 +222,88 @@ TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
     ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->list().isEmpty(); }, 10000));
     EXPECT_FALSE(session.fields(workflowsPath() + QStringLiteral("/w1")).has_value());
     EXPECT_EQ(graph.persistNodes().size(), 5) << "deleting leaves the open graph";
+}
+
+TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePanelPlays)
+{
+    ASSERT_TRUE(session.put(
+        QStringLiteral("users/") + uid,
+        QStringLiteral(R"({"credits":{"integerValue":"1000"},"initialized":{"booleanValue":true}})")));
+    dashboard()->state()->showTab(ToolTab::workflow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    WorkflowBuilderScreenState& screen = *builder()->state();
+    WfState& graph = WfState::instance();
+
+    auto node = [&](const char* type, QPointF at) {
+        auto made = WfNode::create(*WfBlueprint::byId(QString::fromLatin1(type)), at);
+        graph.addNode(made);
+        return made;
+    };
+    const auto clothing = node("upload_clothing", {40, 40});
+    const auto model = node("upload_model", {40, 300});
+    const auto scene = node("upload_bg", {40, 560});
+    const auto tryon = node("tryon", {320, 300});
+    const auto video = node("gen_video", {600, 300});
+    const auto output = node("output_video", {880, 300});
+    for (const auto& [from, to] :
+         {std::pair{clothing, tryon}, {model, tryon}, {scene, tryon}, {tryon, video}, {video, output}})
+        graph.addConnection({from->uid, to->uid});
+
+    // Each picture through the upload area and the scripted open-file dialog; the WEBP comes back as JPEG.
+    QImage person(120, 200, QImage::Format_RGB32);
+    person.fill(QColor(230, 190, 160));
+    QByteArray webp;
+    QBuffer buffer(&webp);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(person.save(&buffer, "WEBP"));
+    const QList<std::pair<std::shared_ptr<WfNode>, std::pair<QString, QByteArray>>> picks{
+        {clothing, {QStringLiteral("ao.png"), solidPng({90, 160}, Qt::red)}},
+        {model, {QStringLiteral("nguoi_mau.webp"), webp}},
+        {scene, {QStringLiteral("nen.jpg"), solidJpeg({160, 90}, Qt::darkCyan)}},
+    };
+    FakeFileDialogs dialogs;
+    for (const auto& [upload, file] : picks) {
+        const QString path = documents.filePath(file.first);
+        QFile written(path);
+        ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+        written.write(file.second);
+        written.close();
+        screen.setState([&] { screen.selectedUid = upload->uid; });
+        dialogs.queueOpenFile(path);
+        click(screen.propertyPanel(), upload->uid + QStringLiteral("_uploadArea"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == path; }, 10000))
+            << file.first.toStdString();
+    }
+    EXPECT_TRUE(model->outputBytes->startsWith("\xFF\xD8\xFF"));
+
+    screen.showRunOptions();
+    WfRunSheet* runSheet = waitFor<WfRunSheet>();
+    ASSERT_NE(runSheet, nullptr);
+    QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
+    WfResultDialog* result = waitFor<WfResultDialog>();
+    ASSERT_NE(result, nullptr) << WfRunEngine::instance().statusText().toStdString();
+    result->reject();
+    for (const auto& each : graph.persistNodes())
+        EXPECT_TRUE(each->done && !each->error) << each->uid.toStdString();
+    ASSERT_TRUE(video->outputBytes.has_value());
+    EXPECT_TRUE(WfMediaKind::isNonImageData(*video->outputBytes)) << "a video, not a picture";
+    EXPECT_EQ(output->outputBytes, video->outputBytes);
+
+    // The video node's panel holds the inline player of its bytes, and offers "Xem Video".
+    for (const auto& shown : {video, output}) {
+        screen.setState([&] { screen.selectedUid = shown->uid; });
+        WfNodePreview* preview = screen.propertyPanel()->preview();
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->look(), WfNodePreview::Look::Video);
+        ASSERT_NE(preview->player(), nullptr);
+        EXPECT_EQ(preview->player()->videoBytes(), *video->outputBytes);
+    }
+    screen.setState([&] { screen.selectedUid = video->uid; });
+    // The panels of the nodes shown before go once the event loop turns.
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    auto* watch = screen.propertyPanel()->findChild<QWidget*>(video->uid + QStringLiteral("_showVideo"));
+    ASSERT_NE(watch, nullptr);
+    EXPECT_TRUE(watch->isVisible());
 }
 
 } // namespace

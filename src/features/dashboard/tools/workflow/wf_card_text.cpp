@@ -30,7 +30,8 @@ QString presetName(const QList<QVariantMap>& presets, const WfNode& node, const 
 
 QString WfCardText::fileName(const QString& path)
 {
-    return path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+    // The dialogs hand back paths with "/" on every platform; "\\" comes with paths saved elsewhere.
+    return path.mid(std::max(path.lastIndexOf(QLatin1Char('\\')), path.lastIndexOf(QLatin1Char('/'))) + 1);
 }
 
 QString WfCardText::subtitle(const WfNode& node)

@@ -16,7 +16,7 @@ public:
     static QString subtitle(const WfNode& node);
     // Under an upload's picture: the file name, or the size in whole KB.
     static QString uploadCaption(const WfNode& node);
-    // The part of a path after its last backslash.
+    // The part of a path after its last backslash or slash.
     static QString fileName(const QString& path);
 };
 

@@ -25,10 +25,12 @@
 #include "features/dashboard/tools/workflow/wf_guide_dialog.h"
 #include "features/dashboard/tools/workflow/wf_name_dialog.h"
 #include "features/dashboard/tools/workflow/wf_palette.h"
+#include "features/dashboard/tools/workflow/wf_property_panel.h"
 #include "features/dashboard/tools/workflow/wf_result_dialog.h"
 #include "features/dashboard/tools/workflow/wf_run_sheet.h"
 #include "features/dashboard/tools/workflow/wf_status_bar.h"
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
+#include "features/dashboard/tools/workflow/wf_video_fullscreen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "platform/clock.h"
 #include "ui/modal_dialog.h"
@@ -37,8 +39,6 @@
 namespace velantis {
 
 namespace {
-
-constexpr int kPanelWidth = 248;
 
 bool isTextField(const QWidget* widget)
 {
@@ -102,7 +102,10 @@ void WorkflowBuilderScreenState::followEngine()
     });
     connect(&engine_, &WfRunEngine::runningChanged, this, [this] { sync(); });
     connect(&engine_, &WfRunEngine::progressChanged, this, [this] { sync(); });
-    connect(&engine_, &WfRunEngine::nodeFlagsChanged, this, [this] { canvas_->update(); });
+    connect(&engine_, &WfRunEngine::nodeFlagsChanged, this, [this] {
+        canvas_->update();
+        panel_->sync();
+    });
     connect(&engine_, &WfRunEngine::flowAnimationStarted, this, [this] { startFlow(); });
     connect(&engine_, &WfRunEngine::flowAnimationStopped, this, [this] { stopFlow(); });
     connect(&engine_, &WfRunEngine::resultDialogRequested, this,
@@ -125,8 +128,12 @@ void WorkflowBuilderScreenState::build()
     canvas_ = new WfCanvas(graph_, *this, controller_, root, root);
     panelSlot_ = new QWidget(root);
     panelSlot_->setObjectName(QStringLiteral("wfPanelSlot"));
-    panelSlot_->setFixedWidth(kPanelWidth);
+    panelSlot_->setFixedWidth(WfPropertyPanel::kWidth);
     panelSlot_->hide();
+    panel_ = new WfPropertyPanel(*this, panelSlot_);
+    auto* slotLayout = new QVBoxLayout(panelSlot_);
+    slotLayout->setContentsMargins(0, 0, 0, 0);
+    slotLayout->addWidget(panel_);
     statusBar_ = new WfStatusBar(root);
 
     auto* row = new QHBoxLayout;
@@ -192,6 +199,8 @@ void WorkflowBuilderScreenState::sync()
     topBar_->sync();
     palette_->sync();
     statusBar_->showStatus(statusLine_.text(), isRunning(), progress());
+    panel_->sync();
+    panelSlot_->setVisible(panel_->node() != nullptr);
     canvas_->update();
 }
 
@@ -310,6 +319,15 @@ void WorkflowBuilderScreenState::showResultDialog(std::shared_ptr<WfNode> node)
     if (!node)
         return;
     (new WfResultDialog(screen(), std::move(node)))->open();
+}
+
+QCoro::Task<void> WorkflowBuilderScreenState::showVideoFullscreen(QByteArray bytes)
+{
+    const QPointer<WorkflowBuilderScreenState> self(this);
+    const WfVideoOutcome outcome =
+        co_await showWfVideoFullscreen(QPointer<QWidget>(screen()), std::move(bytes));
+    if (self && outcome == WfVideoOutcome::Unplayable)
+        showSnack(QStringLiteral("Không phát được video"));
 }
 
 QCoro::Task<void> WorkflowBuilderScreenState::saveWorkflow()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QCoroTask>
 #include <QPointer>
 #include <QString>
@@ -22,6 +23,7 @@ class WfCanvas;
 class WfContextMenu;
 class WfNode;
 class WfPalette;
+class WfPropertyPanel;
 class WfRunEngine;
 class WfRunSheet;
 class WfState;
@@ -79,6 +81,9 @@ public:
     void showRunOptions();
     void showCanvasContextMenu(QPointF globalPoint, QPointF canvasPoint);
     void showResultDialog(std::shared_ptr<WfNode> node);
+    // Plays video bytes full screen over the screen; completes once the dialog has closed. Bytes the
+    // player cannot open end with "Không phát được video".
+    QCoro::Task<void> showVideoFullscreen(QByteArray bytes);
     QCoro::Task<void> saveWorkflow();
     QCoro::Task<void> showMyWorkflows();
     void showGuide();
@@ -88,8 +93,9 @@ public:
     WfTopBar* topBar() const { return topBar_; }
     WfPalette* palette() const { return palette_; }
     WfStatusBar* statusBar() const { return statusBar_; }
-    // Where the property panel goes, right of the canvas.
+    // Where the property panel goes, right of the canvas; shown while the panel shows a node.
     QWidget* panelSlot() const { return panelSlot_; }
+    WfPropertyPanel* propertyPanel() const { return panel_; }
 
 protected:
     void sync() override;
@@ -112,6 +118,7 @@ private:
     WfPalette* palette_ = nullptr;
     WfStatusBar* statusBar_ = nullptr;
     QWidget* panelSlot_ = nullptr;
+    WfPropertyPanel* panel_ = nullptr;
     QVariantAnimation* ticker_ = nullptr;
     quint64 autoSaveGeneration_ = 0;
     bool listing_ = false;

@@ -1,0 +1,72 @@
+#include "features/dashboard/tools/workflow/wf_bound_text_area.h"
+
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include "core/theme/app_theme.h"
+#include "core/workflow/wf_node.h"
+#include "core/workflow/wf_state.h"
+#include "ui/scroll_bar_style.h"
+#include "ui/text_styles.h"
+
+namespace velantis {
+
+namespace {
+
+constexpr int kLines = 4;
+constexpr int kDocumentMargin = 2;
+
+} // namespace
+
+WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, const QString& hint,
+                                 WfState& graph, QWidget* parent)
+    : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph)
+{
+    setObjectName(node_->uid + QLatin1Char('_') + key_);
+    TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+    setPlaceholderText(hint);
+    setTabChangesFocus(true);
+    ScrollBarStyle::apply(this);
+    setPlainText(storedText(*node_, key_));
+    document()->setDocumentMargin(kDocumentMargin);
+    // The theme's padding and border around the lines; a focused field trades padding for border.
+    const int frame = 2 * (AppTheme::kInputPaddingVertical + AppTheme::kInputBorderWidth);
+    setFixedHeight(kLines * fontMetrics().lineSpacing() + 2 * kDocumentMargin + frame + 2);
+    connect(this, &QPlainTextEdit::textChanged, this, [this] { edited(); });
+}
+
+QString WfBoundTextArea::storedText(const WfNode& node, const QString& key)
+{
+    return node.config.value(key).toString();
+}
+
+void WfBoundTextArea::sync()
+{
+    const QString stored = storedText(*node_, key_);
+    if (stored == toPlainText())
+        return;
+    showing_ = true;
+    setPlainText(stored);
+    moveCursor(QTextCursor::End);
+    showing_ = false;
+}
+
+void WfBoundTextArea::edited()
+{
+    if (showing_)
+        return;
+    node_->config.insert(key_, toPlainText());
+    graph_.notifyNodeChanged();
+}
+
+void WfBoundTextArea::wheelEvent(QWheelEvent* event)
+{
+    // A field with nothing to scroll leaves the wheel to the panel around it.
+    if (verticalScrollBar()->maximum() == 0) {
+        event->ignore();
+        return;
+    }
+    QPlainTextEdit::wheelEvent(event);
+}
+
+} // namespace velantis

@@ -1,0 +1,141 @@
+#include "features/dashboard/tools/workflow/wf_panel_actions.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <functional>
+
+#include "core/generation/generation_support.h"
+#include "core/generation/groq_service.h"
+#include "core/workflow/wf_image_source.h"
+#include "core/workflow/wf_node.h"
+#include "core/workflow/wf_state.h"
+#include "features/dashboard/convert_to_jpeg.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "ui/file_dialogs.h"
+#include "ui/worker_thread.h"
+
+namespace velantis {
+
+namespace {
+
+void printLine(const QString& line)
+{
+    qDebug().noquote() << line;
+}
+
+void tell(const QPointer<WorkflowBuilderScreenState>& screen, const QString& text)
+{
+    if (screen)
+        screen->showSnack(text);
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("Ảnh quá lớn (tối đa 25MB)");
+}
+
+} // namespace
+
+QStringList WfPanelActions::imageExtensions()
+{
+    return {QStringLiteral("jpg"),  QStringLiteral("jpeg"), QStringLiteral("png"),
+            QStringLiteral("webp"), QStringLiteral("bmp"),  QStringLiteral("gif")};
+}
+
+QStringList WfPanelActions::keptExtensions()
+{
+    return {QStringLiteral("jpg"), QStringLiteral("jpeg"), QStringLiteral("png")};
+}
+
+QString WfPanelActions::failureText(const std::exception_ptr& error)
+{
+    QString text = GenerationSupport::describe(error);
+    const QString prefix = QStringLiteral("Exception: ");
+    const qsizetype at = text.indexOf(prefix);
+    if (at >= 0)
+        text.remove(at, prefix.size());
+    return text;
+}
+
+QCoro::Task<void> WfPanelActions::aiExpandPrompt(QPointer<WorkflowBuilderScreenState> screen,
+                                                 std::shared_ptr<WfNode> node, QString key)
+{
+    const QString text = node->config.value(key).toString();
+    if (text.isEmpty()) {
+        tell(screen, QStringLiteral("Nhập ít nhất vài từ để AI mở rộng"));
+        co_return;
+    }
+    tell(screen, QStringLiteral("✨ AI đang mở rộng prompt..."));
+    const QString kind =
+        node->blueprint.id == QLatin1String("gen_video") ? QStringLiteral("video") : QStringLiteral("image");
+    QString expanded;
+    try {
+        expanded = co_await GroqService::expandPrompt(text, kind);
+    } catch (...) {
+        tell(screen, QStringLiteral("❌ AI expand thất bại: ") + failureText(std::current_exception()));
+        co_return;
+    }
+    node->config.insert(key, expanded);
+    WfState::instance().notifyNodeChanged();
+    tell(screen, QStringLiteral("✨ Prompt đã được AI mở rộng!"));
+}
+
+QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
+                                                   std::shared_ptr<WfNode> node)
+{
+    if (!screen)
+        co_return;
+    const FileDialogs::Filter filter{QStringLiteral("Ảnh"), imageExtensions()};
+    const std::optional<QString> path =
+        co_await FileDialogs::instance().openFile(screen->screen(), QStringLiteral("Chọn ảnh"), filter);
+    if (!path || path->isEmpty())
+        co_return;
+    constexpr qint64 cap = WfImageSource::kMaxBytes;
+    // Refused before reading: the whole file would otherwise be held in memory.
+    if (QFileInfo(*path).size() > cap) {
+        tell(screen, tooLargeText());
+        co_return;
+    }
+    std::optional<QByteArray> read;
+    // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
+    const std::function<void()> readFile = [&read, file = *path] {
+        QFile source(file);
+        if (!source.open(QIODevice::ReadOnly))
+            return;
+        // One byte past the cap tells a file that grew since it was measured.
+        QByteArray bytes = source.read(cap + 1);
+        if (source.error() == QFileDevice::NoError)
+            read = std::move(bytes);
+    };
+    co_await WorkerThread::run(readFile);
+    if (!read)
+        co_return;
+    if (read->size() > cap) {
+        tell(screen, tooLargeText());
+        co_return;
+    }
+    QByteArray bytes = std::move(*read);
+    const QString extension = path->mid(path->lastIndexOf(QLatin1Char('.')) + 1).toLower();
+    if (!keptExtensions().contains(extension)) {
+        printLine(QStringLiteral("Workflow: converting .") + extension + QStringLiteral(" → JPEG..."));
+        std::optional<QByteArray> jpeg;
+        try {
+            jpeg = co_await convertToJpegInBackground(bytes);
+        } catch (...) {
+            jpeg.reset();
+        }
+        if (jpeg) {
+            bytes = std::move(*jpeg);
+            printLine(QStringLiteral("Workflow: converted to JPEG ") + QString::number(bytes.size()) +
+                      QStringLiteral(" bytes"));
+        }
+    }
+    node->outputBytes = std::move(bytes);
+    node->filePath = *path;
+    WfState::instance().notifyNodeChanged();
+}
+
+} // namespace velantis

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QCoroTask>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace velantis {
+
+class WfNode;
+class WorkflowBuilderScreenState;
+
+// The property panel's actions that wait: AI expansion of a prompt and choosing a picture file. Each
+// writes its result into the node it started for (held by its pointer), whether that node is still
+// selected, still in the graph or the screen still shown, then tells the process-wide graph. Messages
+// go to the screen only while it lives. UI thread only.
+class WfPanelActions final {
+public:
+    WfPanelActions() = delete;
+
+    // The extensions the file dialog offers, and those stored as they are read.
+    static QStringList imageExtensions();
+    static QStringList keptExtensions();
+
+    // Expands the text under `key` with the chat service ("video" for a gen_video node, "image" for
+    // any other). An empty text only shows its message. Each call sends its own request: the last
+    // answer to arrive stays.
+    static QCoro::Task<void> aiExpandPrompt(QPointer<WorkflowBuilderScreenState> screen,
+                                            std::shared_ptr<WfNode> node, QString key);
+    // Lets the user choose a picture file for an upload node. A file larger than the workflow's
+    // picture cap is refused before it is read; it is read off the UI thread, and a file that is not
+    // JPEG or PNG is converted to JPEG off the UI thread (kept as read when it does not decode). A file
+    // that cannot be read leaves the node as it was, silently.
+    static QCoro::Task<void> pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
+                                              std::shared_ptr<WfNode> node);
+
+    // The printed form of a failure with its first "Exception: " taken out.
+    static QString failureText(const std::exception_ptr& error);
+};
+
+} // namespace velantis
