@@ -41,6 +41,9 @@
 #include "support/run_task.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
+#include "ui/media_player.h"
+#include "ui/media_player_view.h"
+#include "ui/modal_dialog.h"
 
 namespace velantis::test {
 namespace {
@@ -301,9 +304,25 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
     screen.setState([&] { screen.selectedUid = video->uid; });
     // The panels of the nodes shown before go once the event loop turns.
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    auto* watch = screen.propertyPanel()->findChild<QWidget*>(video->uid + QStringLiteral("_showVideo"));
+    auto* watch =
+        screen.propertyPanel()->findChild<QAbstractButton*>(video->uid + QStringLiteral("_showVideo"));
     ASSERT_NE(watch, nullptr);
     EXPECT_TRUE(watch->isVisible());
+    // The service's clip plays inline, looping, and "Xem Video" plays it full screen until closed.
+    WfInlinePlayer* inline_ = screen.propertyPanel()->preview()->player();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inline_->isReady(); }, 10000));
+    watch->click();
+    ModalDialog* full = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (full = window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog"))) != nullptr; },
+        10000));
+    auto* view = full->findChild<MediaPlayerView*>(QStringLiteral("wfVideoView"));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->player(), nullptr);
+    EXPECT_TRUE(view->player()->isLoaded());
+    full->findChild<QAbstractButton*>(QStringLiteral("wfVideoClose"))->click();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return !window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog")); }, 5000));
 }
 
 } // namespace
