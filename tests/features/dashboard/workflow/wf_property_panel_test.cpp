@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
@@ -501,11 +502,19 @@ TEST_F(WfPropertyPanelTest, AGalleryChoiceReplacesTheFileAndSetsTheUnsavedFlagTw
     flush();
     EXPECT_TRUE(graph().hasUnsavedChanges());
 
+    const QPointer<UploadGalleryGrid> firstGrid = panel()->configView()->galleryGrid();
     QTest::mouseClick(local, Qt::LeftButton);
     EXPECT_EQ(upload->config.value(QStringLiteral("_uploadTab")), 0);
     EXPECT_EQ(control<ElidedLabel>(upload, QStringLiteral("fileName"))->text(),
               QStringLiteral("Ảnh đã tải (5 KB)"));
     EXPECT_EQ(control<WfUploadArea>(upload, QStringLiteral("uploadArea"))->look(), WfUploadArea::Look::File);
+    // Leaving the tab drops the grid, so coming back lists what was saved meanwhile.
+    EXPECT_EQ(panel()->configView()->galleryGrid(), nullptr);
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstGrid.isNull());
+    QTest::mouseClick(gallery, Qt::LeftButton);
+    ASSERT_NE(panel()->configView()->galleryGrid(), nullptr);
+    EXPECT_TRUE(panel()->configView()->galleryGrid()->isVisible());
 
     // Any other stored tab shows the tabs alone.
     upload->config.insert(QStringLiteral("_uploadTab"), 2);
@@ -513,7 +522,7 @@ TEST_F(WfPropertyPanelTest, AGalleryChoiceReplacesTheFileAndSetsTheUnsavedFlagTw
     EXPECT_FALSE(local->isSelected());
     EXPECT_FALSE(gallery->isSelected());
     EXPECT_FALSE(control<QWidget>(upload, QStringLiteral("uploadArea"))->isVisible());
-    EXPECT_FALSE(panel()->configView()->galleryGrid()->isVisible());
+    EXPECT_EQ(panel()->configView()->galleryGrid(), nullptr);
 }
 
 TEST_F(WfPropertyPanelTest, PanelEditsLeaveTheUnsavedFlagAlone)

@@ -435,6 +435,13 @@ void WfNodeConfigView::syncUpload()
     galleryTab_->setSelected(tab == 1);
     uploadPart_->setVisible(tab == 0);
     galleryPart_->setVisible(tab == 1);
+    // The grid lists the gallery once per showing: leaving the tab drops it, so coming back shows
+    // what tools saved meanwhile.
+    if (tab != 1 && galleryGrid_) {
+        galleryGrid_->hide();
+        galleryGrid_->deleteLater();
+        galleryGrid_ = nullptr;
+    }
     if (tab == 1 && !galleryGrid_) {
         const QPointer<WfNodeConfigView> self(this);
         galleryGrid_ = new UploadGalleryGrid(
