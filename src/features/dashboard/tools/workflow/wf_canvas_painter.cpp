@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
@@ -37,11 +38,17 @@ constexpr QRgb kRunningWire = 0xFFFF9800;
 constexpr QRgb kGridColor = 0xFFE5E2DA;
 constexpr double kGridStep = 28;
 constexpr double kCardRadius = 12;
-// Beyond a card's box: its handles, close button and glow.
-constexpr double kCardReach = 24;
+// Beyond a card's box: its handles, close button and glows (a running card's reaches 29).
+constexpr double kCardReach = 30;
+// Beyond a wire's curve: its width, arrow head and flow rings.
+constexpr double kWireReach = 20;
 // Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
 constexpr double kPictureScale = 2;
+// Below this zoom texts are too small to read: shadows and glyphs of the handles are left out, and each
+// card is drawn once into a picture of its own that later frames copy.
 constexpr double kDetailZoom = 0.5;
+// A card's picture is kept for positions that differ by less than 1/64 of a pixel.
+constexpr int kSubpixels = 64;
 
 QColor withAlpha(QRgb rgb, double opacity)
 {
@@ -174,6 +181,26 @@ void fillRounded(QPainter& painter, const QRectF& box, double radius, const QCol
 
 } // namespace
 
+// A far-out card drawn once at the zoom and subpixel position it is shown at, with what it was drawn
+// from: it is drawn again when any of that differs.
+struct WfCanvasPainter::CardImage {
+    double scale = 0;
+    QPoint subpixel;
+    bool highlighted = false;
+    bool source = false;
+    bool running = false;
+    bool done = false;
+    bool error = false;
+    QVariantMap config;
+    const char* bytesData = nullptr;
+    qsizetype bytesSize = -1;
+    std::optional<QString> filePath;
+    QString subtitle;
+    QImage image;
+    // The last frame that had the card in view.
+    quint64 shownIn = 0;
+};
+
 struct WfCanvasPainter::CardLook {
     // What the picture was made from: the bytes' storage and size.
     const char* bytesData = nullptr;
@@ -202,16 +229,50 @@ WfCanvasPainter::~WfCanvasPainter() = default;
 void WfCanvasPainter::forget(const QString& uid)
 {
     looks_.remove(uid);
+    images_.remove(uid);
 }
 
 void WfCanvasPainter::forgetAll()
 {
     looks_.clear();
+    images_.clear();
+}
+
+int WfCanvasPainter::cachedCards() const
+{
+    return int(images_.size());
 }
 
 QRectF WfCanvasPainter::visibleRect(QSizeF area, QPointF pan, double zoom)
 {
     return QRectF(-pan / zoom, area / zoom);
+}
+
+QRegion WfCanvasPainter::flagArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                                  const QString& uid)
+{
+    const auto node = graph.node(uid);
+    if (!node)
+        return {};
+    const QRect whole(QPoint(0, 0), area.toSize());
+    // A canvas rectangle in whole pixels of the area, a pixel more each way for antialiased edges.
+    auto inArea = [&](const QRectF& rect) {
+        const QRectF shown(fields.pan + rect.topLeft() * fields.zoom, rect.size() * fields.zoom);
+        return shown.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    };
+    const QRectF box(node->position, node->nodeSize());
+    QRegion region(inArea(box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach)));
+    for (const WfConnection& connection : graph.persistConns()) {
+        if (connection.to != uid)
+            continue;
+        const auto source = graph.node(connection.from);
+        if (!source)
+            continue;
+        const QRectF bounds = WfWireGeometry::bounds(WfWireGeometry::outAnchor(*source),
+                                                     WfWireGeometry::inAnchor(*node));
+        region += inArea(bounds.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
+    }
+    return region;
 }
 
 QString WfCanvasPainter::zoomLabel(double zoom)
@@ -244,7 +305,14 @@ void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
 void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 {
     const WfCanvasFields& fields = *frame.fields;
-    painter.fillRect(QRectF(QPointF(0, 0), frame.area), QColor::fromRgba(0xFFF5F3EF));
+    const QRectF whole(QPointF(0, 0), frame.area);
+    const QRectF drawn = frame.dirty.isEmpty() ? whole : frame.dirty.intersected(whole);
+    painter.save();
+    // Also a gain in speed: wires under a pixel wide, as far out, are stroked on this thread only under
+    // a clip; without one Qt 6.4 hands their spans to its thread pool batch by batch, and the hand-offs
+    // of hundreds of small wires cost several times the drawing.
+    painter.setClipRect(drawn);
+    painter.fillRect(drawn, QColor::fromRgba(0xFFF5F3EF));
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintGrid(painter, frame.area);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -252,15 +320,34 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 
     // Far out, shadows and the glyphs of the ports and close buttons cover about a pixel: left out.
     detail_ = fields.zoom >= kDetailZoom;
+    ++frameCount_;
     painter.save();
     painter.translate(fields.pan);
     painter.scale(fields.zoom, fields.zoom);
     const QRectF visible = visibleRect(frame.area, fields.pan, fields.zoom);
-    paintWires(painter, frame, visible);
+    const QRectF toDraw((drawn.topLeft() - fields.pan) / fields.zoom, drawn.size() / fields.zoom);
+    paintWires(painter, frame, toDraw);
     const QRectF reach = visible.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const QRectF reachToDraw = toDraw.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
     for (const auto& node : frame.graph->persistNodes()) {
-        if (QRectF(node->position, node->nodeSize()).intersects(reach))
+        const QRectF box(node->position, node->nodeSize());
+        if (!box.intersects(reach))
+            continue;
+        if (box.intersects(reachToDraw)) {
             paintCard(painter, *node, frame);
+        } else if (!detail_) {
+            // In view but not drawn this time: its picture stays.
+            auto cached = images_.find(node->uid);
+            if (cached != images_.end())
+                (*cached)->shownIn = frameCount_;
+        }
+    }
+    // Only the pictures of cards in view are kept, and none close up.
+    if (detail_) {
+        images_.clear();
+    } else {
+        for (auto it = images_.begin(); it != images_.end();)
+            it = (*it)->shownIn == frameCount_ ? std::next(it) : images_.erase(it);
     }
     if (fields.marqueeStart && fields.marqueeEnd) {
         const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
@@ -273,6 +360,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     if (frame.graph->persistNodes().isEmpty())
         paintEmptyHint(painter, frame.area);
     paintZoomLabel(painter, frame.area, fields.zoom);
+    painter.restore();
 }
 
 void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible)
@@ -291,7 +379,8 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
             continue;
         const QPointF from = WfWireGeometry::outAnchor(*source);
         const QPointF to = WfWireGeometry::inAnchor(*target);
-        if (!WfWireGeometry::bounds(from, to).adjusted(-20, -20, 20, 20).intersects(visible))
+        if (!WfWireGeometry::bounds(from, to).adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach)
+                 .intersects(visible))
             continue;
         const QColor color = wireColor(*source, *target);
         const QPainterPath curve = WfWireGeometry::curve(from, to);
@@ -399,21 +488,25 @@ WfCanvasPainter::CardLook& WfCanvasPainter::lookOf(const WfNode& node)
     return **found;
 }
 
+void WfCanvasPainter::paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse)
+{
+    auto glow = pulseGlows_.find(node.blueprint.color.rgba());
+    if (glow == pulseGlows_.end()) {
+        glow = pulseGlows_.insert(node.blueprint.color.rgba(), std::make_shared<SoftShadow>(
+                                                                   kCardRadius, 14, node.blueprint.color,
+                                                                   QPointF(0, 0)));
+    }
+    painter.save();
+    painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
+    (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
+    painter.restore();
+}
+
 void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
-                                 bool source, double pulse, bool shadows)
+                                 bool source, bool shadows)
 {
     const bool note = WfCanvasController::isNote(node);
     if (node.running) {
-        auto glow = pulseGlows_.find(node.blueprint.color.rgba());
-        if (glow == pulseGlows_.end()) {
-            glow = pulseGlows_.insert(
-                node.blueprint.color.rgba(),
-                std::make_shared<SoftShadow>(kCardRadius, 14, node.blueprint.color, QPointF(0, 0)));
-        }
-        painter.save();
-        painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
-        (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
-        painter.restore();
         painter.setBrush(note ? QColor::fromRgba(kNoteFill) : QColor(Qt::white));
         painter.setPen(QPen(node.blueprint.color, 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
@@ -450,8 +543,86 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
     const QRectF box(node.position, node.nodeSize());
     const bool highlighted = fields.selectedUid == node.uid || fields.multiSelection.contains(node.uid);
     const bool source = fields.pendingFrom == node.uid;
+    // The glow changes every frame of a run: never part of a card's picture.
+    if (node.running)
+        paintPulse(painter, node, box, frame.pulse);
+    if (detail_)
+        paintCardContent(painter, node, box, highlighted, source);
+    else
+        paintCardImage(painter, node, box, highlighted, source);
+}
+
+void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                                     bool source)
+{
+    // The card with all that sticks out of it, in pixels of the device (the widget's place in its window
+    // left out: the painter adds it back to the picture as to anything else).
+    const QRectF outer = box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform toPixels = painter.combinedTransform() * QTransform::fromScale(ratio, ratio);
+    const QPointF corner = toPixels.map(outer.topLeft());
+    QPoint origin(int(std::floor(corner.x())), int(std::floor(corner.y())));
+    QPoint subpixel(int(std::lround((corner.x() - origin.x()) * kSubpixels)),
+                    int(std::lround((corner.y() - origin.y()) * kSubpixels)));
+    if (subpixel.x() == kSubpixels) {
+        origin.rx() += 1;
+        subpixel.setX(0);
+    }
+    if (subpixel.y() == kSubpixels) {
+        origin.ry() += 1;
+        subpixel.setY(0);
+    }
+    const double scale = toPixels.m11();
+    const QString subtitle = WfCardText::subtitle(node);
+    auto found = images_.find(node.uid);
+    if (found == images_.end())
+        found = images_.insert(node.uid, std::make_shared<CardImage>());
+    CardImage& card = **found;
+    const char* bytesData = node.outputBytes ? node.outputBytes->constData() : nullptr;
+    const qsizetype bytesSize = node.outputBytes ? node.outputBytes->size() : -1;
+    const bool stale = card.image.isNull() || card.scale != scale || card.subpixel != subpixel ||
+                       card.highlighted != highlighted || card.source != source ||
+                       card.running != node.running || card.done != node.done || card.error != node.error ||
+                       card.config != node.config || card.bytesData != bytesData ||
+                       card.bytesSize != bytesSize || card.filePath != node.filePath ||
+                       card.subtitle != subtitle;
+    if (stale) {
+        card.scale = scale;
+        card.subpixel = subpixel;
+        card.highlighted = highlighted;
+        card.source = source;
+        card.running = node.running;
+        card.done = node.done;
+        card.error = node.error;
+        card.config = node.config;
+        card.bytesData = bytesData;
+        card.bytesSize = bytesSize;
+        card.filePath = node.filePath;
+        card.subtitle = subtitle;
+        const QSize size(int(std::ceil(outer.width() * scale)) + 1, int(std::ceil(outer.height() * scale)) + 1);
+        card.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        card.image.fill(Qt::transparent);
+        QPainter into(&card.image);
+        into.setRenderHint(QPainter::Antialiasing, true);
+        into.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        into.setTransform(QTransform(scale, 0, 0, scale, double(subpixel.x()) / kSubpixels - scale * outer.left(),
+                                     double(subpixel.y()) / kSubpixels - scale * outer.top()));
+        paintCardContent(into, node, box, highlighted, source);
+        into.end();
+        card.image.setDevicePixelRatio(ratio);
+    }
+    card.shownIn = frameCount_;
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(origin) / ratio, card.image);
+    painter.restore();
+}
+
+void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box,
+                                       bool highlighted, bool source)
+{
     const bool shadows = detail_;
-    paintFrame(painter, node, box, highlighted, source, frame.pulse, shadows);
+    paintFrame(painter, node, box, highlighted, source, shadows);
 
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QStaticText>
 #include <QString>
@@ -24,9 +25,12 @@ struct WfCanvasFields;
 // Draws the workflow canvas into a painter whose origin is the canvas area's top-left corner: the
 // screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their
 // ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
-// part is drawn (a wire by the bounds of its curve). A card's picture is decoded once for each node
-// and bytes, at the size it is shown, and its texts are laid out once for each wording; forget() drops
-// what a node left. It changes nothing of what it draws. UI thread only.
+// part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given. A
+// card's picture is decoded once for each node and bytes, at the size it is shown, and its texts are
+// laid out once for each wording. Far out, where texts are too small to read, each card in view is kept
+// drawn in a picture of its own until the card, its state or the zoom changes, so that a frame copies
+// hundreds of small pictures instead of drawing hundreds of cards. forget() drops what a node left. It
+// changes nothing of what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -35,6 +39,8 @@ public:
         const WfCanvasFields* fields = nullptr;
         // Opacity of a running card's glow, 0.1..0.5.
         double pulse = 0.3;
+        // The part of the area to draw again (the rest is left as it is); empty for the whole area.
+        QRectF dirty;
     };
 
     WfCanvasPainter();
@@ -43,6 +49,8 @@ public:
     void paint(QPainter& painter, const Frame& frame);
     void forget(const QString& uid);
     void forgetAll();
+    // How many far-out cards are kept as pictures: those in view at the last frame.
+    int cachedCards() const;
 
     static void paintGrid(QPainter& painter, QSizeF area);
     // The colour of a wire into `target`: done, failed, running, else the source type's colour.
@@ -50,15 +58,26 @@ public:
     static QString zoomLabel(double zoom);
     // The part of the canvas (in canvas units) that an area of that size shows.
     static QRectF visibleRect(QSizeF area, QPointF pan, double zoom);
+    // The part of an area of that size (in its pixels) that shows the run state of the node with that
+    // uid: its card with all that sticks out of it, and the wires into it, whose colour follows the
+    // node's state. Empty when the graph holds no such node.
+    static QRegion flagArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                            const QString& uid);
 
 private:
     struct CardLook;
+    struct CardImage;
 
     void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible);
     void paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color, double phase);
     void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
+    void paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                        bool source);
+    void paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                          bool source);
+    void paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse);
     void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
-                    double pulse, bool shadows);
+                    bool shadows);
     void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
@@ -69,7 +88,9 @@ private:
     const QImage& ringSprite(const QColor& color);
 
     QHash<QString, std::shared_ptr<CardLook>> looks_;
+    QHash<QString, std::shared_ptr<CardImage>> images_;
     bool detail_ = true;
+    quint64 frameCount_ = 0;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;

@@ -102,7 +102,7 @@ void WorkflowBuilderScreenState::followEngine()
     });
     connect(&engine_, &WfRunEngine::runningChanged, this, [this] { sync(); });
     connect(&engine_, &WfRunEngine::progressChanged, this, [this] { sync(); });
-    connect(&engine_, &WfRunEngine::nodeFlagsChanged, this, [this] { canvas_->update(); });
+    connect(&engine_, &WfRunEngine::nodeFlagsChanged, canvas_, &WfCanvas::repaintNodeFlags);
     connect(&engine_, &WfRunEngine::flowAnimationStarted, this, [this] { startFlow(); });
     connect(&engine_, &WfRunEngine::flowAnimationStopped, this, [this] { stopFlow(); });
     connect(&engine_, &WfRunEngine::resultDialogRequested, this,
