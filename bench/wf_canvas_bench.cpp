@@ -227,7 +227,9 @@ int main(int argc, char** argv)
         WfCanvasPainter painter;
         const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, zoom);
         const std::vector<double> medians = timeFrames(std::vector<Draw>{
-            [&](QPainter& p) { painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}}); },
+            [&](QPainter& p) {
+                painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
+            },
             [&](QPainter& p) {
                 p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
                 p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);

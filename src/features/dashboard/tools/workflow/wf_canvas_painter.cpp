@@ -40,12 +40,13 @@ constexpr double kGridStep = 28;
 constexpr double kCardRadius = 12;
 // Beyond a card's box: its handles, close button and glows (a running card's reaches 29).
 constexpr double kCardReach = 30;
-// Beyond a wire's curve: its width, arrow head and flow rings.
-constexpr double kWireReach = 20;
+// Beyond a wire's curve: its width, arrow head and the blurred rings of its flow dots.
+constexpr double kRingReach = 17 + 3 * 6 + 2;
+constexpr double kWireReach = kRingReach + 3;
 // Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
 constexpr double kPictureScale = 2;
-// Below this zoom texts are too small to read: shadows and glyphs of the handles are left out, and each
-// card is drawn once into a picture of its own that later frames copy.
+// Below this zoom texts are too small to read: shadows and glyphs of the handles are left out, and a
+// card's words go into its picture with the rest.
 constexpr double kDetailZoom = 0.5;
 // A card's picture is kept for positions that differ by less than 1/64 of a pixel.
 constexpr int kSubpixels = 64;
@@ -181,8 +182,8 @@ void fillRounded(QPainter& painter, const QRectF& box, double radius, const QCol
 
 } // namespace
 
-// A far-out card drawn once at the zoom and subpixel position it is shown at, with what it was drawn
-// from: it is drawn again when any of that differs.
+// A card drawn once at the zoom and subpixel position it is shown at, with what it was drawn from: it
+// is drawn again when any of that differs.
 struct WfCanvasPainter::CardImage {
     double scale = 0;
     QPoint subpixel;
@@ -268,8 +269,8 @@ QRegion WfCanvasPainter::flagArea(QSizeF area, const WfState& graph, const WfCan
         const auto source = graph.node(connection.from);
         if (!source)
             continue;
-        const QRectF bounds = WfWireGeometry::bounds(WfWireGeometry::outAnchor(*source),
-                                                     WfWireGeometry::inAnchor(*node));
+        const QRectF bounds =
+            WfWireGeometry::bounds(WfWireGeometry::outAnchor(*source), WfWireGeometry::inAnchor(*node));
         region += inArea(bounds.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
     }
     return region;
@@ -326,7 +327,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     painter.scale(fields.zoom, fields.zoom);
     const QRectF visible = visibleRect(frame.area, fields.pan, fields.zoom);
     const QRectF toDraw((drawn.topLeft() - fields.pan) / fields.zoom, drawn.size() / fields.zoom);
-    paintWires(painter, frame, toDraw);
+    paintWires(painter, frame, visible, toDraw);
     const QRectF reach = visible.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
     const QRectF reachToDraw = toDraw.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
     for (const auto& node : frame.graph->persistNodes()) {
@@ -335,20 +336,16 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
             continue;
         if (box.intersects(reachToDraw)) {
             paintCard(painter, *node, frame);
-        } else if (!detail_) {
+        } else {
             // In view but not drawn this time: its picture stays.
             auto cached = images_.find(node->uid);
             if (cached != images_.end())
                 (*cached)->shownIn = frameCount_;
         }
     }
-    // Only the pictures of cards in view are kept, and none close up.
-    if (detail_) {
-        images_.clear();
-    } else {
-        for (auto it = images_.begin(); it != images_.end();)
-            it = (*it)->shownIn == frameCount_ ? std::next(it) : images_.erase(it);
-    }
+    // Only the pictures of cards in view are kept.
+    for (auto it = images_.begin(); it != images_.end();)
+        it = (*it)->shownIn == frameCount_ ? std::next(it) : images_.erase(it);
     if (fields.marqueeStart && fields.marqueeEnd) {
         const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
         painter.setBrush(withAlpha(0xFF1565C0, 0.08));
@@ -363,7 +360,8 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     painter.restore();
 }
 
-void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible)
+void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible,
+                                 const QRectF& toDraw)
 {
     const WfState& graph = *frame.graph;
     // One lookup table per frame instead of a search of the node list for each end of each wire.
@@ -379,11 +377,14 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
             continue;
         const QPointF from = WfWireGeometry::outAnchor(*source);
         const QPointF to = WfWireGeometry::inAnchor(*target);
-        if (!WfWireGeometry::bounds(from, to).adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach)
-                 .intersects(visible))
+        if (!WfWireGeometry::bounds(from, to)
+                 .adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach)
+                 .intersects(toDraw))
             continue;
         const QColor color = wireColor(*source, *target);
-        const QPainterPath curve = WfWireGeometry::curve(from, to);
+        // Cut to the whole view, not to the part drawn: a part drawn again matches the rest exactly.
+        const QPainterPath curve = WfWireGeometry::curve(
+            from, to, visible.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
         painter.setBrush(Qt::NoBrush);
         if (!target->running) {
             const QColor paint = withAlpha(color, 0.65);
@@ -425,8 +426,7 @@ const QImage& WfCanvasPainter::ringSprite(const QColor& color)
     // Three rings of radius 9, 13 and 17, stroke 2, blurred with sigma 2, 4 and 6: drawn once per
     // colour as a radial profile, the blur folded into the profile's width.
     constexpr int kScale = 4;
-    constexpr double kReach = 17 + 3 * 6 + 2;
-    const int side = int(2 * kReach * kScale);
+    const int side = int(2 * kRingReach * kScale);
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     const double centre = side / 2.0;
@@ -492,9 +492,9 @@ void WfCanvasPainter::paintPulse(QPainter& painter, const WfNode& node, const QR
 {
     auto glow = pulseGlows_.find(node.blueprint.color.rgba());
     if (glow == pulseGlows_.end()) {
-        glow = pulseGlows_.insert(node.blueprint.color.rgba(), std::make_shared<SoftShadow>(
-                                                                   kCardRadius, 14, node.blueprint.color,
-                                                                   QPointF(0, 0)));
+        glow = pulseGlows_.insert(
+            node.blueprint.color.rgba(),
+            std::make_shared<SoftShadow>(kCardRadius, 14, node.blueprint.color, QPointF(0, 0)));
     }
     painter.save();
     painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
@@ -546,14 +546,19 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
     // The glow changes every frame of a run: never part of a card's picture.
     if (node.running)
         paintPulse(painter, node, box, frame.pulse);
-    if (detail_)
+    paintCardImage(painter, node, box, highlighted, source);
+    // Readable words are drawn straight onto the canvas, never from a picture, so that they are
+    // rendered as any other text of the window (subpixel antialiasing where the system uses it). They
+    // lie on the card's own fill, clear of its handles and close button.
+    if (detail_) {
+        shapes_ = false;
         paintCardContent(painter, node, box, highlighted, source);
-    else
-        paintCardImage(painter, node, box, highlighted, source);
+        shapes_ = true;
+    }
 }
 
-void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
-                                     bool source)
+void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box,
+                                     bool highlighted, bool source)
 {
     // The card with all that sticks out of it, in pixels of the device (the widget's place in its window
     // left out: the painter adds it back to the picture as to anything else).
@@ -599,17 +604,24 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
         card.bytesSize = bytesSize;
         card.filePath = node.filePath;
         card.subtitle = subtitle;
-        const QSize size(int(std::ceil(outer.width() * scale)) + 1, int(std::ceil(outer.height() * scale)) + 1);
+        const QSize size(int(std::ceil(outer.width() * scale)) + 1,
+                         int(std::ceil(outer.height() * scale)) + 1);
         card.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        card.image.setDevicePixelRatio(ratio);
         card.image.fill(Qt::transparent);
         QPainter into(&card.image);
         into.setRenderHint(QPainter::Antialiasing, true);
         into.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        into.setTransform(QTransform(scale, 0, 0, scale, double(subpixel.x()) / kSubpixels - scale * outer.left(),
-                                     double(subpixel.y()) / kSubpixels - scale * outer.top()));
+        // In the picture's logical units, as on the canvas: the card at its subpixel offset.
+        const double zoom = scale / ratio;
+        into.setTransform(QTransform(zoom, 0, 0, zoom,
+                                     double(subpixel.x()) / kSubpixels / ratio - zoom * outer.left(),
+                                     double(subpixel.y()) / kSubpixels / ratio - zoom * outer.top()));
+        // Far out the words go into the picture as well.
+        words_ = !detail_;
         paintCardContent(into, node, box, highlighted, source);
+        words_ = true;
         into.end();
-        card.image.setDevicePixelRatio(ratio);
     }
     card.shownIn = frameCount_;
     painter.save();
@@ -622,7 +634,8 @@ void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, co
                                        bool highlighted, bool source)
 {
     const bool shadows = detail_;
-    paintFrame(painter, node, box, highlighted, source, shadows);
+    if (shapes_)
+        paintFrame(painter, node, box, highlighted, source, shadows);
 
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))
@@ -636,39 +649,55 @@ void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, co
         paintPorts(painter, node, box, source);
     // Close button, 8 beyond the top-right corner.
     const QRectF close(box.right() - 12, box.top() - 8, 20, 20);
-    if (shadows)
-        closeShadow_.paint(painter, close);
-    painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
-    painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+    if (shapes_) {
+        if (shadows)
+            closeShadow_.paint(painter, close);
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
+        painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
     if (detail_)
-        drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
-                  QColor::fromRgba(kErrorColor));
+        glyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+              QColor::fromRgba(kErrorColor));
+}
+
+void WfCanvasPainter::glyph(QPainter& painter, const QString& iconName, const QRectF& area,
+                            const QColor& color)
+{
+    if (words_)
+        drawGlyph(painter, iconName, area, color);
+}
+
+void WfCanvasPainter::words(QPainter& painter, QPointF at, const QStaticText& text)
+{
+    if (words_)
+        painter.drawStaticText(at, text);
 }
 
 void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
 {
     const double middle = box.top() + box.height() / 2;
     const QRectF input(box.left() - 8, middle - 8, 16, 16);
-    painter.setBrush(node.blueprint.color);
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawEllipse(input.adjusted(1, 1, -1, -1));
-    if (detail_)
-        drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
-                  Qt::white);
-
     const QRectF output(box.right() - 8, middle - 8, 16, 16);
-    if (source) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kGold, 0.25));
-        painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
+    if (shapes_) {
+        painter.setBrush(node.blueprint.color);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(input.adjusted(1, 1, -1, -1));
+        if (source) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(kGold, 0.25));
+            painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
+        }
+        painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(output.adjusted(1, 1, -1, -1));
     }
-    painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawEllipse(output.adjusted(1, 1, -1, -1));
-    if (detail_)
-        drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
-                  Qt::white);
+    if (detail_) {
+        glyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+        glyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+    }
 }
 
 void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look,
@@ -692,28 +721,32 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
             look.pictureFailed = look.picture.isNull();
         }
         if (nonImage || look.pictureFailed) {
-            fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
+            if (shapes_)
+                fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
             const QString icon =
                 nonImage ? (video ? QStringLiteral("videocam") : QStringLiteral("insert_drive_file"))
                          : QStringLiteral("broken_image");
-            drawGlyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
-                      nonImage ? color : QColor::fromRgba(kGreyText));
-        } else {
+            glyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
+                  nonImage ? color : QColor::fromRgba(kGreyText));
+        } else if (shapes_) {
             painter.drawImage(thumb, look.picture);
         }
     } else {
-        fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+        if (shapes_)
+            fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
         const QRectF glyphBox(thumb.center() - QPointF(9, 9), QSizeF(18, 18));
         if (node.running) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
+            if (shapes_) {
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+                painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
+            }
         } else if (node.done) {
-            drawGlyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
+            glyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
         } else if (node.error) {
-            drawGlyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
+            glyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
         } else {
-            drawGlyph(painter, node.blueprint.icon, glyphBox, color);
+            glyph(painter, node.blueprint.icon, glyphBox, color);
         }
     }
 
@@ -735,19 +768,20 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     double y = thumb.center().y() - (nameHeight + 2 + subtitleHeight) / 2;
     painter.setFont(textFont(11, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    painter.drawStaticText(QPointF(textLeft, y), look.name);
+    words(painter, QPointF(textLeft, y), look.name);
     y += nameHeight + 2;
     painter.setFont(textFont(9, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
     for (const QStaticText& line : look.subtitle) {
-        painter.drawStaticText(QPointF(textLeft, y), line);
+        words(painter, QPointF(textLeft, y), line);
         y += 12;
     }
 
     if (!prompt.isEmpty()) {
         const QRectF promptBox(box.left() + 11, thumb.bottom() + 6, box.width() - 22,
                                box.bottom() - 11 - thumb.bottom() - 6);
-        fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
+        if (shapes_)
+            fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
         if (look.extraFor != prompt) {
             look.extraFor = prompt;
             look.extra = linesOf(prompt, textFont(9, QFont::Normal, true), promptBox.width() - 12, 4);
@@ -756,7 +790,7 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
         painter.setPen(QColor::fromRgba(kGreyText));
         double line = promptBox.top() + 6;
         for (const QStaticText& text : look.extra) {
-            painter.drawStaticText(QPointF(promptBox.left() + 6, line), text);
+            words(painter, QPointF(promptBox.left() + 6, line), text);
             line += 11.7;
         }
     }
@@ -767,8 +801,9 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
 {
     const QColor color = node.blueprint.color;
     const QRectF tile(box.left() + 10, box.top() + 8, 22, 22);
-    fillRounded(painter, tile, 6, withAlpha(color, 0.1));
-    drawGlyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
+    if (shapes_)
+        fillRounded(painter, tile, 6, withAlpha(color, 0.1));
+    glyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
     const double nameLeft = tile.right() + 6;
     if (look.nameFor != node.blueprint.name) {
         look.nameFor = node.blueprint.name;
@@ -779,7 +814,7 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    painter.drawStaticText(QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
+    words(painter, QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
 
     const double captionHeight = 11;
     const QRectF preview(box.left() + 8, box.top() + 34, box.width() - 16,
@@ -793,15 +828,15 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
         look.pictureFailed = look.picture.isNull();
     }
     if (nonImage || look.pictureFailed) {
-        fillRounded(painter, preview, 8, withAlpha(color, 0.1));
+        if (shapes_)
+            fillRounded(painter, preview, 8, withAlpha(color, 0.1));
         if (nonImage)
-            drawGlyph(painter, QStringLiteral("insert_drive_file"),
-                      QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
+            glyph(painter, QStringLiteral("insert_drive_file"),
+                  QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
         else
-            drawGlyph(painter, QStringLiteral("broken_image"),
-                      QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)),
-                      QColor::fromRgba(kGreyText));
-    } else {
+            glyph(painter, QStringLiteral("broken_image"),
+                  QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)), QColor::fromRgba(kGreyText));
+    } else if (shapes_) {
         painter.drawImage(preview, look.picture);
     }
 
@@ -814,20 +849,20 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(8, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
-    painter.drawStaticText(QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
+    words(painter, QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
 }
 
 void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box)
 {
-    drawGlyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
-              QColor::fromRgba(0xFFFFA726));
+    glyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
+          QColor::fromRgba(0xFFFFA726));
     if (look.nameFor != QLatin1String("Ghi Chú")) {
         look.nameFor = QStringLiteral("Ghi Chú");
         look.name = staticText(look.nameFor, textFont(10, QFont::Bold));
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(0xFFE65100));
-    painter.drawStaticText(QPointF(box.left() + 28, box.top() + 10), look.name);
+    words(painter, QPointF(box.left() + 28, box.top() + 10), look.name);
 
     const QVariant value = node.config.value(QStringLiteral("note"));
     const QString text = value.isNull() ? QStringLiteral("Nhập ghi chú...") : value.toString();
@@ -836,8 +871,10 @@ void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardL
         look.extraFor = text;
         look.extra = linesOf(text, textFont(10, QFont::Normal), area.width(), int(area.height() / 14) + 1);
     }
+    if (!words_)
+        return;
     painter.save();
-    painter.setClipRect(area);
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.setFont(textFont(10, QFont::Normal));
     painter.setPen(QColor::fromRgba(kDarkText));
     double y = area.top();

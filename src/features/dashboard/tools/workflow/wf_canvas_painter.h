@@ -27,10 +27,11 @@ struct WfCanvasFields;
 // ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
 // part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given. A
 // card's picture is decoded once for each node and bytes, at the size it is shown, and its texts are
-// laid out once for each wording. Far out, where texts are too small to read, each card in view is kept
-// drawn in a picture of its own until the card, its state or the zoom changes, so that a frame copies
-// hundreds of small pictures instead of drawing hundreds of cards. forget() drops what a node left. It
-// changes nothing of what it draws. UI thread only.
+// laid out once for each wording. Each card in view is kept drawn in a picture of its own until the
+// card, its state or the zoom changes, so that a frame copies pictures instead of drawing every frame,
+// handle and shadow anew; its words are drawn on top, except far out where they are too small to read
+// and go into the picture too. forget() drops what a node left. It changes nothing of what it draws.
+// UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -49,7 +50,7 @@ public:
     void paint(QPainter& painter, const Frame& frame);
     void forget(const QString& uid);
     void forgetAll();
-    // How many far-out cards are kept as pictures: those in view at the last frame.
+    // How many cards are kept as pictures: those in view at the last frame.
     int cachedCards() const;
 
     static void paintGrid(QPainter& painter, QSizeF area);
@@ -68,7 +69,8 @@ private:
     struct CardLook;
     struct CardImage;
 
-    void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible);
+    // Wires reaching into `toDraw`, each cut to what `visible` can show.
+    void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible, const QRectF& toDraw);
     void paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color, double phase);
     void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
     void paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
@@ -76,6 +78,9 @@ private:
     void paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
                           bool source);
     void paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse);
+    // Icons and texts of a card, drawn only while words_ is set.
+    void glyph(QPainter& painter, const QString& iconName, const QRectF& area, const QColor& color);
+    void words(QPainter& painter, QPointF at, const QStaticText& text);
     void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
                     bool shadows);
     void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
@@ -90,6 +95,9 @@ private:
     QHash<QString, std::shared_ptr<CardLook>> looks_;
     QHash<QString, std::shared_ptr<CardImage>> images_;
     bool detail_ = true;
+    // Which parts of a card the body painters draw: its shapes and pictures, its icons and texts.
+    bool shapes_ = true;
+    bool words_ = true;
     quint64 frameCount_ = 0;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;
