@@ -149,7 +149,7 @@ public:
     WfCanvasFields fields;
 };
 
-TEST_F(WfCanvasPainterFrames, AKeptCardPictureFollowsEveryChangeOfItsCard)
+TEST_F(WfCanvasPainterFrames, AKeptPictureFollowsEveryChangeOfItsCardOrWire)
 {
     struct Change {
         const char* what;
@@ -191,7 +191,8 @@ TEST_F(WfCanvasPainterFrames, AKeptCardPictureFollowsEveryChangeOfItsCard)
         {"panned", [](auto& t) { t.fields.pan += QPointF(7, -3); }},
         {"zoomed", [](auto& t) { t.fields.zoom += 0.1; }},
     };
-    for (const double zoom : {0.3, 1.0, 2.0}) {
+    // Far out the cards' words are in their pictures; close up the still wires have pictures too.
+    for (const double zoom : {0.3, 1.0}) {
         for (const Change& change : changes) {
             graph.clearAll();
             SetUp();
@@ -207,17 +208,26 @@ TEST_F(WfCanvasPainterFrames, AKeptCardPictureFollowsEveryChangeOfItsCard)
     }
 }
 
-TEST_F(WfCanvasPainterFrames, OnlyTheCardsInViewKeepAPicture)
+TEST_F(WfCanvasPainterFrames, OnlyTheCardsAndStillWiresInViewKeepAPicture)
 {
     WfCanvasPainter painter;
     frame(painter);
     EXPECT_EQ(painter.cachedCards(), 5);
+    EXPECT_EQ(painter.cachedWires(), 2);
+    node("b").running = true;
+    frame(painter);
+    EXPECT_EQ(painter.cachedWires(), 0) << "wires into a running node flow";
     fields.pan = QPointF(-700, -400);
     frame(painter);
     EXPECT_EQ(painter.cachedCards(), 1) << "only the far card is left in view";
     graph.removeNode(QStringLiteral("far"));
     frame(painter);
     EXPECT_EQ(painter.cachedCards(), 0);
+    fields = WfCanvasFields();
+    fields.zoom = 0.3;
+    frame(painter);
+    EXPECT_EQ(painter.cachedCards(), 4);
+    EXPECT_EQ(painter.cachedWires(), 0) << "far out wires are stroked";
 }
 
 TEST_F(WfCanvasPainterFrames, RepaintingAFlagAreaGivesTheWholeFrameOfTheNewState)

@@ -43,6 +43,8 @@ constexpr double kCardReach = 30;
 // Beyond a wire's curve: its width, arrow head and the blurred rings of its flow dots.
 constexpr double kRingReach = 17 + 3 * 6 + 2;
 constexpr double kWireReach = kRingReach + 3;
+// The same for a wire without flow: half its width and the antialiased edge.
+constexpr double kStillWireReach = 3;
 // Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
 constexpr double kPictureScale = 2;
 // Below this zoom texts are too small to read: shadows and glyphs of the handles are left out, and a
@@ -50,6 +52,8 @@ constexpr double kPictureScale = 2;
 constexpr double kDetailZoom = 0.5;
 // A card's picture is kept for positions that differ by less than 1/64 of a pixel.
 constexpr int kSubpixels = 64;
+// A wire whose picture would be larger (in device pixels) is drawn each time instead.
+constexpr qint64 kMaxWirePixels = 512 * 512;
 
 QColor withAlpha(QRgb rgb, double opacity)
 {
@@ -180,7 +184,83 @@ void fillRounded(QPainter& painter, const QRectF& box, double radius, const QCol
     painter.drawRoundedRect(box, radius, radius);
 }
 
+// Where a picture of the canvas rectangle `outer` lands on the painter's device: whole pixels of the
+// device (the widget's place in its window left out: the painter adds it back to the picture as to
+// anything else) and the part of a pixel, in 1/kSubpixels, that the picture is drawn shifted by.
+struct Placement {
+    QPoint origin;
+    QPoint subpixel;
+    // Device pixels per canvas unit.
+    double scale = 1;
+    qreal ratio = 1;
+    QSize size;
+};
+
+Placement placementOf(const QPainter& painter, const QRectF& outer)
+{
+    Placement placed;
+    placed.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform toPixels =
+        painter.combinedTransform() * QTransform::fromScale(placed.ratio, placed.ratio);
+    const QPointF corner = toPixels.map(outer.topLeft());
+    placed.origin = QPoint(int(std::floor(corner.x())), int(std::floor(corner.y())));
+    placed.subpixel = QPoint(int(std::lround((corner.x() - placed.origin.x()) * kSubpixels)),
+                             int(std::lround((corner.y() - placed.origin.y()) * kSubpixels)));
+    if (placed.subpixel.x() == kSubpixels) {
+        placed.origin.rx() += 1;
+        placed.subpixel.setX(0);
+    }
+    if (placed.subpixel.y() == kSubpixels) {
+        placed.origin.ry() += 1;
+        placed.subpixel.setY(0);
+    }
+    placed.scale = toPixels.m11();
+    placed.size = QSize(int(std::ceil(outer.width() * placed.scale)) + 1,
+                        int(std::ceil(outer.height() * placed.scale)) + 1);
+    return placed;
+}
+
+// A transparent picture for that placement and a painter on it whose canvas units land where they
+// would on the device.
+QImage pictureFor(const Placement& placed)
+{
+    QImage picture(placed.size, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(placed.ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void beginOn(QPainter& into, QImage& picture, const Placement& placed, const QRectF& outer)
+{
+    into.begin(&picture);
+    into.setRenderHint(QPainter::Antialiasing, true);
+    into.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double zoom = placed.scale / placed.ratio;
+    into.setTransform(QTransform(
+        zoom, 0, 0, zoom, double(placed.subpixel.x()) / kSubpixels / placed.ratio - zoom * outer.left(),
+        double(placed.subpixel.y()) / kSubpixels / placed.ratio - zoom * outer.top()));
+}
+
+void drawPlaced(QPainter& painter, const Placement& placed, const QImage& picture)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(placed.origin) / placed.ratio, picture);
+    painter.restore();
+}
+
 } // namespace
+
+// A still wire drawn once at the zoom, subpixel position and colour it is shown in, for its shape (the
+// distance between its ends); drawn again when any of that differs.
+struct WfCanvasPainter::WireImage {
+    double scale = 0;
+    QPoint subpixel;
+    QPointF span;
+    QRgb color = 0;
+    QImage image;
+    quint64 shownIn = 0;
+};
 
 // A card drawn once at the zoom and subpixel position it is shown at, with what it was drawn from: it
 // is drawn again when any of that differs.
@@ -237,11 +317,17 @@ void WfCanvasPainter::forgetAll()
 {
     looks_.clear();
     images_.clear();
+    wireImages_.clear();
 }
 
 int WfCanvasPainter::cachedCards() const
 {
     return int(images_.size());
+}
+
+int WfCanvasPainter::cachedWires() const
+{
+    return int(wireImages_.size());
 }
 
 QRectF WfCanvasPainter::visibleRect(QSizeF area, QPointF pan, double zoom)
@@ -343,9 +429,15 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
                 (*cached)->shownIn = frameCount_;
         }
     }
-    // Only the pictures of cards in view are kept.
+    // Only the pictures of cards and wires in view are kept.
     for (auto it = images_.begin(); it != images_.end();)
         it = (*it)->shownIn == frameCount_ ? std::next(it) : images_.erase(it);
+    for (auto it = wireImages_.begin(); it != wireImages_.end();) {
+        if ((*it)->shownIn == frameCount_)
+            ++it;
+        else
+            it = wireImages_.erase(it);
+    }
     if (fields.marqueeStart && fields.marqueeEnd) {
         const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
         painter.setBrush(withAlpha(0xFF1565C0, 0.08));
@@ -377,11 +469,23 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
             continue;
         const QPointF from = WfWireGeometry::outAnchor(*source);
         const QPointF to = WfWireGeometry::inAnchor(*target);
-        if (!WfWireGeometry::bounds(from, to)
-                 .adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach)
-                 .intersects(toDraw))
+        const double reach = target->running ? kWireReach : kStillWireReach;
+        const QRectF outer = WfWireGeometry::bounds(from, to).adjusted(-reach, -reach, reach, reach);
+        if (!outer.intersects(visible))
             continue;
+        const WireKey key(connection.from, connection.to);
+        if (!outer.intersects(toDraw)) {
+            // In view but not drawn this time: its picture stays.
+            auto kept = wireImages_.find(key);
+            if (kept != wireImages_.end())
+                (*kept)->shownIn = frameCount_;
+            continue;
+        }
         const QColor color = wireColor(*source, *target);
+        // Far out a wire is under a pixel wide: stroking it costs less than copying its picture.
+        if (detail_ && !target->running &&
+            paintWireImage(painter, key, from, to, withAlpha(color, 0.65), outer))
+            continue;
         // Cut to the whole view, not to the part drawn: a part drawn again matches the rest exactly.
         const QPainterPath curve = WfWireGeometry::curve(
             from, to, visible.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
@@ -416,6 +520,41 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
             painter.drawPolygon(WfWireGeometry::arrowHead(*fields.pendingCursor));
         }
     }
+}
+
+bool WfCanvasPainter::paintWireImage(QPainter& painter, const WireKey& key, QPointF from, QPointF to,
+                                     const QColor& paint, const QRectF& outer)
+{
+    const Placement placed = placementOf(painter, outer);
+    if (qint64(placed.size.width()) * placed.size.height() > kMaxWirePixels) {
+        wireImages_.remove(key);
+        return false;
+    }
+    auto found = wireImages_.find(key);
+    if (found == wireImages_.end())
+        found = wireImages_.insert(key, std::make_shared<WireImage>());
+    WireImage& wire = **found;
+    const QPointF span = to - from;
+    if (wire.image.isNull() || wire.scale != placed.scale || wire.subpixel != placed.subpixel ||
+        wire.span != span || wire.color != paint.rgba()) {
+        wire.scale = placed.scale;
+        wire.subpixel = placed.subpixel;
+        wire.span = span;
+        wire.color = paint.rgba();
+        wire.image = pictureFor(placed);
+        QPainter into;
+        beginOn(into, wire.image, placed, outer);
+        into.setBrush(Qt::NoBrush);
+        into.setPen(QPen(paint, 2.5, Qt::SolidLine, Qt::RoundCap));
+        into.drawPath(WfWireGeometry::curve(from, to));
+        into.setPen(Qt::NoPen);
+        into.setBrush(paint);
+        into.drawPolygon(WfWireGeometry::arrowHead(to));
+        into.end();
+    }
+    wire.shownIn = frameCount_;
+    drawPlaced(painter, placed, wire.image);
+    return true;
 }
 
 const QImage& WfCanvasPainter::ringSprite(const QColor& color)
@@ -560,24 +699,9 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
 void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box,
                                      bool highlighted, bool source)
 {
-    // The card with all that sticks out of it, in pixels of the device (the widget's place in its window
-    // left out: the painter adds it back to the picture as to anything else).
+    // The card with all that sticks out of it.
     const QRectF outer = box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
-    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QTransform toPixels = painter.combinedTransform() * QTransform::fromScale(ratio, ratio);
-    const QPointF corner = toPixels.map(outer.topLeft());
-    QPoint origin(int(std::floor(corner.x())), int(std::floor(corner.y())));
-    QPoint subpixel(int(std::lround((corner.x() - origin.x()) * kSubpixels)),
-                    int(std::lround((corner.y() - origin.y()) * kSubpixels)));
-    if (subpixel.x() == kSubpixels) {
-        origin.rx() += 1;
-        subpixel.setX(0);
-    }
-    if (subpixel.y() == kSubpixels) {
-        origin.ry() += 1;
-        subpixel.setY(0);
-    }
-    const double scale = toPixels.m11();
+    const Placement placed = placementOf(painter, outer);
     const QString subtitle = WfCardText::subtitle(node);
     auto found = images_.find(node.uid);
     if (found == images_.end())
@@ -585,15 +709,15 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
     CardImage& card = **found;
     const char* bytesData = node.outputBytes ? node.outputBytes->constData() : nullptr;
     const qsizetype bytesSize = node.outputBytes ? node.outputBytes->size() : -1;
-    const bool stale = card.image.isNull() || card.scale != scale || card.subpixel != subpixel ||
-                       card.highlighted != highlighted || card.source != source ||
-                       card.running != node.running || card.done != node.done || card.error != node.error ||
-                       card.config != node.config || card.bytesData != bytesData ||
-                       card.bytesSize != bytesSize || card.filePath != node.filePath ||
-                       card.subtitle != subtitle;
+    const bool stale = card.image.isNull() || card.scale != placed.scale ||
+                       card.subpixel != placed.subpixel || card.highlighted != highlighted ||
+                       card.source != source || card.running != node.running || card.done != node.done ||
+                       card.error != node.error || card.config != node.config ||
+                       card.bytesData != bytesData || card.bytesSize != bytesSize ||
+                       card.filePath != node.filePath || card.subtitle != subtitle;
     if (stale) {
-        card.scale = scale;
-        card.subpixel = subpixel;
+        card.scale = placed.scale;
+        card.subpixel = placed.subpixel;
         card.highlighted = highlighted;
         card.source = source;
         card.running = node.running;
@@ -604,19 +728,9 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
         card.bytesSize = bytesSize;
         card.filePath = node.filePath;
         card.subtitle = subtitle;
-        const QSize size(int(std::ceil(outer.width() * scale)) + 1,
-                         int(std::ceil(outer.height() * scale)) + 1);
-        card.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-        card.image.setDevicePixelRatio(ratio);
-        card.image.fill(Qt::transparent);
-        QPainter into(&card.image);
-        into.setRenderHint(QPainter::Antialiasing, true);
-        into.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        // In the picture's logical units, as on the canvas: the card at its subpixel offset.
-        const double zoom = scale / ratio;
-        into.setTransform(QTransform(zoom, 0, 0, zoom,
-                                     double(subpixel.x()) / kSubpixels / ratio - zoom * outer.left(),
-                                     double(subpixel.y()) / kSubpixels / ratio - zoom * outer.top()));
+        card.image = pictureFor(placed);
+        QPainter into;
+        beginOn(into, card.image, placed, outer);
         // Far out the words go into the picture as well.
         words_ = !detail_;
         paintCardContent(into, node, box, highlighted, source);
@@ -624,10 +738,7 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
         into.end();
     }
     card.shownIn = frameCount_;
-    painter.save();
-    painter.resetTransform();
-    painter.drawImage(QPointF(origin) / ratio, card.image);
-    painter.restore();
+    drawPlaced(painter, placed, card.image);
 }
 
 void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box,

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPair>
 #include <QPointF>
 #include <QRectF>
 #include <QRegion>
@@ -30,8 +31,9 @@ struct WfCanvasFields;
 // laid out once for each wording. Each card in view is kept drawn in a picture of its own until the
 // card, its state or the zoom changes, so that a frame copies pictures instead of drawing every frame,
 // handle and shadow anew; its words are drawn on top, except far out where they are too small to read
-// and go into the picture too. forget() drops what a node left. It changes nothing of what it draws.
-// UI thread only.
+// and go into the picture too. Close enough for a wire to be wider than a pixel, each still wire in
+// view is kept the same way until its shape, colour or the zoom changes. forget() drops what a node
+// left. It changes nothing of what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -50,8 +52,9 @@ public:
     void paint(QPainter& painter, const Frame& frame);
     void forget(const QString& uid);
     void forgetAll();
-    // How many cards are kept as pictures: those in view at the last frame.
+    // How many cards and wires are kept as pictures: of those in view at the last frame.
     int cachedCards() const;
+    int cachedWires() const;
 
     static void paintGrid(QPainter& painter, QSizeF area);
     // The colour of a wire into `target`: done, failed, running, else the source type's colour.
@@ -68,10 +71,16 @@ public:
 private:
     struct CardLook;
     struct CardImage;
+    struct WireImage;
+    // A wire's ends: the uids of its source and target.
+    using WireKey = QPair<QString, QString>;
 
     // Wires reaching into `toDraw`, each cut to what `visible` can show.
     void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible, const QRectF& toDraw);
     void paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color, double phase);
+    // A still wire from its kept picture; false when it is too large for one (the caller draws it).
+    bool paintWireImage(QPainter& painter, const WireKey& key, QPointF from, QPointF to, const QColor& paint,
+                        const QRectF& outer);
     void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
     void paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
                         bool source);
@@ -94,6 +103,7 @@ private:
 
     QHash<QString, std::shared_ptr<CardLook>> looks_;
     QHash<QString, std::shared_ptr<CardImage>> images_;
+    QHash<WireKey, std::shared_ptr<WireImage>> wireImages_;
     bool detail_ = true;
     // Which parts of a card the body painters draw: its shapes and pictures, its icons and texts.
     bool shapes_ = true;

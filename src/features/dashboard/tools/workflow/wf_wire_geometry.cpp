@@ -95,9 +95,37 @@ QPainterPath WfWireGeometry::curve(QPointF from, QPointF to, const QRectF& shown
 
 QRectF WfWireGeometry::bounds(QPointF from, QPointF to)
 {
+    // Across, the curve reaches its ends and the turning points where its horizontal speed is nought
+    // (a quadratic in t); down, it runs straight from one end's height to the other's.
     const double c = controlOffset(from, to);
-    const double left = std::min({from.x(), to.x(), to.x() - c - 10});
-    const double right = std::max({from.x() + c, to.x(), from.x()});
+    const double x[4] = {from.x(), from.x() + c, to.x() - c, to.x()};
+    auto xAt = [&](double t) {
+        const double u = 1 - t;
+        return u * u * u * x[0] + 3 * u * u * t * x[1] + 3 * u * t * t * x[2] + t * t * t * x[3];
+    };
+    const double d0 = x[1] - x[0];
+    const double d1 = x[2] - x[1];
+    const double d2 = x[3] - x[2];
+    const double a = d0 - 2 * d1 + d2;
+    const double b = 2 * (d1 - d0);
+    double left = std::min(from.x(), to.x() - 10);
+    double right = std::max(from.x(), to.x());
+    auto reach = [&](double t) {
+        if (t > 0 && t < 1) {
+            left = std::min(left, xAt(t));
+            right = std::max(right, xAt(t));
+        }
+    };
+    if (std::abs(a) < 1e-9) {
+        if (std::abs(b) > 1e-9)
+            reach(-d0 / b);
+    } else {
+        const double disc = b * b - 4 * a * d0;
+        if (disc >= 0) {
+            reach((-b + std::sqrt(disc)) / (2 * a));
+            reach((-b - std::sqrt(disc)) / (2 * a));
+        }
+    }
     const double top = std::min(from.y(), to.y()) - 5;
     const double bottom = std::max(from.y(), to.y()) + 5;
     return QRectF(QPointF(left, top), QPointF(right, bottom));
