@@ -1,10 +1,14 @@
 // The workflow canvas's frame time: 500 cards and 600 wires painted into a 1600 x 1000 image at zoom
 // 0.3, 1.0 and 3.0 by the canvas painter, beside a graphics-view baseline drawing the same scene
 // (same card frames, titles, pictures, cubic wires with arrow heads, same render hints). Prints the
-// median of 31 frames of each and their ratio; the goal is a ratio of at most 1.0 at every zoom.
-// Also printed, without a goal: a frame with 100 animated wires, and the process's CPU use over 3 s
-// with the whole workflow screen showing 500 cards and no run going (the goal there: at most 1 %).
+// median of 31 frames of each and their ratio, and a goal line saying for each zoom whether the ratio
+// is at most 1.0. The two take turns frame by frame, so that other work on the machine weighs on both
+// alike. Also printed, without a goal: the first frame far out after a zoom step (the cards drawn
+// anew), a frame with 100 animated wires, and the process's CPU use over 3 s with the whole workflow
+// screen showing 500 cards and no run going (the goal there: at most 1 %).
 //   build/release/bin/bench/velantis_wf_canvas_bench
+//   build/release/bin/bench/velantis_wf_canvas_bench --profile 0.3 [graphicsview]   (300 frames of
+//   one side alone, for a profiler)
 #include <QApplication>
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -19,6 +23,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -26,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "core/workflow/wf_node.h"
@@ -83,21 +89,40 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double timeFrames(const std::function<void(QPainter&)>& draw)
+using Draw = std::function<void(QPainter&)>;
+
+double timeFrame(QImage& target, const Draw& draw)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QPainter painter(&target);
+    draw(painter);
+    painter.end();
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// The median frame time of each drawing, the drawings taking turns.
+std::vector<double> timeFrames(const std::vector<Draw>& draws)
 {
     QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
-    std::vector<double> times;
+    std::vector<std::vector<double>> times(draws.size());
     for (int i = 0; i < kFrames + 2; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        QPainter painter(&target);
-        draw(painter);
-        painter.end();
-        // The first two frames decode pictures and lay out texts once.
-        if (i >= 2)
-            times.push_back(timer.nsecsElapsed() / 1e6);
+        for (std::size_t d = 0; d < draws.size(); ++d) {
+            const double ms = timeFrame(target, draws[d]);
+            // The first two frames decode pictures and lay out texts once.
+            if (i >= 2)
+                times[d].push_back(ms);
+        }
     }
-    return median(times);
+    std::vector<double> medians;
+    for (const auto& each : times)
+        medians.push_back(median(each));
+    return medians;
+}
+
+double timeFrames(const Draw& draw)
+{
+    return timeFrames(std::vector<Draw>{draw})[0];
 }
 
 // The same scene as graphics items: rounded card frames, titles, pictures and cubic wires with arrows.
@@ -156,6 +181,32 @@ int main(int argc, char** argv)
 
     WfState graph;
     buildGraph(graph, 0);
+
+    // --profile ZOOM [graphicsview]: 300 frames of one side alone, for a profiler.
+    const QStringList arguments = QApplication::arguments();
+    if (arguments.size() >= 3 && arguments[1] == QLatin1String("--profile")) {
+        WfCanvasFields fields;
+        fields.zoom = arguments[2].toDouble();
+        fields.pan = QPointF(-200 * fields.zoom, -150 * fields.zoom);
+        WfCanvasPainter painter;
+        QGraphicsScene scene;
+        buildScene(scene, graph);
+        const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, fields.zoom);
+        const bool baseline = arguments.value(3) == QLatin1String("graphicsview");
+        QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
+        for (int i = 0; i < 300; ++i) {
+            timeFrame(target, [&](QPainter& p) {
+                if (!baseline) {
+                    painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
+                    return;
+                }
+                p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
+            });
+        }
+        return 0;
+    }
     QGraphicsScene scene;
     scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
     buildScene(scene, graph);
@@ -168,21 +219,42 @@ int main(int argc, char** argv)
     std::printf("frame of %d cards and %d wires, %dx%d, median of %d frames (ms)\n", kNodes, kWires,
                 kFrame.width(), kFrame.height(), kFrames);
     std::printf("%-6s %10s %12s %7s\n", "zoom", "canvas", "graphicsview", "ratio");
+    QStringList goal;
     for (const double zoom : {0.3, 1.0, 3.0}) {
         WfCanvasFields fields;
         fields.zoom = zoom;
         fields.pan = QPointF(-200 * zoom, -150 * zoom);
         WfCanvasPainter painter;
-        const double ours = timeFrames([&](QPainter& p) {
-            painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3});
-        });
         const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, zoom);
-        const double theirs = timeFrames([&](QPainter& p) {
-            p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
-            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
+        const std::vector<double> medians = timeFrames(std::vector<Draw>{
+            [&](QPainter& p) {
+                painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
+            },
+            [&](QPainter& p) {
+                p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
+            }});
+        const double ratio = medians[0] / medians[1];
+        std::printf("%-6.1f %10.2f %12.2f %7.2f\n", zoom, medians[0], medians[1], ratio);
+        goal.append(QStringLiteral("%1 %2 (%3x)")
+                        .arg(zoom, 0, 'f', 1)
+                        .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
+                        .arg(ratio, 0, 'f', 2));
+    }
+    std::printf("goal (ratio <= 1.0 at every zoom): %s\n", qPrintable(goal.join(QStringLiteral(", "))));
+
+    {
+        // Each Ctrl+wheel step far out draws every card in view anew once.
+        WfCanvasFields fields;
+        fields.pan = QPointF(-60, -45);
+        WfCanvasPainter painter;
+        int step = 0;
+        const double frame = timeFrames([&](QPainter& p) {
+            fields.zoom = ++step % 2 ? 0.3 : 0.4;
+            painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
         });
-        std::printf("%-6.1f %10.2f %12.2f %7.2f\n", zoom, ours, theirs, ours / theirs);
+        std::printf("first frame at a new zoom far out (0.3 and 0.4 in turn): %.2f ms\n", frame);
     }
 
     {
@@ -193,7 +265,7 @@ int main(int argc, char** argv)
         fields.flowPhase = 0.4;
         WfCanvasPainter painter;
         const double frame = timeFrames([&](QPainter& p) {
-            painter.paint(p, {QSizeF(kFrame), &animatedGraph, &fields, 0.3});
+            painter.paint(p, {QSizeF(kFrame), &animatedGraph, &fields, 0.3, {}});
         });
         std::printf("100 animated wires (zoom 0.3, all cards in view): %.2f ms\n", frame);
     }

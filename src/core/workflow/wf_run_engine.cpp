@@ -119,7 +119,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         node->error = false;
         node->done = skipDone && hasBytes(*node);
     }
-    emit nodeFlagsChanged();
+    emit nodeFlagsChanged(QString());
     emit flowAnimationStarted();
 
     // Fixed now: nodes added later are not run, and deleted ones stay alive through these pointers.
@@ -147,7 +147,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         }
     }
     if (startLevel > 0)
-        emit nodeFlagsChanged();
+        emit nodeFlagsChanged(QString());
 
     QList<NodePtr> abortedLevel;
     for (qsizetype levelIndex = startLevel; levelIndex < levels.size() && !run->aborted; ++levelIndex) {
@@ -155,7 +155,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         for (const auto& node : levels[levelIndex]) {
             if (skipDone && hasBytes(*node)) {
                 node->done = true;
-                emit nodeFlagsChanged();
+                emit nodeFlagsChanged(node->uid);
                 setStatus(*run, QStringLiteral("Bỏ qua: ") + node->blueprint.name +
                                     QStringLiteral(" (đã có kết quả)"));
                 ++finished;
@@ -166,9 +166,10 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         if (toRun.isEmpty())
             continue;
 
-        for (const auto& node : toRun)
+        for (const auto& node : toRun) {
             node->running = true;
-        emit nodeFlagsChanged();
+            emit nodeFlagsChanged(node->uid);
+        }
         setStatus(*run, QStringLiteral("Đang xử lý (%1 node): ").arg(toRun.size()) + joinedNames(toRun));
         setProgress(total > 0 ? static_cast<double>(finished) / static_cast<double>(total) : 0.0);
 
@@ -207,9 +208,12 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         }
     } else {
         // Only the nodes of later batches still carry the flag: every started runner cleared its own.
-        for (const auto& node : abortedLevel)
-            node->running = false;
-        emit nodeFlagsChanged();
+        for (const auto& node : abortedLevel) {
+            if (node->running) {
+                node->running = false;
+                emit nodeFlagsChanged(node->uid);
+            }
+        }
         setRunning(false);
     }
 
@@ -248,18 +252,18 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
                                   QStringLiteral(" error, run stopped: ") +
                                   GenerationSupport::describe(failure);
         node->error = true;
-        emit nodeFlagsChanged();
+        emit nodeFlagsChanged(node->uid);
         co_return;
     }
     if (!failure) {
         node->done = true;
-        emit nodeFlagsChanged();
+        emit nodeFlagsChanged(node->uid);
         co_return;
     }
     qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
                               QStringLiteral(" retry failed: ") + GenerationSupport::describe(failure);
     node->error = true;
-    emit nodeFlagsChanged();
+    emit nodeFlagsChanged(node->uid);
     setStatus(*run, QStringLiteral("Lỗi tại ") + node->blueprint.name + QStringLiteral(": ") +
                         failureText(failure));
     run->aborted = true;

@@ -19,7 +19,8 @@ class TransportException;
 // Runs the process-wide workflow graph level by level, the nodes of a level side by side in batches
 // of at most ten, each with one retry. It owns the running flag, the status line and the progress, so
 // no screen can start a second run while one runs. Node flags are written in place and announced by
-// nodeFlagsChanged(); the flow animation and the result dialog are requested by signals.
+// nodeFlagsChanged() with the node's uid, so that a view redraws that node alone; the flow animation and
+// the result dialog are requested by signals.
 //
 // A run belongs to the user signed in when it starts (runOwner()). When setSignedInUser() names anyone
 // else during the run, it stops as an abort: nothing new starts and no failed node is retried; the
@@ -71,7 +72,8 @@ signals:
     void runningChanged(bool running);
     void statusTextChanged(const QString& text);
     void progressChanged(double progress);
-    void nodeFlagsChanged();
+    // The run flags of the node with that uid changed; an empty uid: those of several nodes at once.
+    void nodeFlagsChanged(const QString& uid);
     void flowAnimationStarted();
     void flowAnimationStopped();
     void resultDialogRequested(std::shared_ptr<velantis::WfNode> node);

@@ -335,6 +335,99 @@ TEST_F(WfRunEngineTest, AnEarlierRunsClearingNeverBlanksANewerRun)
     EXPECT_EQ(script->started.size(), 6);
 }
 
+// One run and the flag changes it announces, in order: the node's uid with the flags it then has
+// (R running, D done, E failed), or "*" for a change of several nodes at once.
+struct FlagCase {
+    const char* label = "";
+    QStringList chain = {};
+    // Instead of a chain: one level of that many nodes, n00 on.
+    int level = 0;
+    // Nodes that hold bytes before the run, and nodes whose every attempt fails.
+    QStringList withBytes = {};
+    QStringList failing = {};
+    bool skipDone = false;
+    std::optional<QString> startFrom = std::nullopt;
+    QStringList announced = {};
+};
+
+void PrintTo(const FlagCase& c, std::ostream* out)
+{
+    *out << c.label;
+}
+
+QStringList levelOf(int count, const QString& suffix)
+{
+    QStringList uids;
+    for (int i = 0; i < count; ++i)
+        uids.append(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0')) + suffix);
+    return uids;
+}
+
+class WfRunEngineFlagSignals : public WfRunEngineTest, public ::testing::WithParamInterface<FlagCase> {};
+
+TEST_P(WfRunEngineFlagSignals, EachChangeNamesItsNodeOrNoneForMany)
+{
+    const FlagCase& c = GetParam();
+    addChain(c.chain);
+    for (const QString& uid : levelOf(c.level, QString()))
+        graph.addNode(namedNode(uid));
+    for (const QString& uid : c.withBytes)
+        graph.node(uid)->outputBytes = uid.toUtf8();
+    for (const QString& uid : c.failing) {
+        script->failures[uid] = {std::make_exception_ptr(AppException(QStringLiteral("x"))),
+                                 std::make_exception_ptr(AppException(QStringLiteral("x")))};
+    }
+    QStringList announced;
+    QObject::connect(&engine, &WfRunEngine::nodeFlagsChanged, &context, [&](const QString& uid) {
+        if (uid.isEmpty()) {
+            announced.append(QStringLiteral("*"));
+            return;
+        }
+        const auto node = graph.node(uid);
+        ASSERT_TRUE(node) << uid.toStdString();
+        announced.append(uid + QLatin1Char(':') + (node->running ? QStringLiteral("R") : QString()) +
+                         (node->done ? QStringLiteral("D") : QString()) +
+                         (node->error ? QStringLiteral("E") : QString()));
+    });
+    test::DebugConsole console;
+
+    runTask(engine.runWorkflow(c.skipDone, c.startFrom));
+
+    EXPECT_EQ(announced, c.announced);
+}
+
+QStringList abortedLevelAnnounced()
+{
+    QStringList announced{QStringLiteral("*")};
+    for (const QString& uid : levelOf(11, QStringLiteral(":R")))
+        announced.append(uid);
+    announced.append(levelOf(10, QStringLiteral(":D")).mid(1));
+    announced << QStringLiteral("n00:E") << QStringLiteral("n10:");
+    return announced;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    WfRun, WfRunEngineFlagSignals,
+    ::testing::Values(
+        FlagCase{.label = "chain", .chain = {"a", "b"}, .announced = {"*", "a:R", "a:D", "b:R", "b:D"}},
+        FlagCase{.label = "skipDone",
+                 .chain = {"a", "b"},
+                 .withBytes = {"a"},
+                 .skipDone = true,
+                 .announced = {"*", "a:D", "b:R", "b:D"}},
+        FlagCase{.label = "startFrom",
+                 .chain = {"a", "b", "c"},
+                 .startFrom = QStringLiteral("b"),
+                 .announced = {"*", "*", "b:R", "b:D", "c:R", "c:D"}},
+        FlagCase{
+            .label = "retryFails", .chain = {"a", "b"}, .failing = {"a"}, .announced = {"*", "a:R", "a:E"}},
+        // The second batch of eleven never starts once the first fails: its node is cleared at the end.
+        FlagCase{.label = "abortClearsTheBatchNeverStarted",
+                 .level = 11,
+                 .failing = {"n00"},
+                 .announced = abortedLevelAnnounced()}),
+    [](const ::testing::TestParamInfo<FlagCase>& param) { return std::string(param.param.label); });
+
 struct FriendlyCase {
     const char* label;
     QString printed;

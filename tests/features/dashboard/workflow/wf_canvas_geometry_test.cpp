@@ -1,19 +1,26 @@
-// Wire shapes and flow dots, the status line's choice among its writers, card wording and icons.
+// Wire shapes and flow dots, the canvas painter's kept card pictures and partial repaints, the status
+// line's choice among its writers, card wording and icons.
 #include <QFontDatabase>
+#include <QImage>
+#include <QPainter>
 #include <QRawFont>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "core/generation/api_service.h"
 #include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_run_options.h"
 #include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_canvas_fields.h"
 #include "features/dashboard/tools/workflow/wf_canvas_painter.h"
 #include "features/dashboard/tools/workflow/wf_card_text.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_status_line.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
+#include "support/test_images.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
@@ -69,6 +76,197 @@ TEST(WfWireGeometry, DotsArePlacedByLengthAlongTheCurve)
     EXPECT_NEAR(wrapped[0], 270, 1e-9);
     EXPECT_NEAR(wrapped[1], 300 * (1.0 / 3 + 0.9 - 1), 1e-9);
     EXPECT_FALSE(WfWireGeometry::Measured().pointAtLength(10));
+}
+
+TEST(WfWireGeometry, ALongWireIsCutToWhatTheViewCanShow)
+{
+    const QPointF from(0, 0);
+    const QPointF to(5000, 800);
+    const QRectF view(2000, 0, 600, 800);
+    // Near the view the whole curve is kept.
+    EXPECT_EQ(WfWireGeometry::curve(from, to, QRectF(-100, -100, 6000, 1200)),
+              WfWireGeometry::curve(from, to));
+    EXPECT_TRUE(WfWireGeometry::curve(from, to, QRectF(0, 5000, 100, 100)).isEmpty()) << "nowhere near";
+    const QPainterPath whole = WfWireGeometry::curve(from, to);
+    const QPainterPath piece = WfWireGeometry::curve(from, to, view);
+    ASSERT_FALSE(piece.isEmpty());
+    // Both ends of the piece lie on the curve, outside the view, and the piece is a part of the curve
+    // that covers all of it the view shows.
+    EXPECT_FALSE(view.contains(piece.pointAtPercent(0)));
+    EXPECT_FALSE(view.contains(piece.pointAtPercent(1)));
+    EXPECT_LT(piece.length(), whole.length() / 2);
+    for (int i = 0; i <= 1000; ++i) {
+        const QPointF point = whole.pointAtPercent(i / 1000.0);
+        if (!view.contains(point))
+            continue;
+        double nearest = 1e9;
+        for (int j = 0; j <= 2000; ++j)
+            nearest = std::min(nearest, QLineF(point, piece.pointAtPercent(j / 2000.0)).length());
+        EXPECT_LT(nearest, 2.0) << i;
+    }
+}
+
+// A small graph of every card layout with a wire, painted into images.
+class WfCanvasPainterFrames : public ::testing::Test {
+public:
+    void SetUp() override
+    {
+        add("a", "gen_image", {40, 40});
+        add("b", "text_prompt", {320, 60})->config[QStringLiteral("prompt")] = QStringLiteral("ánh sáng ấm");
+        auto upload = add("u", "upload_model", {40, 240});
+        upload->outputBytes = test::solidJpeg({120, 160}, Qt::darkRed);
+        add("n", "note", {320, 260});
+        add("far", "enhance", {900, 500});
+        graph.addConnection({QStringLiteral("a"), QStringLiteral("b")});
+        graph.addConnection({QStringLiteral("u"), QStringLiteral("b")});
+    }
+
+    std::shared_ptr<WfNode> add(const char* uid, const char* type, QPointF at)
+    {
+        auto node = std::make_shared<WfNode>(QString::fromLatin1(uid),
+                                             *WfBlueprint::byId(QString::fromLatin1(type)), at);
+        graph.addNode(node);
+        return node;
+    }
+
+    WfNode& node(const char* uid) const { return *graph.node(QString::fromLatin1(uid)); }
+
+    void paint(WfCanvasPainter& painter, QImage& into, QRectF dirty = {}) const
+    {
+        QPainter p(&into);
+        painter.paint(p, {QSizeF(into.size()), &graph, &fields, 0.3, dirty});
+    }
+
+    QImage frame(WfCanvasPainter& painter) const
+    {
+        QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
+        paint(painter, image);
+        return image;
+    }
+
+    const QSize kArea{1000, 640};
+    WfState graph;
+    WfCanvasFields fields;
+};
+
+TEST_F(WfCanvasPainterFrames, AKeptPictureFollowsEveryChangeOfItsCardOrWire)
+{
+    struct Change {
+        const char* what;
+        std::function<void(WfCanvasPainterFrames&)> apply;
+    };
+    const Change changes[] = {
+        {"done", [](auto& t) { t.node("b").done = true; }},
+        {"failed", [](auto& t) { t.node("b").error = true; }},
+        {"running", [](auto& t) { t.node("a").running = true; }},
+        {"prompt",
+         [](auto& t) {
+             t.graph.setNodeConfig(QStringLiteral("b"), QStringLiteral("prompt"),
+                                   QStringLiteral("gương soi"));
+         }},
+        {"note",
+         [](auto& t) {
+             t.graph.setNodeConfig(QStringLiteral("n"), QStringLiteral("note"),
+                                   QStringLiteral("Ghi chú mới"));
+         }},
+        {"selected", [](auto& t) { t.fields.selectedUid = QStringLiteral("a"); }},
+        {"multi-selected", [](auto& t) { t.fields.multiSelection.insert(QStringLiteral("n")); }},
+        {"wire source",
+         [](auto& t) {
+             t.fields.pendingFrom = QStringLiteral("a");
+             t.fields.pendingCursor = QPointF(400, 20);
+         }},
+        {"result bytes",
+         [](auto& t) {
+             t.node("a").outputBytes = test::solidPng({64, 64}, Qt::darkGreen);
+         }},
+        {"bytes replaced",
+         [](auto& t) {
+             t.node("u").outputBytes = test::solidJpeg({90, 90}, Qt::yellow);
+         }},
+        {"file path", [](auto& t) { t.node("u").filePath = QStringLiteral("C:\\anh\\mau.jpg"); }},
+        {"moved a third of a pixel",
+         [](auto& t) { t.node("a").position += QPointF(0.34 / t.fields.zoom, 0); }},
+        {"moved whole pixels", [](auto& t) { t.node("a").position += QPointF(0, 10 / t.fields.zoom); }},
+        {"panned", [](auto& t) { t.fields.pan += QPointF(7, -3); }},
+        {"zoomed", [](auto& t) { t.fields.zoom += 0.1; }},
+    };
+    // Far out the cards' words are in their pictures; close up the still wires have pictures too.
+    for (const double zoom : {0.3, 1.0}) {
+        for (const Change& change : changes) {
+            graph.clearAll();
+            SetUp();
+            fields = WfCanvasFields();
+            fields.zoom = zoom;
+            fields.pan = QPointF(15.5, 8.25);
+            WfCanvasPainter kept;
+            frame(kept);
+            change.apply(*this);
+            WfCanvasPainter fresh;
+            EXPECT_TRUE(frame(kept) == frame(fresh)) << change.what << " at zoom " << zoom;
+        }
+    }
+}
+
+TEST_F(WfCanvasPainterFrames, OnlyTheCardsAndStillWiresInViewKeepAPicture)
+{
+    WfCanvasPainter painter;
+    frame(painter);
+    EXPECT_EQ(painter.cachedCards(), 5);
+    EXPECT_EQ(painter.cachedWires(), 2);
+    node("b").running = true;
+    frame(painter);
+    EXPECT_EQ(painter.cachedWires(), 0) << "wires into a running node flow";
+    fields.pan = QPointF(-700, -400);
+    frame(painter);
+    EXPECT_EQ(painter.cachedCards(), 1) << "only the far card is left in view";
+    graph.removeNode(QStringLiteral("far"));
+    frame(painter);
+    EXPECT_EQ(painter.cachedCards(), 0);
+    fields = WfCanvasFields();
+    fields.zoom = 0.3;
+    frame(painter);
+    EXPECT_EQ(painter.cachedCards(), 4);
+    EXPECT_EQ(painter.cachedWires(), 0) << "far out wires are stroked";
+}
+
+TEST_F(WfCanvasPainterFrames, RepaintingAFlagAreaGivesTheWholeFrameOfTheNewState)
+{
+    struct Flag {
+        const char* what;
+        void (*apply)(WfNode&);
+    };
+    const Flag flags[] = {
+        {"done", [](WfNode& n) { n.done = true; }},
+        {"failed", [](WfNode& n) { n.error = true; }},
+        {"running", [](WfNode& n) { n.running = true; }},
+    };
+    for (const double zoom : {0.3, 1.0}) {
+        for (const Flag& flag : flags) {
+            graph.clearAll();
+            SetUp();
+            fields = WfCanvasFields();
+            fields.zoom = zoom;
+            fields.pan = QPointF(12, 6);
+            WfCanvasPainter painter;
+            QImage shown = frame(painter);
+            flag.apply(node("b"));
+            const QRegion area = WfCanvasPainter::flagArea(QSizeF(kArea), graph, fields, QStringLiteral("b"));
+            for (const QRect& rect : area)
+                paint(painter, shown, rect);
+            WfCanvasPainter fresh;
+            EXPECT_TRUE(shown == frame(fresh)) << flag.what << " at zoom " << zoom;
+            // The card and its two incoming wires, and nothing of the cards that do not change.
+            const QRect farCard =
+                QRectF(fields.pan + node("far").position * zoom, node("far").nodeSize() * zoom)
+                    .toAlignedRect();
+            EXPECT_FALSE(area.intersects(farCard)) << flag.what << " at zoom " << zoom;
+            const QRect card =
+                QRectF(fields.pan + node("b").position * zoom, node("b").nodeSize() * zoom).toAlignedRect();
+            EXPECT_TRUE((QRegion(card) - area).isEmpty()) << flag.what << " at zoom " << zoom;
+        }
+    }
+    EXPECT_TRUE(WfCanvasPainter::flagArea(QSizeF(kArea), graph, fields, QStringLiteral("gone")).isEmpty());
 }
 
 TEST(WfCanvasPainterColours, WireTakesItsTargetsStateFirstMatchWins)

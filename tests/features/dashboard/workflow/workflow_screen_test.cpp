@@ -1,9 +1,10 @@
 // The workflow screen driven by mouse events: palette drops, the menu, the status line during a run,
-// a visit that starts mid-run, the run sheet, the result dialog, the name dialog and the saved
-// workflows sheet.
+// a visit that starts mid-run, the canvas repainting one node's flags, the run sheet, the result
+// dialog, the name dialog and the saved workflows sheet.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -12,12 +13,14 @@
 #include "core/workflow/workflow_service.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
 #include "features/dashboard/tools/workflow/wf_context_menu.h"
+#include "features/dashboard/tools/workflow/wf_guide_dialog.h"
 #include "features/dashboard/tools/workflow/wf_name_dialog.h"
 #include "features/dashboard/tools/workflow/wf_palette.h"
 #include "features/dashboard/tools/workflow/wf_result_dialog.h"
 #include "features/dashboard/tools/workflow/wf_run_sheet.h"
 #include "features/dashboard/tools/workflow/wf_status_bar.h"
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
+#include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
@@ -161,6 +164,65 @@ TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)
     EXPECT_FALSE(overlay<WfContextMenu>()->isRunEnabled());
 }
 
+// Keeps the regions a widget is asked to paint.
+class PaintedRegions : public QObject {
+public:
+    QList<QRegion> regions;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent*>(event)->region());
+        return false;
+    }
+};
+
+TEST_F(WorkflowScreenTest, AFlagChangeOfOneNodeRepaintsItsCardAndWiresAlone)
+{
+    showScreen();
+    add("gen_image", {40, 40}, QStringLiteral("a"));
+    const auto b = add("gen_image", {500, 300}, QStringLiteral("b"));
+    const auto c = add("enhance", {850, 40}, QStringLiteral("c"));
+    graph().addConnection({QStringLiteral("a"), QStringLiteral("b")});
+    flush();
+    PaintedRegions painted;
+    canvas()->installEventFilter(&painted);
+    const QRect cCard =
+        QRectF(state().pan + c->position * state().zoom, c->nodeSize() * state().zoom).toRect();
+    const QRect bCard =
+        QRectF(state().pan + b->position * state().zoom, b->nodeSize() * state().zoom).toRect();
+
+    struct Case {
+        QString uid;
+        bool whole;
+    };
+    // Several nodes at once, or a node no longer in the graph: the whole canvas.
+    const Case cases[] = {{QStringLiteral("b"), false}, {QString(), true}, {QStringLiteral("gone"), true}};
+    for (const Case& each : cases) {
+        painted.regions.clear();
+        b->done = !b->done;
+        emit WfRunEngine::instance().nodeFlagsChanged(each.uid);
+        flush();
+        ASSERT_EQ(painted.regions.size(), 1) << each.uid.toStdString();
+        const QRegion region = painted.regions.first();
+        if (each.whole) {
+            EXPECT_EQ(region, QRegion(canvas()->rect())) << each.uid.toStdString();
+            continue;
+        }
+        const QRegion expected =
+            WfCanvasPainter::flagArea(QSizeF(canvas()->size()), graph(), state(), each.uid);
+        EXPECT_TRUE((region - expected).isEmpty());
+        EXPECT_TRUE((QRegion(bCard) - region).isEmpty()) << "the whole card";
+        EXPECT_FALSE(region.intersects(cCard)) << "another card";
+        const QPointF middle =
+            WfWireGeometry::curve(WfWireGeometry::outAnchor(*graph().node(QStringLiteral("a"))),
+                                  WfWireGeometry::inAnchor(*b))
+                .pointAtPercent(0.5);
+        EXPECT_TRUE(region.contains((state().pan + middle * state().zoom).toPoint())) << "the wire into it";
+    }
+}
+
 TEST_F(WorkflowScreenTest, RunSheetOffersWhatTheGraphAllowsAndStartsTheChoice)
 {
     showScreen();
@@ -290,6 +352,29 @@ TEST_F(WorkflowScreenTest, TopBarFollowsTheGraphAndTheVisit)
     QTest::mouseClick(state().palette()->findChild<QAbstractButton*>(QStringLiteral("wfSection_AI")),
                       Qt::LeftButton);
     EXPECT_TRUE(state().palette()->visibleEntries().isEmpty());
+}
+
+TEST_F(WorkflowScreenTest, GuideSetsItsLinesAtTwelveAndAHalfPixelsAndItsDiagramsFixedPitch)
+{
+    showScreen();
+    (new WfGuideDialog(screen))->open();
+    flush();
+    const auto* guide = window.findChild<WfGuideDialog*>();
+    ASSERT_NE(guide, nullptr);
+    const QList<QLabel*> lines = guide->findChildren<QLabel*>(QStringLiteral("wfGuideLine"));
+    ASSERT_FALSE(lines.isEmpty());
+    for (const QLabel* line : lines) {
+        const QFont font = line->font();
+        const double pixels =
+            font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * line->logicalDpiY() / 72.0;
+        ASSERT_NEAR(pixels, 12.5, 0.01) << line->text().toStdString();
+    }
+    const QList<QLabel*> diagrams = guide->findChildren<QLabel*>(QStringLiteral("wfGuideDiagramLine"));
+    ASSERT_FALSE(diagrams.isEmpty());
+    for (const QLabel* line : diagrams) {
+        EXPECT_EQ(line->font().pixelSize(), 11);
+        EXPECT_TRUE(QFontInfo(line->font()).fixedPitch()) << line->text().toStdString();
+    }
 }
 
 TEST_F(WorkflowScreenTest, NameDialogFocusesItsFieldAndTapOutsideIsCancel)

@@ -2,10 +2,12 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
 #include <QWheelEvent>
 
+#include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_canvas_controller.h"
 
 namespace velantis {
@@ -41,10 +43,19 @@ template <class Event> auto WfCanvas::pointerOf(const Event* event) const
     return pointer;
 }
 
-void WfCanvas::paintEvent(QPaintEvent*)
+void WfCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter_.paint(painter, {QSizeF(size()), &graph_, &fields_, pulse_});
+    painter_.paint(painter, {QSizeF(size()), &graph_, &fields_, pulse_, QRectF(event->rect())});
+}
+
+void WfCanvas::repaintNodeFlags(const QString& uid)
+{
+    if (uid.isEmpty() || !graph_.hasNode(uid)) {
+        update();
+        return;
+    }
+    update(WfCanvasPainter::flagArea(QSizeF(size()), graph_, fields_, uid));
 }
 
 void WfCanvas::mousePressEvent(QMouseEvent* event)

@@ -20,6 +20,9 @@ public:
              QWidget* parent = nullptr);
 
     WfCanvasPainter& painter() { return painter_; }
+    // Repaints what shows the run flags of the node with that uid: its card and the wires into it. An
+    // empty uid (several nodes at once) or one the graph no longer holds repaints the whole canvas.
+    void repaintNodeFlags(const QString& uid);
     void setPulse(double pulse) { pulse_ = pulse; }
     // Space held on the screen: a primary drag pans.
     void setSpaceHeld(bool held) { spaceHeld_ = held; }

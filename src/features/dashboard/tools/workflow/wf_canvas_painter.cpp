@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
@@ -37,11 +38,22 @@ constexpr QRgb kRunningWire = 0xFFFF9800;
 constexpr QRgb kGridColor = 0xFFE5E2DA;
 constexpr double kGridStep = 28;
 constexpr double kCardRadius = 12;
-// Beyond a card's box: its handles, close button and glow.
-constexpr double kCardReach = 24;
+// Beyond a card's box: its handles, close button and glows (a running card's reaches 29).
+constexpr double kCardReach = 30;
+// Beyond a wire's curve: its width, arrow head and the blurred rings of its flow dots.
+constexpr double kRingReach = 17 + 3 * 6 + 2;
+constexpr double kWireReach = kRingReach + 3;
+// The same for a wire without flow: half its width and the antialiased edge.
+constexpr double kStillWireReach = 3;
 // Pictures are decoded at twice their canvas size, so that they stay sharp when zoomed in.
 constexpr double kPictureScale = 2;
+// Below this zoom texts are too small to read: shadows and glyphs of the handles are left out, and a
+// card's words go into its picture with the rest.
 constexpr double kDetailZoom = 0.5;
+// A card's picture is kept for positions that differ by less than 1/64 of a pixel.
+constexpr int kSubpixels = 64;
+// A wire whose picture would be larger (in device pixels) is drawn each time instead.
+constexpr qint64 kMaxWirePixels = 512 * 512;
 
 QColor withAlpha(QRgb rgb, double opacity)
 {
@@ -172,7 +184,103 @@ void fillRounded(QPainter& painter, const QRectF& box, double radius, const QCol
     painter.drawRoundedRect(box, radius, radius);
 }
 
+// Where a picture of the canvas rectangle `outer` lands on the painter's device: whole pixels of the
+// device (the widget's place in its window left out: the painter adds it back to the picture as to
+// anything else) and the part of a pixel, in 1/kSubpixels, that the picture is drawn shifted by.
+struct Placement {
+    QPoint origin;
+    QPoint subpixel;
+    // Device pixels per canvas unit.
+    double scale = 1;
+    qreal ratio = 1;
+    QSize size;
+};
+
+Placement placementOf(const QPainter& painter, const QRectF& outer)
+{
+    Placement placed;
+    placed.ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QTransform toPixels =
+        painter.combinedTransform() * QTransform::fromScale(placed.ratio, placed.ratio);
+    const QPointF corner = toPixels.map(outer.topLeft());
+    placed.origin = QPoint(int(std::floor(corner.x())), int(std::floor(corner.y())));
+    placed.subpixel = QPoint(int(std::lround((corner.x() - placed.origin.x()) * kSubpixels)),
+                             int(std::lround((corner.y() - placed.origin.y()) * kSubpixels)));
+    if (placed.subpixel.x() == kSubpixels) {
+        placed.origin.rx() += 1;
+        placed.subpixel.setX(0);
+    }
+    if (placed.subpixel.y() == kSubpixels) {
+        placed.origin.ry() += 1;
+        placed.subpixel.setY(0);
+    }
+    placed.scale = toPixels.m11();
+    placed.size = QSize(int(std::ceil(outer.width() * placed.scale)) + 1,
+                        int(std::ceil(outer.height() * placed.scale)) + 1);
+    return placed;
+}
+
+// A transparent picture for that placement and a painter on it whose canvas units land where they
+// would on the device.
+QImage pictureFor(const Placement& placed)
+{
+    QImage picture(placed.size, QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(placed.ratio);
+    picture.fill(Qt::transparent);
+    return picture;
+}
+
+void beginOn(QPainter& into, QImage& picture, const Placement& placed, const QRectF& outer)
+{
+    into.begin(&picture);
+    into.setRenderHint(QPainter::Antialiasing, true);
+    into.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    const double zoom = placed.scale / placed.ratio;
+    into.setTransform(QTransform(
+        zoom, 0, 0, zoom, double(placed.subpixel.x()) / kSubpixels / placed.ratio - zoom * outer.left(),
+        double(placed.subpixel.y()) / kSubpixels / placed.ratio - zoom * outer.top()));
+}
+
+void drawPlaced(QPainter& painter, const Placement& placed, const QImage& picture)
+{
+    painter.save();
+    painter.resetTransform();
+    painter.drawImage(QPointF(placed.origin) / placed.ratio, picture);
+    painter.restore();
+}
+
 } // namespace
+
+// A still wire drawn once at the zoom, subpixel position and colour it is shown in, for its shape (the
+// distance between its ends); drawn again when any of that differs.
+struct WfCanvasPainter::WireImage {
+    double scale = 0;
+    QPoint subpixel;
+    QPointF span;
+    QRgb color = 0;
+    QImage image;
+    quint64 shownIn = 0;
+};
+
+// A card drawn once at the zoom and subpixel position it is shown at, with what it was drawn from: it
+// is drawn again when any of that differs.
+struct WfCanvasPainter::CardImage {
+    double scale = 0;
+    QPoint subpixel;
+    bool highlighted = false;
+    bool source = false;
+    bool running = false;
+    bool done = false;
+    bool error = false;
+    QVariantMap config;
+    const char* bytesData = nullptr;
+    qsizetype bytesSize = -1;
+    std::optional<QString> filePath;
+    QString subtitle;
+    QImage image;
+    // The last frame that had the card in view.
+    quint64 shownIn = 0;
+};
 
 struct WfCanvasPainter::CardLook {
     // What the picture was made from: the bytes' storage and size.
@@ -202,16 +310,56 @@ WfCanvasPainter::~WfCanvasPainter() = default;
 void WfCanvasPainter::forget(const QString& uid)
 {
     looks_.remove(uid);
+    images_.remove(uid);
 }
 
 void WfCanvasPainter::forgetAll()
 {
     looks_.clear();
+    images_.clear();
+    wireImages_.clear();
+}
+
+int WfCanvasPainter::cachedCards() const
+{
+    return int(images_.size());
+}
+
+int WfCanvasPainter::cachedWires() const
+{
+    return int(wireImages_.size());
 }
 
 QRectF WfCanvasPainter::visibleRect(QSizeF area, QPointF pan, double zoom)
 {
     return QRectF(-pan / zoom, area / zoom);
+}
+
+QRegion WfCanvasPainter::flagArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                                  const QString& uid)
+{
+    const auto node = graph.node(uid);
+    if (!node)
+        return {};
+    const QRect whole(QPoint(0, 0), area.toSize());
+    // A canvas rectangle in whole pixels of the area, a pixel more each way for antialiased edges.
+    auto inArea = [&](const QRectF& rect) {
+        const QRectF shown(fields.pan + rect.topLeft() * fields.zoom, rect.size() * fields.zoom);
+        return shown.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
+    };
+    const QRectF box(node->position, node->nodeSize());
+    QRegion region(inArea(box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach)));
+    for (const WfConnection& connection : graph.persistConns()) {
+        if (connection.to != uid)
+            continue;
+        const auto source = graph.node(connection.from);
+        if (!source)
+            continue;
+        const QRectF bounds =
+            WfWireGeometry::bounds(WfWireGeometry::outAnchor(*source), WfWireGeometry::inAnchor(*node));
+        region += inArea(bounds.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
+    }
+    return region;
 }
 
 QString WfCanvasPainter::zoomLabel(double zoom)
@@ -244,7 +392,14 @@ void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
 void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 {
     const WfCanvasFields& fields = *frame.fields;
-    painter.fillRect(QRectF(QPointF(0, 0), frame.area), QColor::fromRgba(0xFFF5F3EF));
+    const QRectF whole(QPointF(0, 0), frame.area);
+    const QRectF drawn = frame.dirty.isEmpty() ? whole : frame.dirty.intersected(whole);
+    painter.save();
+    // Also a gain in speed: wires under a pixel wide, as far out, are stroked on this thread only under
+    // a clip; without one Qt 6.4 hands their spans to its thread pool batch by batch, and the hand-offs
+    // of hundreds of small wires cost several times the drawing.
+    painter.setClipRect(drawn);
+    painter.fillRect(drawn, QColor::fromRgba(0xFFF5F3EF));
     painter.setRenderHint(QPainter::Antialiasing, false);
     paintGrid(painter, frame.area);
     painter.setRenderHint(QPainter::Antialiasing, true);
@@ -252,15 +407,36 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 
     // Far out, shadows and the glyphs of the ports and close buttons cover about a pixel: left out.
     detail_ = fields.zoom >= kDetailZoom;
+    ++frameCount_;
     painter.save();
     painter.translate(fields.pan);
     painter.scale(fields.zoom, fields.zoom);
     const QRectF visible = visibleRect(frame.area, fields.pan, fields.zoom);
-    paintWires(painter, frame, visible);
+    const QRectF toDraw((drawn.topLeft() - fields.pan) / fields.zoom, drawn.size() / fields.zoom);
+    paintWires(painter, frame, visible, toDraw);
     const QRectF reach = visible.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const QRectF reachToDraw = toDraw.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
     for (const auto& node : frame.graph->persistNodes()) {
-        if (QRectF(node->position, node->nodeSize()).intersects(reach))
+        const QRectF box(node->position, node->nodeSize());
+        if (!box.intersects(reach))
+            continue;
+        if (box.intersects(reachToDraw)) {
             paintCard(painter, *node, frame);
+        } else {
+            // In view but not drawn this time: its picture stays.
+            auto cached = images_.find(node->uid);
+            if (cached != images_.end())
+                (*cached)->shownIn = frameCount_;
+        }
+    }
+    // Only the pictures of cards and wires in view are kept.
+    for (auto it = images_.begin(); it != images_.end();)
+        it = (*it)->shownIn == frameCount_ ? std::next(it) : images_.erase(it);
+    for (auto it = wireImages_.begin(); it != wireImages_.end();) {
+        if ((*it)->shownIn == frameCount_)
+            ++it;
+        else
+            it = wireImages_.erase(it);
     }
     if (fields.marqueeStart && fields.marqueeEnd) {
         const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
@@ -273,9 +449,11 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     if (frame.graph->persistNodes().isEmpty())
         paintEmptyHint(painter, frame.area);
     paintZoomLabel(painter, frame.area, fields.zoom);
+    painter.restore();
 }
 
-void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible)
+void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QRectF& visible,
+                                 const QRectF& toDraw)
 {
     const WfState& graph = *frame.graph;
     // One lookup table per frame instead of a search of the node list for each end of each wire.
@@ -291,10 +469,26 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
             continue;
         const QPointF from = WfWireGeometry::outAnchor(*source);
         const QPointF to = WfWireGeometry::inAnchor(*target);
-        if (!WfWireGeometry::bounds(from, to).adjusted(-20, -20, 20, 20).intersects(visible))
+        const double reach = target->running ? kWireReach : kStillWireReach;
+        const QRectF outer = WfWireGeometry::bounds(from, to).adjusted(-reach, -reach, reach, reach);
+        if (!outer.intersects(visible))
             continue;
+        const WireKey key(connection.from, connection.to);
+        if (!outer.intersects(toDraw)) {
+            // In view but not drawn this time: its picture stays.
+            auto kept = wireImages_.find(key);
+            if (kept != wireImages_.end())
+                (*kept)->shownIn = frameCount_;
+            continue;
+        }
         const QColor color = wireColor(*source, *target);
-        const QPainterPath curve = WfWireGeometry::curve(from, to);
+        // Far out a wire is under a pixel wide: stroking it costs less than copying its picture.
+        if (detail_ && !target->running &&
+            paintWireImage(painter, key, from, to, withAlpha(color, 0.65), outer))
+            continue;
+        // Cut to the whole view, not to the part drawn: a part drawn again matches the rest exactly.
+        const QPainterPath curve = WfWireGeometry::curve(
+            from, to, visible.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
         painter.setBrush(Qt::NoBrush);
         if (!target->running) {
             const QColor paint = withAlpha(color, 0.65);
@@ -328,6 +522,41 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
     }
 }
 
+bool WfCanvasPainter::paintWireImage(QPainter& painter, const WireKey& key, QPointF from, QPointF to,
+                                     const QColor& paint, const QRectF& outer)
+{
+    const Placement placed = placementOf(painter, outer);
+    if (qint64(placed.size.width()) * placed.size.height() > kMaxWirePixels) {
+        wireImages_.remove(key);
+        return false;
+    }
+    auto found = wireImages_.find(key);
+    if (found == wireImages_.end())
+        found = wireImages_.insert(key, std::make_shared<WireImage>());
+    WireImage& wire = **found;
+    const QPointF span = to - from;
+    if (wire.image.isNull() || wire.scale != placed.scale || wire.subpixel != placed.subpixel ||
+        wire.span != span || wire.color != paint.rgba()) {
+        wire.scale = placed.scale;
+        wire.subpixel = placed.subpixel;
+        wire.span = span;
+        wire.color = paint.rgba();
+        wire.image = pictureFor(placed);
+        QPainter into;
+        beginOn(into, wire.image, placed, outer);
+        into.setBrush(Qt::NoBrush);
+        into.setPen(QPen(paint, 2.5, Qt::SolidLine, Qt::RoundCap));
+        into.drawPath(WfWireGeometry::curve(from, to));
+        into.setPen(Qt::NoPen);
+        into.setBrush(paint);
+        into.drawPolygon(WfWireGeometry::arrowHead(to));
+        into.end();
+    }
+    wire.shownIn = frameCount_;
+    drawPlaced(painter, placed, wire.image);
+    return true;
+}
+
 const QImage& WfCanvasPainter::ringSprite(const QColor& color)
 {
     auto found = rings_.find(color.rgba());
@@ -336,8 +565,7 @@ const QImage& WfCanvasPainter::ringSprite(const QColor& color)
     // Three rings of radius 9, 13 and 17, stroke 2, blurred with sigma 2, 4 and 6: drawn once per
     // colour as a radial profile, the blur folded into the profile's width.
     constexpr int kScale = 4;
-    constexpr double kReach = 17 + 3 * 6 + 2;
-    const int side = int(2 * kReach * kScale);
+    const int side = int(2 * kRingReach * kScale);
     QImage sprite(side, side, QImage::Format_ARGB32_Premultiplied);
     sprite.fill(Qt::transparent);
     const double centre = side / 2.0;
@@ -399,21 +627,25 @@ WfCanvasPainter::CardLook& WfCanvasPainter::lookOf(const WfNode& node)
     return **found;
 }
 
+void WfCanvasPainter::paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse)
+{
+    auto glow = pulseGlows_.find(node.blueprint.color.rgba());
+    if (glow == pulseGlows_.end()) {
+        glow = pulseGlows_.insert(
+            node.blueprint.color.rgba(),
+            std::make_shared<SoftShadow>(kCardRadius, 14, node.blueprint.color, QPointF(0, 0)));
+    }
+    painter.save();
+    painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
+    (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
+    painter.restore();
+}
+
 void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
-                                 bool source, double pulse, bool shadows)
+                                 bool source, bool shadows)
 {
     const bool note = WfCanvasController::isNote(node);
     if (node.running) {
-        auto glow = pulseGlows_.find(node.blueprint.color.rgba());
-        if (glow == pulseGlows_.end()) {
-            glow = pulseGlows_.insert(
-                node.blueprint.color.rgba(),
-                std::make_shared<SoftShadow>(kCardRadius, 14, node.blueprint.color, QPointF(0, 0)));
-        }
-        painter.save();
-        painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
-        (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
-        painter.restore();
         painter.setBrush(note ? QColor::fromRgba(kNoteFill) : QColor(Qt::white));
         painter.setPen(QPen(node.blueprint.color, 2));
         painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), kCardRadius, kCardRadius);
@@ -450,8 +682,71 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
     const QRectF box(node.position, node.nodeSize());
     const bool highlighted = fields.selectedUid == node.uid || fields.multiSelection.contains(node.uid);
     const bool source = fields.pendingFrom == node.uid;
+    // The glow changes every frame of a run: never part of a card's picture.
+    if (node.running)
+        paintPulse(painter, node, box, frame.pulse);
+    paintCardImage(painter, node, box, highlighted, source);
+    // Readable words are drawn straight onto the canvas, never from a picture, so that they are
+    // rendered as any other text of the window (subpixel antialiasing where the system uses it). They
+    // lie on the card's own fill, clear of its handles and close button.
+    if (detail_) {
+        shapes_ = false;
+        paintCardContent(painter, node, box, highlighted, source);
+        shapes_ = true;
+    }
+}
+
+void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box,
+                                     bool highlighted, bool source)
+{
+    // The card with all that sticks out of it.
+    const QRectF outer = box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const Placement placed = placementOf(painter, outer);
+    const QString subtitle = WfCardText::subtitle(node);
+    auto found = images_.find(node.uid);
+    if (found == images_.end())
+        found = images_.insert(node.uid, std::make_shared<CardImage>());
+    CardImage& card = **found;
+    const char* bytesData = node.outputBytes ? node.outputBytes->constData() : nullptr;
+    const qsizetype bytesSize = node.outputBytes ? node.outputBytes->size() : -1;
+    const bool stale = card.image.isNull() || card.scale != placed.scale ||
+                       card.subpixel != placed.subpixel || card.highlighted != highlighted ||
+                       card.source != source || card.running != node.running || card.done != node.done ||
+                       card.error != node.error || card.config != node.config ||
+                       card.bytesData != bytesData || card.bytesSize != bytesSize ||
+                       card.filePath != node.filePath || card.subtitle != subtitle;
+    if (stale) {
+        card.scale = placed.scale;
+        card.subpixel = placed.subpixel;
+        card.highlighted = highlighted;
+        card.source = source;
+        card.running = node.running;
+        card.done = node.done;
+        card.error = node.error;
+        card.config = node.config;
+        card.bytesData = bytesData;
+        card.bytesSize = bytesSize;
+        card.filePath = node.filePath;
+        card.subtitle = subtitle;
+        card.image = pictureFor(placed);
+        QPainter into;
+        beginOn(into, card.image, placed, outer);
+        // Far out the words go into the picture as well.
+        words_ = !detail_;
+        paintCardContent(into, node, box, highlighted, source);
+        words_ = true;
+        into.end();
+    }
+    card.shownIn = frameCount_;
+    drawPlaced(painter, placed, card.image);
+}
+
+void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box,
+                                       bool highlighted, bool source)
+{
     const bool shadows = detail_;
-    paintFrame(painter, node, box, highlighted, source, frame.pulse, shadows);
+    if (shapes_)
+        paintFrame(painter, node, box, highlighted, source, shadows);
 
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))
@@ -465,39 +760,55 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
         paintPorts(painter, node, box, source);
     // Close button, 8 beyond the top-right corner.
     const QRectF close(box.right() - 12, box.top() - 8, 20, 20);
-    if (shadows)
-        closeShadow_.paint(painter, close);
-    painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
-    painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+    if (shapes_) {
+        if (shadows)
+            closeShadow_.paint(painter, close);
+        painter.setBrush(Qt::white);
+        painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
+        painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+    }
     if (detail_)
-        drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
-                  QColor::fromRgba(kErrorColor));
+        glyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+              QColor::fromRgba(kErrorColor));
+}
+
+void WfCanvasPainter::glyph(QPainter& painter, const QString& iconName, const QRectF& area,
+                            const QColor& color)
+{
+    if (words_)
+        drawGlyph(painter, iconName, area, color);
+}
+
+void WfCanvasPainter::words(QPainter& painter, QPointF at, const QStaticText& text)
+{
+    if (words_)
+        painter.drawStaticText(at, text);
 }
 
 void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
 {
     const double middle = box.top() + box.height() / 2;
     const QRectF input(box.left() - 8, middle - 8, 16, 16);
-    painter.setBrush(node.blueprint.color);
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawEllipse(input.adjusted(1, 1, -1, -1));
-    if (detail_)
-        drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
-                  Qt::white);
-
     const QRectF output(box.right() - 8, middle - 8, 16, 16);
-    if (source) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kGold, 0.25));
-        painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
+    if (shapes_) {
+        painter.setBrush(node.blueprint.color);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(input.adjusted(1, 1, -1, -1));
+        if (source) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(withAlpha(kGold, 0.25));
+            painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
+        }
+        painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
+        painter.setPen(QPen(Qt::white, 2));
+        painter.drawEllipse(output.adjusted(1, 1, -1, -1));
     }
-    painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
-    painter.setPen(QPen(Qt::white, 2));
-    painter.drawEllipse(output.adjusted(1, 1, -1, -1));
-    if (detail_)
-        drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
-                  Qt::white);
+    if (detail_) {
+        glyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+        glyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
+              Qt::white);
+    }
 }
 
 void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look,
@@ -521,28 +832,32 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
             look.pictureFailed = look.picture.isNull();
         }
         if (nonImage || look.pictureFailed) {
-            fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
+            if (shapes_)
+                fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
             const QString icon =
                 nonImage ? (video ? QStringLiteral("videocam") : QStringLiteral("insert_drive_file"))
                          : QStringLiteral("broken_image");
-            drawGlyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
-                      nonImage ? color : QColor::fromRgba(kGreyText));
-        } else {
+            glyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
+                  nonImage ? color : QColor::fromRgba(kGreyText));
+        } else if (shapes_) {
             painter.drawImage(thumb, look.picture);
         }
     } else {
-        fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+        if (shapes_)
+            fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
         const QRectF glyphBox(thumb.center() - QPointF(9, 9), QSizeF(18, 18));
         if (node.running) {
-            painter.setBrush(Qt::NoBrush);
-            painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-            painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
+            if (shapes_) {
+                painter.setBrush(Qt::NoBrush);
+                painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
+                painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
+            }
         } else if (node.done) {
-            drawGlyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
+            glyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
         } else if (node.error) {
-            drawGlyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
+            glyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
         } else {
-            drawGlyph(painter, node.blueprint.icon, glyphBox, color);
+            glyph(painter, node.blueprint.icon, glyphBox, color);
         }
     }
 
@@ -564,19 +879,20 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     double y = thumb.center().y() - (nameHeight + 2 + subtitleHeight) / 2;
     painter.setFont(textFont(11, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    painter.drawStaticText(QPointF(textLeft, y), look.name);
+    words(painter, QPointF(textLeft, y), look.name);
     y += nameHeight + 2;
     painter.setFont(textFont(9, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
     for (const QStaticText& line : look.subtitle) {
-        painter.drawStaticText(QPointF(textLeft, y), line);
+        words(painter, QPointF(textLeft, y), line);
         y += 12;
     }
 
     if (!prompt.isEmpty()) {
         const QRectF promptBox(box.left() + 11, thumb.bottom() + 6, box.width() - 22,
                                box.bottom() - 11 - thumb.bottom() - 6);
-        fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
+        if (shapes_)
+            fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
         if (look.extraFor != prompt) {
             look.extraFor = prompt;
             look.extra = linesOf(prompt, textFont(9, QFont::Normal, true), promptBox.width() - 12, 4);
@@ -585,7 +901,7 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
         painter.setPen(QColor::fromRgba(kGreyText));
         double line = promptBox.top() + 6;
         for (const QStaticText& text : look.extra) {
-            painter.drawStaticText(QPointF(promptBox.left() + 6, line), text);
+            words(painter, QPointF(promptBox.left() + 6, line), text);
             line += 11.7;
         }
     }
@@ -596,8 +912,9 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
 {
     const QColor color = node.blueprint.color;
     const QRectF tile(box.left() + 10, box.top() + 8, 22, 22);
-    fillRounded(painter, tile, 6, withAlpha(color, 0.1));
-    drawGlyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
+    if (shapes_)
+        fillRounded(painter, tile, 6, withAlpha(color, 0.1));
+    glyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
     const double nameLeft = tile.right() + 6;
     if (look.nameFor != node.blueprint.name) {
         look.nameFor = node.blueprint.name;
@@ -608,7 +925,7 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    painter.drawStaticText(QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
+    words(painter, QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
 
     const double captionHeight = 11;
     const QRectF preview(box.left() + 8, box.top() + 34, box.width() - 16,
@@ -622,15 +939,15 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
         look.pictureFailed = look.picture.isNull();
     }
     if (nonImage || look.pictureFailed) {
-        fillRounded(painter, preview, 8, withAlpha(color, 0.1));
+        if (shapes_)
+            fillRounded(painter, preview, 8, withAlpha(color, 0.1));
         if (nonImage)
-            drawGlyph(painter, QStringLiteral("insert_drive_file"),
-                      QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
+            glyph(painter, QStringLiteral("insert_drive_file"),
+                  QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
         else
-            drawGlyph(painter, QStringLiteral("broken_image"),
-                      QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)),
-                      QColor::fromRgba(kGreyText));
-    } else {
+            glyph(painter, QStringLiteral("broken_image"),
+                  QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)), QColor::fromRgba(kGreyText));
+    } else if (shapes_) {
         painter.drawImage(preview, look.picture);
     }
 
@@ -643,20 +960,20 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(8, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
-    painter.drawStaticText(QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
+    words(painter, QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
 }
 
 void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box)
 {
-    drawGlyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
-              QColor::fromRgba(0xFFFFA726));
+    glyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
+          QColor::fromRgba(0xFFFFA726));
     if (look.nameFor != QLatin1String("Ghi Chú")) {
         look.nameFor = QStringLiteral("Ghi Chú");
         look.name = staticText(look.nameFor, textFont(10, QFont::Bold));
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(0xFFE65100));
-    painter.drawStaticText(QPointF(box.left() + 28, box.top() + 10), look.name);
+    words(painter, QPointF(box.left() + 28, box.top() + 10), look.name);
 
     const QVariant value = node.config.value(QStringLiteral("note"));
     const QString text = value.isNull() ? QStringLiteral("Nhập ghi chú...") : value.toString();
@@ -665,8 +982,10 @@ void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardL
         look.extraFor = text;
         look.extra = linesOf(text, textFont(10, QFont::Normal), area.width(), int(area.height() / 14) + 1);
     }
+    if (!words_)
+        return;
     painter.save();
-    painter.setClipRect(area);
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.setFont(textFont(10, QFont::Normal));
     painter.setPen(QColor::fromRgba(kDarkText));
     double y = area.top();

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QHash>
 #include <QImage>
+#include <QPair>
 #include <QPointF>
 #include <QRectF>
+#include <QRegion>
 #include <QSizeF>
 #include <QStaticText>
 #include <QString>
@@ -24,9 +26,14 @@ struct WfCanvasFields;
 // Draws the workflow canvas into a painter whose origin is the canvas area's top-left corner: the
 // screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their
 // ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
-// part is drawn (a wire by the bounds of its curve). A card's picture is decoded once for each node
-// and bytes, at the size it is shown, and its texts are laid out once for each wording; forget() drops
-// what a node left. It changes nothing of what it draws. UI thread only.
+// part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given. A
+// card's picture is decoded once for each node and bytes, at the size it is shown, and its texts are
+// laid out once for each wording. Each card in view is kept drawn in a picture of its own until the
+// card, its state or the zoom changes, so that a frame copies pictures instead of drawing every frame,
+// handle and shadow anew; its words are drawn on top, except far out where they are too small to read
+// and go into the picture too. Close enough for a wire to be wider than a pixel, each still wire in
+// view is kept the same way until its shape, colour or the zoom changes. forget() drops what a node
+// left. It changes nothing of what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -35,6 +42,8 @@ public:
         const WfCanvasFields* fields = nullptr;
         // Opacity of a running card's glow, 0.1..0.5.
         double pulse = 0.3;
+        // The part of the area to draw again (the rest is left as it is); empty for the whole area.
+        QRectF dirty;
     };
 
     WfCanvasPainter();
@@ -43,6 +52,9 @@ public:
     void paint(QPainter& painter, const Frame& frame);
     void forget(const QString& uid);
     void forgetAll();
+    // How many cards and wires are kept as pictures: of those in view at the last frame.
+    int cachedCards() const;
+    int cachedWires() const;
 
     static void paintGrid(QPainter& painter, QSizeF area);
     // The colour of a wire into `target`: done, failed, running, else the source type's colour.
@@ -50,15 +62,36 @@ public:
     static QString zoomLabel(double zoom);
     // The part of the canvas (in canvas units) that an area of that size shows.
     static QRectF visibleRect(QSizeF area, QPointF pan, double zoom);
+    // The part of an area of that size (in its pixels) that shows the run state of the node with that
+    // uid: its card with all that sticks out of it, and the wires into it, whose colour follows the
+    // node's state. Empty when the graph holds no such node.
+    static QRegion flagArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                            const QString& uid);
 
 private:
     struct CardLook;
+    struct CardImage;
+    struct WireImage;
+    // A wire's ends: the uids of its source and target.
+    using WireKey = QPair<QString, QString>;
 
-    void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible);
+    // Wires reaching into `toDraw`, each cut to what `visible` can show.
+    void paintWires(QPainter& painter, const Frame& frame, const QRectF& visible, const QRectF& toDraw);
     void paintFlow(QPainter& painter, QPointF from, QPointF to, const QColor& color, double phase);
+    // A still wire from its kept picture; false when it is too large for one (the caller draws it).
+    bool paintWireImage(QPainter& painter, const WireKey& key, QPointF from, QPointF to, const QColor& paint,
+                        const QRectF& outer);
     void paintCard(QPainter& painter, const WfNode& node, const Frame& frame);
+    void paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                        bool source);
+    void paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                          bool source);
+    void paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse);
+    // Icons and texts of a card, drawn only while words_ is set.
+    void glyph(QPainter& painter, const QString& iconName, const QRectF& area, const QColor& color);
+    void words(QPainter& painter, QPointF at, const QStaticText& text);
     void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
-                    double pulse, bool shadows);
+                    bool shadows);
     void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
@@ -69,7 +102,13 @@ private:
     const QImage& ringSprite(const QColor& color);
 
     QHash<QString, std::shared_ptr<CardLook>> looks_;
+    QHash<QString, std::shared_ptr<CardImage>> images_;
+    QHash<WireKey, std::shared_ptr<WireImage>> wireImages_;
     bool detail_ = true;
+    // Which parts of a card the body painters draw: its shapes and pictures, its icons and texts.
+    bool shapes_ = true;
+    bool words_ = true;
+    quint64 frameCount_ = 0;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;

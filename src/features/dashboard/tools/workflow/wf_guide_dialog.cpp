@@ -23,6 +23,8 @@ namespace {
 
 constexpr int kMaxWidth = 700;
 constexpr int kWindowMargin = 40;
+// Pixel size of the explaining lines.
+constexpr double kLineSize = 12.5;
 
 QString text(const char8_t* utf8)
 {
@@ -198,7 +200,11 @@ QWidget* sectionCard(const WfGuideDialog::GuideSection& entry, QWidget* parent)
             label->setPalette(palette);
         } else {
             label->setObjectName(QStringLiteral("wfGuideLine"));
-            TextStyles::apply(label, 13, QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+            TextStyles::apply(label, int(kLineSize), QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+            // Pixel sizes are whole: the half pixel goes in as points at the label's resolution.
+            QFont font = label->font();
+            font.setPointSizeF(kLineSize * 72.0 / label->logicalDpiY());
+            label->setFont(font);
         }
         label->setText(line);
         content->addWidget(label);

@@ -28,6 +28,11 @@ public:
     // |dx| clamped to 40..180.
     static double controlOffset(QPointF from, QPointF to);
     static QPainterPath curve(QPointF from, QPointF to);
+    // The part of the curve that can be seen in `shown`: the whole curve, or, for one reaching far
+    // beyond it, the piece from the last point before it first comes near to the first point after it
+    // last leaves, both ends far enough outside that their caps never show. Stroking a long wire costs
+    // by its whole length, wherever it lies.
+    static QPainterPath curve(QPointF from, QPointF to, const QRectF& shown);
     // Bounds of the curve and its arrow head (the control points included), for culling.
     static QRectF bounds(QPointF from, QPointF to);
     static QPolygonF arrowHead(QPointF to);

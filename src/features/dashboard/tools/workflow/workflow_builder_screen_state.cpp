@@ -102,8 +102,8 @@ void WorkflowBuilderScreenState::followEngine()
     });
     connect(&engine_, &WfRunEngine::runningChanged, this, [this] { sync(); });
     connect(&engine_, &WfRunEngine::progressChanged, this, [this] { sync(); });
-    connect(&engine_, &WfRunEngine::nodeFlagsChanged, this, [this] {
-        canvas_->update();
+    connect(&engine_, &WfRunEngine::nodeFlagsChanged, this, [this](const QString& uid) {
+        canvas_->repaintNodeFlags(uid);
         panel_->sync();
     });
     connect(&engine_, &WfRunEngine::flowAnimationStarted, this, [this] { startFlow(); });
