@@ -665,13 +665,13 @@ TEST_F(WfPropertyPanelTest, TheInlinePlayerIsKeptAcrossSyncsAndMadeAnewForNewByt
     for (int i = 0; i < 10; ++i) {
         video->outputBytes = QByteArray("first video bytes");
         graph().notifyNodeChanged();
-        emit WfRunEngine::instance().nodeFlagsChanged();
+        emit WfRunEngine::instance().nodeFlagsChanged(video->uid);
     }
     EXPECT_EQ(panel()->preview()->player(), player);
 
     video->outputBytes = QByteArray("second video bytes");
     video->done = true;
-    emit WfRunEngine::instance().nodeFlagsChanged();
+    emit WfRunEngine::instance().nodeFlagsChanged(video->uid);
     ASSERT_NE(panel()->preview()->player(), nullptr);
     EXPECT_EQ(panel()->preview()->player()->videoBytes(), QByteArray("second video bytes"));
     EXPECT_EQ(panel()->findChildren<WfInlinePlayer*>().size(), 1);
