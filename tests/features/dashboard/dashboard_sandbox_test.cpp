@@ -23,6 +23,7 @@
 #include "features/dashboard/top_bar.h"
 #include "features/settings/settings_fixture.h"
 #include "platform/document_client.h"
+#include "platform/http_client.h"
 #include "shell/velantis_app.h"
 #include "support/sandbox_fixture.h"
 #include "support/sandbox_session.h"
@@ -100,6 +101,10 @@ TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelR
     QTest::qWait(20);
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(window.findChild<NotificationPanel*>(), nullptr);
+    // The start-up's account transaction can meet the writes above and wait one turn for its retry:
+    // let it end with the test, not leak at exit.
+    QTest::qWait(100);
+    EXPECT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, 5000));
 }
 
 TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
