@@ -11,6 +11,7 @@
 #include <QVideoSink>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #if defined(__GLIBC__)
@@ -134,6 +135,13 @@ struct QtMediaEngine::Link {
     Qt::AspectRatioMode frameMode = Qt::KeepAspectRatio;
     QImage picture;
     bool picturePosted = false;
+    // The pictures made last, on the media thread only: one that nothing else holds any more (the
+    // listener has moved on from it) is written again instead of a new one allocated.
+    std::array<QImage, 3> made;
+    size_t next = 0;
+    // The newest position not yet taken: reported with the pictures, not on its own.
+    qint64 position = 0;
+    bool positionPosted = false;
 
     // On the media thread: the frame into a picture at the size wanted, for the engine to take with
     // the other players' pictures.
@@ -148,9 +156,18 @@ struct QtMediaEngine::Link {
             size = frameSize;
             mode = frameMode;
         }
-        QImage scaled = FrameScaler::scale(shown, size, mode);
+        // Held only here, a picture is free: `picture` and whoever took it hold references too.
+        QImage* slot = &made[next];
+        for (QImage& candidate : made)
+            if (candidate.isDetached()) {
+                slot = &candidate;
+                break;
+            }
+        QImage scaled = FrameScaler::scale(shown, size, mode, std::exchange(*slot, {}));
         if (scaled.isNull())
             return;
+        *slot = scaled;
+        next = (next + 1) % made.size();
         const QMutexLocker lock(&mutex);
         if (!engine)
             return;
@@ -253,8 +270,24 @@ private:
             QMetaObject::invokeMethod(
                 engine, [engine] { engine->takeFrame(); }, Qt::QueuedConnection);
         });
+        // Each playing player reports its position ten times a second: a dozen of them would wake the
+        // UI thread more often than their frames do. The newest goes with the next pictures.
         connect(player_, &QMediaPlayer::positionChanged, this, [link](qint64 position) {
-            link->post([link, position] { link->engine->listener_->positionChanged(position); });
+            const QMutexLocker lock(&link->mutex);
+            if (!link->engine)
+                return;
+            link->position = position;
+            if (std::exchange(link->positionPosted, true))
+                return;
+            PictureDelivery::instance().post([link] {
+                QtMediaEngine* receiver = nullptr;
+                {
+                    const QMutexLocker held(&link->mutex);
+                    receiver = link->engine;
+                }
+                if (receiver)
+                    receiver->takePosition();
+            });
         });
         connect(player_, &QMediaPlayer::durationChanged, this, [link](qint64 duration) {
             link->post([link, duration] { link->engine->listener_->durationChanged(duration); });
@@ -367,6 +400,17 @@ void QtMediaEngine::takePicture()
     }
     if (!picture.isNull())
         listener_->frameChanged(picture);
+}
+
+void QtMediaEngine::takePosition()
+{
+    qint64 position = 0;
+    {
+        const QMutexLocker lock(&link_->mutex);
+        position = link_->position;
+        link_->positionPosted = false;
+    }
+    listener_->positionChanged(position);
 }
 
 void QtMediaEngine::setFrameSize(const QSize& size, Qt::AspectRatioMode mode)
