@@ -38,10 +38,6 @@ public:
 
     static constexpr int kInfoHeight = 64;
 
-    // The look of the cards' buttons, for the widget that holds the cards: one style sheet parsed
-    // once, not one per button of every card.
-    static QString styleSheet();
-
     // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
     static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);
     // clothing_vi, else "Video #" and the first eight characters of the id.
@@ -96,7 +92,10 @@ private:
 
     MediaPlayer* player_ = nullptr;
     MediaPlayerView* videoController_ = nullptr;
+    // Made for the preview's size, corners cut; null while there is none.
     QImage thumbnail_;
+    // The size, in device pixels, of the thumbnail asked for last.
+    QSize thumbnailSize_;
     Overlay* overlay_;
     ElidedLabel* title_;
     QToolButton* sound_;
