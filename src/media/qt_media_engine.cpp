@@ -54,8 +54,16 @@ class MediaThread final {
 public:
     static MediaThread& instance()
     {
-        static MediaThread* const made = new MediaThread;
+        MediaThread*& made = existing();
+        if (!made)
+            made = new MediaThread;
         return *made;
+    }
+    // Null until the first engine made it.
+    static MediaThread*& existing()
+    {
+        static MediaThread* made = nullptr;
+        return made;
     }
 
     QThread* thread() const { return thread_; }
@@ -64,22 +72,35 @@ public:
     {
         const QMutexLocker lock(&mutex_);
         workers_.insert(worker);
+        // Players are made again: the screen that gave its memory back is in use again.
+        trimWanted_ = false;
     }
     // On the media thread, as the worker is torn down.
     void remove(QObject* worker)
     {
-        bool last = false;
+        bool trim = false;
         {
             const QMutexLocker lock(&mutex_);
             workers_.remove(worker);
-            last = workers_.isEmpty();
+            trim = workers_.isEmpty() && std::exchange(trimWanted_, false);
         }
-#if defined(__GLIBC__)
-        // A player's pipeline runs a dozen threads, whose allocations the C library keeps in arenas
-        // of their own after they end: once the last player has gone, what they freed goes back.
-        if (last)
-            malloc_trim(0);
-#endif
+        if (trim)
+            trimNow();
+    }
+
+    // Any thread: once no player is left (now, or when the last one goes), what the players freed
+    // goes back to the system.
+    void releaseMemoryWhenIdle()
+    {
+        {
+            const QMutexLocker lock(&mutex_);
+            if (!workers_.isEmpty()) {
+                trimWanted_ = true;
+                return;
+            }
+        }
+        QMetaObject::invokeMethod(
+            keeper_, [] { trimNow(); }, Qt::QueuedConnection);
     }
 
     // What tears a worker down at the close, on the media thread (the worker is gone after).
@@ -112,10 +133,23 @@ private:
         thread_->wait();
     }
 
+    // A player's pipeline runs a dozen threads, whose allocations the C library keeps after they
+    // end. Giving them back holds the allocator's locks while it runs (tens of milliseconds, far more
+    // on a busy machine), and the UI thread waits for them at its next allocation: it is done only
+    // when the screen that played them asks, not whenever the last player goes (a list scrolled
+    // quickly lets all of its players go while it moves).
+    static void trimNow()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
     QThread* thread_;
     QObject* keeper_;
     QMutex mutex_;
     QSet<QObject*> workers_;
+    bool trimWanted_ = false;
 };
 
 } // namespace
@@ -313,6 +347,12 @@ private:
     QVideoSink* video_ = nullptr;
     QAudioOutput* audio_ = nullptr;
 };
+
+void QtMediaEngine::releaseMemoryWhenIdle()
+{
+    if (MediaThread* media = MediaThread::existing())
+        media->releaseMemoryWhenIdle();
+}
 
 QtMediaEngine::QtMediaEngine(Listener* listener)
     : listener_(listener), link_(std::make_shared<Link>()), worker_(new Worker(link_))

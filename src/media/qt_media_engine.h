@@ -26,6 +26,9 @@ public:
     explicit QtMediaEngine(Listener* listener);
     ~QtMediaEngine() override;
 
+    // MediaEngine::releaseMemoryWhenIdle(); nothing before the first engine.
+    static void releaseMemoryWhenIdle();
+
     void setSource(const QUrl& source) override;
     void play() override;
     void pause() override;

@@ -119,6 +119,11 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     reload();
 }
 
+VideoHistoryPanel::~VideoHistoryPanel()
+{
+    MediaEngine::releaseMemoryWhenIdle();
+}
+
 QCoro::Task<void> VideoHistoryPanel::reload()
 {
     const QPointer<VideoHistoryPanel> self(this);

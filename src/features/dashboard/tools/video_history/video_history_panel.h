@@ -26,6 +26,8 @@ public:
     enum class Phase { Loading, Failed, Loaded };
 
     explicit VideoHistoryPanel(std::function<void()> onCreateVideo, QWidget* parent = nullptr);
+    // Leaving the tab gives back what its players took (MediaEngine::releaseMemoryWhenIdle).
+    ~VideoHistoryPanel() override;
 
     // Lists the library again and shows it; the grid makes its cards anew.
     QCoro::Task<void> reload();
