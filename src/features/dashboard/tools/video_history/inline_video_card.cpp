@@ -193,9 +193,9 @@ void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const 
 } // namespace
 
 // What lies over the picture: the veil and play badge while paused, the pills and the title's band.
-// The pills and the band lie over the playing video and are painted again with each of its frames:
-// they are drawn once for the card's width and copied after; the clear middle is not painted at all.
-// Mouse events pass through to the card.
+// It is painted again with each frame of the playing video and as the list scrolls: each part is
+// drawn once (the veil and the band for every card of a size, the pills for this card) and copied
+// after. Mouse events pass through to the card.
 class InlineVideoCard::Overlay final : public QWidget {
 public:
     // The title's shaded band at the foot and the row of pills at the top.
@@ -211,18 +211,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        if (!card_->isPlaying) {
-            painter.setRenderHint(QPainter::Antialiasing);
-            painter.fillPath(roundedTop(rect(), kRadius), QColor(0, 0, 0, 51));
-            const QRectF badge(QRectF(rect()).center() - QPointF(24, 24), QSizeF(48, 48));
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor(0, 0, 0, 110));
-            painter.drawEllipse(badge);
-            // Drawn once for all cards (IconFont::icon), not laid out as text on each.
-            IconFont::icon(IconFont::kPlayArrow, Qt::white, 28)
-                .paint(&painter, badge.adjusted(10, 10, -10, -10).toRect());
-        }
         const qreal ratio = devicePixelRatioF();
+        if (!card_->isPlaying)
+            painter.drawImage(QPointF(0, 0), veil(size(), ratio));
         painter.drawImage(QPointF(0, height() - kBand), band(width(), ratio));
         if (pills_.isNull() || pills_.size() != QSize(width(), kPillsHeight) * ratio ||
             pills_.devicePixelRatio() != ratio)
@@ -231,6 +222,24 @@ protected:
     }
 
 private:
+    // The veil and play badge of a paused card, alike on every card of a size.
+    static QImage veil(const QSize& size, qreal ratio)
+    {
+        static QImage made;
+        if (made.isNull() || made.size() != size * ratio || made.devicePixelRatio() != ratio) {
+            made = layerImage(size, ratio);
+            QPainter painter(&made);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(roundedTop(QRectF(QPointF(), size), kRadius), QColor(0, 0, 0, 51));
+            const QRectF badge(QRectF(QPointF(), size).center() - QPointF(24, 24), QSizeF(48, 48));
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(0, 0, 0, 110));
+            painter.drawEllipse(badge);
+            IconFont::paint(painter, IconFont::kPlayArrow, badge.adjusted(10, 10, -10, -10), Qt::white);
+        }
+        return made;
+    }
+
     // The shade under the title, alike on every card of a width.
     static QImage band(int width, qreal ratio)
     {
