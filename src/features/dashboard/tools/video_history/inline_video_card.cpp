@@ -13,6 +13,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
+#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -168,12 +169,13 @@ private:
 };
 
 // Two threads for the cards' thumbnails: a screenful of cards decoding at once on threads of their
-// own would take every core from the UI thread.
+// own would take every core from the UI thread. Below its priority, on a busy machine too.
 QThreadPool& thumbnailDecoders()
 {
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(2);
+        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
