@@ -223,7 +223,7 @@ protected:
         painter.drawImage(QPointF(0, 0), pills_);
     }
 
-private:
+public:
     // The veil and play badge of a paused card, alike on every card of a size.
     static QImage veil(const QSize& size, qreal ratio)
     {
@@ -257,6 +257,7 @@ private:
         return made;
     }
 
+private:
     QImage drawPills(qreal ratio) const
     {
         QImage made = layerImage(QSize(width(), kPillsHeight), ratio);
@@ -361,6 +362,29 @@ void InlineVideoCard::startWhenDue()
 InlineVideoCard::~InlineVideoCard()
 {
     releasePlayer();
+}
+
+void InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio)
+{
+    const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
+    if (preview.isEmpty())
+        return;
+    Overlay::veil(preview, ratio);
+    Overlay::band(preview.width(), ratio);
+    // The faces of the card's texts, their digits and letters put in the glyph caches.
+    QImage scratch = layerImage(QSize(160, 24), ratio);
+    QPainter painter(&scratch);
+    const struct {
+        int pixelSize;
+        QFont::Weight weight;
+    } faces[] = {{11, QFont::DemiBold}, {13, QFont::DemiBold}, {12, QFont::Medium}, {11, QFont::Normal}};
+    for (const auto& [pixelSize, weight] : faces) {
+        QFont face = QApplication::font();
+        face.setPixelSize(pixelSize);
+        face.setWeight(weight);
+        painter.setFont(face);
+        painter.drawText(QPointF(0, 16), QStringLiteral("#0123456789 MB. phút giờ ngày trước Mẫu"));
+    }
 }
 
 QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)

@@ -38,6 +38,10 @@ public:
 
     static constexpr int kInfoHeight = 64;
 
+    // Draws what every card of `cardSize` shares (the veil, the title's band, the text faces) ahead of
+    // the first card, so that the first cards to show do not pay for it in the turn that paints them.
+    static void prepareLooks(const QSize& cardSize, qreal ratio);
+
     // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
     static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);
     // clothing_vi, else "Video #" and the first eight characters of the id.

@@ -87,8 +87,8 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     grid_->setShape(4, 16, 0.62);
     grid_->setExtraRows(1);
     // A card is a dozen widgets: a screenful made in one turn would hold the window for several frames.
-    // The cards made in a turn are painted in it too, their first paint costing about as much again.
-    grid_->setBuildBudget(3);
+    // The cards made in a turn are painted in it too, their first paint costing twice as much again.
+    grid_->setBuildBudget(2);
     grid_->setFactory([this](int index, QWidget* host) -> QWidget* {
         if (index >= entries_.size())
             return nullptr;
@@ -165,6 +165,8 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     }
     body_->setCurrentWidget(entries_.isEmpty() ? empty_ : static_cast<QWidget*>(grid_));
     showPhase(Phase::Loaded);
+    if (!entries_.isEmpty())
+        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF());
     grid_->reset(int(entries_.size()));
     emit listed();
 }
