@@ -2,7 +2,8 @@
 // page per frame, while every gap between two turns of the UI thread's event loop is measured. Prints
 // the longest gap (the longest stall of the window) with the UI thread's own processor time in it,
 // and the time to the first shown listing; the tab's first opening in the process is reported apart
-// and counted in the goal line. Then five more passes over the grid (back to the top, down to the
+// and counted in the goal line; the tab opens in the dashboard's window, the sidebar drawn beside it.
+// Then five more passes over the grid (back to the top, down to the
 // end), with the process's resident memory after each pass (goal: passes 2 to 6 add less than 10 MB).
 // Offscreen; the images are small JPEG files in a temporary documents folder. GALLERY_BENCH_TRACE=1 lists
 // every gap over 16 ms.
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QScrollBar>
 #include <QStackedWidget>
@@ -25,8 +27,11 @@
 #include "process_status.h"
 #include "stall_meter.h"
 
+#include "core/account/credit_service.h"
 #include "core/library/image_gallery_service.h"
 #include "core/theme/app_theme.h"
+#include "features/dashboard/nav_items.h"
+#include "features/dashboard/sidebar.h"
 #include "features/dashboard/tools/ai_images/ai_images_panel.h"
 #include "features/dashboard/tools/ai_images/gallery_grid.h"
 #include "platform/paths.h"
@@ -77,16 +82,26 @@ int main(int argc, char** argv)
         }
     }
 
+    // The dashboard's window as the tab finds it: the sidebar drawn beside the content area the tab
+    // fills.
     QWidget window;
     window.resize(1280, 800);
-    auto* layout = new QVBoxLayout(&window);
+    auto* shell = new QHBoxLayout(&window);
+    shell->setContentsMargins(0, 0, 0, 0);
+    shell->setSpacing(0);
+    auto* sidebar = new velantis::Sidebar(&window);
+    sidebar->setItems(velantis::NavItems::build(std::nullopt, velantis::CreditService::instance()), 2);
+    shell->addWidget(sidebar);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    shell->addLayout(layout, 1);
     window.show();
     pump(200);
 
     velantis::bench::StallMeter meter;
-    // The tab opened until its grid shows. The first time in the process this also loads the text
-    // faces it draws; it is reported apart, and the tab is opened again for the measured run (as
-    // when the user comes back to it, or after other screens drew the same faces).
+    // The tab opened until its grid shows. The first time in the process this also draws its own text
+    // faces for the first time; it is reported apart and counted in the goal line, and the tab is
+    // opened again for the measured run (as when the user comes back to it).
     QElapsedTimer opening;
     const auto open = [&] {
         meter.setMark(-1);

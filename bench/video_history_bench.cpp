@@ -1,8 +1,9 @@
 // The video history over stored videos (each with metadata and a full-size thumbnail), default 1 000:
-//  - the longest stall of the UI thread while the library is listed (the first listing of the process,
-//    which also loads the text faces and the media library, and a second one) and while the grid is
-//    scrolled row by row to its end with the cards near the view playing; the goal line counts them
-//    all: no stall over 16 ms;
+//  - the longest stall of the UI thread while the library is listed (the tab's first opening in the
+//    process, which also starts the media library and draws the tab's own faces for the first time,
+//    and a second one) and while the grid is scrolled row by row to its end with the cards near the
+//    view playing; the goal line counts them all: no stall over 16 ms. The tab opens inside the
+//    dashboard's window as it finds it: the theme applied and the sidebar drawn beside the content;
 //  - the process's resident memory after each of six passes over the cards (down to the end and back to
 //    the top; goal: passes 2 to 6 add less than 10 MB) and after each of twenty visits of the tab
 //    (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
@@ -17,10 +18,12 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <sys/resource.h>
 
@@ -32,6 +35,10 @@
 
 #include "process_status.h"
 
+#include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
+#include "features/dashboard/nav_items.h"
+#include "features/dashboard/sidebar.h"
 #include "features/dashboard/tools/video_history/inline_video_card.h"
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "platform/media_backend.h"
@@ -40,13 +47,14 @@
 #include "platform/paths.h"
 #include "stall_meter.h"
 #include "support/sandbox_clip.h"
+#include "ui/apply_theme.h"
 #include "ui/media_player.h"
 #include "ui/virtual_grid.h"
 
 namespace {
 
-// The dashboard's content area in a 1280 x 720 window: the window less the sidebar and the top bar.
-const QSize kContentAt720(1060, 650);
+// The dashboard in a 1280 x 720 window, less its top bar: the sidebar and the content area.
+const QSize kDashboardAt720(1280, 650);
 
 // The event loop runs meanwhile, as in the program (QTest's waits sleep between turns, which the
 // meter would count as stalls).
@@ -165,11 +173,28 @@ int main(int argc, char** argv)
     }
     const double residentAtStart = residentMb();
 
+    // The dashboard's window as the tab finds it: the theme applied, the sidebar drawn beside the
+    // content area the tab fills.
+    velantis::applyTheme(app, velantis::AppTheme::lightTheme());
+    QWidget window;
+    auto* shell = new QHBoxLayout(&window);
+    shell->setContentsMargins(0, 0, 0, 0);
+    shell->setSpacing(0);
+    auto* sidebar = new velantis::Sidebar(&window);
+    sidebar->setItems(velantis::NavItems::build(std::nullopt, velantis::CreditService::instance()), 1);
+    shell->addWidget(sidebar);
+    auto* layout = new QVBoxLayout;
+    layout->setContentsMargins(0, 0, 0, 0);
+    shell->addLayout(layout, 1);
+    window.resize(1280, 800);
+    window.show();
+    runFor(300);
+
     velantis::bench::StallMeter meter;
     if (idleOnly) {
         velantis::VideoHistoryPanel idle{std::function<void()>()};
-        idle.resize(kContentAt720);
-        idle.show();
+        layout->addWidget(&idle);
+        window.resize(kDashboardAt720);
         runFor(3000);
         const CpuShare share = cpuOver(60000);
         std::printf("idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%)\n",
@@ -182,8 +207,8 @@ int main(int argc, char** argv)
     const auto open = [&](std::unique_ptr<velantis::VideoHistoryPanel>& panel, const QSize& size) {
         meter.start();
         panel = std::make_unique<velantis::VideoHistoryPanel>(std::function<void()>());
-        panel->resize(size);
-        panel->show();
+        window.resize(size);
+        layout->addWidget(panel.get());
         const bool shown =
             runUntil([&] { return panel->phase() != velantis::VideoHistoryPanel::Phase::Loading; }, 30000);
         runFor(500);
@@ -245,17 +270,19 @@ int main(int argc, char** argv)
     second.reset();
     runFor(1000);
     std::unique_ptr<velantis::VideoHistoryPanel> idle;
-    if (!open(idle, kContentAt720))
+    if (!open(idle, kDashboardAt720))
         return 1;
     runUntil([&] { return playing(*idle) >= int(idle->grid()->builtIndexes().size()); }, 5000);
     runFor(1000);
     const int cardsPlaying = playing(*idle);
     const CpuShare playingCpu = cpuOver(5000);
-    idle->setWindowState(Qt::WindowMinimized);
+    window.setWindowState(Qt::WindowMinimized);
     runFor(1000);
     const int playingWhileMinimised = playing(*idle);
     const CpuShare minimisedCpu = cpuOver(3000);
     idle.reset();
+    window.setWindowState(Qt::WindowNoState);
+    window.show();
 
     // Visits: the tab made anew (its list, cards and players) and left, twenty times.
     std::vector<double> afterVisit;

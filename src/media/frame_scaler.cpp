@@ -89,6 +89,42 @@ bool rgbOrderOf(QVideoFrameFormat::PixelFormat format, RgbOrder& order)
     }
 }
 
+inline QRgb rgbOf(const Matrix& m, int lumaValue, int u, int v)
+{
+    const int c = m.y * (lumaValue - m.offset) + 128;
+    return qRgb(clamped((c + m.rv * v) >> 8), clamped((c - m.gu * u - m.gv * v) >> 8),
+                clamped((c + m.bu * u) >> 8));
+}
+
+// Where the processor has them, 256-bit integer instructions take twice the pixels a step.
+#if defined(__GNUC__) && defined(__x86_64__) && defined(__linux__)
+#define VELANTIS_WIDE_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define VELANTIS_WIDE_CLONES
+#endif
+
+// One whole row of `count` source pixels, two a chroma sample: a plain loop the compiler makes wide.
+VELANTIS_WIDE_CLONES void convertRow(const Matrix& m, const uchar* luma, const uchar* uLine,
+                                     const uchar* vLine, int chromaStep, int count, QRgb* out)
+{
+    const int pairs = count / 2;
+    for (int c = 0; c < pairs; ++c) {
+        const int u = uLine[c * chromaStep] - 128;
+        const int v = vLine[c * chromaStep] - 128;
+        const int red = m.rv * v;
+        const int green = m.gu * u + m.gv * v;
+        const int blue = m.bu * u;
+        for (int k = 0; k < 2; ++k) {
+            const int y = m.y * (luma[2 * c + k] - m.offset) + 128;
+            out[2 * c + k] =
+                qRgb(clamped((y + red) >> 8), clamped((y - green) >> 8), clamped((y + blue) >> 8));
+        }
+    }
+    if (count % 2 != 0)
+        out[count - 1] =
+            rgbOf(m, luma[count - 1], uLine[pairs * chromaStep] - 128, vLine[pairs * chromaStep] - 128);
+}
+
 void scaleYuv(const QVideoFrame& frame, QImage& image, const Samples& columns, const Samples& rows)
 {
     const QVideoFrameFormat::PixelFormat format = frame.pixelFormat();
@@ -108,23 +144,35 @@ void scaleYuv(const QVideoFrame& frame, QImage& image, const Samples& columns, c
     const int uOffset = format == QVideoFrameFormat::Format_NV21 ? 1 : 0;
     const int vOffset = semiPlanar ? 1 - uOffset : 0;
     const int width = image.width();
+    // Shrunk less than by half (or enlarged), each output pixel is one source pixel: the source row
+    // is converted whole, and its pixels picked.
+    const bool averageColumns = columns.first != columns.second;
+    std::vector<QRgb> converted(averageColumns ? 0 : static_cast<size_t>(frame.width()));
     for (int y = 0; y < image.height(); ++y) {
-        const int top = rows.first[size_t(y)];
-        const uchar* line0 = luma + qsizetype(top) * lumaStride;
-        const uchar* line1 = luma + qsizetype(rows.second[size_t(y)]) * lumaStride;
-        const uchar* uLine = uPlane + qsizetype(top / 2) * uStride;
-        const uchar* vLine = vPlane + qsizetype(top / 2) * vStride;
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const int top = rows.first[size_t(y)];
+        const int bottom = rows.second[size_t(y)];
+        // Enlarged: a row read from the same source rows as the one above is the same row.
+        if (y > 0 && top == rows.first[size_t(y - 1)] && bottom == rows.second[size_t(y - 1)]) {
+            std::copy_n(reinterpret_cast<const QRgb*>(image.constScanLine(y - 1)), width, out);
+            continue;
+        }
+        const uchar* line0 = luma + qsizetype(top) * lumaStride;
+        const uchar* line1 = luma + qsizetype(bottom) * lumaStride;
+        const uchar* uLine = uPlane + qsizetype(top / 2) * uStride + uOffset;
+        const uchar* vLine = vPlane + qsizetype(top / 2) * vStride + vOffset;
+        if (!averageColumns && top == bottom) {
+            convertRow(m, line0, uLine, vLine, chromaStep, frame.width(), converted.data());
+            for (int x = 0; x < width; ++x)
+                out[x] = converted[size_t(columns.first[size_t(x)])];
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             const int left = columns.first[size_t(x)];
             const int right = columns.second[size_t(x)];
             const int lumaValue = (line0[left] + line0[right] + line1[left] + line1[right] + 2) / 4;
             const int chroma = left / 2 * chromaStep;
-            const int u = uLine[chroma + uOffset] - 128;
-            const int v = vLine[chroma + vOffset] - 128;
-            const int c = m.y * (lumaValue - m.offset) + 128;
-            out[x] = qRgb(clamped((c + m.rv * v) >> 8), clamped((c - m.gu * u - m.gv * v) >> 8),
-                          clamped((c + m.bu * u) >> 8));
+            out[x] = rgbOf(m, lumaValue, uLine[chroma] - 128, vLine[chroma] - 128);
         }
     }
 }
@@ -161,7 +209,8 @@ bool FrameScaler::canScale(QVideoFrameFormat::PixelFormat format)
            rgbOrderOf(format, order);
 }
 
-QImage FrameScaler::scale(const QVideoFrame& frame, const QSize& bounds, Qt::AspectRatioMode mode)
+QImage FrameScaler::scale(const QVideoFrame& frame, const QSize& bounds, Qt::AspectRatioMode mode,
+                          QImage reuse)
 {
     const QVideoFrameFormat::PixelFormat format = frame.pixelFormat();
     const QSize source = frame.size();
@@ -171,7 +220,9 @@ QImage FrameScaler::scale(const QVideoFrame& frame, const QSize& bounds, Qt::Asp
     if (!mapped.map(QVideoFrame::ReadOnly))
         return {};
     const QSize target = targetSize(source, bounds, mode);
-    QImage image(target, QImage::Format_RGB32);
+    QImage image = reuse.size() == target && reuse.format() == QImage::Format_RGB32 && reuse.isDetached()
+                       ? std::move(reuse)
+                       : QImage(target, QImage::Format_RGB32);
     Samples rows = samplesOf(target.height(), source.height());
     const Samples columns = samplesOf(target.width(), source.width());
     if (frame.surfaceFormat().scanLineDirection() == QVideoFrameFormat::BottomToTop) {

@@ -22,7 +22,10 @@ public:
     static bool canScale(QVideoFrameFormat::PixelFormat format);
 
     // The frame at targetSize(); null when its format is not one canScale() takes or it cannot be read.
-    static QImage scale(const QVideoFrame& frame, const QSize& bounds, Qt::AspectRatioMode mode);
+    // The picture is written into `reuse` when nothing else shares it and its size is the one made:
+    // a player's pictures are then not allocated (and their pages touched afresh) frame after frame.
+    static QImage scale(const QVideoFrame& frame, const QSize& bounds, Qt::AspectRatioMode mode,
+                        QImage reuse = QImage());
 };
 
 } // namespace velantis

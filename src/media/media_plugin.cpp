@@ -9,4 +9,9 @@ std::unique_ptr<MediaEngine> MediaPlugin::create(MediaEngine::Listener* listener
     return std::make_unique<QtMediaEngine>(listener);
 }
 
+void MediaPlugin::releaseMemoryWhenIdle()
+{
+    QtMediaEngine::releaseMemoryWhenIdle();
+}
+
 } // namespace velantis

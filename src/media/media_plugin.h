@@ -13,6 +13,7 @@ class MediaPlugin final : public QObject, public MediaEngineFactory {
     Q_INTERFACES(velantis::MediaEngineFactory)
 public:
     std::unique_ptr<MediaEngine> create(MediaEngine::Listener* listener) override;
+    void releaseMemoryWhenIdle() override;
 };
 
 } // namespace velantis

@@ -11,6 +11,7 @@
 #include <QVideoSink>
 
 #include <algorithm>
+#include <array>
 #include <functional>
 
 #if defined(__GLIBC__)
@@ -53,8 +54,16 @@ class MediaThread final {
 public:
     static MediaThread& instance()
     {
-        static MediaThread* const made = new MediaThread;
+        MediaThread*& made = existing();
+        if (!made)
+            made = new MediaThread;
         return *made;
+    }
+    // Null until the first engine made it.
+    static MediaThread*& existing()
+    {
+        static MediaThread* made = nullptr;
+        return made;
     }
 
     QThread* thread() const { return thread_; }
@@ -63,22 +72,35 @@ public:
     {
         const QMutexLocker lock(&mutex_);
         workers_.insert(worker);
+        // Players are made again: the screen that gave its memory back is in use again.
+        trimWanted_ = false;
     }
     // On the media thread, as the worker is torn down.
     void remove(QObject* worker)
     {
-        bool last = false;
+        bool trim = false;
         {
             const QMutexLocker lock(&mutex_);
             workers_.remove(worker);
-            last = workers_.isEmpty();
+            trim = workers_.isEmpty() && std::exchange(trimWanted_, false);
         }
-#if defined(__GLIBC__)
-        // A player's pipeline runs a dozen threads, whose allocations the C library keeps in arenas
-        // of their own after they end: once the last player has gone, what they freed goes back.
-        if (last)
-            malloc_trim(0);
-#endif
+        if (trim)
+            trimNow();
+    }
+
+    // Any thread: once no player is left (now, or when the last one goes), what the players freed
+    // goes back to the system.
+    void releaseMemoryWhenIdle()
+    {
+        {
+            const QMutexLocker lock(&mutex_);
+            if (!workers_.isEmpty()) {
+                trimWanted_ = true;
+                return;
+            }
+        }
+        QMetaObject::invokeMethod(
+            keeper_, [] { trimNow(); }, Qt::QueuedConnection);
     }
 
     // What tears a worker down at the close, on the media thread (the worker is gone after).
@@ -111,10 +133,23 @@ private:
         thread_->wait();
     }
 
+    // A player's pipeline runs a dozen threads, whose allocations the C library keeps after they
+    // end. Giving them back holds the allocator's locks while it runs (tens of milliseconds, far more
+    // on a busy machine), and the UI thread waits for them at its next allocation: it is done only
+    // when the screen that played them asks, not whenever the last player goes (a list scrolled
+    // quickly lets all of its players go while it moves).
+    static void trimNow()
+    {
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
+
     QThread* thread_;
     QObject* keeper_;
     QMutex mutex_;
     QSet<QObject*> workers_;
+    bool trimWanted_ = false;
 };
 
 } // namespace
@@ -134,6 +169,13 @@ struct QtMediaEngine::Link {
     Qt::AspectRatioMode frameMode = Qt::KeepAspectRatio;
     QImage picture;
     bool picturePosted = false;
+    // The pictures made last, on the media thread only: one that nothing else holds any more (the
+    // listener has moved on from it) is written again instead of a new one allocated.
+    std::array<QImage, 3> made;
+    size_t next = 0;
+    // The newest position not yet taken: reported with the pictures, not on its own.
+    qint64 position = 0;
+    bool positionPosted = false;
 
     // On the media thread: the frame into a picture at the size wanted, for the engine to take with
     // the other players' pictures.
@@ -148,9 +190,18 @@ struct QtMediaEngine::Link {
             size = frameSize;
             mode = frameMode;
         }
-        QImage scaled = FrameScaler::scale(shown, size, mode);
+        // Held only here, a picture is free: `picture` and whoever took it hold references too.
+        QImage* slot = &made[next];
+        for (QImage& candidate : made)
+            if (candidate.isDetached()) {
+                slot = &candidate;
+                break;
+            }
+        QImage scaled = FrameScaler::scale(shown, size, mode, std::exchange(*slot, {}));
         if (scaled.isNull())
             return;
+        *slot = scaled;
+        next = (next + 1) % made.size();
         const QMutexLocker lock(&mutex);
         if (!engine)
             return;
@@ -253,8 +304,24 @@ private:
             QMetaObject::invokeMethod(
                 engine, [engine] { engine->takeFrame(); }, Qt::QueuedConnection);
         });
+        // Each playing player reports its position ten times a second: a dozen of them would wake the
+        // UI thread more often than their frames do. The newest goes with the next pictures.
         connect(player_, &QMediaPlayer::positionChanged, this, [link](qint64 position) {
-            link->post([link, position] { link->engine->listener_->positionChanged(position); });
+            const QMutexLocker lock(&link->mutex);
+            if (!link->engine)
+                return;
+            link->position = position;
+            if (std::exchange(link->positionPosted, true))
+                return;
+            PictureDelivery::instance().post([link] {
+                QtMediaEngine* receiver = nullptr;
+                {
+                    const QMutexLocker held(&link->mutex);
+                    receiver = link->engine;
+                }
+                if (receiver)
+                    receiver->takePosition();
+            });
         });
         connect(player_, &QMediaPlayer::durationChanged, this, [link](qint64 duration) {
             link->post([link, duration] { link->engine->listener_->durationChanged(duration); });
@@ -280,6 +347,12 @@ private:
     QVideoSink* video_ = nullptr;
     QAudioOutput* audio_ = nullptr;
 };
+
+void QtMediaEngine::releaseMemoryWhenIdle()
+{
+    if (MediaThread* media = MediaThread::existing())
+        media->releaseMemoryWhenIdle();
+}
 
 QtMediaEngine::QtMediaEngine(Listener* listener)
     : listener_(listener), link_(std::make_shared<Link>()), worker_(new Worker(link_))
@@ -367,6 +440,17 @@ void QtMediaEngine::takePicture()
     }
     if (!picture.isNull())
         listener_->frameChanged(picture);
+}
+
+void QtMediaEngine::takePosition()
+{
+    qint64 position = 0;
+    {
+        const QMutexLocker lock(&link_->mutex);
+        position = link_->position;
+        link_->positionPosted = false;
+    }
+    listener_->positionChanged(position);
 }
 
 void QtMediaEngine::setFrameSize(const QSize& size, Qt::AspectRatioMode mode)

@@ -15,16 +15,19 @@ namespace velantis {
 // that thread in order; what the player reports comes back to this engine's thread in order and
 // reaches the listener there. Frames become pictures on the media thread, at the size asked for, and
 // reach the listener with the other players' pictures (PictureDelivery; only the newest while one is
-// on its way). As with a Qt player of this thread, play, pause, stop and a new source report the
-// change of playing at once; a report of the media thread made before it had carried out the latest
-// of them is out of date and dropped. A muted player has no sound output until its volume first rises
-// above zero. Destroying the engine blocks nothing: the player is torn down on the media thread,
+// on its way), and so does the position. As with a Qt player of this thread, play, pause, stop and a new
+// source report the change of playing at once; a report of the media thread made before it had carried out
+// the latest of them is out of date and dropped. A muted player has no sound output until its volume first
+// rises above zero. Destroying the engine blocks nothing: the player is torn down on the media thread,
 // nothing more is carried out there, and nothing reaches the listener after.
 class QtMediaEngine final : public QObject, public MediaEngine {
     Q_OBJECT
 public:
     explicit QtMediaEngine(Listener* listener);
     ~QtMediaEngine() override;
+
+    // MediaEngine::releaseMemoryWhenIdle(); nothing before the first engine.
+    static void releaseMemoryWhenIdle();
 
     void setSource(const QUrl& source) override;
     void play() override;
@@ -44,6 +47,7 @@ private:
     template <typename Call> void command(bool playing, Call call);
     void takeFrame();
     void takePicture();
+    void takePosition();
     void reportPlaying(bool playing, quint64 commandsDone);
 
     Listener* listener_;

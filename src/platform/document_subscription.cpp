@@ -4,8 +4,8 @@
 #include <QTimer>
 
 #include "platform/app_exception.h"
-#include "platform/clock.h"
 #include "platform/document_client.h"
+#include "platform/shared_ticks.h"
 
 namespace velantis {
 
@@ -21,7 +21,8 @@ void DocumentSubscription::start(std::chrono::milliseconds interval)
     // The first read starts from the event loop, so that the caller connects to the signals before
     // anything can be emitted.
     QTimer::singleShot(0, this, [this] { poll(); });
-    timer_ = Clock::instance().every(interval, this, [this] { poll(); });
+    // Every stream of the interval polls at the same tick, so that the UI thread wakes once for them all.
+    timer_ = SharedTicks::instance().every(interval, this, [this] { poll(); });
 }
 
 void DocumentSubscription::poll()

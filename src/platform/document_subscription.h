@@ -29,13 +29,13 @@ struct DocumentSnapshot {
 // A live view of one document, made by DocumentClient::watchDocument.
 //
 // Emits snapshot() with the current state first (after the first read answers), then once per
-// change. Changes are found by polling at the client's interval, so one made elsewhere shows up
-// within one interval. A failed read emits error() with a printable reason — once per run of the
-// same failure, not at every poll — and polling goes on; the last snapshot stays the latest known
-// state. A read answered 401 (UNAUTHENTICATED) is made once more with a replacement token from the
-// client's token provider, and polling goes on when that read succeeds. A read the database refuses
-// to this reader (PERMISSION_DENIED, HTTP 403; or 401 again, or no replacement token to be had)
-// ends the stream instead, as the hosted SDK's listeners end: error() once, then no more reads; the
+// change. Changes are found by polling at the client's interval, every stream of an interval at the
+// same moment (SharedTicks), so one made elsewhere shows up within one interval. A failed read emits error()
+// with a printable reason — once per run of the same failure, not at every poll — and polling goes on; the
+// last snapshot stays the latest known state. A read answered 401 (UNAUTHENTICATED) is made once more with a
+// replacement token from the client's token provider, and polling goes on when that read succeeds. A read the
+// database refuses to this reader (PERMISSION_DENIED, HTTP 403; or 401 again, or no replacement token to be
+// had) ends the stream instead, as the hosted SDK's listeners end: error() once, then no more reads; the
 // object stays until it is deleted, and only a new watchDocument() reads again.
 // Polling stops when the subscription is deleted, which happens with its context object (its
 // parent) at the latest. UI thread only.

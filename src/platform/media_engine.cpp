@@ -63,6 +63,13 @@ std::unique_ptr<MediaEngine> MediaEngine::create(Listener* listener)
     return factory ? factory->create(listener) : nullptr;
 }
 
+void MediaEngine::releaseMemoryWhenIdle()
+{
+    const ModuleState& state = module();
+    if (state.factory && *state.factory)
+        (*state.factory)->releaseMemoryWhenIdle();
+}
+
 QString MediaEngine::modulePath()
 {
     if (const std::optional<QString>& path = module().path)

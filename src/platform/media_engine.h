@@ -52,6 +52,12 @@ public:
     // Does nothing once the module was loaded or asked for.
     static void prepare();
 
+    // For a screen that played many videos and has gone: once no engine is left (now, or when the
+    // last one is destroyed), the memory the players' threads freed is given back to the system. It
+    // holds the allocator while it runs, so it is not done whenever the last engine goes. Nothing
+    // happens before the module made its first engine.
+    static void releaseMemoryWhenIdle();
+
     // data/media.so beside the executable; tests point it at the build's module.
     static QString modulePath();
     static void setModulePath(const QString& path);

@@ -13,9 +13,10 @@ class MediaEngineFactory {
 public:
     virtual ~MediaEngineFactory() = default;
     virtual std::unique_ptr<MediaEngine> create(MediaEngine::Listener* listener) = 0;
+    virtual void releaseMemoryWhenIdle() = 0;
 };
 
 } // namespace velantis
 
-#define VELANTIS_MEDIA_ENGINE_FACTORY_IID "org.velantis.MediaEngineFactory/1"
+#define VELANTIS_MEDIA_ENGINE_FACTORY_IID "org.velantis.MediaEngineFactory/2"
 Q_DECLARE_INTERFACE(velantis::MediaEngineFactory, VELANTIS_MEDIA_ENGINE_FACTORY_IID)

@@ -1,6 +1,7 @@
 #include "ui/brand_logo.h"
 
 #include <QDir>
+#include <QImageReader>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -10,11 +11,18 @@
 
 namespace velantis {
 
-BrandLogo::BrandLogo(int side, QWidget* parent)
-    : QWidget(parent), image_(QDir(Paths::assetsDir()).filePath(QString::fromLatin1(kAssetName)))
+BrandLogo::BrandLogo(int side, QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("brandLogo"));
     setFixedSize(side, side);
+    // Read at the size it is shown (the asset is four times larger on the sign-in page): the
+    // full-size picture would stay in memory for the whole run.
+    QImageReader reader(QDir(Paths::assetsDir()).filePath(QString::fromLatin1(kAssetName)));
+    const QSize full = reader.size();
+    const QSize shown = QSize(side, side) * devicePixelRatioF();
+    if (full.isValid() && full.width() > shown.width() && full.height() > shown.height())
+        reader.setScaledSize(full.scaled(shown, Qt::KeepAspectRatioByExpanding));
+    image_ = reader.read();
 }
 
 void BrandLogo::paintEvent(QPaintEvent*)

@@ -20,6 +20,7 @@ void ElidedLabel::setText(const QString& text)
     if (text == text_)
         return;
     text_ = text;
+    laidOut_.clear();
     updateGeometry();
     update();
 }
@@ -77,12 +78,21 @@ QSize ElidedLabel::minimumSizeHint() const
 
 void ElidedLabel::paintEvent(QPaintEvent*)
 {
+    if (laidOut_.isEmpty()) {
+        for (const QString& line : shownLines()) {
+            QStaticText laid(line);
+            laid.setTextFormat(Qt::PlainText);
+            laid.prepare(QTransform(), font());
+            laidOut_.append(laid);
+        }
+    }
     QPainter painter(this);
     painter.setPen(color_);
+    painter.setFont(font());
     const int lineHeight = fontMetrics().height();
     int y = 0;
-    for (const QString& line : shownLines()) {
-        painter.drawText(QRect(0, y, width(), lineHeight), Qt::AlignLeft | Qt::AlignVCenter, line);
+    for (const QStaticText& line : std::as_const(laidOut_)) {
+        painter.drawStaticText(QPointF(0, y), line);
         y += lineHeight;
     }
 }
@@ -90,8 +100,16 @@ void ElidedLabel::paintEvent(QPaintEvent*)
 void ElidedLabel::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    if (event->type() == QEvent::FontChange)
+    if (event->type() == QEvent::FontChange) {
+        laidOut_.clear();
         updateGeometry();
+    }
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    laidOut_.clear();
 }
 
 } // namespace velantis

@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QColor>
+#include <QStaticText>
 #include <QStringList>
 #include <QWidget>
 
 namespace velantis {
 
 // Text wrapped into at most `maxLines` lines of the width it is given, the last one cut with an
-// ellipsis when the text goes on. Its height follows its width. Mouse events pass to the parent.
+// ellipsis when the text goes on. Its height follows its width. The lines are laid out once for a
+// text, font and width and drawn from that layout after, so that painting it again (over a playing
+// video) costs little. Mouse events pass to the parent.
 class ElidedLabel final : public QWidget {
     Q_OBJECT
 public:
@@ -30,9 +33,12 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString text_;
+    // The lines laid out for the current text, font and width; empty until the next paint.
+    QList<QStaticText> laidOut_;
     QColor color_;
     int maxLines_;
 };

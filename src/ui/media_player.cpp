@@ -54,6 +54,9 @@ MediaPlayer::MediaPlayer(QObject* parent, Sound sound) : QObject(parent)
 {
     if (sound == Sound::Off)
         volume_ = 0;
+    endWait_.setSingleShot(true);
+    endWait_.setInterval(kEndWaitMs);
+    connect(&endWait_, &QTimer::timeout, this, &MediaPlayer::syncPlaying);
     createBackend();
 }
 
@@ -254,12 +257,14 @@ void MediaPlayer::onStatus(MediaEngine::Status status)
 void MediaPlayer::onEnginePlaying(bool playing)
 {
     enginePlaying_ = playing;
-    // The back end reports the stop at the end of the media before the end itself: whether a loop
-    // turns it into a restart is known only once that has arrived.
+    // The back end reports the stop at the end of the media before the end itself, a few
+    // milliseconds and often several turns of the event loop later: whether a loop turns it into a
+    // restart is known only once that has arrived, or has not come in time.
     if (!playing && looping_) {
-        QMetaObject::invokeMethod(this, &MediaPlayer::syncPlaying, Qt::QueuedConnection);
+        endWait_.start();
         return;
     }
+    endWait_.stop();
     syncPlaying();
 }
 

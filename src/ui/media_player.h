@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 
 #include <memory>
@@ -98,8 +99,11 @@ private:
     void applyVolume();
 
     static constexpr int kSettleMs = 500;
+    // How long a stop of a looping back end waits for the end of the media that makes it a restart.
+    static constexpr int kEndWaitMs = 250;
 
     std::unique_ptr<EngineEvents> events_;
+    QTimer endWait_;
     std::unique_ptr<MediaEngine> engine_;
     QUrl source_;
     QImage frameImage_;

@@ -1,7 +1,9 @@
 #include "ui/media_player_view.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include "ui/icon_font.h"
 #include "ui/media_controls_bar.h"
@@ -18,9 +20,8 @@ constexpr QRgb kPlaceholderIcon = 0xFF5A5A5A;
 
 } // namespace
 
-MediaPlayerView::MediaPlayerView(QWidget* parent) : QWidget(parent), controls_(new MediaControlsBar(this))
+MediaPlayerView::MediaPlayerView(QWidget* parent) : QWidget(parent)
 {
-    controls_->hide();
 }
 
 void MediaPlayerView::setPlayer(MediaPlayer* player)
@@ -29,12 +30,38 @@ void MediaPlayerView::setPlayer(MediaPlayer* player)
         disconnect(player_, nullptr, this, nullptr);
     player_ = player;
     if (player) {
-        connect(player, &MediaPlayer::frameChanged, this, [this] { update(videoArea()); });
+        connect(player, &MediaPlayer::frameChanged, this, &MediaPlayerView::frameChanged);
         connect(player, &QObject::destroyed, this, [this] { update(); });
     }
-    controls_->setPlayer(player);
+    if (controls_)
+        controls_->setPlayer(player);
     askFrameSize();
     update();
+}
+
+QRect MediaPlayerView::pictureRect(const QSize& frame) const
+{
+    const QRect area = videoArea();
+    if (frame.isEmpty())
+        return area;
+    const QSizeF target = QSizeF(frame).scaled(
+        QSizeF(area.size()), fit_ == Fit::Cover ? Qt::KeepAspectRatioByExpanding : Qt::KeepAspectRatio);
+    QRectF picture(QPointF(), target);
+    picture.moveCenter(QRectF(area).center());
+    return picture.toAlignedRect() & area;
+}
+
+void MediaPlayerView::frameChanged()
+{
+    // A new frame of the size of the last one changes only the picture: the black around it (and
+    // whatever lies over the view there) is not painted again.
+    const QSize frame = player_ ? player_->frameImage().size() : QSize();
+    if (frame.isEmpty() || frame != shownFrame_) {
+        shownFrame_ = frame;
+        update(videoArea());
+        return;
+    }
+    update(pictureRect(frame));
 }
 
 void MediaPlayerView::askFrameSize()
@@ -47,7 +74,13 @@ void MediaPlayerView::askFrameSize()
 void MediaPlayerView::setControlsVisible(bool visible)
 {
     controlsVisible_ = visible;
-    controls_->setVisible(visible);
+    // Made when first shown: a view without controls (a history card) never needs them.
+    if (visible && !controls_) {
+        controls_ = new MediaControlsBar(this);
+        controls_->setPlayer(player_);
+    }
+    if (controls_)
+        controls_->setVisible(visible);
     placeControls();
     askFrameSize();
     update();
@@ -74,24 +107,32 @@ QRect MediaPlayerView::videoArea() const
     return area;
 }
 
-void MediaPlayerView::paintEvent(QPaintEvent*)
+void MediaPlayerView::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    if (cornerRadius_ > 0) {
+    const QRect area = videoArea();
+    const QImage frame = player_ ? player_->frameImage() : QImage();
+    const QRect exposed = event->rect();
+    // The rounded clip costs more than the rest together: only where a corner is painted.
+    const int r = cornerRadius_;
+    const QRect inner = rect().adjusted(r, r, -r, -r);
+    const bool touchesCorner = r > 0 &&
+                               !(exposed.left() >= inner.left() && exposed.right() <= inner.right()) &&
+                               !(exposed.top() >= inner.top() && exposed.bottom() <= inner.bottom());
+    if (touchesCorner) {
         QPainterPath clip;
-        clip.addRoundedRect(QRectF(rect()), cornerRadius_, cornerRadius_);
+        clip.addRoundedRect(QRectF(rect()), r, r);
         painter.setClipPath(clip);
     }
-    const QRect area = videoArea();
-    painter.fillRect(rect(), QColor::fromRgba(kBackground));
-    const QImage frame = player_ ? player_->frameImage() : QImage();
     if (frame.isNull()) {
+        painter.fillRect(rect(), QColor::fromRgba(kBackground));
         const int side = std::min(40, std::min(area.width(), area.height()) / 3);
-        QRectF icon(0, 0, side, side);
-        icon.moveCenter(QRectF(area).center());
-        IconFont::paint(painter, IconFont::kVideocam, icon, QColor::fromRgba(kPlaceholderIcon));
+        QRect icon(0, 0, side, side);
+        icon.moveCenter(area.center());
+        // Drawn once for all views of a size (IconFont::icon), not laid out as text each time.
+        IconFont::icon(IconFont::kVideocam, QColor::fromRgba(kPlaceholderIcon), side).paint(&painter, icon);
         return;
     }
     const QSizeF target = QSizeF(frame.size())
@@ -99,6 +140,11 @@ void MediaPlayerView::paintEvent(QPaintEvent*)
                                                                               : Qt::KeepAspectRatio);
     QRectF picture(QPointF(), target);
     picture.moveCenter(QRectF(area).center());
+    // Black only where the picture does not wholly cover a pixel of what is painted.
+    const QRect covered(QPoint(int(std::ceil(picture.left())), int(std::ceil(picture.top()))),
+                        QPoint(int(std::floor(picture.right())) - 1, int(std::floor(picture.bottom())) - 1));
+    for (const QRect& part : QRegion(exposed).subtracted(QRegion(covered & area)))
+        painter.fillRect(part, QColor::fromRgba(kBackground));
     painter.setClipRect(area, Qt::IntersectClip);
     const qreal ratio = devicePixelRatioF();
     const QSizeF pixels = target * ratio;
@@ -121,7 +167,8 @@ void MediaPlayerView::resizeEvent(QResizeEvent*)
 
 void MediaPlayerView::placeControls()
 {
-    controls_->setGeometry(0, height() - MediaControlsBar::kHeight, width(), MediaControlsBar::kHeight);
+    if (controls_)
+        controls_->setGeometry(0, height() - MediaControlsBar::kHeight, width(), MediaControlsBar::kHeight);
 }
 
 } // namespace velantis

@@ -41,12 +41,18 @@ protected:
 private:
     void placeControls();
     void askFrameSize();
+    void frameChanged();
+    // Where a frame of `frame` pixels is drawn, within the video area.
+    QRect pictureRect(const QSize& frame) const;
 
     QPointer<MediaPlayer> player_;
-    MediaControlsBar* controls_;
+    // Null until the controls are first shown.
+    MediaControlsBar* controls_ = nullptr;
     bool controlsVisible_ = false;
     Fit fit_ = Fit::Contain;
     int cornerRadius_ = 0;
+    // The size of the frame painted last, in pixels.
+    QSize shownFrame_;
 };
 
 } // namespace velantis

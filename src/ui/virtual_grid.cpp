@@ -21,6 +21,11 @@ VirtualGrid::VirtualGrid(QWidget* parent) : QScrollArea(parent), content_(new QW
     content_->setAutoFillBackground(false);
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
+    // A timer, not a queued call: the cells made in one turn are laid out and painted before the
+    // next ones are made.
+    buildTimer_.setSingleShot(true);
+    buildTimer_.setInterval(0);
+    connect(&buildTimer_, &QTimer::timeout, this, &VirtualGrid::relayout);
     // A move caused by the grid's own resizing is no scroll of the user's.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
         if (laying_)
@@ -74,6 +79,8 @@ void VirtualGrid::reset(int count)
 {
     invalidate(0);
     count_ = std::max(0, count);
+    // A grid made anew starts its cells at once, whatever the cells it replaces had left to do.
+    buildTimer_.stop();
     relayout();
 }
 
@@ -151,17 +158,14 @@ void VirtualGrid::relayout()
     QElapsedTimer spent;
     spent.start();
     bool made = false;
+    // With a budget, one turn makes cells once: a layout or scroll in the same turn leaves the rest
+    // to the turn already asked for.
+    const bool mayBuild = buildBudgetMs_ <= 0 || !buildTimer_.isActive();
     for (int index : std::as_const(missing)) {
         if (!factory_ || cells_.value(index))
             continue;
-        if (made && buildBudgetMs_ > 0 && spent.elapsed() >= buildBudgetMs_) {
-            if (!buildPending_) {
-                buildPending_ = true;
-                QTimer::singleShot(0, this, [this] {
-                    buildPending_ = false;
-                    relayout();
-                });
-            }
+        if (!mayBuild || (made && buildBudgetMs_ > 0 && spent.elapsed() >= buildBudgetMs_)) {
+            buildTimer_.start();
             break;
         }
         QWidget* widget = factory_(index, content_);

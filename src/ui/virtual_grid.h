@@ -3,6 +3,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QScrollArea>
+#include <QTimer>
 
 #include <functional>
 
@@ -13,8 +14,9 @@ namespace velantis {
 // `extraRows` rows above and below them, and dropped (hidden, then deleted later) when they leave that
 // range, so a long list costs only what is near the view. A cell made for an index stays until it
 // leaves the range, the count falls below it, or invalidate() or reset() drops it. With a build budget
-// set, cells that are costly to make come over several turns of the event loop: those in view first,
-// and no more in one turn once the budget is spent (at least one a turn). UI thread only.
+// set, cells that are costly to make come over several turns of the event loop, each laid out and
+// painted before the next are made: those in view first, and no more in one turn once the budget is
+// spent (at least one a turn). UI thread only.
 class VirtualGrid final : public QScrollArea {
     Q_OBJECT
 public:
@@ -65,7 +67,8 @@ private:
     int count_ = 0;
     int buildBudgetMs_ = 0;
     bool laying_ = false;
-    bool buildPending_ = false;
+    // Runs the next turn of making cells once the budget of one is spent.
+    QTimer buildTimer_;
 };
 
 } // namespace velantis

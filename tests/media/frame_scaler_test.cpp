@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 
@@ -147,6 +148,93 @@ TEST(FrameScaler, AFormatItDoesNotReadGivesNoPicture)
     QVideoFrame frame(QVideoFrameFormat(QSize(16, 16), QVideoFrameFormat::Format_UYVY));
     EXPECT_FALSE(FrameScaler::canScale(frame.pixelFormat()));
     EXPECT_TRUE(FrameScaler::scale(frame, QSize(8, 8), Qt::KeepAspectRatio).isNull());
+}
+
+// A frame whose every pixel differs (luma and both chroma planes vary along both axes), of odd
+// width, so that a pixel read from the wrong column or row, or a wrong chroma sample, shows.
+QVideoFrame gradientFrame(QVideoFrameFormat::PixelFormat format, const QSize& size)
+{
+    QVideoFrameFormat surface(size, format);
+    surface.setColorSpace(QVideoFrameFormat::ColorSpace_BT601);
+    surface.setColorRange(QVideoFrameFormat::ColorRange_Video);
+    QVideoFrame frame(surface);
+    EXPECT_TRUE(frame.map(QVideoFrame::WriteOnly));
+    for (int y = 0; y < size.height(); ++y)
+        for (int x = 0; x < size.width(); ++x)
+            frame.bits(0)[y * frame.bytesPerLine(0) + x] = uchar(16 + (x * 7 + y * 3) % 220);
+    const int chromaWidth = (size.width() + 1) / 2;
+    for (int y = 0; y < (size.height() + 1) / 2; ++y)
+        for (int x = 0; x < chromaWidth; ++x) {
+            const auto u = uchar(16 + (x * 11 + y * 5) % 224);
+            const auto v = uchar(240 - (x * 3 + y * 13) % 224);
+            if (format == QVideoFrameFormat::Format_NV12) {
+                uchar* pair = frame.bits(1) + y * frame.bytesPerLine(1) + 2 * x;
+                pair[0] = u;
+                pair[1] = v;
+            } else {
+                frame.bits(1)[y * frame.bytesPerLine(1) + x] = u;
+                frame.bits(2)[y * frame.bytesPerLine(2) + x] = v;
+            }
+        }
+    frame.unmap();
+    return frame;
+}
+
+// The source pixel under the centre of output pixel `i` of `target` (one sample a pixel).
+int sourceUnder(int i, int target, int source)
+{
+    return int((qint64(2 * i + 1) * source) / (2 * qint64(target)));
+}
+
+TEST(FrameScaler, EnlargedOrShrunkLessThanByHalfEachPixelIsTheSourcePixelUnderIt)
+{
+    const QSize source(143, 96);
+    for (const auto format : {QVideoFrameFormat::Format_YUV420P, QVideoFrameFormat::Format_NV12}) {
+        const QVideoFrame frame = gradientFrame(format, source);
+        const QImage whole = FrameScaler::scale(frame, QSize(), Qt::KeepAspectRatio);
+        ASSERT_EQ(whole.size(), source);
+        // Two pixels converted by hand, one of each column parity: BT.601 video range.
+        for (const QPoint at : {QPoint(0, 0), QPoint(141, 95)}) {
+            const int y = 16 + (at.x() * 7 + at.y() * 3) % 220;
+            const int u = 16 + (at.x() / 2 * 11 + at.y() / 2 * 5) % 224 - 128;
+            const int v = 240 - (at.x() / 2 * 3 + at.y() / 2 * 13) % 224 - 128;
+            const double luma = 1.164 * (y - 16);
+            const QRgb shown = whole.pixel(at);
+            EXPECT_NEAR(qRed(shown), std::clamp(luma + 1.596 * v, 0.0, 255.0), 2) << at.x();
+            EXPECT_NEAR(qGreen(shown), std::clamp(luma - 0.392 * u - 0.813 * v, 0.0, 255.0), 2) << at.x();
+            EXPECT_NEAR(qBlue(shown), std::clamp(luma + 2.017 * u, 0.0, 255.0), 2) << at.x();
+        }
+        for (const QSize bounds : {QSize(400, 400), QSize(150, 1000), QSize(100, 100)}) {
+            const QImage scaled = FrameScaler::scale(frame, bounds, Qt::KeepAspectRatio);
+            ASSERT_EQ(scaled.size(), FrameScaler::targetSize(source, bounds, Qt::KeepAspectRatio));
+            int wrong = 0;
+            for (int y = 0; y < scaled.height(); ++y)
+                for (int x = 0; x < scaled.width(); ++x) {
+                    const QPoint under(sourceUnder(x, scaled.width(), source.width()),
+                                       sourceUnder(y, scaled.height(), source.height()));
+                    wrong += scaled.pixel(x, y) == whole.pixel(under) ? 0 : 1;
+                }
+            EXPECT_EQ(wrong, 0) << "format " << int(format) << ", " << scaled.width() << " x "
+                                << scaled.height();
+        }
+    }
+}
+
+TEST(FrameScaler, APictureNothingElseHoldsIsWrittenAgainNotAllocated)
+{
+    const QVideoFrame frame = yuvFrame(QVideoFrameFormat::Format_YUV420P, QSize(160, 96));
+    QImage first = FrameScaler::scale(frame, QSize(80, 80), Qt::KeepAspectRatio);
+    const uchar* const buffer = first.constBits();
+    QImage again = FrameScaler::scale(frame, QSize(80, 80), Qt::KeepAspectRatio, std::move(first));
+    EXPECT_EQ(again.constBits(), buffer) << "a free picture of the size made is written again";
+    expectQuadrants(again, "again");
+
+    const QImage shown = again; // as the player's view still holds it
+    QImage next = FrameScaler::scale(frame, QSize(80, 80), Qt::KeepAspectRatio, again);
+    EXPECT_NE(next.constBits(), shown.constBits()) << "a picture still shown is not written over";
+    QImage other = FrameScaler::scale(frame, QSize(40, 40), Qt::KeepAspectRatio, std::move(next));
+    EXPECT_EQ(other.size(), QSize(40, 24)) << "one of another size is not used";
+    expectQuadrants(other, "other");
 }
 
 } // namespace

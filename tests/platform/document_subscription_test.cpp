@@ -139,6 +139,24 @@ TEST_F(DocumentSubscriptionTest, PollsAtTheClampedInterval)
     EXPECT_EQ(DocumentClient::instance().pollInterval(), 5000ms);
 }
 
+TEST_F(DocumentSubscriptionTest, StreamsMadeApartPollTogetherOnOneTimer)
+{
+    QObject context;
+    watch(&context);
+    pollUntil(1);
+    clock.advance(1s);
+    watch(&context);
+    pollUntil(2);
+    EXPECT_EQ(clock.activeTimerCount(), 1);
+
+    clock.advance(1999ms);
+    QTest::qWait(50);
+    EXPECT_EQ(server.requests().size(), 2) << "nothing polls before the shared tick";
+    clock.advance(1ms);
+    pollUntil(4);
+    EXPECT_EQ(server.requests().size(), 4) << "both streams poll at the first stream's tick";
+}
+
 TEST_F(DocumentSubscriptionTest, ErrorsAreReportedOncePerRunAndPollingGoesOn)
 {
     peer.status = 503;

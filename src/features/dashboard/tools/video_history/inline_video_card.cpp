@@ -7,9 +7,13 @@
 #include <QImageReader>
 #include <QLabel>
 #include <QLinearGradient>
+#include <QMetaObject>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
+#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -49,7 +53,6 @@ constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPlaceholder = 0xFF2C2C2E;
 constexpr int kRadius = 14;
-constexpr int kThumbnailHeight = 480;
 // A card gets its player only once it has stayed built this long: cards scrolled past make none.
 constexpr int kDwellMs = 250;
 // Players start at least this far apart, so that a whole screen of cards does not start in one turn.
@@ -60,39 +63,122 @@ QString text(const QVariantMap& video, const char* key)
     return video.value(QLatin1String(key)).toString();
 }
 
-QToolButton* roundButton(QWidget* parent, const QString& name)
+// A small picture made once for a size and ratio, in device pixels, to be painted as a plain copy.
+QImage layerImage(const QSize& size, qreal ratio)
 {
-    auto* button = new QToolButton(parent);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(32, 32);
-    button->setIconSize(QSize(18, 18));
-    return button;
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
 }
 
+// The preview's shape: its top corners rounded as the card's, its foot square.
+QPainterPath roundedTop(const QRectF& area, qreal radius)
+{
+    QPainterPath path;
+    path.moveTo(area.left(), area.bottom());
+    path.lineTo(area.left(), area.top() + radius);
+    path.arcTo(QRectF(area.left(), area.top(), 2 * radius, 2 * radius), 180, -90);
+    path.lineTo(area.right() - radius, area.top());
+    path.arcTo(QRectF(area.right() - 2 * radius, area.top(), 2 * radius, 2 * radius), 90, -90);
+    path.lineTo(area.right(), area.bottom());
+    path.closeSubpath();
+    return path;
+}
+
+// On a decoder thread: the thumbnail cropped to cover `size` device pixels, decoded at that size,
+// with the preview's top corners cut out, so that the card paints it as a plain copy.
+QImage previewPicture(const QString& file, const QSize& size, qreal ratio)
+{
+    QImageReader reader(file);
+    reader.setAutoTransform(true);
+    const QSize full = reader.size();
+    if (full.isValid() && !size.isEmpty())
+        reader.setScaledSize(full.scaled(size, Qt::KeepAspectRatioByExpanding));
+    QImage image = reader.read();
+    if (image.isNull() || size.isEmpty())
+        return image;
+    const QSize read = image.size();
+    image =
+        image
+            .copy(QRect(QPoint((read.width() - size.width()) / 2, (read.height() - size.height()) / 2), size))
+            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_Clear);
+    QPainterPath corners;
+    corners.addRect(QRectF(image.rect()));
+    painter.fillPath(corners.subtracted(roundedTop(QRectF(image.rect()), kRadius * ratio)), Qt::black);
+    painter.end();
+    image.setDevicePixelRatio(ratio);
+    return image;
+}
+
+// A card's icon button: its look (background and icon, per hover and press state) drawn once and
+// copied, not laid out by a style sheet at each paint. The badges over the picture are painted again
+// with each frame of the playing video.
+class CardButton final : public QToolButton {
+public:
+    enum class Shape { Badge, Tinted };
+
+    CardButton(QWidget* parent, const QString& name, Shape shape, QRgb tint, int side, int iconSide)
+        : QToolButton(parent), shape_(shape), tint_(QColor::fromRgba(tint))
+    {
+        setObjectName(name);
+        setCursor(Qt::PointingHandCursor);
+        setFixedSize(side, side);
+        setIconSize(QSize(iconSide, iconSide));
+        setAttribute(Qt::WA_Hover);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        const int state = isDown() ? 2 : underMouse() ? 1 : 0;
+        const qreal ratio = devicePixelRatioF();
+        if (look_.isNull() || lookIcon_ != icon().cacheKey() || lookState_ != state ||
+            look_.devicePixelRatio() != ratio) {
+            look_ = layerImage(size(), ratio);
+            QPainter painter(&look_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            if (shape_ == Shape::Badge) {
+                painter.setBrush(QColor(0, 0, 0, state > 0 ? 160 : 115));
+                painter.drawEllipse(QRectF(rect()));
+            } else {
+                QColor fill = tint_;
+                fill.setAlpha(state == 2 ? 72 : state == 1 ? 46 : 20);
+                painter.setBrush(fill);
+                painter.drawRoundedRect(QRectF(rect()), 8, 8);
+            }
+            const QRect glyph(
+                QPoint((width() - iconSize().width()) / 2, (height() - iconSize().height()) / 2), iconSize());
+            icon().paint(&painter, glyph);
+            lookIcon_ = icon().cacheKey();
+            lookState_ = state;
+        }
+        QPainter(this).drawImage(QPointF(0, 0), look_);
+    }
+
+private:
+    Shape shape_;
+    QColor tint_;
+    QImage look_;
+    qint64 lookIcon_ = 0;
+    int lookState_ = 0;
+};
+
 // Two threads for the cards' thumbnails: a screenful of cards decoding at once on threads of their
-// own would take every core from the UI thread.
+// own would take every core from the UI thread. Below its priority, on a busy machine too.
 QThreadPool& thumbnailDecoders()
 {
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(2);
+        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
-}
-
-QString actionStyle(const QString& name, QRgb color)
-{
-    const QColor tint = QColor::fromRgba(color);
-    return QStringLiteral(
-               "QToolButton#%4 { background: rgba(%1,%2,%3,20); border: none; border-radius: 8px; }"
-               "QToolButton#%4:hover { background: rgba(%1,%2,%3,46); }"
-               "QToolButton#%4:pressed { background: rgba(%1,%2,%3,72); }")
-        .arg(tint.red())
-        .arg(tint.green())
-        .arg(tint.blue())
-        .arg(name);
 }
 
 void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const QString& label,
@@ -109,9 +195,15 @@ void paintPill(QPainter& painter, const QRectF& area, const QBrush& fill, const 
 } // namespace
 
 // What lies over the picture: the veil and play badge while paused, the pills and the title's band.
-// Mouse events pass through to the card.
+// It is painted again with each frame of the playing video and as the list scrolls: each part is
+// drawn once (the veil and the band for every card of a size, the pills for this card) and copied
+// after. Mouse events pass through to the card.
 class InlineVideoCard::Overlay final : public QWidget {
 public:
+    // The title's shaded band at the foot and the row of pills at the top.
+    static constexpr int kBand = 64;
+    static constexpr int kPillsHeight = 8 + 22 + 2;
+
     explicit Overlay(InlineVideoCard* card) : QWidget(card), card_(card)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -121,26 +213,56 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF area = rect();
-        QPainterPath clip;
-        clip.addRoundedRect(area.adjusted(0, 0, 0, kRadius), kRadius, kRadius);
-        painter.setClipPath(clip);
-        if (!card_->isPlaying) {
-            painter.fillRect(area, QColor(0, 0, 0, 51));
-            const QRectF badge(area.center() - QPointF(24, 24), QSizeF(48, 48));
+        const qreal ratio = devicePixelRatioF();
+        if (!card_->isPlaying)
+            painter.drawImage(QPointF(0, 0), veil(size(), ratio));
+        painter.drawImage(QPointF(0, height() - kBand), band(width(), ratio));
+        if (pills_.isNull() || pills_.size() != QSize(width(), kPillsHeight) * ratio ||
+            pills_.devicePixelRatio() != ratio)
+            pills_ = drawPills(ratio);
+        painter.drawImage(QPointF(0, 0), pills_);
+    }
+
+public:
+    // The veil and play badge of a paused card, alike on every card of a size.
+    static QImage veil(const QSize& size, qreal ratio)
+    {
+        static QImage made;
+        if (made.isNull() || made.size() != size * ratio || made.devicePixelRatio() != ratio) {
+            made = layerImage(size, ratio);
+            QPainter painter(&made);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.fillPath(roundedTop(QRectF(QPointF(), size), kRadius), QColor(0, 0, 0, 51));
+            const QRectF badge(QRectF(QPointF(), size).center() - QPointF(24, 24), QSizeF(48, 48));
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 110));
             painter.drawEllipse(badge);
             IconFont::paint(painter, IconFont::kPlayArrow, badge.adjusted(10, 10, -10, -10), Qt::white);
         }
-        const qreal band = 64;
-        QLinearGradient shade(0, area.bottom() - band, 0, area.bottom());
-        shade.setColorAt(0, QColor(0, 0, 0, 0));
-        shade.setColorAt(1, QColor(0, 0, 0, 179));
-        painter.fillRect(QRectF(0, area.bottom() - band, area.width(), band), shade);
-        painter.setClipping(false);
+        return made;
+    }
 
+    // The shade under the title, alike on every card of a width.
+    static QImage band(int width, qreal ratio)
+    {
+        static QImage made;
+        if (made.isNull() || made.size() != QSize(width, kBand) * ratio || made.devicePixelRatio() != ratio) {
+            made = layerImage(QSize(width, kBand), ratio);
+            QPainter painter(&made);
+            QLinearGradient shade(0, 0, 0, kBand);
+            shade.setColorAt(0, QColor(0, 0, 0, 0));
+            shade.setColorAt(1, QColor(0, 0, 0, 179));
+            painter.fillRect(QRectF(0, 0, width, kBand), shade);
+        }
+        return made;
+    }
+
+private:
+    QImage drawPills(qreal ratio) const
+    {
+        QImage made = layerImage(QSize(width(), kPillsHeight), ratio);
+        QPainter painter(&made);
+        painter.setRenderHint(QPainter::Antialiasing);
         QFont pillFont = font();
         pillFont.setPixelSize(11);
         pillFont.setWeight(QFont::DemiBold);
@@ -153,11 +275,11 @@ protected:
         paintPill(painter, left, gold, position, pillFont);
         const QString size = sizeLabel();
         const qreal sizeWidth = metrics.horizontalAdvance(size) + 16;
-        paintPill(painter, QRectF(area.right() - 8 - sizeWidth, 8, sizeWidth, 22), QColor::fromRgba(kGreen),
-                  size, pillFont);
+        paintPill(painter, QRectF(width() - 8 - sizeWidth, 8, sizeWidth, 22), QColor::fromRgba(kGreen), size,
+                  pillFont);
+        return made;
     }
 
-private:
     QString sizeLabel() const
     {
         const QString size = text(card_->video, "size_mb");
@@ -165,15 +287,17 @@ private:
     }
 
     InlineVideoCard* card_;
+    QImage pills_;
 };
 
 InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted,
                                  QWidget* parent)
     : QWidget(parent), video(std::move(entry)), index(position), onDeleted(std::move(deleted)),
       overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)),
-      sound_(roundButton(this, QStringLiteral("cardSound"))),
-      fullScreen_(roundButton(this, QStringLiteral("cardFullScreen"))), links_(new QLabel(this)),
-      age_(new QLabel(this))
+      sound_(new CardButton(this, QStringLiteral("cardSound"), CardButton::Shape::Badge, 0, 32, 18)),
+      fullScreen_(
+          new CardButton(this, QStringLiteral("cardFullScreen"), CardButton::Shape::Badge, 0, 32, 18)),
+      links_(new QLabel(this)), age_(new QLabel(this))
 {
     setObjectName(QStringLiteral("inlineVideoCard"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
@@ -206,7 +330,15 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     delete_ = buildActionIcon(kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
 
     sync();
-    loadThumbnail();
+    // The thumbnail is read once the card has its size: by the next turn (the grid places a card as
+    // it makes it), or when it is resized later.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (thumbnailSize_.isEmpty() && !previewRect().isEmpty())
+                loadThumbnail();
+        },
+        Qt::QueuedConnection);
     dwell_.setSingleShot(true);
     connect(&dwell_, &QTimer::timeout, this, &InlineVideoCard::startWhenDue);
     dwell_.start(kDwellMs);
@@ -232,15 +364,27 @@ InlineVideoCard::~InlineVideoCard()
     releasePlayer();
 }
 
-QString InlineVideoCard::styleSheet()
+void InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio)
 {
-    return QStringLiteral("QToolButton#cardSound, QToolButton#cardFullScreen { background: rgba(0,0,0,115); "
-                          "border: none; border-radius: 16px; }"
-                          "QToolButton#cardSound:hover, QToolButton#cardFullScreen:hover { "
-                          "background: rgba(0,0,0,160); }") +
-           actionStyle(QStringLiteral("cardView"), TextStyles::kGrey) +
-           actionStyle(QStringLiteral("cardDownload"), kGold) +
-           actionStyle(QStringLiteral("cardDelete"), kRed);
+    const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
+    if (preview.isEmpty())
+        return;
+    Overlay::veil(preview, ratio);
+    Overlay::band(preview.width(), ratio);
+    // The faces of the card's texts, their digits and letters put in the glyph caches.
+    QImage scratch = layerImage(QSize(160, 24), ratio);
+    QPainter painter(&scratch);
+    const struct {
+        int pixelSize;
+        QFont::Weight weight;
+    } faces[] = {{11, QFont::DemiBold}, {13, QFont::DemiBold}, {12, QFont::Medium}, {11, QFont::Normal}};
+    for (const auto& [pixelSize, weight] : faces) {
+        QFont face = QApplication::font();
+        face.setPixelSize(pixelSize);
+        face.setWeight(weight);
+        painter.setFont(face);
+        painter.drawText(QPointF(0, 16), QStringLiteral("#0123456789 MB. phút giờ ngày trước Mẫu"));
+    }
 }
 
 QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)
@@ -277,11 +421,7 @@ QString InlineVideoCard::linksOf(const QVariantMap& video)
 QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const QString& name,
                                               std::function<void()> action)
 {
-    auto* button = new QToolButton(this);
-    button->setObjectName(name);
-    button->setCursor(Qt::PointingHandCursor);
-    button->setFixedSize(30, 30);
-    button->setIconSize(QSize(16, 16));
+    auto* button = new CardButton(this, name, CardButton::Shape::Tinted, color, 30, 16);
     button->setIcon(IconFont::icon(icon, QColor::fromRgba(color), 16));
     connect(button, &QToolButton::clicked, this, std::move(action));
     return button;
@@ -299,23 +439,23 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
         co_await VideoStorageService::instance().getThumbnailPath(text(video, "video_id"));
     if (!self || !path)
         co_return;
-    // Decoded off the UI thread: a full-size picture takes longer than a frame.
+    // Decoded off the UI thread, at the preview's size: a full-size picture takes longer than a frame,
+    // and one at another size would be scaled at every paint.
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = previewRect().size() * ratio;
+    thumbnailSize_ = size;
     auto image = std::make_shared<QImage>();
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
-    std::function<void()> decode = [image, file = *path] {
-        QImageReader reader(file);
-        reader.setAutoTransform(true);
-        const QSize size = reader.size();
-        if (size.isValid() && size.height() > kThumbnailHeight)
-            reader.setScaledSize(size.scaled(size.width(), kThumbnailHeight, Qt::KeepAspectRatio));
-        *image = reader.read();
+    std::function<void()> decode = [image, file = *path, size, ratio] {
+        *image = previewPicture(file, size, ratio);
     };
     try {
         co_await WorkerThread::run(std::move(decode), thumbnailDecoders());
     } catch (...) {
         co_return; // the dark placeholder stays
     }
-    if (!self)
+    // A later size asked for another picture meanwhile.
+    if (!self || size != thumbnailSize_)
         co_return;
     thumbnail_ = *image;
     update();
@@ -505,6 +645,8 @@ void InlineVideoCard::sync()
 void InlineVideoCard::resizeEvent(QResizeEvent*)
 {
     const QRect preview = previewRect();
+    if (!preview.isEmpty() && preview.size() * devicePixelRatioF() != thumbnailSize_)
+        loadThumbnail();
     if (videoController_)
         videoController_->setGeometry(preview);
     overlay_->setGeometry(preview);
@@ -528,9 +670,20 @@ void InlineVideoCard::resizeEvent(QResizeEvent*)
     }
 }
 
-void InlineVideoCard::paintEvent(QPaintEvent*)
+void InlineVideoCard::paintEvent(QPaintEvent* event)
 {
+    QRegion drawn = event->region();
+    if (videoController_ && videoController_->isVisible()) {
+        // The video view paints all of its area but its rounded corners: nothing of the card shows
+        // there, and a new frame paints nothing here.
+        const QRect view = videoController_->geometry();
+        drawn -=
+            QRegion(view.adjusted(kRadius, 0, -kRadius, 0)) + QRegion(view.adjusted(0, kRadius, 0, -kRadius));
+    }
+    if (drawn.isEmpty())
+        return;
     QPainter painter(this);
+    painter.setClipRegion(drawn);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF card = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     painter.setPen(QPen(QColor::fromRgba(TextStyles::kDivider), 1));
@@ -540,19 +693,24 @@ void InlineVideoCard::paintEvent(QPaintEvent*)
     if (videoController_)
         return;
     const QRect preview = previewRect();
-    QPainterPath clip;
-    clip.addRoundedRect(QRectF(preview).adjusted(0, 0, 0, kRadius), kRadius, kRadius);
-    painter.setClipPath(clip);
-    painter.setClipRect(preview, Qt::IntersectClip);
+    if (!thumbnail_.isNull() && thumbnail_.size() == preview.size() * thumbnail_.devicePixelRatio()) {
+        // Made at this size with its corners cut (previewPicture): a plain copy.
+        painter.drawImage(preview.topLeft(), thumbnail_);
+        return;
+    }
+    const QPainterPath shape = roundedTop(preview, kRadius);
     if (!thumbnail_.isNull()) {
-        const QSize scaled = thumbnail_.size().scaled(preview.size(), Qt::KeepAspectRatioByExpanding);
+        // The card has been resized since the thumbnail was made.
+        painter.setClipPath(shape, Qt::IntersectClip);
+        const QSize scaled = thumbnail_.deviceIndependentSize().toSize().scaled(
+            preview.size(), Qt::KeepAspectRatioByExpanding);
         const QRect target(preview.center() - QPoint(scaled.width() / 2, scaled.height() / 2), scaled);
         painter.drawImage(target, thumbnail_);
-    } else {
-        painter.fillRect(preview, QColor::fromRgba(kPlaceholder));
-        IconFont::paint(painter, kVideoLibrary, QRectF(preview.center() - QPoint(24, 24), QSizeF(48, 48)),
-                        QColor(255, 255, 255, 60));
+        return;
     }
+    painter.fillPath(shape, QColor::fromRgba(kPlaceholder));
+    IconFont::icon(kVideoLibrary, QColor(255, 255, 255, 60), 48)
+        .paint(&painter, QRect(preview.center() - QPoint(24, 24), QSize(48, 48)));
 }
 
 } // namespace velantis

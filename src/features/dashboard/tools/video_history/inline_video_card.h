@@ -38,9 +38,9 @@ public:
 
     static constexpr int kInfoHeight = 64;
 
-    // The look of the cards' buttons, for the widget that holds the cards: one style sheet parsed
-    // once, not one per button of every card.
-    static QString styleSheet();
+    // Draws what every card of `cardSize` shares (the veil, the title's band, the text faces) ahead of
+    // the first card, so that the first cards to show do not pay for it in the turn that paints them.
+    static void prepareLooks(const QSize& cardSize, qreal ratio);
 
     // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
     static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);
@@ -96,7 +96,10 @@ private:
 
     MediaPlayer* player_ = nullptr;
     MediaPlayerView* videoController_ = nullptr;
+    // Made for the preview's size, corners cut; null while there is none.
     QImage thumbnail_;
+    // The size, in device pixels, of the thumbnail asked for last.
+    QSize thumbnailSize_;
     Overlay* overlay_;
     ElidedLabel* title_;
     QToolButton* sound_;

@@ -28,9 +28,6 @@ constexpr char16_t kVideoLibrary = 0xe04a;
 constexpr char16_t kAdd = 0xe145;
 constexpr QRgb kGold = 0xFFD4A853;
 
-enum Page { SpinnerPage, FailedPage, ListPage };
-enum Body { EmptyBody, GridBody };
-
 QLabel* iconLabel(char16_t glyph, int size, const QColor& color)
 {
     auto* label = new QLabel;
@@ -60,16 +57,11 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     setObjectName(QStringLiteral("videoHistoryPanel"));
     auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
     spinner->setObjectName(QStringLiteral("historySpinner"));
-    pages_->insertWidget(SpinnerPage, centredColumn({spinner}));
+    spinnerPage_ = centredColumn({spinner});
+    pages_->addWidget(spinnerPage_);
 
-    auto* failedText = new QLabel(QStringLiteral("Không thể tải danh sách video"));
-    failedText->setObjectName(QStringLiteral("historyFailedText"));
-    TextStyles::apply(failedText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-    pages_->insertWidget(
-        FailedPage,
-        centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText}));
-
-    auto* list = new QWidget;
+    list_ = new QWidget;
+    auto* list = list_;
     auto* title = new QLabel(QStringLiteral("Danh sách video"));
     TextStyles::apply(title, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     subtitle_->setObjectName(QStringLiteral("historySubtitle"));
@@ -91,21 +83,12 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     header->addLayout(headings, 1);
     header->addWidget(create_, 0, Qt::AlignVCenter);
 
-    auto* emptyTitle = new QLabel(QStringLiteral("Chưa có video nào"));
-    emptyTitle->setObjectName(QStringLiteral("historyEmptyTitle"));
-    TextStyles::apply(emptyTitle, 17, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
-    auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
-    TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-    empty_ =
-        centredColumn({iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
-    empty_->setObjectName(QStringLiteral("historyEmpty"));
-    body_->insertWidget(EmptyBody, empty_);
     grid_->setObjectName(QStringLiteral("historyGrid"));
     grid_->setShape(4, 16, 0.62);
     grid_->setExtraRows(1);
     // A card is a dozen widgets: a screenful made in one turn would hold the window for several frames.
-    grid_->setBuildBudget(6);
-    grid_->widget()->setStyleSheet(InlineVideoCard::styleSheet());
+    // The cards made in a turn are painted in it too, their first paint costing twice as much again.
+    grid_->setBuildBudget(2);
     grid_->setFactory([this](int index, QWidget* host) -> QWidget* {
         if (index >= entries_.size())
             return nullptr;
@@ -118,7 +101,7 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
             },
             host);
     });
-    body_->insertWidget(GridBody, grid_);
+    body_->addWidget(grid_);
 
     auto* listLayout = new QVBoxLayout(list);
     listLayout->setContentsMargins(28, 28, 28, 28);
@@ -126,7 +109,7 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     listLayout->addLayout(header);
     listLayout->addSpacing(24);
     listLayout->addWidget(body_, 1);
-    pages_->insertWidget(ListPage, list);
+    pages_->addWidget(list);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -134,6 +117,11 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     // The cards' players need it only once listed, and their cards have stayed a moment.
     MediaEngine::prepare();
     reload();
+}
+
+VideoHistoryPanel::~VideoHistoryPanel()
+{
+    MediaEngine::releaseMemoryWhenIdle();
 }
 
 QCoro::Task<void> VideoHistoryPanel::reload()
@@ -164,8 +152,21 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     entries_ = std::move(*found);
     const QString count = QString::number(entries_.size());
     subtitle_->setText(count + QStringLiteral(" video (") + count + QStringLiteral(" đã tạo)"));
-    body_->setCurrentIndex(entries_.isEmpty() ? EmptyBody : GridBody);
+    if (entries_.isEmpty() && !empty_) {
+        auto* emptyTitle = new QLabel(QStringLiteral("Chưa có video nào"));
+        emptyTitle->setObjectName(QStringLiteral("historyEmptyTitle"));
+        TextStyles::apply(emptyTitle, 17, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
+        auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
+        TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+        empty_ = centredColumn(
+            {iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
+        empty_->setObjectName(QStringLiteral("historyEmpty"));
+        body_->addWidget(empty_);
+    }
+    body_->setCurrentWidget(entries_.isEmpty() ? empty_ : static_cast<QWidget*>(grid_));
     showPhase(Phase::Loaded);
+    if (!entries_.isEmpty())
+        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF());
     grid_->reset(int(entries_.size()));
     emit listed();
 }
@@ -173,9 +174,17 @@ QCoro::Task<void> VideoHistoryPanel::reload()
 void VideoHistoryPanel::showPhase(Phase phase)
 {
     phase_ = phase;
-    pages_->setCurrentIndex(phase == Phase::Loading  ? SpinnerPage
-                            : phase == Phase::Failed ? FailedPage
-                                                     : ListPage);
+    if (phase == Phase::Failed && !failed_) {
+        auto* failedText = new QLabel(QStringLiteral("Không thể tải danh sách video"));
+        failedText->setObjectName(QStringLiteral("historyFailedText"));
+        TextStyles::apply(failedText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+        failed_ =
+            centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText});
+        pages_->addWidget(failed_);
+    }
+    pages_->setCurrentWidget(phase == Phase::Loading  ? spinnerPage_
+                             : phase == Phase::Failed ? failed_
+                                                      : list_);
 }
 
 } // namespace velantis

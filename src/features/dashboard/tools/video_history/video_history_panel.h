@@ -26,6 +26,8 @@ public:
     enum class Phase { Loading, Failed, Loaded };
 
     explicit VideoHistoryPanel(std::function<void()> onCreateVideo, QWidget* parent = nullptr);
+    // Leaving the tab gives back what its players took (MediaEngine::releaseMemoryWhenIdle).
+    ~VideoHistoryPanel() override;
 
     // Lists the library again and shows it; the grid makes its cards anew.
     QCoro::Task<void> reload();
@@ -35,6 +37,7 @@ public:
     QLabel* subtitle() const { return subtitle_; }
     AppButton* createButton() const { return create_; }
     VirtualGrid* grid() const { return grid_; }
+    // Made the first time the library is listed empty; null before.
     QWidget* emptyView() const { return empty_; }
 
 signals:
@@ -46,6 +49,10 @@ private:
 
     std::function<void()> onCreateVideo_;
     QStackedWidget* pages_;
+    QWidget* spinnerPage_ = nullptr;
+    QWidget* list_ = nullptr;
+    // The pages of a failed or empty listing are made when first shown: most openings show neither.
+    QWidget* failed_ = nullptr;
     QStackedWidget* body_;
     QLabel* subtitle_;
     AppButton* create_;
