@@ -1,20 +1,84 @@
 #include "ui/qr_code_view.h"
 
+#include <QDebug>
+#include <QLibrary>
 #include <QPainter>
 
 #include <qrencode.h>
 
 #include <cmath>
+#include <map>
+#include <optional>
+#include <type_traits>
 
 namespace velantis {
+namespace {
+
+// The two libqrencode functions the view calls. The library is opened when the first code is made
+// rather than linked: the sign-in page shown at start draws no code.
+struct QrencodeFunctions {
+    decltype(&QRcode_encodeData) encodeData = nullptr;
+    decltype(&QRcode_free) free = nullptr;
+};
+
+QString& libraryFile()
+{
+    static QString file;
+    return file;
+}
+
+// Null when the library or one of its functions is missing (said once on the log).
+const QrencodeFunctions* qrencodeFunctions()
+{
+    static std::map<QString, std::optional<QrencodeFunctions>> resolved;
+    const QString& file = libraryFile();
+    auto found = resolved.find(file);
+    if (found == resolved.end()) {
+        QLibrary library;
+        if (file.isEmpty())
+            library.setFileNameAndVersion(QStringLiteral("qrencode"), 4);
+        else
+            library.setFileName(file);
+        QrencodeFunctions functions;
+        bool complete = library.load();
+        QString missing;
+        const auto resolve = [&](auto& function, const char* name) {
+            if (complete) {
+                function =
+                    reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
+                complete = function != nullptr;
+                if (!complete)
+                    missing = QString::fromLatin1(name);
+            }
+        };
+        resolve(functions.encodeData, "QRcode_encodeData");
+        resolve(functions.free, "QRcode_free");
+        if (!complete)
+            qWarning().noquote() << "libqrencode could not be loaded:"
+                                 << (missing.isEmpty() ? library.errorString()
+                                                       : missing + QStringLiteral(" is missing"));
+        found = resolved.emplace(file, complete ? std::optional(functions) : std::nullopt).first;
+    }
+    return found->second ? &*found->second : nullptr;
+}
+
+} // namespace
+
+void QrCodeView::setLibrary(const QString& fileName)
+{
+    libraryFile() = fileName;
+}
 
 QrCodeView::QrCodeView(const QString& text, int side, QWidget* parent) : QWidget(parent), text_(text)
 {
     setObjectName(QStringLiteral("qrCode"));
     setAccessibleName(QStringLiteral("qr code"));
     setFixedSize(side, side);
+    const QrencodeFunctions* qrencode = qrencodeFunctions();
+    if (!qrencode)
+        return;
     const QByteArray bytes = text.toUtf8();
-    QRcode* code = QRcode_encodeData(
+    QRcode* code = qrencode->encodeData(
         int(bytes.size()), reinterpret_cast<const unsigned char*>(bytes.constData()), 0, QR_ECLEVEL_L);
     if (!code)
         return;
@@ -23,7 +87,7 @@ QrCodeView::QrCodeView(const QString& text, int side, QWidget* parent) : QWidget
     modules_.resize(width_ * width_);
     for (int i = 0; i < width_ * width_; ++i)
         modules_[i] = (code->data[i] & 1) != 0;
-    QRcode_free(code);
+    qrencode->free(code);
 }
 
 bool QrCodeView::isDark(int x, int y) const

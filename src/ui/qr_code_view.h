@@ -10,7 +10,9 @@ namespace velantis {
 // A QR code of a text, drawn as square black modules on white with no gaps between them. The text's
 // UTF-8 bytes are one 8-bit byte-mode segment at error-correction level L, in the smallest symbol
 // version that holds them (ISO/IEC 18004, through libqrencode). The symbol fills the widget's
-// square, keeping a quiet margin of `margin` pixels. Its accessible name is "qr code".
+// square, keeping a quiet margin of `margin` pixels. Its accessible name is "qr code". libqrencode is
+// opened when the first code is made, not with the module; without it nothing is encoded, as for a
+// text that cannot be.
 class QrCodeView final : public QWidget {
     Q_OBJECT
 public:
@@ -23,6 +25,10 @@ public:
     int moduleCount() const { return width_; }
     bool isDark(int x, int y) const;
     void setMargin(int margin);
+
+    // The libqrencode library later codes are made with, by file name or soname; empty for the
+    // system's. UI thread only.
+    static void setLibrary(const QString& fileName);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -110,5 +110,33 @@ TEST(LottieViewTest, NothingIsDrawnForWhatIsNoAnimation)
     }
 }
 
+TEST(LottieViewTest, WithoutRlottieNothingIsDrawn)
+{
+    const struct {
+        const char* name;
+        QString library;
+    } cases[] = {
+        {"missing library", QStringLiteral("libvelantis-no-such-library.so")},
+        {"library without rlottie's functions", QStringLiteral("libqrencode.so.4")},
+    };
+    for (const auto& c : cases) {
+        LottieView shown;
+        ASSERT_TRUE(shown.load(kAsset)) << c.name;
+        shown.resize(140, 140);
+
+        LottieView::setLibrary(c.library);
+        LottieView view;
+        view.resize(140, 140);
+        EXPECT_FALSE(view.load(kAsset)) << c.name;
+        EXPECT_FALSE(view.isLoaded()) << c.name;
+        EXPECT_TRUE(view.designSize().isEmpty()) << c.name;
+        EXPECT_TRUE(paintedArea(grabbed(view)).isEmpty()) << c.name;
+        EXPECT_FALSE(paintedArea(grabbed(shown)).isEmpty()) << c.name << ": a loaded animation still draws";
+
+        LottieView::setLibrary({});
+        EXPECT_TRUE(view.load(kAsset)) << c.name;
+    }
+}
+
 } // namespace
 } // namespace velantis

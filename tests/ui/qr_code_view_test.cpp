@@ -34,5 +34,33 @@ TEST(QrCodeViewTest, EncodesTheTextInTheSmallestVersionAndDrawsSquareModules)
     EXPECT_EQ(image.pixel(3 * module + module / 2, 3 * module + module / 2), qRgb(0, 0, 0));
 }
 
+TEST(QrCodeViewTest, WithoutLibqrencodeNoCodeIsDrawn)
+{
+    const QString link = QStringLiteral("https://zalo.me/0901234567");
+    const struct {
+        const char* name;
+        QString library;
+    } cases[] = {
+        {"missing library", QStringLiteral("libvelantis-no-such-library.so")},
+        {"library without libqrencode's functions", QStringLiteral("librlottie.so.0-1")},
+    };
+    for (const auto& c : cases) {
+        QrCodeView::setLibrary(c.library);
+        QrCodeView view(link, 160);
+        QrCodeView::setLibrary({});
+        EXPECT_EQ(view.text(), link) << c.name;
+        EXPECT_EQ(view.version(), 0) << c.name;
+        EXPECT_EQ(view.moduleCount(), 0) << c.name;
+        EXPECT_FALSE(view.isDark(0, 0)) << c.name;
+        QImage image(view.size(), QImage::Format_RGB32);
+        view.render(&image);
+        QImage white(view.size(), QImage::Format_RGB32);
+        white.fill(Qt::white);
+        EXPECT_EQ(image, white) << c.name;
+
+        EXPECT_EQ(QrCodeView(link, 160).version(), 2) << c.name << ": the system's library again";
+    }
+}
+
 } // namespace
 } // namespace velantis
