@@ -115,7 +115,8 @@ void HttpConnectionGuard::headComplete(const QByteArray& head, qint64 bodyBytesS
     bodyBytes_ = 0;
     bodyLimitBytes_.reset();
     arm(timeouts_.idle);
-    const std::optional<LocalHttpRequest> request = parseHead(head, IpAddress(socket_->peerAddress().toString()));
+    const std::optional<LocalHttpRequest> request =
+        parseHead(head, IpAddress(socket_->peerAddress().toString()));
     if (!request || !bodyLimit_)
         return; // the HTTP server answers a malformed head itself
     const std::optional<qint64> limit = bodyLimit_(*request);

@@ -95,8 +95,10 @@ protected:
                 guard->requestAnswered();
             return true;
         }
-        accept(std::move(copy), [responder, socket = QPointer<QTcpSocket>(socket)](
-                                    const LocalHttpResponse& response) { writeAnswer(response, *responder, socket); });
+        accept(std::move(copy),
+               [responder, socket = QPointer<QTcpSocket>(socket)](const LocalHttpResponse& response) {
+                   writeAnswer(response, *responder, socket);
+               });
         return true;
     }
 

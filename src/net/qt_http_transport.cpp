@@ -43,8 +43,8 @@ public:
     {
         connections_.push_back(QObject::connect(reply, &QNetworkReply::metaDataChanged, reply,
                                                 [listener] { listener->headersArrived(); }));
-        connections_.push_back(
-            QObject::connect(reply, &QNetworkReply::readyRead, reply, [listener] { listener->dataArrived(); }));
+        connections_.push_back(QObject::connect(reply, &QNetworkReply::readyRead, reply,
+                                                [listener] { listener->dataArrived(); }));
         connections_.push_back(
             QObject::connect(reply, &QNetworkReply::finished, reply, [listener] { listener->finished(); }));
     }
@@ -70,12 +70,16 @@ public:
 
     std::optional<int> status() const override
     {
-        const QVariant status = reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+        const QVariant status =
+            reply_ ? reply_->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
         return status.isValid() ? std::optional<int>(status.toInt()) : std::nullopt;
     }
 
     bool hasHeader(const QByteArray& name) const override { return reply_ && reply_->hasRawHeader(name); }
-    QByteArray header(const QByteArray& name) const override { return reply_ ? reply_->rawHeader(name) : QByteArray(); }
+    QByteArray header(const QByteArray& name) const override
+    {
+        return reply_ ? reply_->rawHeader(name) : QByteArray();
+    }
     HttpHeaders headers() const override { return reply_ ? reply_->rawHeaderPairs() : HttpHeaders(); }
     QByteArray readAll() override { return reply_ ? reply_->readAll() : QByteArray(); }
 
@@ -106,7 +110,8 @@ class QtHttpTransport final : public HttpTransport {
 public:
     QtHttpTransport() { manager_.setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy); }
 
-    std::unique_ptr<HttpExchange> send(const HttpWireRequest& request, HttpExchange::Listener* listener) override
+    std::unique_ptr<HttpExchange> send(const HttpWireRequest& request,
+                                       HttpExchange::Listener* listener) override
     {
         QNetworkRequest wire(request.url);
         wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);

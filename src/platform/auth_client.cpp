@@ -80,9 +80,7 @@ QString loopbackHostPort(const QString& emulatorHost)
     const IpAddress address(host);
     if (address.isNull() || !address.isLoopback())
         return {};
-    const QString shown = address.isIPv6()
-                              ? QLatin1Char('[') + host + QLatin1Char(']')
-                              : host;
+    const QString shown = address.isIPv6() ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     return shown + QLatin1Char(':') + QString::number(url.port());
 }
 

@@ -242,7 +242,9 @@ private:
 
 } // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent) {}
+HttpClient::HttpClient(QObject* parent) : QObject(parent)
+{
+}
 
 HttpClient::~HttpClient() = default;
 
@@ -260,8 +262,8 @@ namespace {
 
 HttpClient* sharedClient = nullptr;
 
-// Qt's network worker thread (the transport's) must be gone before the application object is: its last events would
-// otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
+// Qt's network worker thread (the transport's) must be gone before the application object is: its last events
+// would otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
 void releaseSharedClient()
 {
     delete sharedClient;

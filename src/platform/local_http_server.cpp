@@ -49,7 +49,9 @@ LoopbackServer::Accept acceptFor(const LocalHttpServer::Handler& handler)
 
 } // namespace
 
-LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent) {}
+LocalHttpServer::LocalHttpServer(QObject* parent) : QObject(parent)
+{
+}
 
 LocalHttpServer::~LocalHttpServer() = default;
 

@@ -34,7 +34,8 @@ NetworkModule* NetworkModule::get()
         QPluginLoader loader(modulePath());
         auto* loaded = qobject_cast<NetworkModule*>(loader.instance());
         if (!loaded)
-            qCWarning(lcNetModule).noquote() << "the network module could not be loaded:" << loader.errorString();
+            qCWarning(lcNetModule).noquote()
+                << "the network module could not be loaded:" << loader.errorString();
         module.module = loaded;
     }
     return *module.module;
