@@ -11,6 +11,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/dashboard/dashboard_screen.h"
+#include "net/network_implementation.h"
 #include "platform/paths.h"
 #include "support/sandbox_session.h"
 #include "ui/after_frame.h"
@@ -51,6 +52,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    velantis::useBuiltInNetwork();
     velantis::applyTheme(app, velantis::AppTheme::lightTheme());
     velantis::Paths::setOverride(velantis::Paths::Kind::Assets,
                                  QStringLiteral(VELANTIS_SOURCE_DIR "/data/assets"));

@@ -13,6 +13,7 @@
 #include "process_status.h"
 
 #include "core/app/installer_download.h"
+#include "net/network_implementation.h"
 #include "platform/http_client.h"
 #include "platform/paths.h"
 #include "support/streaming_http_server.h"
@@ -54,6 +55,7 @@ QCoro::Task<void> run(QString url, int* exitCode)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    velantis::useBuiltInNetwork();
     QTemporaryDir root;
     velantis::Paths::setRoot(root.path());
     velantis::HttpClient::instance().setAllowLoopbackHttp(true);

@@ -1,7 +1,6 @@
 #include "platform/auth_client.h"
 
 #include <QCoroSignal>
-#include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QLoggingCategory>
@@ -13,6 +12,7 @@
 #include "platform/auth_error_codes.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
+#include "platform/ip_address.h"
 #include "platform/secret_store.h"
 #include "velantis/build_settings.h"
 
@@ -77,12 +77,10 @@ QString loopbackHostPort(const QString& emulatorHost)
     QString host = url.host();
     if (host == QLatin1String("localhost"))
         host = QStringLiteral("127.0.0.1");
-    const QHostAddress address(host);
+    const IpAddress address(host);
     if (address.isNull() || !address.isLoopback())
         return {};
-    const QString shown = address.protocol() == QAbstractSocket::IPv6Protocol
-                              ? QLatin1Char('[') + host + QLatin1Char(']')
-                              : host;
+    const QString shown = address.isIPv6() ? QLatin1Char('[') + host + QLatin1Char(']') : host;
     return shown + QLatin1Char(':') + QString::number(url.port());
 }
 

@@ -1,9 +1,9 @@
 #include "platform/firestore_endpoint.h"
 
-#include <QHostAddress>
 #include <QLoggingCategory>
 #include <QRegularExpression>
 
+#include "platform/ip_address.h"
 #include "velantis/build_settings.h"
 
 namespace velantis {
@@ -17,7 +17,7 @@ bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
+    const IpAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
 

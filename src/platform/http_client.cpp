@@ -1,22 +1,18 @@
 #include "platform/http_client.h"
 
 #include <QCoreApplication>
-#include <QCoroNetworkReply>
-#include <QHostAddress>
-#include <QHttpMultiPart>
 #include <QLoggingCategory>
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QSaveFile>
 #include <QScopeGuard>
 #include <QTimer>
 
 #include <algorithm>
+#include <coroutine>
 #include <memory>
-#include <vector>
+
+#include "platform/ip_address.h"
+#include "platform/network_module.h"
 
 Q_LOGGING_CATEGORY(lcNet, "velantis.net")
 
@@ -105,55 +101,13 @@ bool isLoopbackHost(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return IpAddress(host).isLoopback();
 }
 
 bool sameOrigin(const QUrl& a, const QUrl& b)
 {
     return a.scheme() == b.scheme() && a.host().compare(b.host(), Qt::CaseInsensitive) == 0 &&
            a.port(-1) == b.port(-1);
-}
-
-// Inside a quoted Content-Disposition parameter these three would end the value or the header.
-QByteArray escapeQuoted(QByteArray value)
-{
-    return value.replace('"', "%22").replace('\r', "%0D").replace('\n', "%0A");
-}
-
-QHttpMultiPart* buildMultipart(const QList<MultipartField>& fields)
-{
-    auto* multipart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const MultipartField& field : fields) {
-        QHttpPart part;
-        QByteArray disposition = "form-data; name=\"" + escapeQuoted(field.name) + '"';
-        if (!field.fileName.isEmpty()) {
-            disposition += "; filename=\"" + escapeQuoted(field.fileName.toUtf8()) + '"';
-            QByteArray type =
-                field.mimeType.isEmpty() ? QByteArray("application/octet-stream") : field.mimeType;
-            part.setRawHeader("Content-Type", type.replace('\r', "").replace('\n', ""));
-        }
-        part.setRawHeader("Content-Disposition", disposition);
-        part.setBody(field.data);
-        multipart->append(part);
-    }
-    return multipart;
-}
-
-// Qt reports 4xx and 5xx answers as reply errors; they are answers for our callers all the same.
-bool isHttpAnswer(QNetworkReply::NetworkError error, bool hasStatus)
-{
-    if (!hasStatus)
-        return false;
-    const int code = int(error);
-    return error == QNetworkReply::NoError || (code >= 201 && code <= 299) ||
-           error == QNetworkReply::ProtocolInvalidOperationError || (code >= 401 && code <= 499);
-}
-
-QString errorName(QNetworkReply::NetworkError error)
-{
-    const char* key = QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(int(error));
-    return key ? QString::fromLatin1(key) : QString::number(int(error));
 }
 
 // The timer may be the very one whose signal resumed the call: delete it later.
@@ -163,15 +117,6 @@ struct TimerDeleter {
         timer->stop();
         timer->deleteLater();
     }
-};
-
-// One request on the wire: one hop of a call that may follow redirects.
-struct Hop {
-    QByteArray method;
-    QUrl url;
-    HttpHeaders headers;
-    QByteArray body;
-    QList<MultipartField> multipart;
 };
 
 // What the signal handlers of one reply gather. Shared with them so that it outlives the coroutine
@@ -191,17 +136,17 @@ struct Transfer {
     bool fileFailed = false;
     QString fileErrorText;
 
-    void chooseSink(QNetworkReply* reply)
+    void chooseSink(const HttpExchange& reply)
     {
         if (sinkChosen)
             return;
         sinkChosen = true;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const int status = reply.status().value_or(0);
         toFile = !downloadPath.isEmpty() && status >= 200 && status < 300;
-        const QByteArray encoding = reply->rawHeader("Content-Encoding").trimmed().toLower();
-        if (reply->hasRawHeader("Content-Length") && (encoding.isEmpty() || encoding == "identity")) {
+        const QByteArray encoding = reply.header("Content-Encoding").trimmed().toLower();
+        if (reply.hasHeader("Content-Length") && (encoding.isEmpty() || encoding == "identity")) {
             bool valid = false;
-            const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&valid);
+            const qint64 length = reply.header("Content-Length").trimmed().toLongLong(&valid);
             expected = valid ? length : -1;
         }
     }
@@ -217,10 +162,10 @@ struct Transfer {
     }
 
     // False when the transfer must stop: too large or the file cannot be written.
-    bool take(QNetworkReply* reply)
+    bool take(HttpExchange& reply)
     {
         chooseSink(reply);
-        const QByteArray chunk = reply->readAll();
+        const QByteArray chunk = reply.readAll();
         if (chunk.isEmpty())
             return true;
         received += chunk.size();
@@ -251,26 +196,74 @@ struct DiscardUncommitted {
     ~DiscardUncommitted() { transfer->file.reset(); }
 };
 
-// The total deadline of a call, its inactivity limit and the reply it currently waits for.
+// The total deadline of a call, its inactivity limit and the exchange it currently waits for.
 struct Deadline {
-    QPointer<QNetworkReply> current;
+    HttpExchange* current = nullptr;
     bool passed = false;
     bool stalled = false;
 };
 
+// Hears one exchange for the call; wait() is what the call awaits until the exchange ends.
+class HopListener final : public HttpExchange::Listener {
+public:
+    std::function<void()> onHeaders;
+    std::function<void()> onData;
+
+    void headersArrived() override
+    {
+        if (onHeaders)
+            onHeaders();
+    }
+    void dataArrived() override
+    {
+        if (onData)
+            onData();
+    }
+    void finished() override
+    {
+        done_ = true;
+        if (std::coroutine_handle<> waiting = std::exchange(waiting_, {}))
+            waiting.resume();
+    }
+
+    // Refers to the listener, which the exchange calls: the awaiter must not be a copy of it.
+    struct Awaiter {
+        HopListener* listener;
+        bool await_ready() const { return listener->done_; }
+        void await_suspend(std::coroutine_handle<> waiting) { listener->waiting_ = waiting; }
+        void await_resume() const {}
+    };
+    Awaiter wait() { return Awaiter{this}; }
+
+private:
+    bool done_ = false;
+    std::coroutine_handle<> waiting_;
+};
+
 } // namespace
 
-HttpClient::HttpClient(QObject* parent) : QObject(parent), manager_(new QNetworkAccessManager(this))
+HttpClient::HttpClient(QObject* parent) : QObject(parent)
 {
-    manager_->setRedirectPolicy(QNetworkRequest::ManualRedirectPolicy);
+}
+
+HttpClient::~HttpClient() = default;
+
+HttpTransport* HttpClient::transport()
+{
+    NetworkModule* module = NetworkModule::get();
+    if (module != transportModule_) {
+        transport_ = module ? module->createTransport() : nullptr;
+        transportModule_ = module;
+    }
+    return transport_.get();
 }
 
 namespace {
 
 HttpClient* sharedClient = nullptr;
 
-// Qt's network worker thread must be gone before the application object is: its last events would
-// otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
+// Qt's network worker thread (the transport's) must be gone before the application object is: its last events
+// would otherwise reach a destroyed application. Post routines run first in ~QCoreApplication.
 void releaseSharedClient()
 {
     delete sharedClient;
@@ -334,15 +327,19 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
     if (!isAllowed(request.url))
         co_return fail(HttpError::SchemeRefused, QStringLiteral("refused, only https may be requested"));
 
+    HttpTransport* wire = transport();
+    if (!wire)
+        co_return fail(HttpError::Network, QStringLiteral("the network module is not available"));
+
     const bool carriesAuthorization = hasHeader(request.headers, "Authorization");
     const qint64 cap = request.maxResponseBytes > 0 ? request.maxResponseBytes : kDefaultMaxResponseBytes;
 
     auto deadline = std::make_shared<Deadline>();
-    // A child of the manager, which lives for the process, so that a timer whose deferred deletion
+    // A child of the client, which lives for the process, so that a timer whose deferred deletion
     // never ran is still owned.
     std::unique_ptr<QTimer, TimerDeleter> timer;
     if (request.timeout.count() > 0) {
-        timer.reset(new QTimer(manager_));
+        timer.reset(new QTimer(this));
         timer->setSingleShot(true);
         timer->setTimerType(Qt::PreciseTimer);
         connect(timer.get(), &QTimer::timeout, timer.get(), [deadline] {
@@ -355,7 +352,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
 
     std::unique_ptr<QTimer, TimerDeleter> idleTimer;
     if (request.inactivityTimeout.count() > 0) {
-        idleTimer.reset(new QTimer(manager_));
+        idleTimer.reset(new QTimer(this));
         idleTimer->setSingleShot(true);
         connect(idleTimer.get(), &QTimer::timeout, idleTimer.get(), [deadline] {
             deadline->stalled = true;
@@ -369,59 +366,42 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
             idle->start(limit);
     };
 
-    Hop hop{request.method, request.url, request.headers, request.body, request.multipart};
+    HttpWireRequest hop{request.method, request.url, request.headers, request.body, request.multipart};
     for (int redirects = 0;; ++redirects) {
         qCDebug(lcNet).noquote() << hop.method << redact(hop.url);
-        QNetworkRequest wire(hop.url);
-        wire.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-        for (const auto& [name, value] : hop.headers) {
-            if (!hop.multipart.isEmpty() && name.compare("Content-Type", Qt::CaseInsensitive) == 0)
-                continue; // the multipart body brings its own, with the boundary
-            wire.setRawHeader(name, value);
-        }
-        QNetworkReply* reply = nullptr;
-        if (!hop.multipart.isEmpty()) {
-            QHttpMultiPart* multipart = buildMultipart(hop.multipart);
-            reply = manager_->sendCustomRequest(wire, hop.method, multipart);
-            multipart->setParent(reply);
-        } else {
-            reply = manager_->sendCustomRequest(wire, hop.method, hop.body);
-        }
-        deadline->current = reply;
-        stillAlive();
-
         auto transfer = std::make_shared<Transfer>();
         transfer->cap = cap;
         transfer->downloadPath = request.downloadPath;
         transfer->progress = request.progress;
         const DiscardUncommitted discard{transfer};
-        std::vector<QMetaObject::Connection> connections;
-        connections.push_back(
-            connect(reply, &QNetworkReply::metaDataChanged, reply, [transfer, reply, stillAlive] {
-                stillAlive();
-                transfer->chooseSink(reply);
-                if (transfer->expected > transfer->cap) {
-                    transfer->tooLarge = true;
-                    reply->abort();
-                }
-            }));
-        connections.push_back(connect(reply, &QNetworkReply::readyRead, reply, [transfer, reply, stillAlive] {
+        // Declared before the exchange, which calls it until it is destroyed.
+        HopListener listener;
+        const std::unique_ptr<HttpExchange> reply = wire->send(hop, &listener);
+        HttpExchange* const exchange = reply.get();
+        listener.onHeaders = [transfer, exchange, stillAlive] {
             stillAlive();
-            if (!transfer->tooLarge && !transfer->fileFailed && !transfer->take(reply))
-                reply->abort();
-        }));
+            transfer->chooseSink(*exchange);
+            if (transfer->expected > transfer->cap) {
+                transfer->tooLarge = true;
+                exchange->abort();
+            }
+        };
+        listener.onData = [transfer, exchange, stillAlive] {
+            stillAlive();
+            if (!transfer->tooLarge && !transfer->fileFailed && !transfer->take(*exchange))
+                exchange->abort();
+        };
+        deadline->current = exchange;
+        stillAlive();
 
         if (!reply->isFinished())
-            co_await reply;
+            co_await listener.wait();
         deadline->current = nullptr;
         if (idle)
             idle->stop();
-        for (const auto& connection : connections)
-            disconnect(connection);
-        reply->deleteLater();
 
         if (!transfer->tooLarge && !transfer->fileFailed && !deadline->passed && !deadline->stalled)
-            transfer->take(reply);
+            transfer->take(*reply);
         if (transfer->tooLarge)
             co_return fail(HttpError::TooLarge, QStringLiteral("answer larger than %1 bytes").arg(cap));
         if (transfer->fileFailed)
@@ -434,12 +414,11 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
             co_return fail(HttpError::Timeout,
                            QStringLiteral("no data for %1 ms").arg(request.inactivityTimeout.count()));
 
-        const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-        const int status = statusAttribute.toInt();
-        if (!isHttpAnswer(reply->error(), statusAttribute.isValid()))
-            co_return fail(HttpError::Network, QStringLiteral("network error ") + errorName(reply->error()));
+        const int status = reply->status().value_or(0);
+        if (!reply->answered())
+            co_return fail(HttpError::Network, QStringLiteral("network error ") + reply->errorName());
 
-        const QByteArray location = reply->rawHeader("Location");
+        const QByteArray location = reply->header("Location");
         const bool isRedirect = (status >= 301 && status <= 303) || status == 307 || status == 308;
         if (isRedirect && !location.isEmpty()) {
             if (carriesAuthorization)
@@ -493,7 +472,7 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
 
         HttpResponse response;
         response.status = status;
-        response.headers = reply->rawHeaderPairs();
+        response.headers = reply->headers();
         response.body = std::move(transfer->body);
         qCDebug(lcNet).noquote() << hop.method << redact(hop.url) << "->" << status << transfer->received
                                  << "bytes";

@@ -11,10 +11,12 @@
 
 #include <chrono>
 #include <functional>
-
-class QNetworkAccessManager;
+#include <memory>
 
 namespace velantis {
+
+class HttpTransport;
+class NetworkModule;
 
 using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
 
@@ -92,11 +94,14 @@ struct HttpRequest {
 // most kMaxRedirects, each to an allowed URL that is not less safe, and headers other than plain
 // content negotiation are not carried to another origin. A call's timeout covers the whole call,
 // redirects included. Error texts and diagnostics (category velantis.net) carry no header value,
-// no user info and no query string. The network manager lives for the whole process. UI thread only.
+// no user info and no query string. The transport comes from the network module (NetworkModule),
+// loaded by the first call that reaches the network; when it cannot be loaded, calls fail with
+// Network. The transport lives for the whole process. UI thread only.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:
     static HttpClient& instance();
+    ~HttpClient() override;
 
     static constexpr qint64 kDefaultMaxResponseBytes = 256LL * 1024 * 1024;
     static constexpr int kMaxRedirects = 5;
@@ -136,7 +141,10 @@ private:
     explicit HttpClient(QObject* parent = nullptr);
     // send() without the credentials recorded in the answer.
     QCoro::Task<HttpResponse> exchange(HttpRequest request);
-    QNetworkAccessManager* manager_ = nullptr;
+    // The transport of the network module in use; null when no module can be had.
+    HttpTransport* transport();
+    NetworkModule* transportModule_ = nullptr;
+    std::unique_ptr<HttpTransport> transport_;
     bool allowLoopbackHttp_ = false;
     int inFlight_ = 0;
 };

@@ -2,17 +2,18 @@
 
 #include <QByteArray>
 #include <QCoroTask>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QObject>
 #include <QUrl>
 #include <QUrlQuery>
 
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "platform/http_client.h"
-#include "platform/http_connection_guard.h"
+#include "platform/ip_address.h"
 
 namespace velantis {
 
@@ -23,10 +24,17 @@ struct LocalHttpRequest {
     QUrlQuery query;
     HttpHeaders headers;
     QByteArray body;
-    QHostAddress remoteAddress;
+    IpAddress remoteAddress;
 
     // Case-insensitive header lookup; empty when absent.
-    QByteArray header(const QByteArray& name) const;
+    QByteArray header(const QByteArray& name) const
+    {
+        for (const auto& [key, value] : headers) {
+            if (key.compare(name, Qt::CaseInsensitive) == 0)
+                return value;
+        }
+        return {};
+    }
     QJsonDocument json() const { return QJsonDocument::fromJson(body); }
 };
 
@@ -41,17 +49,26 @@ struct LocalHttpResponse {
                                   const QByteArray& contentType = "text/plain; charset=utf-8");
 };
 
+class LoopbackServer;
+
 // A small HTTP server bound to 127.0.0.1 only: the loopback sign-in redirect, the sandbox and test
 // servers. Every request goes to one handler, which may answer later (it is a coroutine); an answer
 // for a connection that closed meanwhile is dropped. Connections that send too slowly or stay idle
 // too long are closed, and bodies beyond the body limit are refused with 413 unread
-// (HttpConnectionGuard). The only place that knows Qt's HTTP server.
+// (HttpConnectionGuard). Qt's HTTP server under it is in the network module (NetworkModule), loaded
+// by the first listen(); when the module cannot be had, listen() fails.
 class LocalHttpServer final : public QObject {
     Q_OBJECT
 public:
     using Handler = std::function<QCoro::Task<LocalHttpResponse>(LocalHttpRequest)>;
-    using Timeouts = HttpConnectionGuard::Timeouts;
-    using BodyLimit = HttpConnectionGuard::BodyLimit;
+    // A request's head must be complete within `header`; between requests and while a body arrives,
+    // `idle` may pass without a byte.
+    struct Timeouts {
+        std::chrono::milliseconds header{10'000};
+        std::chrono::milliseconds idle{60'000};
+    };
+    // The largest body the request may carry, or none for no limit. The request has no body yet.
+    using BodyLimit = std::function<std::optional<qint64>(const LocalHttpRequest& head)>;
 
     explicit LocalHttpServer(QObject* parent = nullptr);
     ~LocalHttpServer() override;
@@ -70,8 +87,10 @@ public:
     void close();
 
 private:
-    class Impl;
-    std::unique_ptr<Impl> impl_;
+    Handler handler_;
+    Timeouts timeouts_;
+    BodyLimit bodyLimit_;
+    std::unique_ptr<LoopbackServer> server_;
     quint16 port_ = 0;
 };
 

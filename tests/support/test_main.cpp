@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/network_implementation.h"
 #include "platform/http_client.h"
 #include "platform/media_engine.h"
 #include "support/shared_state_reset.h"
@@ -29,6 +30,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     // The players' media module lies in the build's data folder, not beside the test binaries.
     velantis::MediaEngine::setModulePath(QStringLiteral(VELANTIS_BIN_DIR "/data/media.so"));
+    // The network implementation is linked into every test binary, not loaded from its module.
+    velantis::useBuiltInNetwork();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new velantis::test::SharedStateReset);
     const int result = RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "net/network_implementation.h"
 #include "platform/http_client.h"
 #include "tools/sandbox/sandbox.h"
 #include "tools/sandbox/signal_watcher.h"
@@ -20,6 +21,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velantis-sandbox"));
+    velantis::useBuiltInNetwork();
     // Image tasks fetch their reference images from loopback addresses, the sandbox's own included.
     velantis::HttpClient::instance().setAllowLoopbackHttp(true);
 

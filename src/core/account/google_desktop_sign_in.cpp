@@ -3,7 +3,6 @@
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QDebug>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
@@ -12,6 +11,7 @@
 #include "core/account/google_sign_in_pages.h"
 #include "core/app/env_loader.h"
 #include "platform/app_exception.h"
+#include "platform/ip_address.h"
 #include "platform/url_launcher.h"
 #include "velantis/build_settings.h"
 
@@ -49,7 +49,7 @@ bool isLoopbackHttp(const QUrl& url)
     const QString host = url.host();
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(host);
+    const IpAddress address(host);
     return !address.isNull() && address.isLoopback();
 }
 

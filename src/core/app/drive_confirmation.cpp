@@ -1,7 +1,8 @@
 #include "core/app/drive_confirmation.h"
 
-#include <QHostAddress>
 #include <QRegularExpression>
+
+#include "platform/ip_address.h"
 
 namespace velantis {
 namespace {
@@ -23,8 +24,7 @@ bool isLoopback(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return IpAddress(host).isLoopback();
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "core/app/payment_settings.h"
 
-#include <QHostAddress>
 #include <QUrl>
 
 #include "core/app/env_loader.h"
+#include "platform/ip_address.h"
 #include "velantis/build_settings.h"
 
 namespace velantis {
@@ -38,7 +38,7 @@ bool PaymentSettings::isSandbox()
         return false;
     if (url.host().compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    const QHostAddress address(url.host());
+    const IpAddress address(url.host());
     return !address.isNull() && address.isLoopback();
 }
 

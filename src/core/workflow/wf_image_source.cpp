@@ -1,10 +1,10 @@
 #include "core/workflow/wf_image_source.h"
 
 #include <QDebug>
-#include <QHostAddress>
 
 #include "core/generation/cloudinary_service.h"
 #include "platform/http_client.h"
+#include "platform/ip_address.h"
 
 namespace velantis {
 namespace {
@@ -28,8 +28,7 @@ bool isLoopback(const QString& host)
 {
     if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
         return true;
-    QHostAddress address;
-    return address.setAddress(host) && address.isLoopback();
+    return IpAddress(host).isLoopback();
 }
 
 int effectivePort(const QUrl& url)

@@ -4,15 +4,11 @@
 #include <QObject>
 #include <QTimer>
 
-#include <chrono>
-#include <functional>
-#include <optional>
+#include "platform/local_http_server.h"
 
 class QTcpSocket;
 
 namespace velantis {
-
-struct LocalHttpRequest;
 
 // Watches one connection of LocalHttpServer so that no client can hold it, or fill the memory, for
 // ever. A request's head (request line and headers) must be complete within `header` of the
@@ -25,12 +21,8 @@ struct LocalHttpRequest;
 class HttpConnectionGuard final : public QObject {
     Q_OBJECT
 public:
-    struct Timeouts {
-        std::chrono::milliseconds header{10'000};
-        std::chrono::milliseconds idle{60'000};
-    };
-    // The largest body the request may carry, or none for no limit. The request has no body yet.
-    using BodyLimit = std::function<std::optional<qint64>(const LocalHttpRequest& head)>;
+    using Timeouts = LocalHttpServer::Timeouts;
+    using BodyLimit = LocalHttpServer::BodyLimit;
 
     HttpConnectionGuard(QTcpSocket* socket, Timeouts timeouts, BodyLimit bodyLimit);
 

@@ -1,4 +1,4 @@
-#include "platform/http_connection_guard.h"
+#include "net/http_connection_guard.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,7 +6,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "platform/local_http_server.h"
+#include "platform/ip_address.h"
 
 namespace velantis {
 
@@ -17,7 +17,7 @@ constexpr qsizetype kMaxHeadBytes = 64 * 1024;
 const QByteArray kHeadEnd = QByteArrayLiteral("\r\n\r\n");
 
 // The request line and headers of a complete head; the body stays empty.
-std::optional<LocalHttpRequest> parseHead(const QByteArray& head, const QHostAddress& peer)
+std::optional<LocalHttpRequest> parseHead(const QByteArray& head, const IpAddress& peer)
 {
     const QList<QByteArray> lines = head.left(head.size() - kHeadEnd.size()).split('\n');
     const QList<QByteArray> requestLine = lines.first().trimmed().split(' ');
@@ -115,7 +115,8 @@ void HttpConnectionGuard::headComplete(const QByteArray& head, qint64 bodyBytesS
     bodyBytes_ = 0;
     bodyLimitBytes_.reset();
     arm(timeouts_.idle);
-    const std::optional<LocalHttpRequest> request = parseHead(head, socket_->peerAddress());
+    const std::optional<LocalHttpRequest> request =
+        parseHead(head, IpAddress(socket_->peerAddress().toString()));
     if (!request || !bodyLimit_)
         return; // the HTTP server answers a malformed head itself
     const std::optional<qint64> limit = bodyLimit_(*request);
