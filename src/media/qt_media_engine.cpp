@@ -16,6 +16,8 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
 #endif
 
 #include "media/frame_scaler.h"
@@ -23,6 +25,9 @@
 
 namespace velantis {
 namespace {
+
+// The media thread's nice value (the UI thread keeps 0).
+constexpr int kMediaNice = 5;
 
 MediaEngine::Status statusOf(QMediaPlayer::MediaStatus status)
 {
@@ -112,6 +117,9 @@ private:
         thread_->setObjectName(QStringLiteral("media"));
         keeper_->moveToThread(thread_);
         thread_->start();
+        // Below the UI thread: a screenful of players starting at once must not take the cores the
+        // window draws with. Threads the pipelines start from here inherit it.
+        QMetaObject::invokeMethod(keeper_, [] { setpriority(PRIO_PROCESS, gettid(), kMediaNice); });
         qAddPostRoutine([] { instance().stop(); });
     }
 

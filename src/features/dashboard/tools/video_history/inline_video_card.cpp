@@ -22,6 +22,9 @@
 #include <memory>
 #include <utility>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include "core/generation/generation_support.h"
 #include "core/library/video_storage_service.h"
 #include "core/theme/app_theme.h"
@@ -169,13 +172,14 @@ private:
 };
 
 // Two threads for the cards' thumbnails: a screenful of cards decoding at once on threads of their
-// own would take every core from the UI thread. Below its priority, on a busy machine too.
+// own would take every core from the UI thread.
+constexpr int kDecoderNice = 10;
+
 QThreadPool& thumbnailDecoders()
 {
     static QThreadPool* const pool = [] {
         auto* made = new QThreadPool(QCoreApplication::instance());
         made->setMaxThreadCount(2);
-        made->setThreadPriority(QThread::LowPriority);
         return made;
     }();
     return *pool;
@@ -447,6 +451,9 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
     auto image = std::make_shared<QImage>();
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
     std::function<void()> decode = [image, file = *path, size, ratio] {
+        // Below the UI thread, on a busy machine too: Qt's thread priorities do nothing for ordinary
+        // threads here, a nice value does.
+        setpriority(PRIO_PROCESS, gettid(), kDecoderNice);
         *image = previewPicture(file, size, ratio);
     };
     try {
