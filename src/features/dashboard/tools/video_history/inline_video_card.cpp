@@ -368,27 +368,32 @@ InlineVideoCard::~InlineVideoCard()
     releasePlayer();
 }
 
-void InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio)
+bool InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio, int step)
 {
     const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
-    if (preview.isEmpty())
-        return;
-    Overlay::veil(preview, ratio);
-    Overlay::band(preview.width(), ratio);
-    // The faces of the card's texts, their digits and letters put in the glyph caches.
-    QImage scratch = layerImage(QSize(160, 24), ratio);
-    QPainter painter(&scratch);
     const struct {
         int pixelSize;
         QFont::Weight weight;
     } faces[] = {{11, QFont::DemiBold}, {13, QFont::DemiBold}, {12, QFont::Medium}, {11, QFont::Normal}};
-    for (const auto& [pixelSize, weight] : faces) {
+    constexpr int kLayers = 2;
+    if (step < 0 || step >= kLayers + int(std::size(faces)))
+        return false;
+    if (step == 0 && !preview.isEmpty())
+        Overlay::veil(preview, ratio);
+    if (step == 1 && !preview.isEmpty())
+        Overlay::band(preview.width(), ratio);
+    if (step >= kLayers) {
+        // The face's digits and letters put in the glyph caches.
+        const auto& [pixelSize, weight] = faces[step - kLayers];
+        QImage scratch = layerImage(QSize(160, 24), ratio);
+        QPainter painter(&scratch);
         QFont face = QApplication::font();
         face.setPixelSize(pixelSize);
         face.setWeight(weight);
         painter.setFont(face);
         painter.drawText(QPointF(0, 16), QStringLiteral("#0123456789 MB. phút giờ ngày trước Mẫu"));
     }
+    return step + 1 < kLayers + int(std::size(faces));
 }
 
 QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)

@@ -130,6 +130,10 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     const quint64 listing = ++listing_;
     grid_->reset(0);
     showPhase(Phase::Loading);
+    // What every card shares (its faces' glyphs, the veil and shade) is drawn while the list is read, a
+    // part a turn: the first time in the process it takes several milliseconds, which the turn that
+    // shows the first cards could not spare.
+    prepareLooksFrom(0);
     auto found = std::make_shared<QList<QVariantMap>>();
     bool failed = false;
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
@@ -165,10 +169,24 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     }
     body_->setCurrentWidget(entries_.isEmpty() ? empty_ : static_cast<QWidget*>(grid_));
     showPhase(Phase::Loaded);
-    if (!entries_.isEmpty())
-        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF());
+    // The veil and shade again, in case the size changed since: nothing when it did not.
+    if (!entries_.isEmpty()) {
+        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), 0);
+        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), 1);
+    }
     grid_->reset(int(entries_.size()));
     emit listed();
+}
+
+void VideoHistoryPanel::prepareLooksFrom(int step)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, step] {
+            if (InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), step))
+                prepareLooksFrom(step + 1);
+        },
+        Qt::QueuedConnection);
 }
 
 void VideoHistoryPanel::showPhase(Phase phase)

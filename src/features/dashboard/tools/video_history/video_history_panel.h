@@ -45,6 +45,8 @@ signals:
     void listed();
 
 private:
+    // Makes the part `step` of what every card shares in a later turn, then the next, one a turn.
+    void prepareLooksFrom(int step);
     void showPhase(Phase phase);
 
     std::function<void()> onCreateVideo_;
