@@ -11,7 +11,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <type_traits>
+
+#include "platform/library_functions.h"
 
 namespace velantis {
 
@@ -48,28 +49,16 @@ const LottieFunctions* lottieFunctions()
         else
             library.setFileName(file);
         LottieFunctions functions;
-        bool complete = library.load();
-        QString missing;
-        const auto resolve = [&](auto& function, const char* name) {
-            if (complete) {
-                function =
-                    reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-                complete = function != nullptr;
-                if (!complete)
-                    missing = QString::fromLatin1(name);
-            }
-        };
+        LibraryFunctions resolve(library);
         resolve(functions.fromData, "lottie_animation_from_data");
         resolve(functions.destroy, "lottie_animation_destroy");
         resolve(functions.size, "lottie_animation_get_size");
         resolve(functions.totalFrame, "lottie_animation_get_totalframe");
         resolve(functions.frameRate, "lottie_animation_get_framerate");
         resolve(functions.render, "lottie_animation_render");
-        if (!complete)
-            qWarning().noquote() << "rlottie could not be loaded:"
-                                 << (missing.isEmpty() ? library.errorString()
-                                                       : missing + QStringLiteral(" is missing"));
-        found = resolved.emplace(file, complete ? std::optional(functions) : std::nullopt).first;
+        if (!resolve.complete())
+            qWarning().noquote() << "rlottie could not be loaded:" << resolve.failure();
+        found = resolved.emplace(file, resolve.complete() ? std::optional(functions) : std::nullopt).first;
     }
     return found->second ? &*found->second : nullptr;
 }

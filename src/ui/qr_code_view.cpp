@@ -9,7 +9,8 @@
 #include <cmath>
 #include <map>
 #include <optional>
-#include <type_traits>
+
+#include "platform/library_functions.h"
 
 namespace velantis {
 namespace {
@@ -40,24 +41,12 @@ const QrencodeFunctions* qrencodeFunctions()
         else
             library.setFileName(file);
         QrencodeFunctions functions;
-        bool complete = library.load();
-        QString missing;
-        const auto resolve = [&](auto& function, const char* name) {
-            if (complete) {
-                function =
-                    reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-                complete = function != nullptr;
-                if (!complete)
-                    missing = QString::fromLatin1(name);
-            }
-        };
+        LibraryFunctions resolve(library);
         resolve(functions.encodeData, "QRcode_encodeData");
         resolve(functions.free, "QRcode_free");
-        if (!complete)
-            qWarning().noquote() << "libqrencode could not be loaded:"
-                                 << (missing.isEmpty() ? library.errorString()
-                                                       : missing + QStringLiteral(" is missing"));
-        found = resolved.emplace(file, complete ? std::optional(functions) : std::nullopt).first;
+        if (!resolve.complete())
+            qWarning().noquote() << "libqrencode could not be loaded:" << resolve.failure();
+        found = resolved.emplace(file, resolve.complete() ? std::optional(functions) : std::nullopt).first;
     }
     return found->second ? &*found->second : nullptr;
 }

@@ -1,5 +1,6 @@
 #include "core/app/env_loader.h"
 
+#include "platform/library_functions.h"
 #include "platform/paths.h"
 #include "velantis/build_settings.h"
 
@@ -12,7 +13,6 @@
 #include <openssl/opensslv.h>
 
 #include <memory>
-#include <type_traits>
 
 namespace velantis {
 namespace {
@@ -64,22 +64,15 @@ const Evp* evp()
         // Stays loaded after the QLibrary object is gone.
         QLibrary library(QStringLiteral("crypto"), OPENSSL_VERSION_MAJOR);
         Evp functions;
-        bool complete = library.load();
-        const auto resolve = [&](auto& function, const char* name) {
-            if (complete) {
-                function =
-                    reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
-                complete = function != nullptr;
-            }
-        };
+        LibraryFunctions resolve(library);
         resolve(functions.newContext, "EVP_CIPHER_CTX_new");
         resolve(functions.freeContext, "EVP_CIPHER_CTX_free");
         resolve(functions.aes256Cbc, "EVP_aes_256_cbc");
         resolve(functions.decryptInit, "EVP_DecryptInit_ex");
         resolve(functions.decryptUpdate, "EVP_DecryptUpdate");
         resolve(functions.decryptFinal, "EVP_DecryptFinal_ex");
-        if (!complete) {
-            qWarning().noquote() << "libcrypto could not be loaded:" << library.errorString();
+        if (!resolve.complete()) {
+            qWarning().noquote() << "libcrypto could not be loaded:" << resolve.failure();
             return std::nullopt;
         }
         return functions;
