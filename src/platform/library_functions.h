@@ -15,8 +15,7 @@ class LibraryFunctions {
 public:
     explicit LibraryFunctions(QLibrary& library) : library_(library), complete_(library.load()) {}
 
-    template <typename Function>
-    void operator()(Function& function, const char* name)
+    template <typename Function> void operator()(Function& function, const char* name)
     {
         static_assert(std::is_pointer_v<Function>);
         if (!complete_)
