@@ -19,6 +19,8 @@ public:
         double wallMs = 0;
         double cpuMs = 0;
         int mark = 0;
+        // When the gap ended, in milliseconds since start().
+        double endMs = 0;
     };
 
     explicit StallMeter(double traceMs = 16.0) : traceMs_(traceMs)
@@ -33,6 +35,7 @@ public:
         longestCpu_ = {};
         over_.clear();
         wall_.start();
+        sinceStart_.start();
         cpuAtTick_ = threadCpuMs();
         timer_.start();
     }
@@ -60,7 +63,8 @@ private:
     void tick()
     {
         const double cpu = threadCpuMs();
-        const Gap gap{double(wall_.nsecsElapsed()) / 1e6, cpu - cpuAtTick_, mark_};
+        const Gap gap{double(wall_.nsecsElapsed()) / 1e6, cpu - cpuAtTick_, mark_,
+                      double(sinceStart_.nsecsElapsed()) / 1e6};
         wall_.restart();
         cpuAtTick_ = cpu;
         if (gap.wallMs > longestWall_.wallMs)
@@ -73,6 +77,7 @@ private:
 
     QTimer timer_;
     QElapsedTimer wall_;
+    QElapsedTimer sinceStart_;
     double cpuAtTick_ = 0;
     double traceMs_;
     int mark_ = 0;

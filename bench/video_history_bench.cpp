@@ -224,6 +224,9 @@ int main(int argc, char** argv)
         std::printf("first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
                     "longest busy turn %.1f ms\n",
                     firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
+        for (const auto& gap : meter.gapsOverTrace())
+            std::printf("  stall of %.1f ms (busy %.1f ms) ending %.0f ms after the panel was made\n",
+                        gap.wallMs, gap.cpuMs, gap.endMs);
         return 0;
     }
     first.reset();

@@ -79,8 +79,11 @@ void VirtualGrid::reset(int count)
 {
     invalidate(0);
     count_ = std::max(0, count);
-    // A grid made anew starts its cells at once, whatever the cells it replaces had left to do.
+    // A grid made anew starts its cells at once, whatever the cells it replaces had left to do; with a
+    // budget, in a turn of their own, after the one that asked for them.
     buildTimer_.stop();
+    if (buildBudgetMs_ > 0 && factory_ && count_ > 0)
+        buildTimer_.start();
     relayout();
 }
 
@@ -96,7 +99,24 @@ QList<int> VirtualGrid::builtIndexes() const
 
 QSize VirtualGrid::cellSize() const
 {
-    const int width = std::max(1, (viewport()->width() - (columns_ - 1) * spacing_) / columns_);
+    return cellSizeAt(viewport()->width());
+}
+
+QSize VirtualGrid::cellSizeFor(int count) const
+{
+    int width = viewport()->width();
+    if (verticalScrollBarPolicy() == Qt::ScrollBarAsNeeded && !verticalScrollBar()->isVisible()) {
+        const QSize cell = cellSizeAt(width);
+        const qint64 rows = (qint64(count) + columns_ - 1) / columns_;
+        if (rows * (cell.height() + spacing_) - spacing_ > viewport()->height())
+            width -= verticalScrollBar()->sizeHint().width();
+    }
+    return cellSizeAt(width);
+}
+
+QSize VirtualGrid::cellSizeAt(int viewportWidth) const
+{
+    const int width = std::max(1, (viewportWidth - (columns_ - 1) * spacing_) / columns_);
     return {width, std::max(1, int(std::lround(width / aspect_)))};
 }
 
@@ -158,6 +178,7 @@ void VirtualGrid::relayout()
     QElapsedTimer spent;
     spent.start();
     bool made = false;
+    bool left = false;
     // With a budget, one turn makes cells once: a layout or scroll in the same turn leaves the rest
     // to the turn already asked for.
     const bool mayBuild = buildBudgetMs_ <= 0 || !buildTimer_.isActive();
@@ -166,6 +187,7 @@ void VirtualGrid::relayout()
             continue;
         if (!mayBuild || (made && buildBudgetMs_ > 0 && spent.elapsed() >= buildBudgetMs_)) {
             buildTimer_.start();
+            left = true;
             break;
         }
         QWidget* widget = factory_(index, content_);
@@ -176,6 +198,8 @@ void VirtualGrid::relayout()
         place(widget, index);
     }
     laying_ = false;
+    if (made && !left)
+        emit filled();
 }
 
 void VirtualGrid::place(QWidget* widget, int index)

@@ -42,17 +42,23 @@ public:
     QWidget* cell(int index) const;
     QList<int> builtIndexes() const;
     QSize cellSize() const;
+    // The size cells will have once `count` cells are laid out: narrower when they bring the vertical
+    // scroll bar.
+    QSize cellSizeFor(int count) const;
     // How far the content reaches below the visible part, in pixels.
     int remainingExtent() const;
 
 signals:
     // After each move of the scroll position by the user (not by the grid resizing itself).
     void scrolled();
+    // When a turn has made the last cell missing from the range (every cell in range is made).
+    void filled();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    QSize cellSizeAt(int viewportWidth) const;
     void relayout();
     void drop(int index);
     void place(QWidget* widget, int index);

@@ -1,8 +1,11 @@
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 #include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ui/virtual_grid.h"
 
@@ -29,15 +32,21 @@ TEST(VirtualGridTest, WithABudgetCostlyCellsComeOverSeveralTurnsThoseInViewFirst
     QTest::qWait(200);
     grid.verticalScrollBar()->setValue(300); // rows 3 to 5 in view, 2 and 6 around them
     made.clear();
+    QSignalSpy filled(&grid, &VirtualGrid::filled);
     grid.reset(40);
+    EXPECT_TRUE(made.isEmpty()) << "made in a turn of their own";
+    QCoreApplication::processEvents();
     EXPECT_EQ(made.size(), 1) << "one cell a turn once the budget is spent";
+    EXPECT_EQ(filled.size(), 0);
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 10; }, 5000));
+    EXPECT_EQ(filled.size(), 1) << "told once, by the turn that made the last cell";
     const QList<int> inView = made.mid(0, 6);
     for (int index : inView)
         EXPECT_TRUE(index >= 6 && index <= 11) << "cell " << index << " made before those in view";
     QCoreApplication::processEvents();
     EXPECT_EQ(made.size(), 10) << "nothing beyond the extra rows";
+    EXPECT_EQ(filled.size(), 1) << "a layout that makes nothing tells nothing";
     EXPECT_EQ(grid.builtIndexes(), (QList<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
     for (int index : grid.builtIndexes())
         EXPECT_EQ(grid.cell(index)->geometry(), QRect(index % 2 * 200, index / 2 * 100, 200, 100));
@@ -57,6 +66,30 @@ TEST(VirtualGridTest, WithoutABudgetEveryCellInRangeIsMadeAtOnce)
     grid.show();
     grid.reset(40);
     EXPECT_EQ(grid.builtIndexes().size(), 8) << "rows 0 to 2 in view and row 3 below";
+}
+
+// The size the cells will have, asked before they are laid out: narrower by the scroll bar only when
+// the rows overflow the view.
+TEST(VirtualGridTest, CellSizeForACountAllowsForTheScrollBarItBrings)
+{
+    VirtualGrid grid;
+    grid.resize(400, 290);
+    grid.setShape(2, 0, 2.0);
+    grid.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const int full = grid.viewport()->width();
+    const int bar = grid.verticalScrollBar()->sizeHint().width();
+    ASSERT_GT(bar, 0);
+    const auto cells = [](int viewportWidth) {
+        return QSize(viewportWidth / 2, int(std::lround(viewportWidth / 2 / 2.0)));
+    };
+    EXPECT_EQ(grid.cellSizeFor(4), cells(full)) << "two rows fit";
+    EXPECT_EQ(grid.cellSizeFor(40), cells(full - bar)) << "twenty rows do not";
+
+    grid.reset(40);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(grid.cellSize(), cells(full - bar)) << "as told";
+    EXPECT_EQ(grid.cellSizeFor(40), grid.cellSize()) << "the bar already shown";
 }
 
 } // namespace

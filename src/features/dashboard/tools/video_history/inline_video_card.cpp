@@ -207,6 +207,7 @@ public:
     // The title's shaded band at the foot and the row of pills at the top.
     static constexpr int kBand = 64;
     static constexpr int kPillsHeight = 8 + 22 + 2;
+    static constexpr int kBadge = 48;
 
     explicit Overlay(InlineVideoCard* card) : QWidget(card), card_(card)
     {
@@ -237,11 +238,25 @@ public:
             QPainter painter(&made);
             painter.setRenderHint(QPainter::Antialiasing);
             painter.fillPath(roundedTop(QRectF(QPointF(), size), kRadius), QColor(0, 0, 0, 51));
-            const QRectF badge(QRectF(QPointF(), size).center() - QPointF(24, 24), QSizeF(48, 48));
+            painter.drawImage(QPoint((size.width() - kBadge) / 2, (size.height() - kBadge) / 2),
+                              badge(ratio));
+        }
+        return made;
+    }
+
+    // The round play badge at the veil's centre, alike at every size of card.
+    static QImage badge(qreal ratio)
+    {
+        static QImage made;
+        if (made.isNull() || made.devicePixelRatio() != ratio) {
+            made = layerImage(QSize(kBadge, kBadge), ratio);
+            QPainter painter(&made);
+            painter.setRenderHint(QPainter::Antialiasing);
+            const QRectF area(0, 0, kBadge, kBadge);
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 110));
-            painter.drawEllipse(badge);
-            IconFont::paint(painter, IconFont::kPlayArrow, badge.adjusted(10, 10, -10, -10), Qt::white);
+            painter.drawEllipse(area);
+            IconFont::paint(painter, IconFont::kPlayArrow, area.adjusted(10, 10, -10, -10), Qt::white);
         }
         return made;
     }
@@ -368,23 +383,31 @@ InlineVideoCard::~InlineVideoCard()
     releasePlayer();
 }
 
-bool InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio, int step)
+bool InlineVideoCard::prepareLooks(qreal ratio, int step)
 {
-    const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
+    // The first use of a face or of an icon size loads a font engine, a millisecond or more each.
     const struct {
         int pixelSize;
         QFont::Weight weight;
     } faces[] = {{11, QFont::DemiBold}, {13, QFont::DemiBold}, {12, QFont::Medium}, {11, QFont::Normal}};
-    constexpr int kLayers = 2;
-    if (step < 0 || step >= kLayers + int(std::size(faces)))
+    constexpr int kIconSteps = 3;
+    if (step < 0 || step >= kIconSteps + int(std::size(faces)))
         return false;
-    if (step == 0 && !preview.isEmpty())
-        Overlay::veil(preview, ratio);
-    if (step == 1 && !preview.isEmpty())
-        Overlay::band(preview.width(), ratio);
-    if (step >= kLayers) {
+    if (step == 0)
+        Overlay::badge(ratio);
+    if (step == 1) {
+        IconFont::icon(kVideoLibrary, QColor(255, 255, 255, 60), 48);
+        IconFont::icon(kFullscreen, Qt::white, 18);
+        IconFont::icon(kVolumeOff, Qt::white, 18);
+    }
+    if (step == 2) {
+        IconFont::icon(kVisibility, QColor::fromRgba(TextStyles::kGrey), 16);
+        IconFont::icon(kDownload, QColor::fromRgba(kGold), 16);
+        IconFont::icon(kDelete, QColor::fromRgba(kRed), 16);
+    }
+    if (step >= kIconSteps) {
         // The face's digits and letters put in the glyph caches.
-        const auto& [pixelSize, weight] = faces[step - kLayers];
+        const auto& [pixelSize, weight] = faces[step - kIconSteps];
         QImage scratch = layerImage(QSize(160, 24), ratio);
         QPainter painter(&scratch);
         QFont face = QApplication::font();
@@ -393,7 +416,14 @@ bool InlineVideoCard::prepareLooks(const QSize& cardSize, qreal ratio, int step)
         painter.setFont(face);
         painter.drawText(QPointF(0, 16), QStringLiteral("#0123456789 MB. phút giờ ngày trước Mẫu"));
     }
-    return step + 1 < kLayers + int(std::size(faces));
+    return step + 1 < kIconSteps + int(std::size(faces));
+}
+
+void InlineVideoCard::prepareVeil(const QSize& cardSize, qreal ratio)
+{
+    const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
+    if (!preview.isEmpty())
+        Overlay::veil(preview, ratio);
 }
 
 QString InlineVideoCard::formatTimeAgo(const QDateTime& time, const QDateTime& now)

@@ -38,11 +38,13 @@ public:
 
     static constexpr int kInfoHeight = 64;
 
-    // Draws a part of what every card of `cardSize` shares (the veil, the title's band, each text face)
+    // Draws a part of what every card shares at any size (the play badge, the icons, each text face)
     // ahead of the first card, so that the first cards to show do not pay for it in the turn that
     // paints them. One part a call, from step 0, each costing a few milliseconds the first time in the
     // process; false once every part is made (parts made already cost little).
-    static bool prepareLooks(const QSize& cardSize, qreal ratio, int step);
+    static bool prepareLooks(qreal ratio, int step);
+    // Draws the veil of a paused card of `cardSize` ahead of the first card of that size.
+    static void prepareVeil(const QSize& cardSize, qreal ratio);
 
     // "Vừa xong", then whole minutes, hours and days ago (cut toward zero); a future time is "Vừa xong".
     static QString formatTimeAgo(const QDateTime& time, const QDateTime& now);

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include <memory>
+#include <utility>
 
 #include "core/generation/generation_support.h"
 #include "core/library/video_storage_service.h"
@@ -114,8 +115,10 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(pages_);
-    // The cards' players need it only once listed, and their cards have stayed a moment.
-    MediaEngine::prepare();
+    // The cards' players need the media module only once their cards have stayed a moment. It is
+    // loaded once the first cards are made: loading holds the process's library lock for tens of
+    // milliseconds, and a thread started meanwhile (a painter's helper, a thumbnail's reader) waits.
+    connect(grid_, &VirtualGrid::filled, this, [] { MediaEngine::prepare(); });
     reload();
 }
 
@@ -130,10 +133,12 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     const quint64 listing = ++listing_;
     grid_->reset(0);
     showPhase(Phase::Loading);
-    // What every card shares (its faces' glyphs, the veil and shade) is drawn while the list is read, a
-    // part a turn: the first time in the process it takes several milliseconds, which the turn that
-    // shows the first cards could not spare.
-    prepareLooksFrom(0);
+    // What every card shares (its faces' glyphs, icons and play badge) is drawn while the list is
+    // read, a part a turn: the first time in the process it takes several milliseconds, which the turn
+    // that shows the first cards could not spare. A list read sooner waits for it.
+    looksReady_ = false;
+    entriesWaiting_ = false;
+    prepareLooksFrom(0, listing);
     auto found = std::make_shared<QList<QVariantMap>>();
     bool failed = false;
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
@@ -154,6 +159,14 @@ QCoro::Task<void> VideoHistoryPanel::reload()
         co_return;
     }
     entries_ = std::move(*found);
+    if (looksReady_)
+        showEntries();
+    else
+        entriesWaiting_ = true;
+}
+
+void VideoHistoryPanel::showEntries()
+{
     const QString count = QString::number(entries_.size());
     subtitle_->setText(count + QStringLiteral(" video (") + count + QStringLiteral(" đã tạo)"));
     if (entries_.isEmpty() && !empty_) {
@@ -168,23 +181,50 @@ QCoro::Task<void> VideoHistoryPanel::reload()
         body_->addWidget(empty_);
     }
     body_->setCurrentWidget(entries_.isEmpty() ? empty_ : static_cast<QWidget*>(grid_));
-    showPhase(Phase::Loaded);
-    // The veil and shade again, in case the size changed since: nothing when it did not.
-    if (!entries_.isEmpty()) {
-        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), 0);
-        InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), 1);
+    if (entries_.isEmpty()) {
+        showPhase(Phase::Loaded);
+        emit listed();
+        return;
     }
-    grid_->reset(int(entries_.size()));
-    emit listed();
+    // The list shows first, its cards a turn later: by then the grid has its size, and the veil of a
+    // paused card (alike on every card of a size) is drawn in a turn of its own.
+    pages_->setCurrentWidget(list_);
+    const quint64 listing = listing_;
+    QMetaObject::invokeMethod(
+        this,
+        [this, listing] {
+            if (listing != listing_)
+                return;
+            InlineVideoCard::prepareVeil(grid_->cellSizeFor(int(entries_.size())), devicePixelRatioF());
+            QMetaObject::invokeMethod(
+                this,
+                [this, listing] {
+                    if (listing != listing_)
+                        return;
+                    showPhase(Phase::Loaded);
+                    grid_->reset(int(entries_.size()));
+                    emit listed();
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::QueuedConnection);
 }
 
-void VideoHistoryPanel::prepareLooksFrom(int step)
+void VideoHistoryPanel::prepareLooksFrom(int step, quint64 listing)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, step] {
-            if (InlineVideoCard::prepareLooks(grid_->cellSize(), devicePixelRatioF(), step))
-                prepareLooksFrom(step + 1);
+        [this, step, listing] {
+            // A later listing prepares them itself.
+            if (listing != listing_)
+                return;
+            if (InlineVideoCard::prepareLooks(devicePixelRatioF(), step)) {
+                prepareLooksFrom(step + 1, listing);
+                return;
+            }
+            looksReady_ = true;
+            if (std::exchange(entriesWaiting_, false))
+                showEntries();
         },
         Qt::QueuedConnection);
 }

@@ -45,8 +45,11 @@ signals:
     void listed();
 
 private:
-    // Makes the part `step` of what every card shares in a later turn, then the next, one a turn.
-    void prepareLooksFrom(int step);
+    // Makes the part `step` of what every card shares in a later turn, then the next, one a turn, for
+    // the listing `listing`; then shows its entries if they came first.
+    void prepareLooksFrom(int step, quint64 listing);
+    // Shows the entries listed: the page of an empty library, or the grid and its cards.
+    void showEntries();
     void showPhase(Phase phase);
 
     std::function<void()> onCreateVideo_;
@@ -63,6 +66,9 @@ private:
     QList<QVariantMap> entries_;
     Phase phase_ = Phase::Loading;
     quint64 listing_ = 0;
+    // Whether the current listing's shared looks are all made, and whether its entries wait for them.
+    bool looksReady_ = false;
+    bool entriesWaiting_ = false;
 };
 
 } // namespace velantis
