@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
 
@@ -93,16 +94,21 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    // The panel on a navigator's root page, listed.
+    // The panel on a navigator's root page, listed, its cards in range made (they come a few a turn).
     void open()
     {
         panel = new VideoHistoryPanel([this] { ++createPresses; });
+        QSignalSpy filled(panel->grid(), &VirtualGrid::filled);
         navigator = new Navigator(panel);
         navigator->resize(1400, 860);
         navigator->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return panel->phase() != VideoHistoryPanel::Phase::Loading; },
-                                    kTimeout));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return panel->phase() != VideoHistoryPanel::Phase::Loading &&
+                       (panel->entries().isEmpty() || !filled.isEmpty());
+            },
+            kTimeout));
         QCoreApplication::processEvents();
     }
     // Cards start their players only once they have stayed in view for a moment.
