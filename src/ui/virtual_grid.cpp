@@ -21,8 +21,8 @@ VirtualGrid::VirtualGrid(QWidget* parent) : QScrollArea(parent), content_(new QW
     content_->setAutoFillBackground(false);
     setWidget(content_);
     viewport()->setAutoFillBackground(false);
-    // A timer, not a queued call: the cells made in one turn are laid out and painted before the
-    // next ones are made.
+    // A zero-interval timer, not a queued call: input and painting are handled between turns of making
+    // cells, though Qt may run two such turns before one paint.
     buildTimer_.setSingleShot(true);
     buildTimer_.setInterval(0);
     connect(&buildTimer_, &QTimer::timeout, this, &VirtualGrid::relayout);
