@@ -189,42 +189,37 @@ void VideoHistoryPanel::showEntries()
     // The list shows first, its cards a turn later: by then the grid has its size, and the veil of a
     // paused card (alike on every card of a size) is drawn in a turn of its own.
     pages_->setCurrentWidget(list_);
-    const quint64 listing = listing_;
-    QMetaObject::invokeMethod(
-        this,
-        [this, listing] {
-            if (listing != listing_)
-                return;
-            InlineVideoCard::prepareVeil(grid_->cellSizeFor(int(entries_.size())), devicePixelRatioF());
-            QMetaObject::invokeMethod(
-                this,
-                [this, listing] {
-                    if (listing != listing_)
-                        return;
-                    showPhase(Phase::Loaded);
-                    grid_->reset(int(entries_.size()));
-                    emit listed();
-                },
-                Qt::QueuedConnection);
-        },
-        Qt::QueuedConnection);
+    inLaterTurn(listing_, [this] {
+        InlineVideoCard::prepareVeil(grid_->cellSizeFor(int(entries_.size())), devicePixelRatioF());
+        inLaterTurn(listing_, [this] {
+            showPhase(Phase::Loaded);
+            grid_->reset(int(entries_.size()));
+            emit listed();
+        });
+    });
 }
 
 void VideoHistoryPanel::prepareLooksFrom(int step, quint64 listing)
 {
+    inLaterTurn(listing, [this, step, listing] {
+        if (InlineVideoCard::prepareLooks(devicePixelRatioF(), step)) {
+            prepareLooksFrom(step + 1, listing);
+            return;
+        }
+        looksReady_ = true;
+        if (std::exchange(entriesWaiting_, false))
+            showEntries();
+    });
+}
+
+void VideoHistoryPanel::inLaterTurn(quint64 listing, std::function<void()> work)
+{
     QMetaObject::invokeMethod(
         this,
-        [this, step, listing] {
-            // A later listing prepares them itself.
-            if (listing != listing_)
-                return;
-            if (InlineVideoCard::prepareLooks(devicePixelRatioF(), step)) {
-                prepareLooksFrom(step + 1, listing);
-                return;
-            }
-            looksReady_ = true;
-            if (std::exchange(entriesWaiting_, false))
-                showEntries();
+        [this, listing, work = std::move(work)] {
+            // A later listing has taken over.
+            if (listing == listing_)
+                work();
         },
         Qt::QueuedConnection);
 }

@@ -50,6 +50,8 @@ private:
     void prepareLooksFrom(int step, quint64 listing);
     // Shows the entries listed: the page of an empty library, or the grid and its cards.
     void showEntries();
+    // Runs `work` in a later turn of the event loop, unless another listing has begun since `listing`.
+    void inLaterTurn(quint64 listing, std::function<void()> work);
     void showPhase(Phase phase);
 
     std::function<void()> onCreateVideo_;
