@@ -46,6 +46,20 @@ bool isInteger(const QVariant& value)
     }
 }
 
+std::optional<qint64> wholeNumber(const QVariant& value)
+{
+    if (isInteger(value))
+        return value.toLongLong();
+    if (value.typeId() != QMetaType::Double)
+        return std::nullopt;
+    // Beyond 2^53 a double no longer tells neighbouring integers apart.
+    constexpr double kExact = 9007199254740992.0;
+    const double real = value.toDouble();
+    if (!std::isfinite(real) || std::trunc(real) != real || std::abs(real) > kExact)
+        return std::nullopt;
+    return qint64(real);
+}
+
 bool isTrue(const QVariant& value)
 {
     return value.typeId() == QMetaType::Bool && value.toBool();

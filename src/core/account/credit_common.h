@@ -27,6 +27,9 @@ bool signedIn(const QString& uid);
 DocumentPath userDocument(const QString& uid);
 
 bool isInteger(const QVariant& value);
+// An integer, or a real number without fraction that a double holds exactly (another writer, such as
+// a console, may store 3000 as 3000.0); none for anything else.
+std::optional<qint64> wholeNumber(const QVariant& value);
 bool isTrue(const QVariant& value);
 // Absent, or the database's null.
 bool isAbsent(const QVariant& value);

@@ -119,15 +119,36 @@ void CreditConfig::resetFields()
     costsApplied_ = false;
 }
 
-bool CreditConfig::hasNegativeAmount(const QVariantMap& plan)
+std::optional<PlanTerms> CreditConfig::planTerms(const QVariantMap& plan)
 {
-    for (const char* key : {"credits", "bonusCredits", "duration", "price"}) {
-        const QVariant value = plan.value(QLatin1String(key));
-        if ((isInteger(value) && value.toLongLong() < 0) ||
-            (value.typeId() == QMetaType::Double && value.toDouble() < 0))
-            return true;
-    }
-    return false;
+    const QVariant id = plan.value(QStringLiteral("id"));
+    if (id.typeId() != QMetaType::QString || id.toString().isEmpty() ||
+        plan.value(QStringLiteral("priceLabel")).typeId() != QMetaType::QString)
+        return std::nullopt;
+    // A negative amount would take credits away, or have the shop pay the buyer.
+    const auto amount = [&plan](const char* key) -> std::optional<qint64> {
+        const std::optional<qint64> value = credit::wholeNumber(plan.value(QLatin1String(key)));
+        return value && *value >= 0 ? value : std::nullopt;
+    };
+    const std::optional<qint64> credits = amount("credits");
+    const std::optional<qint64> price = amount("price");
+    const std::optional<qint64> duration = amount("duration");
+    const bool noBonus = credit::isAbsent(plan.value(QStringLiteral("bonusCredits")));
+    const std::optional<qint64> bonus = noBonus ? std::optional<qint64>(0) : amount("bonusCredits");
+    if (!credits || !price || !duration || !bonus)
+        return std::nullopt;
+    return PlanTerms{*credits, *bonus, *price, *duration};
+}
+
+std::optional<qint64> CreditConfig::priceOf(const QVariant& value)
+{
+    // The sign first: truncating -0.5 to 0 would make a tool free. A negative price, length or
+    // bonus would credit the user or undercut every charge.
+    if ((isInteger(value) && value.toLongLong() < 0) ||
+        (value.typeId() == QMetaType::Double && !(value.toDouble() >= 0)))
+        return std::nullopt;
+    const std::optional<qint64> parsed = parseInt(value);
+    return parsed && *parsed >= 0 ? parsed : std::nullopt;
 }
 
 std::optional<qint64> CreditConfig::parseInt(const QVariant& value)
@@ -246,10 +267,8 @@ QCoro::Task<bool> CreditConfig::ensureCostsKnown()
 
 bool CreditConfig::applyCosts(const QVariantMap& fields)
 {
-    // A negative price, length or bonus would credit the user or undercut every charge.
     for (const CostKey& cost : kLenientCostKeys) {
-        const std::optional<qint64> value = parseInt(fields.value(QLatin1String(cost.key)));
-        if (value && *value >= 0)
+        if (const std::optional<qint64> value = priceOf(fields.value(QLatin1String(cost.key))))
             service_.*cost.field = *value;
     }
     printLine(QStringLiteral("CreditService: baseDurationSeconds=") +
@@ -265,9 +284,12 @@ bool CreditConfig::applyCosts(const QVariantMap& fields)
         const QVariant value = fields.value(QLatin1String(cost.key));
         if (credit::isAbsent(value))
             continue;
-        if (!isInteger(value) || value.toLongLong() < 0)
-            return false; // the later workflow prices keep their old values
-        service_.*cost.field = value.toLongLong();
+        // A number is read as every price is; a value of another kind (text, a truth value) stops
+        // the reading here, the later workflow prices keeping their old values.
+        if (!isInteger(value) && value.typeId() != QMetaType::Double)
+            return false;
+        if (const std::optional<qint64> price = priceOf(value))
+            service_.*cost.field = *price;
     }
     return true;
 }

@@ -17,13 +17,21 @@ class CreditService;
 class DocumentSubscription;
 struct DocumentSnapshot;
 
+// What a well-formed plan offers, read as CreditConfig::planTerms reads it.
+struct PlanTerms {
+    qint64 credits = 0;
+    qint64 bonusCredits = 0;
+    qint64 price = 0;
+    qint64 durationDays = 0;
+};
+
 // The prices, plans and tool list of CreditService, and the listeners that keep them and the account
 // state current.
 //
 // It writes the price fields, plans and featureItems of the CreditService it serves (their one
 // writer besides resetFields), and follows config/credit_costs, config/plans and config/features,
 // then users/{uid}, while started. A negative value is never a price, length or bonus: such a key
-// counts as one of an unreadable kind. An applied configuration snapshot is announced on the service's
+// leaves its field as it was. An applied configuration snapshot is announced on the service's
 // configChanges, a changed balance of the user document through its notifyCredits; both from the
 // event loop after the snapshot's handler has returned. Listener errors are only diagnostics. The
 // listeners live from a start until the next start or stop, or until their user signs out.
@@ -53,8 +61,15 @@ public:
     qint64 getPtsToolCost(const QString& toolId) const;
 
     static std::optional<qint64> parseInt(const QVariant& value);
+    // A price, length or bonus of the costs document: parseInt of a value that is not negative
+    // (a real is tested before it is truncated); none otherwise.
+    static std::optional<qint64> priceOf(const QVariant& value);
     static QList<QVariantMap> builtInPlans();
-    static bool hasNegativeAmount(const QVariantMap& plan);
+    // The one test of a plan's shape, used by the store and by the purchase alike: a non-empty text
+    // id, a text priceLabel, and whole, non-negative credits, price and duration (a real without
+    // fraction counts as that integer), with bonusCredits absent, null or of the same kind. None:
+    // the plan is malformed, never offered, and buying it fails.
+    static std::optional<PlanTerms> planTerms(const QVariantMap& plan);
 
 private:
     // Applies a document's fields as the rules of each listener say; false when the snapshot was

@@ -18,7 +18,6 @@ namespace {
 
 using credit::fitsBalance;
 using credit::isAbsent;
-using credit::isInteger;
 using credit::isTrue;
 using credit::printLine;
 using credit::signedIn;
@@ -323,16 +322,13 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
     }
     if (!plan)
         co_return PlanPurchase::NotApplied;
-    const QVariant credits = plan->value(QStringLiteral("credits"));
-    const QVariant bonus = plan->value(QStringLiteral("bonusCredits"));
-    const QVariant duration = plan->value(QStringLiteral("duration"));
-    if (!isInteger(credits) || !(isAbsent(bonus) || isInteger(bonus)) || !isInteger(duration) ||
-        CreditConfig::hasNegativeAmount(*plan))
+    // The store offers exactly the plans that pass this test.
+    const std::optional<PlanTerms> terms = CreditConfig::planTerms(*plan);
+    if (!terms)
         throw AppException(QStringLiteral("The plan ") + planId + QStringLiteral(" is malformed"));
     // Plans are remote values: sums and periods that leave the integer range buy nothing.
-    const std::optional<qint64> added =
-        credit::checkedAdd(credits.toLongLong(), isAbsent(bonus) ? 0 : bonus.toLongLong());
-    const std::optional<qint64> period = credit::checkedMul(duration.toLongLong(), kMsPerDay);
+    const std::optional<qint64> added = credit::checkedAdd(terms->credits, terms->bonusCredits);
+    const std::optional<qint64> period = credit::checkedMul(terms->durationDays, kMsPerDay);
     if (!added || !period)
         co_return PlanPurchase::NotApplied;
     const DocumentPath transfer =

@@ -132,9 +132,9 @@ QList<QVariantMap> CreditService::builtInPlans()
     return CreditConfig::builtInPlans();
 }
 
-bool CreditService::hasNegativeAmount(const QVariantMap& plan)
+std::optional<PlanTerms> CreditService::planTerms(const QVariantMap& plan)
 {
-    return CreditConfig::hasNegativeAmount(plan);
+    return CreditConfig::planTerms(plan);
 }
 
 // ---- Credit operations ----------------------------------------------------------------------------

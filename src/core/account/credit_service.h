@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/account/credit_config.h"
 #include "core/account/plan_purchase.h"
 #include "core/serial_queue.h"
 
@@ -183,9 +184,9 @@ public:
 
     // The three plans offered until config/plans gives a list.
     static QList<QVariantMap> builtInPlans();
-    // A plan whose credits, bonusCredits, duration or price is a negative number: malformed, never
-    // offered nor bought.
-    static bool hasNegativeAmount(const QVariantMap& plan);
+    // The one test of a plan's shape (CreditConfig::planTerms): none for a plan that is never
+    // offered and whose purchase fails.
+    static std::optional<PlanTerms> planTerms(const QVariantMap& plan);
 
     // Stops the listeners and puts every field back to its value at creation.
     void resetForTest();

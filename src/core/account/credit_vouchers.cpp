@@ -116,7 +116,10 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
         result->refusal = QStringLiteral("Bạn đã sử dụng mã này rồi");
         co_return;
     }
-    const qint64 credits = isAbsent(discount) ? 0 : discount.toLongLong();
+    // A voucher that gives nothing, or takes credits away, is malformed too: no use of it is spent.
+    if (isAbsent(discount) || discount.toLongLong() <= 0)
+        throw AppException(kMalformed);
+    const qint64 credits = discount.toLongLong();
     const std::optional<qint64> raised = credit::checkedAdd(holder.balance, credits);
     if (!raised || !fitsBalance(*raised)) {
         result->refusal = kFailed;

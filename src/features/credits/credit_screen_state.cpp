@@ -324,8 +324,7 @@ QCoro::Task<void> CreditScreenState::handlePurchase(QVariantMap plan)
         co_return;
     }
     const QPointer<CreditScreenState> self(this);
-    auto* page = new PaymentScreen(plan.value(QStringLiteral("id")).toString(),
-                                   PlanCard::wholeNumber(plan.value(QStringLiteral("price"))).value_or(0),
+    auto* page = new PaymentScreen(plan.value(QStringLiteral("id")).toString(), PlanCard::priceOf(plan),
                                    purchaseDescription(plan), services_);
     const QVariant result = co_await navigator->push(page);
     if (!self || result.typeId() != QMetaType::Bool || !result.toBool())

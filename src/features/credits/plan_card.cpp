@@ -5,8 +5,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include <cmath>
-
+#include "core/account/credit_common.h"
 #include "core/account/credit_service.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
@@ -51,41 +50,28 @@ PlanCard::Prices PlanCard::Prices::fromCreditService()
             credits.foodCost,      credits.multiAngleCost, credits.extractCost};
 }
 
-std::optional<qint64> PlanCard::wholeNumber(const QVariant& value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return value.toLongLong();
-    case QMetaType::Double: {
-        const double number = value.toDouble();
-        if (std::isfinite(number) && std::trunc(number) == number && std::abs(number) < 9.0e15)
-            return qint64(number);
-        return std::nullopt;
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
 bool PlanCard::isShowable(const QVariantMap& plan)
 {
-    const QVariant id = plan.value(QStringLiteral("id"));
-    const QVariant priceLabel = plan.value(QStringLiteral("priceLabel"));
-    return id.typeId() == QMetaType::QString && !id.toString().isEmpty() &&
-           priceLabel.typeId() == QMetaType::QString && wholeNumber(plan.value(QStringLiteral("credits"))) &&
-           wholeNumber(plan.value(QStringLiteral("price"))) && !CreditService::hasNegativeAmount(plan);
+    return CreditService::planTerms(plan).has_value();
 }
 
 qint64 PlanCard::bonusOf(const QVariantMap& plan)
 {
-    return wholeNumber(plan.value(QStringLiteral("bonusCredits"))).value_or(0);
+    const std::optional<PlanTerms> terms = CreditService::planTerms(plan);
+    return terms ? terms->bonusCredits : 0;
 }
 
 qint64 PlanCard::totalOf(const QVariantMap& plan)
 {
-    return wholeNumber(plan.value(QStringLiteral("credits"))).value_or(0) + bonusOf(plan);
+    const std::optional<PlanTerms> terms = CreditService::planTerms(plan);
+    // Within the range even for extreme remote values; a purchase refuses those anyway.
+    return terms ? credit::saturatedAdd(terms->credits, terms->bonusCredits) : 0;
+}
+
+qint64 PlanCard::priceOf(const QVariantMap& plan)
+{
+    const std::optional<PlanTerms> terms = CreditService::planTerms(plan);
+    return terms ? terms->price : 0;
 }
 
 QString PlanCard::priceDigits(const QString& priceLabel)

@@ -37,14 +37,12 @@ public:
 
     PlanCard(const QVariantMap& plan, const Prices& prices, bool current, QWidget* parent = nullptr);
 
-    // A plan with a text id, whole-number credits and price, a text price label, and no negative
-    // credits, bonusCredits, duration or price.
+    // A plan the store offers: CreditService::planTerms, the test a purchase applies too.
     static bool isShowable(const QVariantMap& plan);
-    // A whole number held as an integer or as a real without fraction.
-    static std::optional<qint64> wholeNumber(const QVariant& value);
-    // credits + bonusCredits (absent or not a whole number: 0).
+    // Of a showable plan: bonusCredits, credits + bonusCredits, the price (0 for any other plan).
     static qint64 bonusOf(const QVariantMap& plan);
     static qint64 totalOf(const QVariantMap& plan);
+    static qint64 priceOf(const QVariantMap& plan);
     // The price label without "₫" and surrounding blanks.
     static QString priceDigits(const QString& priceLabel);
     // "n video 720p" … "n tách trang phục" for each tool with a positive price, n = total ÷ price.

@@ -111,11 +111,13 @@ INSTANTIATE_TEST_SUITE_P(
         CostCase{"pts_relight", R"({"integerValue":"30"})", relightCost, 30, true},
         CostCase{"pts_relight", R"({"doubleValue":30.0})", relightCost, std::nullopt, true},
         CostCase{"pts_relight", R"({"stringValue":"30"})", relightCost, std::nullopt, true},
-        // Workflow prices: integers; null is skipped; any other kind stops the snapshot unannounced.
+        // Workflow prices: integers and reals (truncated); null is skipped; any other kind stops the
+        // snapshot unannounced.
         CostCase{"wfTryonCost", R"({"integerValue":"50"})", tryonCost, 50, true},
         CostCase{"wfTryonCost", R"({"nullValue":null})", tryonCost, 0, true},
         CostCase{"wfTryonCost", R"({"stringValue":"50"})", tryonCost, 0, false},
-        CostCase{"wfTryonCost", R"({"doubleValue":50.0})", tryonCost, 0, false}));
+        CostCase{"wfTryonCost", R"({"doubleValue":50.0})", tryonCost, 50, true},
+        CostCase{"wfTryonCost", R"({"doubleValue":50.7})", tryonCost, 50, true}));
 
 TEST_F(CreditServiceTest, WorkflowPriceOfWrongKindKeepsItAndTheLaterOnes)
 {

@@ -478,6 +478,36 @@ TEST_F(CreditServiceOperations, VoucherChecksInTheirOrder)
     EXPECT_EQ(runTask(service().redeemVoucher("v7")), "Vui lòng đăng nhập");
 }
 
+// A voucher that gives nothing or takes credits away is malformed: the redemption fails with the
+// general text and writes nothing (seen: a -100 voucher answered OK and took 50 to -50).
+TEST_F(CreditServiceOperations, VouchersWithoutAPositiveDiscountAreRefusedAndWriteNothing)
+{
+    const std::pair<const char*, QString> cases[] = {
+        {"absent", QString()},
+        {"zero", R"(,"discountCredits":{"integerValue":"0"})"},
+        {"negative", R"(,"discountCredits":{"integerValue":"-100"})"},
+    };
+    for (const auto& [name, discount] : cases) {
+        SCOPED_TRACE(name);
+        putCredits(50);
+        clearHistory();
+        published.clear();
+        console.clear();
+        putVoucher("gift", R"("isActive":{"booleanValue":true},"usedCount":{"integerValue":"1"},)"
+                           R"("maxUses":{"integerValue":"5"})" +
+                               discount);
+        EXPECT_EQ(runTask(service().redeemVoucher("gift")), kFailed);
+        flush();
+        EXPECT_EQ(storedCredits(), 50);
+        EXPECT_FALSE(session.fields(marker("gift"))) << "no use marked";
+        EXPECT_EQ(session.fields("vouchers/gift")->value("usedCount"), QVariant(qlonglong(1)));
+        EXPECT_TRUE(history().isEmpty());
+        EXPECT_TRUE(published.empty());
+        EXPECT_TRUE(
+            console.lines().contains("redeemVoucher error: Exception: The voucher document is malformed"));
+    }
+}
+
 TEST_F(CreditServiceOperations, MembershipReadsAndClearsWhenExpired)
 {
     struct Case {

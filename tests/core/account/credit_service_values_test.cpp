@@ -123,10 +123,14 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
                     {"name", "Huge"},
                     {"credits", qlonglong(kMax)},
                     {"bonusCredits", qlonglong(1)},
+                    {"price", qlonglong(1000)},
+                    {"priceLabel", "1.000₫"},
                     {"duration", qlonglong(30)}},
         QVariantMap{{"id", "forever"},
                     {"name", "Forever"},
                     {"credits", qlonglong(10)},
+                    {"price", qlonglong(1000)},
+                    {"priceLabel", "1.000₫"},
                     {"duration", qlonglong(100000000000000000LL)}},
     };
     EXPECT_EQ(runTask(service().purchaseMonthlyPlan("huge", "tx-1")), PlanPurchase::NotApplied);
@@ -149,8 +153,8 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
     EXPECT_EQ(history().size(), 1);
 }
 
-// A negative remote price, length or bonus is malformed: each key keeps its field as a value of an
-// unreadable kind would (a negative workflow price also stops the snapshot there, unannounced).
+// A negative remote price, length or bonus is malformed: each key keeps its field, and the keys after
+// it are still read.
 TEST_F(CreditServiceTest, NegativeRemotePricesAreIgnoredByKind)
 {
     using Field = qint64 CreditService::*;
@@ -184,8 +188,8 @@ TEST_F(CreditServiceTest, NegativeRemotePricesAreIgnoredByKind)
          true},
         {"workflow price",
          R"({"wfTryonCost":{"integerValue":"-40"},"wfGenImageCost":{"integerValue":"70"}})",
-         {{&CreditService::wfTryonCost, 40}, {&CreditService::wfGenImageCost, 7}},
-         false},
+         {{&CreditService::wfTryonCost, 40}, {&CreditService::wfGenImageCost, 70}},
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -232,6 +236,51 @@ TEST_F(CreditServiceTest, NegativeRemotePricesAreIgnoredByKind)
     EXPECT_EQ(storedCredits(), 0);
 }
 
+// Prices are tested for their sign before a real is truncated (seen: -0.5 became 0, a free tool), and
+// a real workflow price is read like the others, the prices after it too, with the change signalled.
+TEST_F(CreditServiceTest, PricesTestTheSignBeforeTruncating)
+{
+    using Field = qint64 CreditService::*;
+    struct Case {
+        const char* name;
+        const char* typedFields;
+        std::vector<std::pair<Field, qint64>> expected;
+    };
+    const Case cases[] = {
+        {"-5", R"({"bannerCost":{"integerValue":"-5"}})", {{&CreditService::bannerCost, 20}}},
+        {"-5 as a real", R"({"bannerCost":{"doubleValue":-5.0}})", {{&CreditService::bannerCost, 20}}},
+        {"-0.5", R"({"bannerCost":{"doubleValue":-0.5}})", {{&CreditService::bannerCost, 20}}},
+        {"5.5", R"({"bannerCost":{"doubleValue":5.5}})", {{&CreditService::bannerCost, 5}}},
+        {"workflow -0.5, then a whole one",
+         R"({"wfTryonCost":{"doubleValue":-0.5},"wfGenImageCost":{"integerValue":"70"}})",
+         {{&CreditService::wfTryonCost, 40}, {&CreditService::wfGenImageCost, 70}}},
+        {"workflow 12.9, then a whole one",
+         R"({"wfFaceSwapCost":{"integerValue":"3"},"wfTryonCost":{"doubleValue":12.9},)"
+         R"("wfGenImageCost":{"integerValue":"70"},"wfMultiAngleCost":{"doubleValue":8.0}})",
+         {{&CreditService::wfFaceSwapCost, 3},
+          {&CreditService::wfTryonCost, 12},
+          {&CreditService::wfGenImageCost, 70},
+          {&CreditService::wfMultiAngleCost, 8}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        service().resetForTest();
+        CreditService& s = service();
+        s.bannerCost = 20;
+        s.wfTryonCost = 40;
+        s.wfGenImageCost = 7;
+        configEvents = 0;
+        console.clear();
+        const QVariantMap fields = put(QStringLiteral("config/credit_costs"), QLatin1String(c.typedFields));
+        service().startConfigPolling();
+        awaitSnapshot(QStringLiteral("config/credit_costs"), fields);
+        for (const auto& [field, value] : c.expected)
+            EXPECT_EQ(s.*field, value);
+        EXPECT_EQ(configEvents, 1);
+        EXPECT_TRUE(console.lines().contains("CreditService: Remote costs updated (realtime)"));
+    }
+}
+
 // A plan with a negative amount is malformed: buying it is refused as for a plan missing a field,
 // and nothing is credited, charged or marked.
 TEST_F(CreditServiceTest, PlansWithNegativeAmountsAreRefused)
@@ -255,7 +304,7 @@ TEST_F(CreditServiceTest, PlansWithNegativeAmountsAreRefused)
                          {"priceLabel", "349.000₫"},
                          {"duration", qlonglong(30)}};
         plan.insert(QLatin1String(key), value);
-        EXPECT_TRUE(CreditService::hasNegativeAmount(plan));
+        EXPECT_FALSE(CreditService::planTerms(plan));
         service().plans = {plan};
         EXPECT_THROW(runTask(service().purchaseMonthlyPlan("bad", "tx-1")), AppException);
     }
@@ -265,7 +314,7 @@ TEST_F(CreditServiceTest, PlansWithNegativeAmountsAreRefused)
     EXPECT_TRUE(published.empty());
     EXPECT_FALSE(session.fields("bank_transactions/tx-1"));
     for (const QVariantMap& plan : CreditService::builtInPlans())
-        EXPECT_FALSE(CreditService::hasNegativeAmount(plan)) << plan.value("id").toString().toStdString();
+        EXPECT_TRUE(CreditService::planTerms(plan)) << plan.value("id").toString().toStdString();
 }
 
 } // namespace
