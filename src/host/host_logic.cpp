@@ -85,6 +85,11 @@ ConsoleAction consolePolicy(bool attachedToParentConsole, bool debuggerPresent)
     return debuggerPresent ? ConsoleAction::AllocateDebugConsole : ConsoleAction::None;
 }
 
+std::string programFolderUnknownMessage(std::string_view executableName)
+{
+    return "The folder of " + std::string(executableName) + " could not be determined; nothing was loaded.";
+}
+
 std::string wideToUtf8(const char16_t* text)
 {
     if (!text)

@@ -71,6 +71,11 @@ enum class ConsoleAction {
 
 ConsoleAction consolePolicy(bool attachedToParentConsole, bool debuggerPresent);
 
+// What a host prints, before it ends with kExitStartFailure, when it cannot tell the folder its
+// executable lies in: every path it would form could then be resolved against the working directory
+// or a drive's root, where anyone may have put a library, so it loads nothing at all.
+std::string programFolderUnknownMessage(std::string_view executableName);
+
 // UTF-16 to UTF-8. A null pointer, an empty string or invalid UTF-16 (a lone surrogate) gives "".
 std::string wideToUtf8(const char16_t* text);
 

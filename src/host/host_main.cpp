@@ -25,6 +25,5 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments =
         velantis::host::collectArguments(wide.data(), static_cast<int>(wide.size()));
 
-    velantis::host::HostRunner runner(velantis::host::HostRunner::defaultModulePath(), std::move(arguments));
-    return runner.run();
+    return velantis::host::HostRunner::runFrom(QCoreApplication::applicationDirPath(), std::move(arguments));
 }

@@ -42,9 +42,26 @@ HostRunner::~HostRunner()
 
 QString HostRunner::defaultModulePath()
 {
+    return modulePathIn(QCoreApplication::applicationDirPath());
+}
+
+QString HostRunner::modulePathIn(const QString& programFolder)
+{
+    if (programFolder.isEmpty() || QDir::isRelativePath(programFolder))
+        return QString();
     const std::string relative = makeEngineProject('/').applicationLibraryPath;
-    const QDir executableDir(QCoreApplication::applicationDirPath());
-    return QDir::cleanPath(executableDir.absoluteFilePath(QString::fromStdString(relative)));
+    return QDir::cleanPath(QDir(programFolder).absoluteFilePath(QString::fromStdString(relative)));
+}
+
+int HostRunner::runFrom(const QString& programFolder, std::vector<std::string> arguments)
+{
+    const QString modulePath = modulePathIn(programFolder);
+    if (modulePath.isEmpty()) {
+        printError(QString::fromStdString(programFolderUnknownMessage("velantis")));
+        return kExitStartFailure;
+    }
+    HostRunner runner(modulePath, std::move(arguments));
+    return runner.run();
 }
 
 bool HostRunner::start()

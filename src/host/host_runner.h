@@ -33,6 +33,13 @@ public:
 
     // <directory of the executable>/data/app.so, independent of the working directory.
     static QString defaultModulePath();
+    // <programFolder>/data/app.so; empty when the folder is empty or relative (no /proc, a program
+    // name that cannot be resolved), since a path formed from it would name the working directory.
+    static QString modulePathIn(const QString& programFolder);
+    // The program's run from the folder of its executable: when that folder is unknown (empty or
+    // relative), the message of programFolderUnknownMessage on standard error and kExitStartFailure,
+    // before any path is formed or any window made; otherwise run() of the module beside it.
+    static int runFrom(const QString& programFolder, std::vector<std::string> arguments);
 
     // Loads the module and calls its entry point. False when the run has already ended.
     bool start();

@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QLibrary>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -9,6 +10,12 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "host/host_logic.h"
 #include "host/host_runner.h"
 
 namespace velantis::host {
@@ -179,6 +186,74 @@ TEST(HostRunnerTest, NeverLoadsAModuleFromTheWorkingDirectory)
     EXPECT_FALSE(started);
     EXPECT_EQ(runner.exitCode(), kExitStartFailure);
     EXPECT_FALSE(QFileInfo(HostRunner::defaultModulePath()).isRelative());
+}
+
+// Standard error of this process, caught into a file for as long as it lives.
+class CapturedStderr {
+public:
+    CapturedStderr()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int file = ::open(file_.filePath(QStringLiteral("stderr")).toLocal8Bit().constData(),
+                                O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~CapturedStderr() { restore(); }
+    QString text()
+    {
+        restore();
+        QFile file(file_.filePath(QStringLiteral("stderr")));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+
+private:
+    void restore()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+        saved_ = -1;
+    }
+    QTemporaryDir file_;
+    int saved_ = -1;
+};
+
+// Without its own folder (no /proc, a program name that cannot be resolved) the host used to form
+// <working dir>/data/app.so and run whatever lay there. It now ends with 1 and says why, and the
+// library planted in the working directory is never loaded.
+TEST(HostRunnerTest, AnUnknownProgramFolderEndsWithOneAndLoadsNothing)
+{
+    QTemporaryDir workingDir;
+    ASSERT_TRUE(QDir(workingDir.path()).mkpath(QStringLiteral("data")));
+    ASSERT_TRUE(QFile::copy(testModule("marks_load"), workingDir.filePath(QStringLiteral("data/app.so"))));
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(workingDir.path()));
+
+    for (const QString& folder : {QString(), QStringLiteral("."), QStringLiteral("bin")}) {
+        SCOPED_TRACE(folder.toStdString());
+        EXPECT_EQ(HostRunner::modulePathIn(folder), QString());
+        CapturedStderr errors;
+        const int code = HostRunner::runFrom(folder, {});
+        settle();
+        EXPECT_EQ(code, kExitStartFailure);
+        EXPECT_EQ(errors.text(),
+                  QStringLiteral("The folder of velantis could not be determined; nothing was loaded.\n"));
+    }
+    EXPECT_FALSE(QFile::exists(workingDir.filePath(QStringLiteral("module-ran"))));
+    QDir::setCurrent(previous);
+
+    EXPECT_EQ(HostRunner::modulePathIn(QStringLiteral("/opt/velantis")),
+              QStringLiteral("/opt/velantis/data/app.so"));
+    // The marker module does mark a load: the check above would see one.
+    QLibrary planted(testModule("marks_load"));
+    ASSERT_TRUE(QDir::setCurrent(workingDir.path()));
+    EXPECT_TRUE(planted.load());
+    EXPECT_TRUE(QFile::exists(workingDir.filePath(QStringLiteral("module-ran"))));
+    QDir::setCurrent(previous);
 }
 
 TEST(HostWindowTest, OpensHiddenWithTheProductTitleAndGeometry)

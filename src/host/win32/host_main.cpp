@@ -43,7 +43,7 @@ int RunHost(const std::function<void(HostCalls&)>& adjustCalls,
         if (adjustCalls)
             adjustCalls(calls);
         AttachStartupConsole(calls.debuggerPresent, [] {});
-        std::fprintf(stderr, "The folder of velantis.exe could not be determined; nothing was loaded.\n");
+        std::fprintf(stderr, "%s\n", programFolderUnknownMessage("velantis.exe").c_str());
         return kExitStartFailure;
     }
     const std::wstring enginePath = folder + L"\\" + EngineLibrary::kFileName;
