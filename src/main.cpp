@@ -13,6 +13,7 @@
 #include "platform/backend_options.h"
 #include "platform/media_backend.h"
 #include "platform/memory_arenas.h"
+#include "platform/network_module.h"
 #include "shell/module_host.h"
 #include "shell/velantis_app.h"
 #include "ui/window_control.h"
@@ -46,6 +47,8 @@ QCoro::Task<void> main(std::shared_ptr<ModuleHost> host)
     WindowControl& windowControl = WindowControl::instance();
     try {
         co_await LogService::init();
+        // Without the network module every request fails; the log file says why.
+        NetworkModule::setLoadFailureReport([](const QString& line) { LogService::log(line); });
         co_await EnvLoader::instance().load();
         LogService::log(QStringLiteral("ENV loaded: ") +
                         QString::number(EnvLoader::instance().values().size()) + QStringLiteral(" keys"));

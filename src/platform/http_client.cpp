@@ -328,8 +328,12 @@ QCoro::Task<HttpResponse> HttpClient::exchange(HttpRequest request)
         co_return fail(HttpError::SchemeRefused, QStringLiteral("refused, only https may be requested"));
 
     HttpTransport* wire = transport();
-    if (!wire)
-        co_return fail(HttpError::Network, QStringLiteral("the network module is not available"));
+    if (!wire) {
+        HttpResponse missing =
+            fail(HttpError::Network, QStringLiteral("the network module is not available"));
+        missing.networkModuleMissing = true;
+        co_return missing;
+    }
 
     const bool carriesAuthorization = hasHeader(request.headers, "Authorization");
     const qint64 cap = request.maxResponseBytes > 0 ? request.maxResponseBytes : kDefaultMaxResponseBytes;

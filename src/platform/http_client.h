@@ -40,6 +40,8 @@ struct HttpResponse {
     HttpError error = HttpError::None;
     // Safe to print: never holds header values, tokens or query strings.
     QString errorText;
+    // With error Network: the network module could not be loaded, so no request can be sent at all.
+    bool networkModuleMissing = false;
 
     // The secrets the request carried in its headers (the credential of Authorization, the values of
     // key, token and secret headers), so that text taken from the body can be masked before it is
@@ -96,7 +98,7 @@ struct HttpRequest {
 // redirects included. Error texts and diagnostics (category velantis.net) carry no header value,
 // no user info and no query string. The transport comes from the network module (NetworkModule),
 // loaded by the first call that reaches the network; when it cannot be loaded, calls fail with
-// Network. The transport lives for the whole process. UI thread only.
+// Network and networkModuleMissing. The transport lives for the whole process. UI thread only.
 class HttpClient final : public QObject {
     Q_OBJECT
 public:

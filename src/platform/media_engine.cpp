@@ -33,10 +33,17 @@ MediaEngineFactory* loadFactory()
 {
     ModuleState& state = module();
     if (!state.factory) {
-        QPluginLoader loader(MediaEngine::modulePath());
-        auto* factory = qobject_cast<MediaEngineFactory*>(loader.instance());
-        if (!factory)
-            qCWarning(lcMedia).noquote() << "the media module could not be loaded:" << loader.errorString();
+        const QString path = MediaEngine::modulePath();
+        MediaEngineFactory* factory = nullptr;
+        if (path.isEmpty()) {
+            qCWarning(lcMedia) << "the media module could not be loaded: the program's folder is unknown";
+        } else {
+            QPluginLoader loader(path);
+            factory = qobject_cast<MediaEngineFactory*>(loader.instance());
+            if (!factory)
+                qCWarning(lcMedia).noquote()
+                    << "the media module could not be loaded:" << loader.errorString();
+        }
         state.factory = factory;
     }
     return *state.factory;
@@ -47,7 +54,7 @@ MediaEngineFactory* loadFactory()
 void MediaEngine::prepare()
 {
     ModuleState& state = module();
-    if (state.factory || std::exchange(state.preparing, true))
+    if (state.factory || modulePath().isEmpty() || std::exchange(state.preparing, true))
         return;
     // The loader found here on the UI thread later is the same library, already mapped and linked;
     // a first engine asked for meanwhile waits for the load instead of starting another.
@@ -74,7 +81,14 @@ QString MediaEngine::modulePath()
 {
     if (const std::optional<QString>& path = module().path)
         return *path;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/media.so"));
+    return modulePathIn(QCoreApplication::applicationDirPath());
+}
+
+QString MediaEngine::modulePathIn(const QString& programFolder)
+{
+    if (programFolder.isEmpty() || QDir::isRelativePath(programFolder))
+        return QString();
+    return QDir(programFolder).filePath(QStringLiteral("data/media.so"));
 }
 
 void MediaEngine::setModulePath(const QString& path)

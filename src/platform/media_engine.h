@@ -60,6 +60,9 @@ public:
 
     // data/media.so beside the executable; tests point it at the build's module.
     static QString modulePath();
+    // <programFolder>/data/media.so; empty for an empty or relative folder, which would name the
+    // working directory: nothing is loaded then.
+    static QString modulePathIn(const QString& programFolder);
     static void setModulePath(const QString& path);
 };
 

@@ -15,6 +15,7 @@ struct ModuleState {
     // Set once the module has been tried; null when it failed. The module stays loaded.
     std::optional<NetworkModule*> module;
     NetworkModule* builtIn = nullptr;
+    std::function<void(const QString&)> reportFailure;
 };
 
 ModuleState& state()
@@ -31,11 +32,21 @@ NetworkModule* NetworkModule::get()
     if (module.builtIn)
         return module.builtIn;
     if (!module.module) {
-        QPluginLoader loader(modulePath());
-        auto* loaded = qobject_cast<NetworkModule*>(loader.instance());
-        if (!loaded)
-            qCWarning(lcNetModule).noquote()
-                << "the network module could not be loaded:" << loader.errorString();
+        const QString path = modulePath();
+        NetworkModule* loaded = nullptr;
+        QString why = QStringLiteral("the program's folder is unknown");
+        if (!path.isEmpty()) {
+            QPluginLoader loader(path);
+            loaded = qobject_cast<NetworkModule*>(loader.instance());
+            why = loader.errorString() + QStringLiteral(" (") + path + QLatin1Char(')');
+        }
+        if (!loaded) {
+            const QString line = QStringLiteral("the network module could not be loaded: ") + why;
+            if (module.reportFailure)
+                module.reportFailure(line);
+            else
+                qCWarning(lcNetModule).noquote() << line;
+        }
         module.module = loaded;
     }
     return *module.module;
@@ -45,13 +56,25 @@ QString NetworkModule::modulePath()
 {
     if (const std::optional<QString>& path = state().path)
         return *path;
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("data/net.so"));
+    return modulePathIn(QCoreApplication::applicationDirPath());
+}
+
+QString NetworkModule::modulePathIn(const QString& programFolder)
+{
+    if (programFolder.isEmpty() || QDir::isRelativePath(programFolder))
+        return QString();
+    return QDir(programFolder).filePath(QStringLiteral("data/net.so"));
 }
 
 void NetworkModule::setModulePath(const QString& path)
 {
     state().path = path;
     state().module.reset();
+}
+
+void NetworkModule::setLoadFailureReport(std::function<void(const QString& line)> report)
+{
+    state().reportFailure = std::move(report);
 }
 
 void NetworkModule::useBuiltIn(NetworkModule* module)

@@ -93,11 +93,18 @@ public:
     virtual std::unique_ptr<HttpTransport> createTransport() = 0;
     virtual std::unique_ptr<LoopbackServer> createServer() = 0;
 
-    // Null when the module cannot be loaded; the reason is printed the first time.
+    // Null when the module cannot be loaded; the reason is reported the first time (see
+    // setLoadFailureReport).
     static NetworkModule* get();
+    // Where the line saying why the module could not be loaded goes (the program's log file);
+    // without one it is a warning of velantis.net.
+    static void setLoadFailureReport(std::function<void(const QString& line)> report);
 
     // data/net.so beside the executable; tests point it at the build's module.
     static QString modulePath();
+    // <programFolder>/data/net.so; empty for an empty or relative folder, which would name the
+    // working directory: nothing is loaded then.
+    static QString modulePathIn(const QString& programFolder);
     static void setModulePath(const QString& path);
     // For programs that link the implementation itself (tests, the sandbox): get() returns it from
     // then on, without loading the module.

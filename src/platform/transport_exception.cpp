@@ -6,6 +6,8 @@ const QString TransportException::kNoConnectionText = QStringLiteral("Mất kế
 const QString TransportException::kTimeoutText = QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
 const QString TransportException::kServerBusyText = QStringLiteral("Máy chủ đang bận - vui lòng thử lại sau");
 const QString TransportException::kFailedText = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
+const QString TransportException::kNetworkModuleMissingText =
+    QStringLiteral("Thiếu thành phần mạng của Velantis (net.so). Vui lòng cài đặt lại.");
 
 TransportException::TransportException(Kind kind, int status)
     : TransportException(kind, status, userText(kind, status))
@@ -23,6 +25,9 @@ TransportException TransportException::fromResponse(const HttpResponse& response
     case HttpError::None:
         return TransportException(Kind::Status, response.status);
     case HttpError::Network:
+        // Reinstalling helps there, checking the connection does not.
+        if (response.networkModuleMissing)
+            return TransportException(Kind::NoConnection, 0, kNetworkModuleMissingText);
         return TransportException(Kind::NoConnection);
     case HttpError::Timeout:
         return TransportException(Kind::Timeout);

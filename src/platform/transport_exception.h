@@ -28,6 +28,8 @@ public:
     static const QString kTimeoutText;
     static const QString kServerBusyText;
     static const QString kFailedText;
+    // A NoConnection failure when the network module (data/net.so) could not be loaded.
+    static const QString kNetworkModuleMissingText;
 
     explicit TransportException(Kind kind, int status = 0);
     TransportException(Kind kind, int status, QString message);

@@ -130,6 +130,10 @@ TEST_F(MediaEngineTest, WithoutTheModuleThereIsNoEngine)
 {
     MediaEngine::setModulePath(QStringLiteral(VELANTIS_BIN_DIR "/data/no-such-media.so"));
     EXPECT_EQ(MediaEngine::create(&recorder), nullptr);
+    // No program folder: nothing is loaded, not even in the background.
+    MediaEngine::setModulePath(QString());
+    MediaEngine::prepare();
+    EXPECT_EQ(MediaEngine::create(&recorder), nullptr);
 }
 
 } // namespace

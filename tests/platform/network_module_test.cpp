@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "net/network_implementation.h"
+#include "platform/media_engine.h"
 #include "platform/transport_exception.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
 
 namespace velantis {
@@ -49,7 +51,10 @@ TEST_F(NetworkModuleTest, TheBuiltModuleIsLoadedAndCarriesRequestsAndTheLoopback
     EXPECT_EQ(response.body, "answered GET /through");
 }
 
-TEST_F(NetworkModuleTest, AMissingOrBrokenModuleFailsRequestsAsNoConnectionAndServersDoNotStart)
+// Without the module no request can be sent: the failure is a missing connection to callers that
+// decide by kind, but the user reads that the program must be reinstalled, and the log says why the
+// module did not load.
+TEST_F(NetworkModuleTest, AMissingOrBrokenModuleFailsRequestsSayingSoAndServersDoNotStart)
 {
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
@@ -59,23 +64,61 @@ TEST_F(NetworkModuleTest, AMissingOrBrokenModuleFailsRequestsAsNoConnectionAndSe
     file.write("not a library");
     file.close();
 
-    for (const QString& path : {folder.filePath(QStringLiteral("missing.so")), broken}) {
-        SCOPED_TRACE(path.toStdString());
-        NetworkModule::setModulePath(path);
+    struct Case {
+        const char* name;
+        QString path;
+        QString why; // in the log line
+    };
+    const Case cases[] = {
+        {"missing", folder.filePath(QStringLiteral("missing.so")), QStringLiteral("missing.so")},
+        {"broken", broken, QStringLiteral("net.so")},
+        {"no program folder", QString(), QStringLiteral("the program's folder is unknown")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::LogCapture log;
+        NetworkModule::setModulePath(c.path);
         EXPECT_EQ(NetworkModule::get(), nullptr);
+        const QString line = log.lineContaining(QStringLiteral("the network module could not be loaded:"));
+        EXPECT_TRUE(line.startsWith(QStringLiteral("velantis.net: "))) << line.toStdString();
+        EXPECT_TRUE(line.contains(c.why)) << line.toStdString();
 
         const HttpResponse response =
             runTask(HttpClient::instance().get(QUrl(QStringLiteral("http://127.0.0.1:9/x"))));
         EXPECT_EQ(response.error, HttpError::Network);
+        EXPECT_TRUE(response.networkModuleMissing);
         EXPECT_EQ(response.status, 0);
         const TransportException failure = TransportException::fromResponse(response);
         EXPECT_EQ(failure.kind(), TransportException::Kind::NoConnection);
-        EXPECT_EQ(failure.message(), TransportException::kNoConnectionText);
+        EXPECT_EQ(failure.message(),
+                  QStringLiteral("Thiếu thành phần mạng của Velantis (net.so). Vui lòng cài đặt lại."));
 
         LocalHttpServer server;
         EXPECT_FALSE(server.listen());
         EXPECT_FALSE(server.isListening());
     }
+
+    // The program hands the line to its log file.
+    QStringList reported;
+    NetworkModule::setLoadFailureReport([&reported](const QString& line) { reported.append(line); });
+    NetworkModule::setModulePath(cases[0].path);
+    EXPECT_EQ(NetworkModule::get(), nullptr);
+    NetworkModule::setLoadFailureReport({});
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported[0].startsWith(QStringLiteral("the network module could not be loaded: ")));
+    EXPECT_TRUE(reported[0].contains(cases[0].path)) << reported[0].toStdString();
+}
+
+TEST(NetworkModulePaths, AnUnknownProgramFolderNamesNoModule)
+{
+    for (const QString& folder : {QString(), QStringLiteral("."), QStringLiteral("bin")}) {
+        EXPECT_EQ(NetworkModule::modulePathIn(folder), QString()) << folder.toStdString();
+        EXPECT_EQ(MediaEngine::modulePathIn(folder), QString()) << folder.toStdString();
+    }
+    EXPECT_EQ(NetworkModule::modulePathIn(QStringLiteral("/opt/velantis")),
+              QStringLiteral("/opt/velantis/data/net.so"));
+    EXPECT_EQ(MediaEngine::modulePathIn(QStringLiteral("/opt/velantis")),
+              QStringLiteral("/opt/velantis/data/media.so"));
 }
 
 } // namespace

@@ -334,7 +334,8 @@ QString WfRunEngine::friendlyError(const TransportException& error)
     using Kind = TransportException::Kind;
     switch (error.kind()) {
     case Kind::NoConnection:
-        return QStringLiteral("Mất kết nối mạng - kiểm tra internet");
+        // The connection text, or the missing network module's.
+        return error.message();
     case Kind::Timeout:
         return QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
     case Kind::Status:
