@@ -17,6 +17,7 @@
 #include "core/app/log_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
@@ -26,7 +27,13 @@ Q_LOGGING_CATEGORY(lcCloudinary, "velantis.cloudinary")
 
 using namespace std::chrono_literals;
 
-constexpr auto kUploadTimeout = 60s;
+constexpr std::chrono::milliseconds kUploadTimeout = 60s;
+
+std::chrono::milliseconds& uploadTimeout()
+{
+    static std::chrono::milliseconds timeout = kUploadTimeout;
+    return timeout;
+}
 
 // Deployment placeholders: an account and unsigned preset of the project's own image host.
 const QString kShippedCloudName = QStringLiteral("velantis");
@@ -95,6 +102,11 @@ QString CloudinaryService::apiBaseUrl()
         QStringLiteral("https://api.cloudinary.com"));
 }
 
+void CloudinaryService::setUploadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout)
+{
+    uploadTimeout() = timeout.value_or(kUploadTimeout);
+}
+
 void CloudinaryService::setBuiltInDefaultsForTesting(std::optional<QString> cloudName,
                                                      std::optional<QString> uploadPreset)
 {
@@ -143,7 +155,12 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
              QByteArrayLiteral("application/octet-stream")},
         };
         const HttpResponse response = co_await HttpClient::instance().postMultipart(
-            QUrl(apiBaseUrl() + path), fields, {}, kUploadTimeout);
+            QUrl(apiBaseUrl() + path), fields, {}, uploadTimeout());
+        if (response.error == HttpError::Network || response.error == HttpError::Timeout) {
+            // No connection, or no answer in time: the caller tells the user that, not "upload failed".
+            LogService::log(QStringLiteral("Cloudinary: ERROR ") + response.errorText);
+            throw TransportException::fromResponse(response);
+        }
         if (response.status == 0 || (response.status == 200 && response.error != HttpError::None))
             throw AppException(response.errorText);
         if (response.status != 200) {
@@ -160,6 +177,8 @@ QCoro::Task<std::optional<QString>> CloudinaryService::uploadImage(QByteArray by
             co_return std::nullopt;
         qCDebug(lcCloudinary).noquote() << QStringLiteral("Cloudinary: uploaded → ") + secureUrl.toString();
         co_return secureUrl.toString();
+    } catch (const TransportException&) {
+        throw;
     } catch (const AppException& error) {
         LogService::log(QStringLiteral("Cloudinary: ERROR ") + error.printed());
     } catch (const std::exception& error) {

@@ -4,15 +4,18 @@
 #include <QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 namespace velantis {
 
 // Turns image bytes into a public address on the image host by one unsigned upload through an upload
-// preset. Never throws and never retries: every failure (not configured, error status, time-out, network,
-// odd answer) is one line in the log and an empty result; a 200 answer without "secure_url" is an empty
-// result without a line. Images over 5 MiB are shrunk to at most 1920 pixels a side and re-encoded as
-// JPEG before the upload. Keeps no state; uploads in flight share nothing. UI thread only.
+// preset. Never retries. A missing connection or a time-out is one line in the log and throws the
+// transport's TransportException (NoConnection, Timeout), so that the user reads that rather than a
+// failed upload; every other failure (not configured, error status, odd answer) is one line in the log
+// and an empty result; a 200 answer without "secure_url" is an empty result without a line. Images over 5 MiB
+// are shrunk to at most 1920 pixels a side and re-encoded as JPEG before the upload. Keeps no state; uploads
+// in flight share nothing. UI thread only.
 class CloudinaryService final {
 public:
     CloudinaryService() = delete;
@@ -34,6 +37,8 @@ public:
     // Origin of the image host's API.
     static QString apiBaseUrl();
 
+    // The upload's total time limit (60 s) until the next call; none restores it.
+    static void setUploadTimeoutForTesting(std::optional<std::chrono::milliseconds> timeout);
     // Replaces the built-in account and preset names until the next call; nothing restores the shipped ones.
     static void setBuiltInDefaultsForTesting(std::optional<QString> cloudName,
                                              std::optional<QString> uploadPreset);

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include <chrono>
+#include <exception>
 #include <vector>
 
 #include "core/app/env_loader.h"
@@ -12,6 +13,7 @@
 #include "core/generation/generation_support.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"
+#include "platform/transport_exception.h"
 
 namespace velantis {
 
@@ -83,12 +85,22 @@ ImageTaskClient::img2imgKestrova(QString prompt, QList<QByteArray> images, QStri
     for (const QByteArray& image : images)
         uploads.push_back(CloudinaryService::uploadImage(image, kReferenceFolder));
     QStringList urls;
+    // Every upload is awaited, so none outlives the call; a missing connection or a time-out is what
+    // the user reads when no reference could be uploaded.
+    std::exception_ptr unreachable;
     for (auto& upload : uploads) {
-        const std::optional<QString> url = co_await std::move(upload);
-        if (url && !url->isEmpty())
-            urls.append(*url);
+        try {
+            const std::optional<QString> url = co_await std::move(upload);
+            if (url && !url->isEmpty())
+                urls.append(*url);
+        } catch (const TransportException&) {
+            if (!unreachable)
+                unreachable = std::current_exception();
+        }
     }
 
+    if (urls.isEmpty() && unreachable)
+        std::rethrow_exception(unreachable);
     if (urls.isEmpty())
         throw AppException(QStringLiteral("kestrova img2img: upload failed"));
     GenerationSupport::debug(QStringLiteral("kestrova img2img: %1 URLs uploaded").arg(urls.size()));

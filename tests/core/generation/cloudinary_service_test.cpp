@@ -5,11 +5,15 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 #include "core/app/env_loader.h"
 #include "core/app/log_service.h"
 #include "core/generation/cloudinary_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
+#include "platform/transport_exception.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
@@ -226,15 +230,45 @@ TEST_F(CloudinaryUploadTest, FailuresGiveNothingAndOneLogLineEach)
     }
 }
 
-TEST_F(CloudinaryUploadTest, UnreachableHostGivesNothingAndAnErrorLine)
+// Without a connection, or without an answer in time, the upload raises the transport's failure, so
+// that the user reads that instead of a failed upload; the log keeps one line.
+TEST_F(CloudinaryUploadTest, UnreachableOrSilentHostRaisesTheTransportFailure)
 {
-    server.close();
-    test::LogCapture capture;
-    EXPECT_EQ(test::runTask(CloudinaryService::uploadImage("abc", "f")), std::nullopt);
-    const QStringList log = logMessages(capture);
-    ASSERT_EQ(log.size(), 1);
-    EXPECT_TRUE(log.first().startsWith(QStringLiteral("Cloudinary: ERROR Exception: ")))
-        << log.first().toStdString();
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        TransportException::Kind kind;
+        QString text;
+    };
+    const Case cases[] = {
+        {"time-out",
+         [this] {
+             server.hold();
+             CloudinaryService::setUploadTimeoutForTesting(std::chrono::milliseconds(200));
+         },
+         TransportException::Kind::Timeout, QStringLiteral("Hết thời gian chờ - vui lòng thử lại")},
+        {"no connection", [this] { server.close(); }, TransportException::Kind::NoConnection,
+         QStringLiteral("Mất kết nối mạng - kiểm tra internet")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        test::LogCapture capture;
+        std::optional<TransportException> raised;
+        try {
+            test::runTask(CloudinaryService::uploadImage("abc", "f"));
+        } catch (const TransportException& error) {
+            raised = error;
+        }
+        CloudinaryService::setUploadTimeoutForTesting(std::nullopt);
+        ASSERT_TRUE(raised);
+        EXPECT_EQ(raised->kind(), c.kind);
+        EXPECT_EQ(raised->message(), c.text);
+        const QStringList log = logMessages(capture);
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().startsWith(QStringLiteral("Cloudinary: ERROR ")))
+            << log.first().toStdString();
+    }
 }
 
 } // namespace
