@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <sys/resource.h>
 
@@ -279,12 +280,14 @@ int main(int argc, char** argv)
     runFor(1000);
     const int cardsPlaying = playing(*idle);
     const CpuShare playingCpu = cpuOver(5000);
-    window.setWindowState(Qt::WindowMinimized);
+    // Through the window itself, as where no window manager runs (an X display without one): only the
+    // window's state says it is minimised, no widget is hidden.
+    window.windowHandle()->setWindowState(Qt::WindowMinimized);
     runFor(1000);
     const int playingWhileMinimised = playing(*idle);
     const CpuShare minimisedCpu = cpuOver(3000);
     idle.reset();
-    window.setWindowState(Qt::WindowNoState);
+    window.windowHandle()->setWindowState(Qt::WindowNoState);
     window.show();
 
     // Visits: the tab made anew (its list, cards and players) and left, twenty times.

@@ -9,7 +9,7 @@
 
 namespace velantis {
 
-QCoro::Task<void> DesktopFileShare::shareFile(QString path, QString text)
+QCoro::Task<FileShare::Outcome> DesktopFileShare::shareFile(QString path, QString text)
 {
     const QFileInfo file(path);
     if (!file.isFile())
@@ -18,11 +18,12 @@ QCoro::Task<void> DesktopFileShare::shareFile(QString path, QString text)
     if (!mail.isEmpty()) {
         const QStringList arguments{QStringLiteral("--body"), text, QStringLiteral("--attach"),
                                     file.absoluteFilePath()};
-        if (co_await DesktopHelper::run(mail, arguments))
-            co_return;
+        if (co_await DesktopHelper::run(mail, arguments, std::nullopt))
+            co_return Outcome::Handed;
     }
-    if (!co_await DesktopHelper::openUrl(QUrl::fromLocalFile(file.absolutePath())))
+    if (!co_await DesktopHelper::openUrl(QUrl::fromLocalFile(file.absolutePath()), std::nullopt))
         throw AppException(QStringLiteral("Máy này không có ứng dụng nào để chia sẻ tệp"));
+    co_return Outcome::FolderOpened;
 }
 
 } // namespace velantis

@@ -9,6 +9,8 @@
 #include <QStandardPaths>
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "platform/clock.h"
 
@@ -19,15 +21,25 @@ Q_LOGGING_CATEGORY(lcDesktop, "velantis.desktop")
 
 } // namespace
 
-QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments, std::chrono::milliseconds wait)
+QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments,
+                                     std::optional<std::chrono::milliseconds> wait,
+                                     std::function<void()> failedLater)
 {
     auto promise = std::make_shared<QPromise<bool>>();
     promise->start();
     const QFuture<bool> answer = promise->future();
-    auto decided = std::make_shared<bool>(false);
-    const auto decide = [promise, decided](bool handedOver) {
-        if (std::exchange(*decided, true))
+    // Whether the answer has been given, and whether it said handed over.
+    auto decided = std::make_shared<std::optional<bool>>();
+    const auto decide = [promise, decided, program, failedLater = std::move(failedLater)](bool handedOver) {
+        if (*decided) {
+            // Counted as handed over at the end of the wait, and failed since.
+            if (**decided && !handedOver && failedLater) {
+                qCInfo(lcDesktop).noquote() << program << "failed after the wait";
+                failedLater();
+            }
             return;
+        }
+        *decided = handedOver;
         promise->addResult(handedOver);
         promise->finish();
     };
@@ -37,7 +49,9 @@ QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments, std
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    std::shared_ptr<PeriodicTimer> bound = Clock::instance().every(wait, process, [decide] { decide(true); });
+    std::shared_ptr<PeriodicTimer> bound;
+    if (wait)
+        bound = Clock::instance().every(*wait, process, [decide] { decide(true); });
     QObject::connect(process, &QProcess::finished, process,
                      [process, decide, program, bound](int code, QProcess::ExitStatus status) {
                          const bool handedOver = status == QProcess::NormalExit && code == 0;
@@ -58,17 +72,19 @@ QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments, std
     co_return co_await answer;
 }
 
-QCoro::Task<bool> DesktopHelper::openUrl(QUrl url, std::chrono::milliseconds wait)
+QCoro::Task<bool> DesktopHelper::openUrl(QUrl url, std::optional<std::chrono::milliseconds> wait,
+                                         std::function<void()> failedLater)
 {
 #if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
     const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
     if (!opener.isEmpty()) {
         // A local file goes as its path; g++ 12 refuses a brace list inside the co_await.
         QStringList arguments{url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded)};
-        co_return co_await run(opener, std::move(arguments), wait);
+        co_return co_await run(opener, std::move(arguments), wait, std::move(failedLater));
     }
 #else
     Q_UNUSED(wait)
+    Q_UNUSED(failedLater)
 #endif
     co_return QDesktopServices::openUrl(url);
 }

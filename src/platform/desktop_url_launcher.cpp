@@ -4,9 +4,9 @@
 
 namespace velantis {
 
-QCoro::Task<bool> DesktopUrlLauncher::openUrl(QUrl url)
+QCoro::Task<bool> DesktopUrlLauncher::openUrl(QUrl url, std::function<void()> failedLater)
 {
-    co_return co_await DesktopHelper::openUrl(std::move(url));
+    co_return co_await DesktopHelper::openUrl(std::move(url), DesktopHelper::kWait, std::move(failedLater));
 }
 
 } // namespace velantis

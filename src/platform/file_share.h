@@ -10,9 +10,15 @@ namespace velantis {
 // product uses DesktopFileShare; tests install a recording fake. UI thread only.
 class FileShare {
 public:
+    // How the file was passed on.
+    enum class Outcome {
+        Handed,       // to the share facility
+        FolderOpened, // nothing took the file; its folder was opened for the user to pass it on
+    };
+
     virtual ~FileShare() = default;
 
-    virtual QCoro::Task<void> shareFile(QString path, QString text) = 0;
+    virtual QCoro::Task<Outcome> shareFile(QString path, QString text) = 0;
 
     // The process-wide share facility. setInstance(nullptr) restores the desktop's; the caller keeps
     // ownership of what it installs.

@@ -116,6 +116,7 @@ QUrl MediaPlayer::source() const
 
 void MediaPlayer::play()
 {
+    heldByCaller_ = false;
     if (failed_)
         setSource(source_);
     if (engine_ && !failed_ && !restartPending_)
@@ -124,6 +125,7 @@ void MediaPlayer::play()
 
 void MediaPlayer::pause()
 {
+    heldByCaller_ = true;
     restartPending_ = false;
     if (engine_ && !failed_)
         engine_->pause();
@@ -132,6 +134,7 @@ void MediaPlayer::pause()
 
 void MediaPlayer::stop()
 {
+    heldByCaller_ = true;
     restartPending_ = false;
     if (engine_ && !failed_)
         engine_->stop();
@@ -240,7 +243,9 @@ void MediaPlayer::onStatus(MediaEngine::Status status)
         }
         break;
     case MediaEngine::Status::EndOfMedia:
-        if (looping_) {
+        if (looping_ && heldByCaller_) {
+            syncPlaying();
+        } else if (looping_) {
             // Restarting from inside the back end's own end-of-stream handling is not re-entrant.
             restartPending_ = true;
             QMetaObject::invokeMethod(this, &MediaPlayer::restart, Qt::QueuedConnection);

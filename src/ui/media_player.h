@@ -20,7 +20,8 @@ namespace velantis {
 // state; a state that only lasts while the back end handles an event (the stop at the end of a loop)
 // is not reported. At the end of a non-looping play `endOfMedia` comes and the player stops on its last
 // frame; play() then starts again from the start. A looping player restarts from 0 instead and emits
-// `looped` with the number of restarts since the source was set. A failure comes once as
+// `looped` with the number of restarts since the source was set; one paused or stopped meanwhile
+// stays so, also where the end was reached just before. A failure comes once as
 // `errorOccurred` with a readable text; the player then counts as stopped, and play() or a new source
 // starts afresh.
 //
@@ -116,6 +117,9 @@ private:
     bool loaded_ = false;
     bool playing_ = false;
     bool restartPending_ = false;
+    // Paused or stopped by the caller since its last play(): an end of the media that the back end
+    // reported before it saw the pause does not start a loop again.
+    bool heldByCaller_ = false;
     bool failed_ = false;
     bool muted_ = false;
     int volume_ = 100;

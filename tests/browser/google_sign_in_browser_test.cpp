@@ -52,7 +52,7 @@ public:
     explicit ChromiumLauncher(QString profileDir) : profileDir_(std::move(profileDir)) {}
     ~ChromiumLauncher() override { stop(); }
 
-    QCoro::Task<bool> openUrl(QUrl url) override
+    QCoro::Task<bool> openUrl(QUrl url, std::function<void()>) override
     {
         urls.append(url);
         process_.setProgram(QString::fromLatin1(kChromium));

@@ -21,6 +21,7 @@
 #include "support/sandbox_clip.h"
 #include "support/scoped_env.h"
 #include "support/screenshot.h"
+#include "support/virtual_clock.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/elided_label.h"
@@ -35,15 +36,16 @@ constexpr int kTimeout = 15000;
 
 class RecordingShare final : public FileShare {
 public:
-    QCoro::Task<void> shareFile(QString path, QString text) override
+    QCoro::Task<Outcome> shareFile(QString path, QString text) override
     {
         shared.append({path, text});
         if (!failure.isEmpty())
             throw AppException(failure);
-        co_return;
+        co_return outcome;
     }
     QList<std::pair<QString, QString>> shared;
     QString failure;
+    Outcome outcome = Outcome::Handed;
 };
 
 class VideoPreview : public ::testing::Test {
@@ -215,6 +217,12 @@ TEST_F(VideoPreview, SharingHandsTheFileWithItsTextAndShowsAFailure)
     EXPECT_EQ(share.shared[0].second, QStringLiteral("Video Velantis 🎬✨"));
     EXPECT_EQ(snackText(), QString());
 
+    share.outcome = FileShare::Outcome::FolderOpened;
+    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(snackText(), QStringLiteral("Đã mở thư mục chứa video"));
+    EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Green);
+
     share.failure = QStringLiteral("Không có ứng dụng");
     QTest::mouseClick(state.shareButton(), Qt::LeftButton);
     QCoreApplication::processEvents();
@@ -222,35 +230,67 @@ TEST_F(VideoPreview, SharingHandsTheFileWithItsTextAndShowsAFailure)
     EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
 }
 
-// The desktop's own share, where neither a mail program nor a file manager takes the file: their
-// helpers start, then report the refusal in their exit status.
-TEST_F(VideoPreview, ADesktopThatCannotTakeTheFileShowsAShareFailure)
+// The desktop's own share where no mail program takes the file: the helpers start, then report how
+// it went in their exit status, here long after a few seconds (on a desktop without a mail program
+// or browser xdg-email and xdg-open try each browser they know first). The folder is opened instead,
+// or, where that fails too, the share fails.
+TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailure)
 {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
     const QString seen = bin.filePath(QStringLiteral("seen.txt"));
-    for (const char* name : {"xdg-email", "xdg-open"}) {
-        QFile helper(bin.filePath(QString::fromLatin1(name)));
-        ASSERT_TRUE(helper.open(QIODevice::WriteOnly));
-        helper.write("#!/bin/sh\necho \"$0 $*\" >> '" + seen.toUtf8() + "'\nexit 3\n");
-        helper.close();
-        helper.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
+    const QString release = bin.filePath(QStringLiteral("release"));
+    const auto helper = [&](const char* name, const char* status) {
+        QFile file(bin.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("#!/bin/sh\necho \"$0 $*\" >> '" + seen.toUtf8() + "'\nwhile [ ! -e '" + release.toUtf8() +
+                   "' ]; do sleep 0.02; done\nexit " + status + "\n");
+        file.close();
+        file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    const struct {
+        const char* name;
+        const char* folderStatus;
+        QString text;
+        SnackBar::Kind kind;
+    } cases[] = {
+        {"the folder opens", "0", QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green},
+        {"nothing opens it", "3",
+         QStringLiteral("Lỗi chia sẻ: Exception: Máy này không có ứng dụng nào để chia sẻ tệp"),
+         SnackBar::Kind::Red},
+    };
     const ScopedEnv path("PATH", bin.path().toLocal8Bit());
     FileShare::setInstance(nullptr);
+    VirtualClock clock;
+    const ScopedClock scopedClock(clock);
     VideoPreviewScreenState& state = open(clip.path());
-    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
-    ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
-    EXPECT_EQ(snackText(),
-              QStringLiteral("Lỗi chia sẻ: Exception: Máy này không có ứng dụng nào để chia sẻ tệp"));
-    EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
-    QFile tried(seen);
-    ASSERT_TRUE(tried.open(QIODevice::ReadOnly));
-    const QString lines = QString::fromUtf8(tried.readAll());
-    EXPECT_TRUE(lines.contains(QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path()))
-        << lines.toStdString();
-    EXPECT_TRUE(lines.contains(QStringLiteral("xdg-open ") + QFileInfo(clip.path()).absolutePath()))
-        << lines.toStdString();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(seen);
+        QFile::remove(release);
+        helper("xdg-email", "3");
+        helper("xdg-open", c.folderStatus);
+        if (SnackBar* last = SnackBar::current(navigator))
+            last->dismiss();
+        QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+        ASSERT_TRUE(waitFor([&] { return QFile::exists(seen); }));
+        clock.advance(std::chrono::seconds(30));
+        QTest::qWait(100);
+        EXPECT_EQ(snackText(), QString()) << "nothing decided while the helpers run";
+        QFile released(release);
+        ASSERT_TRUE(released.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
+        EXPECT_EQ(snackText(), c.text);
+        EXPECT_EQ(SnackBar::current(navigator)->kind(), c.kind);
+        QFile tried(seen);
+        ASSERT_TRUE(tried.open(QIODevice::ReadOnly));
+        const QString lines = QString::fromUtf8(tried.readAll());
+        EXPECT_TRUE(
+            lines.contains(QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path()))
+            << lines.toStdString();
+        EXPECT_TRUE(lines.contains(QStringLiteral("xdg-open ") + QFileInfo(clip.path()).absolutePath()))
+            << lines.toStdString();
+    }
 }
 
 TEST_F(VideoPreview, AFileThatCannotBePlayedKeepsTheSpinnerAndSaysSo)

@@ -1,11 +1,13 @@
 // The desktop's helper programs as the share and the Google sign-in use them: their exit status says
-// whether the job was handed over, a helper still running when the wait ends counts as handed over,
-// and the arguments reach the program as they are.
+// whether the job was handed over, a helper still running when the wait ends counts as handed over
+// until it fails, and the arguments reach the program as they are.
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 #include "platform/desktop_helper.h"
 #include "platform/desktop_url_launcher.h"
@@ -55,15 +57,57 @@ TEST_F(DesktopHelperTest, TheExitStatusTellsWhetherTheJobWasHandedOver)
     EXPECT_FALSE(runTask(DesktopHelper::run(bin.filePath(QStringLiteral("missing")), {})));
 }
 
-TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOver)
+// A desktop without a browser or mail program: xdg-open tries each browser it knows in turn, and says
+// that none started only seconds later, often after the wait.
+TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOverUntilItFails)
 {
-    const QString helper = script(QStringLiteral("stays"), "sleep 30\n");
-    StartedTask<bool> running(DesktopHelper::run(helper, {}, std::chrono::seconds(2)));
+    // It ends with the status written into `status`, once `end` exists.
+    const QString flag = bin.filePath(QStringLiteral("end"));
+    const QString status = bin.filePath(QStringLiteral("status"));
+    const QString helper = script(QStringLiteral("slow"), "while [ ! -e '" + flag.toUtf8() +
+                                                              "' ]; do sleep 0.02; done\nexit \"$(cat '" +
+                                                              status.toUtf8() + "')\"\n");
+    const auto end = [&](const char* code) {
+        for (const QString& path : {status, flag}) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(path == status ? code : "");
+        }
+    };
+    const struct {
+        const char* name;
+        const char* status;
+        int failedLater;
+    } cases[] = {{"it ends well", "0", 0}, {"it fails (xdg-open: no browser, status 4)", "4", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(flag);
+        auto failedLater = std::make_shared<int>(0);
+        StartedTask<bool> running(
+            DesktopHelper::run(helper, {}, std::chrono::seconds(2), [failedLater] { ++*failedLater; }));
+        QTest::qWait(100);
+        EXPECT_FALSE(running.done()) << "nothing decided before the wait ends";
+        clock.advance(std::chrono::seconds(2));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 5000));
+        EXPECT_EQ(running.value(), std::optional<bool>(true));
+        end(c.status);
+        if (c.failedLater) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return *failedLater == 1; }, 5000));
+        }
+        // Its end is seen either way; a good one calls nothing.
+        QTest::qWait(200);
+        EXPECT_EQ(*failedLater, c.failedLater);
+    }
+
+    // Without a bound, the helper's end alone decides, however late it comes.
+    QFile::remove(flag);
+    StartedTask<bool> unbounded(DesktopHelper::run(helper, {}, std::nullopt));
+    clock.advance(std::chrono::minutes(1));
     QTest::qWait(100);
-    EXPECT_FALSE(running.done()) << "nothing decided before the wait ends";
-    clock.advance(std::chrono::seconds(2));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 5000));
-    EXPECT_EQ(running.value(), std::optional<bool>(true));
+    EXPECT_FALSE(unbounded.done());
+    end("3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, 5000));
+    EXPECT_EQ(unbounded.value(), std::optional<bool>(false));
 }
 
 TEST_F(DesktopHelperTest, ArgumentsReachTheProgramAsTheyAre)
@@ -85,10 +129,10 @@ TEST_F(DesktopHelperTest, TheUrlLauncherReportsADesktopThatCannotOpenTheAddress)
     script(QStringLiteral("xdg-open"), "exit 3\n");
     const ScopedEnv path("PATH", bin.path().toLocal8Bit());
     DesktopUrlLauncher launcher;
-    EXPECT_FALSE(runTask(launcher.openUrl(QUrl(QStringLiteral("https://example.org/auth?x=1")))));
+    EXPECT_FALSE(runTask(launcher.openUrl(QUrl(QStringLiteral("https://example.org/auth?x=1")), {})));
 
     script(QStringLiteral("xdg-open"), "[ \"$1\" = 'https://example.org/auth?x=1' ]\n");
-    EXPECT_TRUE(runTask(launcher.openUrl(QUrl(QStringLiteral("https://example.org/auth?x=1")))));
+    EXPECT_TRUE(runTask(launcher.openUrl(QUrl(QStringLiteral("https://example.org/auth?x=1")), {})));
 }
 
 } // namespace

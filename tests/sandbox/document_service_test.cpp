@@ -437,17 +437,17 @@ TEST_F(DocumentServiceTest, TransactionWhoseReadChangedIsAborted)
 
 TEST_F(DocumentServiceTest, FieldTransformsInACommit)
 {
-    documents->setDocument("vouchers/v1", {{"code", stringValue("X")}, {"usedCount", integerValue(4)}});
-    const HttpResult result = commit(
-        {QJsonObject{{"transform", QJsonObject{{"document", kPrefix + "vouchers/v1"},
-                                               {"fieldTransforms",
-                                                QJsonArray{QJsonObject{{"fieldPath", "usedCount"},
-                                                                       {"increment", integerValue(1)}}}}}}}});
+    documents->setDocument(userDoc(), {{"credits", integerValue(4)}});
+    const HttpResult result = commit({QJsonObject{
+        {"transform",
+         QJsonObject{{"document", kPrefix + userDoc()},
+                     {"fieldTransforms",
+                      QJsonArray{QJsonObject{{"fieldPath", "credits"}, {"increment", integerValue(1)}}}}}}}});
     ASSERT_EQ(result.status, 200) << result.body.toStdString();
     EXPECT_EQ(
         result.json().value("writeResults").toArray().first().toObject().value("transformResults").toArray(),
         QJsonArray{integerValue(5)});
-    EXPECT_EQ(documents->document("vouchers/v1")->value("usedCount").toObject(), integerValue(5));
+    EXPECT_EQ(documents->document(userDoc())->value("credits").toObject(), integerValue(5));
 }
 
 TEST_F(DocumentServiceTest, AccessRulesAndTokens)
@@ -459,22 +459,8 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
                            {{"credits", integerValue(5)}, {"locked", QJsonObject{{"booleanValue", true}}}});
     documents->setDocument(userDoc() + "/used_vouchers/v1", {{"code", stringValue("X")}});
     documents->setDocument("bank_transactions/t1", {{"uid", stringValue(them)}, {"plan", stringValue("p")}});
-    const auto voucher = [&](const QString& id, std::optional<qint64> maxUses, qint64 usedCount) {
-        QJsonObject fields{{"code", stringValue(id)}, {"usedCount", integerValue(usedCount)}};
-        if (maxUses)
-            fields.insert("maxUses", integerValue(*maxUses));
-        documents->setDocument("vouchers/" + id, fields);
-    };
-    voucher("full", 2, 2);
-    voucher("left", 3, 2);
-    voucher("unlimited", 0, 7);
-    documents->setDocument("vouchers/nullmax", {{"usedCount", integerValue(4)},
-                                                {"maxUses", QJsonObject{{"nullValue", QJsonValue()}}}});
-    documents->setDocument("vouchers/textmax",
-                           {{"usedCount", integerValue(4)}, {"maxUses", stringValue("9")}});
     const QJsonObject marker{{"uid", stringValue(me)}, {"plan", stringValue("p")}};
-    const auto countTo = [](qint64 n) { return QJsonObject{{"usedCount", integerValue(n)}}; };
-    const QString countMask = QStringLiteral("?updateMask.fieldPaths=usedCount");
+    documents->setDocument("bank_transactions/t2", marker);
 
     QStringList parts = token.split(QLatin1Char('.'));
     parts[2] = parts[2].left(parts[2].size() - 2) + (parts[2].endsWith(QLatin1String("AA")) ? "BB" : "AA");
@@ -520,12 +506,13 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
          token,
          {{"bannerCost", integerValue(0)}},
          403},
-        {"voucher usedCount",
+        // Counting a use needs the user's new marker in the same commit (voucher_rule_test).
+        {"voucher usedCount alone",
          "PATCH",
          "vouchers/v1?updateMask.fieldPaths=usedCount",
          token,
          {{"usedCount", integerValue(1)}},
-         200},
+         403},
         {"voucher other field",
          "PATCH",
          "vouchers/v1?updateMask.fieldPaths=code",
@@ -539,15 +526,6 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
          {{"usedCount", integerValue(1)}},
          403},
         {"voucher deleted", "DELETE", "vouchers/v1", token, {}, 403},
-        {"voucher without maxUses counted", "PATCH", "vouchers/v1" + countMask, token, countTo(2), 200},
-        {"voucher at maxUses counted", "PATCH", "vouchers/full" + countMask, token, countTo(3), 403},
-        {"voucher with a use left counted", "PATCH", "vouchers/left" + countMask, token, countTo(3), 200},
-        {"voucher now at maxUses counted", "PATCH", "vouchers/left" + countMask, token, countTo(4), 403},
-        {"unlimited voucher counted", "PATCH", "vouchers/unlimited" + countMask, token, countTo(8), 200},
-        {"voucher with null maxUses counted", "PATCH", "vouchers/nullmax" + countMask, token, countTo(5),
-         200},
-        {"voucher with text maxUses counted", "PATCH", "vouchers/textmax" + countMask, token, countTo(5),
-         403},
         {"own voucher marker read", "GET", userDoc() + "/used_vouchers/v1", token, {}, 200},
         {"own voucher marker created",
          "PATCH",
@@ -569,10 +547,14 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
          403},
         {"own voucher marker deleted", "DELETE", userDoc() + "/used_vouchers/v1", token, {}, 403},
         {"missing voucher marker deleted", "DELETE", userDoc() + "/used_vouchers/v9", token, {}, 403},
-        {"transfer marker read", "GET", "bank_transactions/t1", token, {}, 200},
+        // Who may create a transfer marker, and with what: transfer_marker_rule_test.
+        {"another's transfer marker read", "GET", "bank_transactions/t1", token, {}, 403},
+        {"own transfer marker read", "GET", "bank_transactions/t2", token, {}, 200},
+        {"missing transfer marker read", "GET", "bank_transactions/t9", token, {}, 404},
         {"transfer marker read signed out", "GET", "bank_transactions/t1", QString(), {}, 403},
+        {"missing transfer marker read signed out", "GET", "bank_transactions/t9", QString(), {}, 403},
         {"transfer markers listed", "GET", "bank_transactions", token, {}, 403},
-        {"transfer marker created", "PATCH", "bank_transactions/t2", token, marker, 200},
+        {"transfer marker created alone", "PATCH", "bank_transactions/t3", token, marker, 403},
         {"transfer marker created signed out", "PATCH", "bank_transactions/t3", QString(), marker, 403},
         {"transfer marker changed", "PATCH", "bank_transactions/t1", token, marker, 403},
         {"own transfer marker changed",
@@ -610,8 +592,8 @@ TEST_F(DocumentServiceTest, AccessRulesAndTokens)
               (QJsonObject{{"code", stringValue("X")}}));
     EXPECT_EQ(documents->document("bank_transactions/t1")->value("uid").toObject(), stringValue(them));
     EXPECT_EQ(documents->document("bank_transactions/t2"), marker);
-    EXPECT_EQ(documents->document("vouchers/full")->value("usedCount").toObject(), integerValue(2));
-    EXPECT_EQ(documents->document("vouchers/left")->value("usedCount").toObject(), integerValue(3));
+    EXPECT_FALSE(documents->document("bank_transactions/t3"));
+    EXPECT_EQ(documents->document("vouchers/v1")->value("usedCount").toObject(), integerValue(0));
     EXPECT_EQ(documents->document(userDoc())->value("locked").toObject(),
               (QJsonObject{{"booleanValue", true}}));
 

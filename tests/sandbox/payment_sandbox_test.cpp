@@ -1,6 +1,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include "core/app/env_loader.h"
 #include "core/app/sepay_service.h"
@@ -46,9 +47,11 @@ protected:
     BankTransactionService* bank = nullptr;
 };
 
-QDateTime at(int day, int hour, int minute)
+// A time at the bank (UTC+7).
+QDateTime at(int day, int hour, int minute, int second = 0)
 {
-    return QDateTime(QDate(2025, 3, day), QTime(hour, minute));
+    return QDateTime(QDate(2025, 3, day), QTime(hour, minute, second), Qt::OffsetFromUTC,
+                     BankTransactionService::kUtcOffsetSeconds);
 }
 
 TEST_F(PaymentSandboxTest, ListGivesTheAccountsTransfersFromTheDayNewestFirstUpToTheLimit)
@@ -74,6 +77,10 @@ TEST_F(PaymentSandboxTest, ListGivesTheAccountsTransfersFromTheDayNewestFirstUpT
               QStringList({"late morning"}));
     EXPECT_EQ(contents(list("transaction_date_min=2025-03-05%2009:00:00")),
               QStringList({"late morning", "other account"}));
+    // The time counts to the second.
+    EXPECT_EQ(contents(list(account + "&transaction_date_min=2025-03-05%2010:00:00")),
+              QStringList({"late morning"}));
+    EXPECT_EQ(contents(list(account + "&transaction_date_min=2025-03-05%2010:00:01")), QStringList());
 
     const QList<std::pair<QString, QByteArray>> refused{
         {account, QByteArray()}, {account, "Bearer "}, {account, "Basic c2FuZGJveA=="}};
@@ -85,12 +92,12 @@ TEST_F(PaymentSandboxTest, ListGivesTheAccountsTransfersFromTheDayNewestFirstUpT
 
 TEST_F(PaymentSandboxTest, AdminCallBooksAnIncomingTransfer)
 {
-    const test::HttpResult booked = http->admin(
-        "banktransactions/book",
-        {{"content", "VLNTR P 349000 1741165200"}, {"amount", 349000}, {"date", "2025-03-05 09:30:00"}});
+    const test::HttpResult booked =
+        http->admin("banktransactions/book",
+                    {{"content", "VLNTR 7KQ2 X9F4M1"}, {"amount", 349000}, {"date", "2025-03-05 09:30:00"}});
     ASSERT_EQ(booked.status, 200) << booked.body.constData();
     ASSERT_EQ(bank->bookings().size(), 1);
-    EXPECT_EQ(bank->bookings().first().content, QStringLiteral("VLNTR P 349000 1741165200"));
+    EXPECT_EQ(bank->bookings().first().content, QStringLiteral("VLNTR 7KQ2 X9F4M1"));
     EXPECT_EQ(bank->bookings().first().amount, 349000);
     EXPECT_EQ(bank->bookings().first().date, at(5, 9, 30));
     EXPECT_EQ(bank->bookings().first().accountNumber,
@@ -105,10 +112,36 @@ TEST_F(PaymentSandboxTest, AdminCallBooksAnIncomingTransfer)
         400);
     EXPECT_EQ(bank->bookings().size(), 1);
 
-    // Without a date the transfer is booked now, so the program's check of today finds it.
-    ASSERT_EQ(http->admin("banktransactions/book", {{"content", "VLNTR P 5 1"}, {"amount", 5}}).status, 200);
-    EXPECT_TRUE(velantis::test::runTask(
-        SepayService::instance().checkPayment(5, QStringLiteral("VLNTR P 5 1"), QDate::currentDate())));
+    // Without a date the transfer is booked now, so a page opened just now finds it.
+    ASSERT_EQ(http->admin("banktransactions/book", {{"content", "VLNTR AB12 CD34EF"}, {"amount", 5}}).status,
+              200);
+    EXPECT_TRUE(velantis::test::runTask(SepayService::instance().checkPayment(
+        5, QStringLiteral("VLNTR AB12 CD34EF"), QDateTime::currentDateTimeUtc())));
+}
+
+// The list's dates are the bank's (UTC+7), whatever zone the computer is in: a booking made now
+// carries the bank's wall time, and a filter names the bank's wall time.
+TEST_F(PaymentSandboxTest, DatesAreTheBanksTime)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    bank->book("now", 1000);
+    const QDateTime booked = bank->bookings().first().date;
+    EXPECT_EQ(booked.offsetFromUtc(), 7 * 3600);
+    EXPECT_LE(qAbs(booked.secsTo(now)), 2);
+    const test::HttpResult answer =
+        list(QStringLiteral("transaction_date_min=") +
+             QString::fromLatin1(QUrl::toPercentEncoding(SepayService::listStart(now))));
+    ASSERT_EQ(answer.status, 200) << answer.body.constData();
+    EXPECT_EQ(contents(answer), QStringList({"now"}));
+    EXPECT_EQ(answer.json().value("transactions").toArray().first().toObject().value("transaction_date"),
+              booked.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+
+    // A booking given in another zone is the same instant at the bank.
+    bank->book("from UTC", 1000, QDateTime(QDate(2025, 3, 5), QTime(17, 30), Qt::UTC));
+    EXPECT_EQ(bank->bookings().last().date.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
+              QStringLiteral("2025-03-06 00:30:00"));
+    EXPECT_EQ(contents(list("transaction_date_min=2025-03-06")), QStringList({"now", "from UTC"}));
+    EXPECT_EQ(contents(list("transaction_date_min=2025-03-06%2000:30:01")), QStringList({"now"}));
 }
 
 TEST_F(PaymentSandboxTest, BookingsSurviveARestart)
@@ -128,7 +161,7 @@ TEST_F(PaymentSandboxTest, BookingsSurviveARestart)
 TEST_F(PaymentSandboxTest, QrStandInIsARealCodeOfBankAccountAmountContentAndHolder)
 {
     ASSERT_TRUE(velantis::test::haveQrDecoder()) << "zbarimg missing: run scripts/bootstrap --tests";
-    const QString code = QStringLiteral("VLNTR P 349000 1741165200");
+    const QString code = QStringLiteral("VLNTR 7KQ2 X9F4M1");
     const QString address = SepayService::buildQrUrl(349000, code);
     const test::HttpResult answer = http->send("GET", address.mid(sandbox->origin().size()));
     ASSERT_EQ(answer.status, 200);

@@ -13,8 +13,8 @@ namespace velantis::sandbox {
 namespace {
 
 const QStringList kSharedCollections{"config", "notifications", "vouchers"};
-// One document per bank transfer that has paid a plan: any signed-in user may read one and create
-// one, nobody may change or delete it, so a transfer pays at most once.
+// One document per bank transfer that has paid a plan, so that a transfer pays at most once: made
+// by the purchase that credits the plan, read only by its buyer (it tells who bought what).
 const QString kTransferMarkers = QStringLiteral("bank_transactions");
 
 bool ownSubtree(const Principal& who, const QString& path)
@@ -41,6 +41,14 @@ QSet<QString> changedFields(const StoredDocument& before, const StoredDocument& 
 std::optional<qint64> integerField(const StoredDocument& document, const QString& name)
 {
     return TypedValueCodec::integerFromWire(document.fields.value(name).toObject().value("integerValue"));
+}
+
+std::optional<QString> textField(const StoredDocument* document, const QString& name)
+{
+    if (!document)
+        return std::nullopt;
+    const QJsonValue value = document->fields.value(name).toObject().value("stringValue");
+    return value.isString() ? std::optional(value.toString()) : std::nullopt;
 }
 
 bool absentOrNull(const StoredDocument& document, const QString& name)
@@ -78,15 +86,39 @@ bool createsOnly(const StoredDocument* before, const StoredDocument* after)
     return !before && after;
 }
 
+QString accountPath(const QString& uid)
+{
+    return QStringLiteral("users/") + uid;
+}
+
+// bank_transactions/{id}: created by its buyer together with the purchase that sets the plan.
+bool createsTransferMarker(const Principal& who, const QString& path, const CommitView& view)
+{
+    const StoredDocument* marker = view.getAfter(path);
+    if (!createsOnly(view.get(path), marker) || textField(marker, QStringLiteral("uid")) != who.uid)
+        return false;
+    const std::optional<QString> plan = textField(marker, QStringLiteral("plan"));
+    const QString account = accountPath(who.uid);
+    const StoredDocument* before = view.get(account);
+    const StoredDocument* after = view.getAfter(account);
+    // The hosted rules see documents, not a commit's list of writes: "written together" is "changed
+    // by the commit".
+    const bool accountChanged = after && (!before || before->fields != after->fields);
+    return plan && accountChanged && textField(after, QStringLiteral("membershipPlan")) == plan;
+}
+
 } // namespace
 
-bool AccessRules::mayRead(const Principal& who, const QString& documentPath)
+bool AccessRules::mayRead(const Principal& who, const QString& documentPath, const StoredDocument* stored)
 {
     if (who.admin || ownSubtree(who, documentPath))
         return true;
     const QStringList segments = documentPath.split(QLatin1Char('/'));
-    return !who.uid.isEmpty() && segments.size() == 2 &&
-           (kSharedCollections.contains(segments[0]) || segments[0] == kTransferMarkers);
+    if (who.uid.isEmpty() || segments.size() != 2)
+        return false;
+    if (segments[0] == kTransferMarkers)
+        return !stored || textField(stored, QStringLiteral("uid")) == who.uid;
+    return kSharedCollections.contains(segments[0]);
 }
 
 bool AccessRules::mayList(const Principal& who, const QString& collectionPath)
@@ -101,16 +133,17 @@ bool AccessRules::mayQueryGroup(const Principal& who, const QString& parentPath)
     return who.admin || ownSubtree(who, parentPath);
 }
 
-bool AccessRules::mayWrite(const Principal& who, const QString& documentPath, const StoredDocument* before,
-                           const StoredDocument* after)
+bool AccessRules::mayWrite(const Principal& who, const QString& documentPath, const CommitView& view)
 {
     if (who.admin)
         return true;
+    const StoredDocument* before = view.get(documentPath);
+    const StoredDocument* after = view.getAfter(documentPath);
     const QStringList segments = documentPath.split(QLatin1Char('/'));
     if (ownSubtree(who, documentPath)) {
         if (isVoucherMarker(segments))
             return createsOnly(before, after);
-        if (documentPath != QStringLiteral("users/") + who.uid)
+        if (documentPath != accountPath(who.uid))
             return true;
         const StoredDocument none;
         return !changedFields(before ? *before : none, after ? *after : none)
@@ -119,13 +152,16 @@ bool AccessRules::mayWrite(const Principal& who, const QString& documentPath, co
     if (who.uid.isEmpty() || segments.size() != 2)
         return false;
     if (segments[0] == kTransferMarkers)
-        return createsOnly(before, after);
+        return createsTransferMarker(who, documentPath, view);
     if (segments[0] != QLatin1String("vouchers") || !before || !after)
         return false;
     const QSet<QString> changed = changedFields(*before, *after);
     if (changed.isEmpty())
         return true;
-    return changed == QSet<QString>{QStringLiteral("usedCount")} && countsOneUse(*before, *after);
+    // A use is counted by the redemption that marks it for the user, in the same commit.
+    const QString marker = accountPath(who.uid) + QStringLiteral("/used_vouchers/") + segments[1];
+    return changed == QSet<QString>{QStringLiteral("usedCount")} && countsOneUse(*before, *after) &&
+           !view.exists(marker) && view.existsAfter(marker);
 }
 
 } // namespace velantis::sandbox

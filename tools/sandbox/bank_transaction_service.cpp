@@ -30,13 +30,22 @@ QString money(qint64 amount)
     return QString::number(amount) + QStringLiteral(".00");
 }
 
-// "YYYY-MM-DD" (the day's start) or "YYYY-MM-DD HH:MM:SS"; invalid otherwise.
+// "YYYY-MM-DD HH:MM:SS" in the bank's time; invalid otherwise.
+QDateTime parseBankTime(const QString& text)
+{
+    const QDateTime wall = QDateTime::fromString(text, kDateTimeFormat);
+    if (!wall.isValid())
+        return {};
+    return QDateTime(wall.date(), wall.time(), Qt::OffsetFromUTC, BankTransactionService::kUtcOffsetSeconds);
+}
+
+// "YYYY-MM-DD" (the day's start) or "YYYY-MM-DD HH:MM:SS", in the bank's time; invalid otherwise.
 QDateTime parseDateMin(const QString& text)
 {
     const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
     if (day.isValid())
-        return day.startOfDay();
-    return QDateTime::fromString(text, kDateTimeFormat);
+        return QDateTime(day, QTime(0, 0), Qt::OffsetFromUTC, BankTransactionService::kUtcOffsetSeconds);
+    return parseBankTime(text);
 }
 
 } // namespace
@@ -125,7 +134,7 @@ LocalHttpResponse BankTransactionService::admin(const LocalHttpRequest& request)
         return adminError(400, QStringLiteral("amount must be a positive whole number of dong"));
     QDateTime date;
     if (body.contains("date")) {
-        date = QDateTime::fromString(body.value("date").toString(), kDateTimeFormat);
+        date = parseBankTime(body.value("date").toString());
         if (!date.isValid())
             return adminError(400, QStringLiteral("date must be YYYY-MM-DD HH:MM:SS"));
     }
@@ -137,8 +146,9 @@ LocalHttpResponse BankTransactionService::admin(const LocalHttpRequest& request)
 qint64 BankTransactionService::book(const QString& content, qint64 amount, QDateTime date,
                                     const QString& accountNumber)
 {
-    Booking booking{nextId_++, accountNumber, content, amount,
-                    date.isValid() ? date : QDateTime::currentDateTime()};
+    Booking booking{
+        nextId_++, accountNumber, content, amount,
+        (date.isValid() ? date : QDateTime::currentDateTimeUtc()).toOffsetFromUtc(kUtcOffsetSeconds)};
     booking.date.setTime(
         QTime(booking.date.time().hour(), booking.date.time().minute(), booking.date.time().second()));
     bookings_.append(booking);
@@ -164,7 +174,7 @@ void BankTransactionService::loadState(const QJsonObject& state)
 {
     for (const QJsonValue& value : state.value("bookings").toArray()) {
         const QJsonObject object = value.toObject();
-        const QDateTime date = QDateTime::fromString(object.value("date").toString(), kDateTimeFormat);
+        const QDateTime date = parseBankTime(object.value("date").toString());
         if (!date.isValid())
             continue;
         bookings_.append({object.value("id").toInteger(), object.value("accountNumber").toString(),

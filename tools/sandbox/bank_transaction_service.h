@@ -15,8 +15,9 @@ namespace velantis::sandbox {
 // and answers {"status":200,"error":null,"messages":{"success":true},"transactions":[…]}: the
 // transfers booked to `account_number` (every account when absent) dated on or after
 // `transaction_date_min` ("YYYY-MM-DD" or "YYYY-MM-DD HH:MM:SS"), newest first, at most `limit`
-// (1 to 5000, default 100). Amounts are texts with two decimals, as the service writes them; dates
-// are local times. Bookings survive a restart (state file); at most kMaxTransactions are kept.
+// (1 to 5000, default 100). Amounts are texts with two decimals, as the service writes them; dates,
+// in the filter and in the answer, are the bank's time (UTC+7), to the second. Bookings survive a
+// restart (state file); at most kMaxTransactions are kept.
 class BankTransactionService final : public SandboxService {
 public:
     // The receiving account the program uses in sandbox mode.
@@ -26,13 +27,15 @@ public:
     static constexpr int kDefaultLimit = 100;
     static constexpr int kMaxLimit = 5000;
     static constexpr int kMaxTransactions = 1000;
+    // The bank's time: Vietnam's, which has no daylight saving.
+    static constexpr int kUtcOffsetSeconds = 7 * 60 * 60;
 
     struct Booking {
         qint64 id = 0;
         QString accountNumber;
         QString content;
         qint64 amount = 0;
-        QDateTime date; // local time
+        QDateTime date; // in the bank's time (UTC+7), whole seconds
     };
 
     QString name() const override { return QStringLiteral("banktransactions"); }
@@ -42,7 +45,7 @@ public:
     void loadState(const QJsonObject& state) override;
     void reset() override;
 
-    // An incoming transfer; `date` invalid: now. Answers the booking's id.
+    // An incoming transfer at the instant `date` (any zone), now when invalid. Answers the booking's id.
     qint64 book(const QString& content, qint64 amount, QDateTime date = {},
                 const QString& accountNumber = QString::fromLatin1(kAccountNumber));
     const QList<Booking>& bookings() const { return bookings_; }

@@ -276,13 +276,13 @@ LocalHttpResponse DocumentService::getDocument(const Target& target, const Princ
                                                const FormData& query)
 {
     const QString path = target.path();
-    if (!AccessRules::mayRead(who, path))
+    const StoredDocument* document = store_.find(path);
+    if (!AccessRules::mayRead(who, path, document))
         return DocumentError::permissionDenied().response();
     QString error;
     const auto mask = responseMask(query, &error);
     if (!mask)
         return DocumentError::invalidArgument(error).response();
-    const StoredDocument* document = store_.find(path);
     if (query.contains(QStringLiteral("transaction"))) {
         Transaction* open = transaction(query.value(QStringLiteral("transaction")), who);
         if (!open)
@@ -634,9 +634,8 @@ LocalHttpResponse DocumentService::commit(const Target& target, const Principal&
 CommitResult DocumentService::apply(const QList<DocumentWrite>& writes, const Principal& who,
                                     const QString& namePrefix)
 {
-    const auto guard = [who](const DocumentWrite& write, const StoredDocument* before,
-                             const StoredDocument* after) -> std::optional<DocumentError> {
-        if (AccessRules::mayWrite(who, write.path, before, after))
+    const auto guard = [who](const QString& path, const CommitView& view) -> std::optional<DocumentError> {
+        if (AccessRules::mayWrite(who, path, view))
             return std::nullopt;
         return DocumentError::permissionDenied();
     };

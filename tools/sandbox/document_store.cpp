@@ -71,6 +71,7 @@ CommitResult DocumentStore::commit(const QList<DocumentWrite>& writes, const Gua
     const QString commitTime = nextTimestamp();
     // Changes are staged here and reach documents_ only when every write has passed.
     std::map<QString, std::optional<StoredDocument>> staged;
+    QStringList written; // each path once, in the order of its first write
     const auto current = [&](const QString& path) -> const StoredDocument* {
         const auto found = staged.find(path);
         if (found != staged.end())
@@ -133,12 +134,18 @@ CommitResult DocumentStore::commit(const QList<DocumentWrite>& writes, const Gua
                                    changed ? commitTime : before->updateTime};
             writeResult.updateTime = after->updateTime;
         }
-        if (guard) {
-            if (std::optional<DocumentError> refusal = guard(write, before, after ? &*after : nullptr))
-                return failed(std::move(*refusal));
-        }
+        if (!staged.count(write.path))
+            written.append(write.path);
         staged[write.path] = std::move(after);
         result.results.append(writeResult);
+    }
+
+    if (guard) {
+        const CommitView view([this](const QString& path) { return find(path); }, current);
+        for (const QString& path : std::as_const(written)) {
+            if (std::optional<DocumentError> refusal = guard(path, view))
+                return failed(std::move(*refusal));
+        }
     }
 
     for (auto& [path, document] : staged) {

@@ -50,15 +50,34 @@ struct CommitResult {
     QString commitTime;
 };
 
+// What a commit's guard sees, in the terms of the hosted service's rules: any document as it was
+// before the commit (get) and as it will be once every write of the commit is applied (getAfter);
+// null for a document that is (or will be) absent.
+class CommitView final {
+public:
+    using Lookup = std::function<const StoredDocument*(const QString& path)>;
+    CommitView(Lookup before, Lookup after) : before_(std::move(before)), after_(std::move(after)) {}
+
+    const StoredDocument* get(const QString& path) const { return before_(path); }
+    const StoredDocument* getAfter(const QString& path) const { return after_(path); }
+    bool exists(const QString& path) const { return get(path) != nullptr; }
+    bool existsAfter(const QString& path) const { return getAfter(path) != nullptr; }
+
+private:
+    Lookup before_;
+    Lookup after_;
+};
+
 // The documents of the sandbox's database, keyed by their path below ".../documents/".
 // commit() applies writes in order and atomically: on any failure (precondition, transform, the
-// caller's guard) nothing changes. updateTime advances on every write that changes a document and
-// stays on a write that changes nothing; times increase strictly across commits.
+// caller's guard) nothing changes. The guard runs once every write is staged, once for each
+// document the commit writes, in the order of their first writes, so that a rule may look at the
+// whole commit. updateTime advances on every write that changes a document and stays on a write
+// that changes nothing; times increase strictly across commits.
 class DocumentStore final {
 public:
-    // Decides whether a write may happen, seeing the document before and after it (null: absent).
-    using Guard = std::function<std::optional<DocumentError>(
-        const DocumentWrite&, const StoredDocument* before, const StoredDocument* after)>;
+    // Decides whether the commit may write the document at `path`.
+    using Guard = std::function<std::optional<DocumentError>(const QString& path, const CommitView& view)>;
 
     const StoredDocument* find(const QString& path) const;
     // The documents directly in a collection ("users/u1/transactions"), in id order.

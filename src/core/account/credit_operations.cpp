@@ -68,9 +68,18 @@ QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction
     if (marker) {
         // Read here, the marker's write requires it still missing at commit: of two changes racing
         // for one marker, the later one re-runs and finds it.
-        const DocumentSnapshot existing = co_await transaction.get(marker->path);
-        if (existing.exists) {
+        std::optional<DocumentSnapshot> existing;
+        try {
+            existing = co_await transaction.get(marker->path);
+        } catch (const DocumentTransaction::ReadError& error) {
+            // The rules let only the marker's own account read it: a refusal means another's.
+            if (error.status() != QLatin1String("PERMISSION_DENIED"))
+                throw;
+        }
+        if (!existing || existing->exists) {
             change->markerTaken = true;
+            if (existing)
+                change->markerOwner = existing->fields.value(QStringLiteral("uid")).toString();
             co_return;
         }
     }
@@ -359,9 +368,16 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
     OnceMarker spent{transfer, {{QStringLiteral("uid"), uid}, {QStringLiteral("plan"), planId}}};
     const BalanceChange change = co_await changeBalance(user, std::move(decide), std::move(spent));
     if (change.committed && change.markerTaken) {
-        printLine(QStringLiteral("CreditService: the transfer has already paid a plan, nothing credited (") +
+        if (change.markerOwner == uid) {
+            printLine(
+                QStringLiteral("CreditService: the transfer has already paid a plan, nothing credited (") +
+                planId + QLatin1Char(')'));
+            co_return PlanPurchase::TransferUsed;
+        }
+        printLine(QStringLiteral("CreditService: the transfer is marked as spent by another account, "
+                                 "nothing credited (") +
                   planId + QLatin1Char(')'));
-        co_return PlanPurchase::TransferUsed;
+        co_return PlanPurchase::TransferUsedByAnother;
     }
     if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));

@@ -22,7 +22,8 @@ class SerialQueue;
 // The operations of CreditService that change a balance — one deduction per paid tool and the
 // monthly plan purchase — and the history and membership reads (the voucher redemption is
 // CreditVouchers). A plan purchase is paid by one bank transfer, which it marks as spent in the
-// same transaction (bank_transactions/{id}); a transfer already marked pays nothing.
+// same transaction (bank_transactions/{id}); a transfer already marked pays nothing, and a mark the
+// rules refuse to read is another account's.
 //
 // Every balance change (and the clearing of an expired membership) takes its turn in the service's
 // balance queue. A deduction or plan purchase is one document transaction on users/{uid} (see
@@ -80,7 +81,8 @@ private:
     struct BalanceChange {
         bool committed = false;   // the transaction went through, with or without a write
         bool read = false;        // the account was read in its last run
-        bool markerTaken = false; // the change's marker existed: nothing was written
+        bool markerTaken = false; // the change's marker existed (or was refused): nothing was written
+        QString markerOwner;      // the taken marker's uid; "" when it was refused or names none
         CreditAccount::AccountRead account;
         std::optional<QVariantMap> written; // what was merged into the account, if anything
     };

@@ -172,8 +172,9 @@ public:
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     // Paid by the bank transfer `transferId`: adds the plan's credits and bonus credits, starts a
     // new membership period from now and creates bank_transactions/{transferId} {uid, plan}, all in
-    // one transaction, unless that marker exists (TransferUsed: the transfer paid another purchase,
-    // here or on another device, also one that commits first). NotApplied for an unknown plan, an
+    // one transaction, unless that marker exists (TransferUsed: the transfer paid another purchase of
+    // this account, here or on another device, also one that commits first; TransferUsedByAnother:
+    // the marker names another account, or reading it is refused). NotApplied for an unknown plan, an
     // unusable transfer id, or when the account cannot be read or written; throws for a malformed
     // plan (credits, bonusCredits or duration not an integer, or one of them or price negative).
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);

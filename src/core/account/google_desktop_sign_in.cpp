@@ -162,7 +162,13 @@ QCoro::Task<GoogleTokens> GoogleDesktopSignIn::run(Settings settings)
     // The limit runs from here: the opener may take a few seconds to say whether a browser started.
     attempt->limit_ = Clock::instance().every(
         kAttemptLimit, attempt, [attempt] { attempt->finish(std::nullopt, kServerClosedMessage); });
-    const bool opened = co_await UrlLauncher::instance().openUrl(url);
+    // The opener may report that it started no browser only after it was counted as having opened
+    // the page: that ends the waiting attempt as well.
+    std::function<void()> failedLater = [guard = QPointer<GoogleDesktopSignIn>(attempt)] {
+        if (guard)
+            guard->finish(std::nullopt, kBrowserMessage);
+    };
+    const bool opened = co_await UrlLauncher::instance().openUrl(url, std::move(failedLater));
     // Ended meanwhile (cancelled, or replaced by a new attempt): that ending decides below.
     if (!opened && !attempt->done_) {
         attempt->done_ = true;

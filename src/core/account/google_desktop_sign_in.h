@@ -26,7 +26,8 @@ struct GoogleTokens {
 // UrlLauncher, answers every request with the relay page until "/callback" (GET query or same-origin
 // form POST) brings the tokens, answers that one with the success page and stops serving. The
 // tokens count only when both are present and the ID token's nonce claim is this attempt's nonce.
-// When the launcher reports that no browser could be started, the attempt fails with kBrowserMessage.
+// When the launcher reports that no browser could be started, the attempt fails with kBrowserMessage,
+// also where that report comes while the attempt already waits for its tokens.
 //
 // At most one attempt runs: starting one ends the running one, and an attempt ends by itself after
 // kAttemptLimit on Clock::instance() or when endRunningAttempt() is called (the user cancels); an

@@ -5,8 +5,11 @@ namespace velantis {
 // How a plan purchase paid by one bank transfer ended.
 enum class PlanPurchase {
     Applied,      // the plan is credited and the transfer marked as spent, together
-    TransferUsed, // the transfer had already paid a purchase (here or elsewhere): nothing written
-    NotApplied,   // an unknown plan, or the account could not be read or written: nothing written
+    TransferUsed, // the transfer had already paid a purchase of this account (another page): nothing written
+    // The transfer is marked as spent by another account, or its mark may not be read by this one
+    // (the rules let only the buyer read it): nothing written, and no later check can change that.
+    TransferUsedByAnother,
+    NotApplied, // an unknown plan, or the account could not be read or written: nothing written
 };
 
 } // namespace velantis

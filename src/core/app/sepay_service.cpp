@@ -1,17 +1,19 @@
 #include "core/app/sepay_service.h"
 
+#include <QCryptographicHash>
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRandomGenerator>
 #include <QUrl>
 
 #include <chrono>
 
 #include "core/app/bank_transaction.h"
 #include "core/app/env_loader.h"
+#include "core/app/log_service.h"
 #include "core/app/payment_settings.h"
 #include "platform/app_exception.h"
-#include "platform/clock.h"
 #include "platform/http_client.h"
 
 namespace velantis {
@@ -20,6 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kCheckTimeout = 10s;
+constexpr char kCodeAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+constexpr int kCodeAlphabetSize = int(sizeof(kCodeAlphabet)) - 1;
 
 void print(const QString& line)
 {
@@ -34,10 +38,24 @@ SepayService& SepayService::instance()
     return service;
 }
 
-QString SepayService::generateTransactionCode(qint64 price)
+QString SepayService::generateTransactionCode(const QString& uid)
 {
-    const qint64 seconds = Clock::instance().nowMs() / 1000;
-    return QStringLiteral("VLNTR P ") + QString::number(price) + QLatin1Char(' ') + QString::number(seconds);
+    const QByteArray digest = QCryptographicHash::hash(uid.toUtf8(), QCryptographicHash::Sha256);
+    QString code = QStringLiteral("VLNTR ");
+    for (int i = 0; i < kCodeDigestLength; ++i)
+        code += QLatin1Char(kCodeAlphabet[quint8(digest[i]) % kCodeAlphabetSize]);
+    code += QLatin1Char(' ');
+    // The system generator: the random part is what keeps a code from being guessed.
+    for (int i = 0; i < kCodeRandomLength; ++i)
+        code += QLatin1Char(kCodeAlphabet[QRandomGenerator::system()->bounded(kCodeAlphabetSize)]);
+    return code;
+}
+
+QString SepayService::listStart(const QDateTime& openedAt)
+{
+    return openedAt.toOffsetFromUtc(kBankUtcOffsetSeconds)
+        .addSecs(-kClockMarginSeconds)
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString SepayService::encodeUriComponent(const QString& text)
@@ -88,8 +106,8 @@ QString SepayService::sepayApiKey()
     return EnvLoader::instance()[QStringLiteral("SEPAY_API_KEY")].value_or(QString());
 }
 
-QCoro::Task<std::optional<BankTransaction>> SepayService::checkPayment(qint64 price, QString transferCode,
-                                                                       QDate day, QSet<QString> spent)
+QCoro::Task<std::optional<BankTransaction>>
+SepayService::checkPayment(qint64 price, QString transferCode, QDateTime openedAt, QSet<QString> spent)
 {
     const QString key = sepayApiKey();
     if (key.isEmpty()) {
@@ -100,7 +118,7 @@ QCoro::Task<std::optional<BankTransaction>> SepayService::checkPayment(qint64 pr
         QUrl url(PaymentSettings::transactionOrigin() + QStringLiteral("/userapi/transactions/list"));
         url.setQuery(QStringLiteral("account_number=") +
                      encodeUriComponent(PaymentSettings::paymentAccountNumber()) +
-                     QStringLiteral("&transaction_date_min=") + day.toString(QStringLiteral("yyyy-MM-dd")) +
+                     QStringLiteral("&transaction_date_min=") + encodeUriComponent(listStart(openedAt)) +
                      QStringLiteral("&limit=") + QString::number(kListLimit));
         const HttpHeaders headers{
             {QByteArrayLiteral("Authorization"), QByteArrayLiteral("Bearer ") + key.toUtf8()},
@@ -121,6 +139,12 @@ QCoro::Task<std::optional<BankTransaction>> SepayService::checkPayment(qint64 pr
         const QJsonObject answer = document.object();
         print(QStringLiteral("SePay raw keys: ") + answer.keys().join(QStringLiteral(", ")));
         const QJsonArray list = BankTransaction::listOf(answer);
+        if (list.size() >= kListLimit) {
+            // The list comes newest first: a match among the older transfers of that span is missed.
+            LogService::log(QStringLiteral("SePay: the answer is full (") + QString::number(list.size()) +
+                            QStringLiteral(" transactions since ") + listStart(openedAt) +
+                            QStringLiteral("): older transfers were not listed"));
+        }
 
         // The list may be long and holds other customers' transfers: one summary line, no line each.
         std::optional<BankTransaction> match;

@@ -14,9 +14,11 @@ CreditStoreServices CreditStoreServices::product()
         [](QString planId, QString transferId) {
             return CreditService::instance().purchaseMonthlyPlan(std::move(planId), std::move(transferId));
         },
-        [](qint64 price, QString code, QDate day, QSet<QString> spent) {
-            return SepayService::instance().checkPayment(price, std::move(code), day, std::move(spent));
+        [](qint64 price, QString code, QDateTime openedAt, QSet<QString> spent) {
+            return SepayService::instance().checkPayment(price, std::move(code), std::move(openedAt),
+                                                         std::move(spent));
         },
+        [] { return CreditService::instance().uid(); },
     };
 }
 

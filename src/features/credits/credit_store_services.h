@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -24,9 +24,11 @@ struct CreditStoreServices {
     std::function<QCoro::Task<std::optional<QVariantMap>>()> getMembership;
     std::function<QCoro::Task<QList<QVariantMap>>()> getTransactions;
     std::function<QCoro::Task<PlanPurchase>(QString planId, QString transferId)> purchaseMonthlyPlan;
-    std::function<QCoro::Task<std::optional<BankTransaction>>(qint64 price, QString transferCode, QDate day,
-                                                              QSet<QString> spent)>
+    std::function<QCoro::Task<std::optional<BankTransaction>>(qint64 price, QString transferCode,
+                                                              QDateTime openedAt, QSet<QString> spent)>
         checkPayment;
+    // The signed-in account, whose transfer codes the payment page makes.
+    std::function<QString()> uid;
 
     static CreditStoreServices product();
 };

@@ -145,9 +145,9 @@ PaymentScreenState::PaymentScreenState(PaymentScreen* screen, CreditStoreService
     });
     pulseController->start();
 
-    txCode = SepayService::generateTransactionCode(screen_->price);
+    txCode = SepayService::generateTransactionCode(services_.uid ? services_.uid() : QString());
     qrUrl = SepayService::buildQrUrl(screen_->price, txCode);
-    openedOn = Clock::instance().now().toLocalTime().date();
+    openedOn = Clock::instance().now().toUTC();
     build();
 
     countdownTimer_ = Clock::instance().every(kTickInterval, this, [this] { countdownTick(); });
@@ -331,11 +331,10 @@ QWidget* PaymentScreenState::buildFailedView()
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
                       Qt::AlignHCenter);
-    auto* body = label(QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
-                                      "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây."),
-                       14, QFont::Normal, 0xFF424242, view);
-    body->setAlignment(Qt::AlignCenter);
-    column->addWidget(body, 0, Qt::AlignHCenter);
+    failedBody_ = label(QString(), 14, QFont::Normal, 0xFF424242, view);
+    failedBody_->setObjectName(QStringLiteral("failedBody"));
+    failedBody_->setAlignment(Qt::AlignCenter);
+    column->addWidget(failedBody_, 0, Qt::AlignHCenter);
     auto* code = label(QStringLiteral("Nội dung CK: ") + txCode, 16, QFont::Bold, kDark, view);
     code->setObjectName(QStringLiteral("failedTransferCode"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -360,6 +359,13 @@ void PaymentScreenState::sync()
         chip_->setOpacity(1.0);
     waitingLine_->setVisible(isWaiting);
     expiredLine_->setVisible(!isWaiting && !isPaid && !purchaseFailed);
+    failedBody_->setText(
+        transferTakenBy.isEmpty()
+            ? QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
+                             "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây.")
+            : QStringLiteral(
+                  "Giao dịch này đã được dùng cho tài khoản khác (mã GD: %1). Vui lòng liên hệ hỗ trợ.")
+                  .arg(transferTakenBy));
     views_->setCurrentWidget(isPaid ? successView_ : purchaseFailed ? failedView_ : formView_);
 }
 
@@ -441,6 +447,9 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
         setState([&] {
             isWaiting = false;
             purchaseFailed = true;
+            // Another account's transfer: waiting on cannot help, only support can.
+            if (outcome == PlanPurchase::TransferUsedByAnother)
+                transferTakenBy = transferId;
         });
         co_return;
     }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
-#include <QDate>
+#include <QDateTime>
 #include <QSet>
 #include <QString>
 
@@ -28,13 +28,14 @@ class QrImageBox;
 // States: waiting (the start), expired (the countdown reached 0: no further checks, the QR stays),
 // paid (the plan has been applied: the success view, then the page pops true after 2 s) and failed
 // (the transfer matched but the plan could not be applied: a red view with the transfer code and
-// the support contacts; the page pops false when closed). Checks ask for the transfers dated from
-// the day the page opened, every 5 s, one at a time (a tick while a check runs or a match is being
-// applied is skipped), and a match applies the plan exactly once, also when it arrives just after
-// the countdown ended. A matched transfer that has already paid a purchase (another page, another
-// device, also one that wins at the last moment) is no match: the page keeps waiting, and its later
-// checks pass over that transfer. Closing stops both timers; a result that arrives afterwards is
-// ignored. Every wait goes through the Clock. UI thread only.
+// the support contacts; the page pops false when closed). Checks ask for the transfers booked since
+// the instant the page opened, every 5 s, one at a time (a tick while a check runs or a match is
+// being applied is skipped), and a match applies the plan exactly once, also when it arrives just
+// after the countdown ended. A matched transfer that has already paid a purchase of this account
+// (another page, another device, also one that wins at the last moment) is no match: the page keeps
+// waiting, and its later checks pass over that transfer. One marked as spent by another account
+// ends the checks on the failed view, which then names the transfer. Closing stops both timers; a
+// result that arrives afterwards is ignored. Every wait goes through the Clock. UI thread only.
 class PaymentScreenState final : public ScreenState {
     Q_OBJECT
 public:
@@ -56,8 +57,10 @@ public:
     bool isPaid = false;
     // The transfer matched but applying the plan answered false or failed.
     bool purchaseFailed = false;
-    // The local day the page opened: every check asks for the transfers from then on.
-    QDate openedOn;
+    // The matched transfer is marked as spent by another account: its id, else "".
+    QString transferTakenBy;
+    // The instant the page opened: every check asks for the transfers booked from then on.
+    QDateTime openedOn;
 
     // "299.000₫": digits grouped by three with ".", then "₫".
     static QString amountFormatted(qint64 price);
@@ -108,6 +111,7 @@ private:
     QWidget* formView_ = nullptr;
     QWidget* successView_ = nullptr;
     QWidget* failedView_ = nullptr;
+    QLabel* failedBody_ = nullptr;
 };
 
 } // namespace velantis

@@ -326,13 +326,18 @@ QCoro::Task<void> VideoPreviewScreenState::shareVideo()
 {
     const QPointer<VideoPreviewScreenState> self(this);
     std::optional<QString> failure;
+    FileShare::Outcome outcome = FileShare::Outcome::Handed;
     try {
-        co_await FileShare::instance().shareFile(screen_->videoPath, QString::fromUtf8(kShareText));
+        outcome = co_await FileShare::instance().shareFile(screen_->videoPath, QString::fromUtf8(kShareText));
     } catch (...) {
         failure = GenerationSupport::describe(std::current_exception());
     }
-    if (self && failure)
+    if (!self)
+        co_return;
+    if (failure)
         showFailure(QStringLiteral("Lỗi chia sẻ: ") + *failure);
+    else if (outcome == FileShare::Outcome::FolderOpened)
+        SnackBar::open(screen_, QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green);
 }
 
 } // namespace velantis

@@ -32,6 +32,7 @@ public:
     void initializeVideo();
     // Saves a copy where the user chooses, as "velantis_<videoId>.mp4" by default.
     QCoro::Task<void> downloadVideo();
+    // Passes the video on; where nothing took it and its folder was opened instead, says so.
     QCoro::Task<void> shareVideo();
     void togglePlay();
     void toggleMute();

@@ -10,12 +10,22 @@
 #include "core/account/firestore_service.h"
 #include "credit_service_fixture.h"
 #include "platform/app_exception.h"
+#include "platform/document_client.h"
 #include "platform/typed_value_codec.h"
 #include "support/run_task.h"
 #include "tools/sandbox/document_service.h"
 
 namespace velantis::test {
 namespace {
+
+// The writes of one redemption as the program commits them: one more use and the user's new marker.
+QCoro::Task<void> countOneUse(DocumentTransaction& transaction, DocumentPath voucher, DocumentPath mark,
+                              qint64 next)
+{
+    transaction.set(voucher, {{QStringLiteral("usedCount"), qlonglong(next)}}, true);
+    transaction.set(mark, {{QStringLiteral("code"), QStringLiteral("COUNTED")}});
+    co_return;
+}
 
 const QString kFailed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
 const QString kAlreadyUsed = QStringLiteral("Bạn đã sử dụng mã này rồi");
@@ -287,6 +297,25 @@ TEST_F(CreditServiceOperations, OneTransferPaysOnePurchase)
     EXPECT_EQ(storedCredits(), 6100);
 }
 
+// A transfer marked by another account: the rules refuse this account the marker, which tells the
+// page that waiting on will not help. Nothing is written.
+TEST_F(CreditServiceOperations, TransferMarkedByAnotherAccountIsUsedByAnother)
+{
+    putCredits(100);
+    ASSERT_TRUE(session.put("bank_transactions/tx-11",
+                            R"({"uid":{"stringValue":"someone-else"},"plan":{"stringValue":"plan_5000"}})"));
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-11")),
+              PlanPurchase::TransferUsedByAnother);
+    flush();
+    EXPECT_EQ(storedCredits(), 100);
+    EXPECT_FALSE(userFields().contains("membershipPlan"));
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+    EXPECT_EQ(session.fields("bank_transactions/tx-11")->value("uid"), QVariant("someone-else"));
+    EXPECT_TRUE(console.lines().contains(
+        "CreditService: the transfer is marked as spent by another account, nothing credited (plan_3000)"));
+}
+
 TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNothing)
 {
     putCredits(100);
@@ -421,9 +450,18 @@ TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
         if (*c.limit)
             fields += QStringLiteral(R"(,"maxUses":)") + QLatin1String(c.limit);
         putVoucher("counted", fields);
-        EXPECT_EQ(runTask(store.setDocument("vouchers/counted", {{"usedCount", c.used + 1}})), c.counted);
+        session.documents().deleteDocument(marker("counted"));
+        // A plain write of the count counts nothing: a use is counted only with the user's new marker.
+        EXPECT_FALSE(runTask(store.setDocument("vouchers/counted", {{"usedCount", c.used + 1}})));
+        DocumentClient::TransactionBody redemption = [mark = marker("counted"),
+                                                      next = c.used + 1](DocumentTransaction& transaction) {
+            return countOneUse(transaction, DocumentPath::fromSegments({"vouchers", "counted"}),
+                               DocumentPath::fromSegments(mark.split(QLatin1Char('/'))), next);
+        };
+        EXPECT_EQ(runTask(DocumentClient::instance().runTransaction(redemption)).ok, c.counted);
         EXPECT_EQ(session.fields("vouchers/counted")->value("usedCount"),
                   QVariant(qlonglong(c.counted ? c.used + 1 : c.used)));
+        EXPECT_EQ(session.fields(marker("counted")).has_value(), c.counted);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
@@ -24,6 +25,7 @@
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/scoped_env.h"
+#include "support/started_task.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "ui/async_result.h"
@@ -36,12 +38,14 @@ using namespace std::chrono_literals;
 using test::runTask;
 
 // Answers at once, or, while held, once answerHeld() is called (as a desktop opener that takes its
-// time to say whether a browser started).
+// time to say whether a browser started); failLater() reports a failure after the answer, as an
+// opener counted as having started a browser may.
 class RecordingLauncher final : public UrlLauncher {
 public:
-    QCoro::Task<bool> openUrl(QUrl url) override
+    QCoro::Task<bool> openUrl(QUrl url, std::function<void()> failedLater) override
     {
         urls.append(url);
+        laterFailures.append(std::move(failedLater));
         if (!held)
             co_return answer;
         const AsyncResult<bool> pending;
@@ -53,7 +57,14 @@ public:
         for (const AsyncResult<bool>& pending : std::exchange(waiting, {}))
             pending.resolve(opened);
     }
+    void failLater()
+    {
+        for (const std::function<void()>& failed : std::exchange(laterFailures, {}))
+            if (failed)
+                failed();
+    }
     QList<QUrl> urls;
+    QList<std::function<void()>> laterFailures;
     bool answer = true;
     bool held = false;
     QList<AsyncResult<bool>> waiting;
@@ -360,22 +371,56 @@ TEST_F(GoogleSignInTest, AnOpenerThatLaterReportsNoBrowserOrACancelEndsTheWaitin
     launcher.answerHeld(true);
     EXPECT_EQ(failureOf(std::move(cancelled)), GoogleDesktopSignIn::kServerClosedMessage);
     EXPECT_EQ(initCalls, 0);
+
+    // Counted as opened, then reporting that no browser started: the waiting attempt ends too.
+    launcher.held = false;
+    launcher.failLater(); // an ended attempt's report changes nothing
+    QCoro::Task<AuthUser> openedThenFailed = AuthService::signInWithGoogle();
+    expectPage(get("/"), GoogleSignInPages::relayPage());
+    launcher.failLater();
+    EXPECT_EQ(failureOf(std::move(openedThenFailed)), GoogleDesktopSignIn::kBrowserMessage);
+    EXPECT_TRUE(servesNothing());
+    EXPECT_TRUE(consoleLines().contains("Google Sign-In error: Exception: Không thể mở trình duyệt."))
+        << consoleLines().join('\n').toStdString();
+    EXPECT_EQ(initCalls, 0);
 }
 
-// The desktop's own opener, where it starts but finds no browser to open the page with.
+// The desktop's own opener, where it starts but finds no browser to open the page with: it says so at
+// once, or (trying each browser it knows) only after the wait has counted the page as opened.
 TEST_F(GoogleSignInTest, ADesktopThatCannotStartABrowserEndsTheAttemptWithAMessage)
 {
     QTemporaryDir bin;
     ASSERT_TRUE(bin.isValid());
-    QFile opener(bin.filePath("xdg-open"));
-    ASSERT_TRUE(opener.open(QIODevice::WriteOnly));
-    opener.write("#!/bin/sh\necho 'xdg-open: no method available for opening' >&2\nexit 3\n");
-    opener.close();
-    opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString release = bin.filePath("release");
+    const struct {
+        const char* name;
+        QByteArray body;
+        bool afterTheWait;
+    } cases[] = {
+        {"at once", "echo 'xdg-open: no method available for opening' >&2\nexit 3\n", false},
+        {"after the wait", "while [ ! -e '" + release.toUtf8() + "' ]; do sleep 0.02; done\nexit 4\n", true},
+    };
     const test::ScopedEnv path("PATH", bin.path().toLocal8Bit());
     UrlLauncher::setInstance(nullptr);
-
-    EXPECT_EQ(failureOf(AuthService::signInWithGoogle()), GoogleDesktopSignIn::kBrowserMessage);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile opener(bin.filePath("xdg-open"));
+        ASSERT_TRUE(opener.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        opener.write("#!/bin/sh\n" + c.body);
+        opener.close();
+        opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        test::StartedTask<AuthUser> signIn(AuthService::signInWithGoogle());
+        if (c.afterTheWait) {
+            QTest::qWait(100);
+            clock.advance(6s);
+            QTest::qWait(100);
+            EXPECT_FALSE(signIn.done()) << "waits for the browser's page";
+            QFile released(release);
+            ASSERT_TRUE(released.open(QIODevice::WriteOnly));
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn.done(); }, 10000));
+        EXPECT_EQ(signIn.failure(), GoogleDesktopSignIn::kBrowserMessage);
+    }
     EXPECT_EQ(initCalls, 0);
 }
 

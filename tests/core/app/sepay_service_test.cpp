@@ -1,6 +1,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@ namespace {
 
 const QString kCode = QStringLiteral("VLNTR P 299000 1735689600");
 constexpr qint64 kPrice = 299000;
+const QDateTime kOpenedAt(QDate(2025, 3, 5), QTime(2, 0), Qt::UTC);
 
 class SepayServiceTest : public ::testing::Test {
 protected:
@@ -35,10 +37,10 @@ protected:
                                        QLatin1Char('\n') + lines);
     }
 
-    std::optional<BankTransaction> check(const QDate& day = QDate(2025, 3, 5),
+    std::optional<BankTransaction> check(const QDateTime& openedAt = kOpenedAt,
                                          const QSet<QString>& spent = {})
     {
-        return test::runTask(SepayService::instance().checkPayment(kPrice, kCode, day, spent));
+        return test::runTask(SepayService::instance().checkPayment(kPrice, kCode, openedAt, spent));
     }
 
     test::ScriptedHttpServer server;
@@ -140,21 +142,67 @@ TEST_F(SepayServiceTest, MatchingRuleAndLenientReading)
     }
 }
 
-TEST_F(SepayServiceTest, RequestNamesTheAccountTheDayAndTheLimitWithTheBearerKey)
+// From the page's opening instant in the bank's time (UTC+7) less five minutes, whatever the
+// computer's zone, and as many transfers as one answer gives.
+TEST_F(SepayServiceTest, RequestNamesTheAccountTheOpeningInstantInTheBanksTimeAndTheLimitWithTheBearerKey)
 {
     server.setReply([](const LocalHttpRequest&) { return test::jsonReply(200, R"({"transactions":[]})"); });
-    EXPECT_FALSE(check(QDate(2025, 3, 5)));
+    const struct {
+        const char* name;
+        QDateTime openedAt;
+        QString listStart;
+    } cases[] = {
+        {"morning in UTC", kOpenedAt, "2025-03-05 08:55:00"},
+        // 00:30 on UTC+8 is 23:30 of the day before at the bank.
+        {"just after midnight on UTC+8",
+         QDateTime(QDate(2025, 3, 6), QTime(0, 30), Qt::OffsetFromUTC, 8 * 3600), "2025-03-05 23:25:00"},
+        {"the margin crosses midnight", QDateTime(QDate(2025, 3, 5), QTime(17, 3, 59), Qt::UTC),
+         "2025-03-05 23:58:59"},
+        {"opened in the bank's own zone",
+         QDateTime(QDate(2025, 3, 5), QTime(9, 0), Qt::OffsetFromUTC, 7 * 3600), "2025-03-05 08:55:00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SepayService::listStart(c.openedAt), c.listStart);
+        server.clearRequests();
+        EXPECT_FALSE(check(c.openedAt));
+        ASSERT_EQ(server.requests().size(), 1);
+        const LocalHttpRequest& request = server.requests().first();
+        EXPECT_EQ(request.method, "GET");
+        EXPECT_EQ(request.path, QStringLiteral("/userapi/transactions/list"));
+        const QList<QPair<QString, QString>> expected{
+            {"account_number", PaymentSettings::kSandboxAccountNumber},
+            {"transaction_date_min", c.listStart},
+            {"limit", "5000"}};
+        EXPECT_EQ(request.query.queryItems(QUrl::FullyDecoded), expected);
+        EXPECT_TRUE(request.query.toString(QUrl::FullyEncoded).contains(QStringLiteral("%20")))
+            << "the blank is sent encoded";
+        EXPECT_EQ(request.header("Authorization"), "Bearer merchant-key");
+        EXPECT_EQ(request.header("Content-Type"), "application/json");
+    }
+}
 
-    ASSERT_EQ(server.requests().size(), 1);
-    const LocalHttpRequest& request = server.requests().first();
-    EXPECT_EQ(request.method, "GET");
-    EXPECT_EQ(request.path, QStringLiteral("/userapi/transactions/list"));
-    const QList<QPair<QString, QString>> expected{{"account_number", PaymentSettings::kSandboxAccountNumber},
-                                                  {"transaction_date_min", "2025-03-05"},
-                                                  {"limit", "20"}};
-    EXPECT_EQ(request.query.queryItems(QUrl::FullyDecoded), expected);
-    EXPECT_EQ(request.header("Authorization"), "Bearer merchant-key");
-    EXPECT_EQ(request.header("Content-Type"), "application/json");
+TEST_F(SepayServiceTest, AFullAnswerIsLogged)
+{
+    for (const int size : {SepayService::kListLimit - 1, SepayService::kListLimit}) {
+        SCOPED_TRACE(size);
+        QJsonArray list;
+        for (int i = 0; i < size; ++i) {
+            list.append(QJsonObject{{"id", QString::number(i)},
+                                    {"transaction_content", QStringLiteral("chuyen tien %1").arg(i)},
+                                    {"amount_in", "1000.00"}});
+        }
+        const QByteArray body =
+            QJsonDocument(QJsonObject{{"transactions", list}}).toJson(QJsonDocument::Compact);
+        server.setReply([&](const LocalHttpRequest&) { return test::jsonReply(200, body); });
+        test::DebugConsole console;
+        EXPECT_FALSE(check());
+        const QString full = QStringLiteral(
+            "SePay: the answer is full (5000 transactions since 2025-03-05 08:55:00): older transfers were "
+            "not listed");
+        EXPECT_EQ(console.lines().join('\n').contains(full), size == SepayService::kListLimit)
+            << console.lines().join('\n').toStdString();
+    }
 }
 
 TEST_F(SepayServiceTest, WithoutAKeyNothingIsAsked)
@@ -180,10 +228,10 @@ TEST_F(SepayServiceTest, HandsBackTheFirstMatchThatIsNotSpent)
     ASSERT_TRUE(first);
     EXPECT_EQ(first->id, QStringLiteral("32"));
     EXPECT_EQ(first->content, QStringLiteral("VLNTR P 299000 1735689600 lan 1"));
-    const std::optional<BankTransaction> next = check(QDate(2025, 3, 5), {"32"});
+    const std::optional<BankTransaction> next = check(kOpenedAt, {"32"});
     ASSERT_TRUE(next);
     EXPECT_EQ(next->id, QStringLiteral("33"));
-    EXPECT_FALSE(check(QDate(2025, 3, 5), {"32", "33"}));
+    EXPECT_FALSE(check(kOpenedAt, {"32", "33"}));
 }
 
 TEST_F(SepayServiceTest, DiagnosticsSummariseTheListInOneLine)
@@ -212,7 +260,7 @@ TEST_F(SepayServiceTest, DiagnosticsSummariseTheListInOneLine)
         EXPECT_FALSE(printed.contains(QLatin1String(secret))) << secret;
 
     console.clear();
-    EXPECT_FALSE(check(QDate(2025, 3, 5), {"m"}));
+    EXPECT_FALSE(check(kOpenedAt, {"m"}));
     EXPECT_EQ(console.lines().last(),
               QStringLiteral("SePay: 503 transactions found, none matches, 2 unreadable"));
 
@@ -230,12 +278,42 @@ TEST_F(SepayServiceTest, UnreachableServiceIsFalse)
     EXPECT_FALSE(check());
 }
 
-TEST(SepayServiceCodes, TransferCodeCarriesThePriceAndTheSecondsOnTheClock)
+// The code names its buyer and is otherwise random: not the price, not the clock. It fits the QR's
+// addInfo and reads the same after a bank drops its blanks.
+TEST(SepayServiceCodes, TransferCodeNamesTheBuyerAndIsOtherwiseRandom)
 {
-    test::VirtualClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0, 0, 999), Qt::UTC));
+    test::VirtualClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
     test::ScopedClock installed(clock);
-    EXPECT_EQ(SepayService::generateTransactionCode(299000), kCode);
-    EXPECT_EQ(SepayService::generateTransactionCode(1500000), QStringLiteral("VLNTR P 1500000 1735689600"));
+    const QRegularExpression form(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z"));
+    const QString uid = QStringLiteral("p7dQf3sKxVbA1nM2cR9tYw0Lz4E2");
+    QSet<QString> codes;
+    QSet<QString> randomParts;
+    for (int i = 0; i < 50; ++i) {
+        const QString code = SepayService::generateTransactionCode(uid);
+        EXPECT_TRUE(form.match(code).hasMatch()) << code.toStdString();
+        EXPECT_LE(code.size(), SepayService::kMaxCodeLength);
+        EXPECT_EQ(code.mid(6, 4), SepayService::generateTransactionCode(uid).mid(6, 4)) << "the buyer's part";
+        codes.insert(code);
+        randomParts.insert(code.mid(11));
+    }
+    EXPECT_EQ(codes.size(), 50) << "the same buyer in the same second never gets one code twice";
+    EXPECT_GT(randomParts.size(), 45);
+
+    // Another buyer: another digest part for these (the part has 36^4 values).
+    QSet<QString> digests;
+    for (const char* other : {"u1", "u2", "u3", "buyer@example.org", ""})
+        digests.insert(SepayService::generateTransactionCode(QString::fromUtf8(other)).mid(6, 4));
+    EXPECT_EQ(digests.size(), 5);
+
+    // Matching is unchanged: blanks removed, upper case.
+    const QString code = SepayService::generateTransactionCode(uid);
+    BankTransaction paid;
+    paid.id = QStringLiteral("1");
+    paid.content =
+        QStringLiteral("MBVCB.1.") + code.toLower().remove(QLatin1Char(' ')) + QStringLiteral(".CT");
+    paid.amountWhole = 1500000;
+    EXPECT_TRUE(paid.pays(code, 1500000));
+    EXPECT_FALSE(paid.pays(SepayService::generateTransactionCode(uid), 1500000));
 }
 
 TEST(SepayServiceCodes, QrAddressEncodesContentAndHolderAsUriComponents)

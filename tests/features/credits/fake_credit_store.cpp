@@ -20,9 +20,10 @@ CreditStoreServices FakeCreditStore::services()
         [this](QString planId, QString transfer) {
             return purchaseMonthlyPlan(std::move(planId), std::move(transfer));
         },
-        [this](qint64 price, QString code, QDate day, QSet<QString> spent) {
-            return checkPayment(price, std::move(code), day, std::move(spent));
+        [this](qint64 price, QString code, QDateTime openedAt, QSet<QString> spent) {
+            return checkPayment(price, std::move(code), std::move(openedAt), std::move(spent));
         },
+        [this] { return uid; },
     };
 }
 
@@ -61,16 +62,18 @@ QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, Q
         co_return PlanPurchase::Applied;
     case Purchase::TransferUsed:
         co_return PlanPurchase::TransferUsed;
+    case Purchase::TransferUsedByAnother:
+        co_return PlanPurchase::TransferUsedByAnother;
     case Purchase::Refused:
         break;
     }
     co_return PlanPurchase::NotApplied;
 }
 
-QCoro::Task<std::optional<BankTransaction>> FakeCreditStore::checkPayment(qint64 price, QString code,
-                                                                          QDate day, QSet<QString> spent)
+QCoro::Task<std::optional<BankTransaction>>
+FakeCreditStore::checkPayment(qint64 price, QString code, QDateTime openedAt, QSet<QString> spent)
 {
-    checks.append({price, code, day, spent});
+    checks.append({price, code, openedAt, spent});
     bool answer = checkAnswer;
     if (holdChecks)
         answer = co_await qCoro(this, &FakeCreditStore::released);

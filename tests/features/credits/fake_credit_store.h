@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QSet>
@@ -22,7 +22,7 @@ public:
     struct Check {
         qint64 price;
         QString code;
-        QDate day;
+        QDateTime openedAt;
         QSet<QString> spent;
     };
 
@@ -30,6 +30,7 @@ public:
 
     CreditStoreServices services();
 
+    QString uid = QStringLiteral("buyer-uid");
     int credits = 0;
     std::optional<QVariantMap> membership;
     QList<QVariantMap> transactions;
@@ -42,7 +43,7 @@ public:
     QList<Check> checks;
     void release(bool answer);
 
-    enum class Purchase { Applied, Refused, TransferUsed, Throws };
+    enum class Purchase { Applied, Refused, TransferUsed, TransferUsedByAnother, Throws };
     Purchase purchase = Purchase::Applied;
     QStringList purchases;
     QStringList purchaseTransfers;
@@ -55,7 +56,7 @@ private:
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
-    QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDate day,
+    QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDateTime openedAt,
                                                              QSet<QString> spent);
 };
 

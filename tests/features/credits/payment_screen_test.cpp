@@ -1,6 +1,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
@@ -74,8 +75,12 @@ TEST_F(PaymentScreenTest, AmountAndTimeForms)
 TEST_F(PaymentScreenTest, OpensWithTheTransferCodeTheAddressAndFifteenMinutes)
 {
     openPayment();
-    const QString code = QStringLiteral("VLNTR P 349000 ") + QString::number(clock.nowMs() / 1000);
-    EXPECT_EQ(state().txCode, code);
+    const QString code = state().txCode;
+    // The buyer's part, then a random one; no price and no time.
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z")).match(code).hasMatch())
+        << code.toStdString();
+    EXPECT_EQ(code.left(10), SepayService::generateTransactionCode(fake.uid).left(10));
     EXPECT_EQ(state().qrUrl, SepayService::buildQrUrl(kPrice, code));
     EXPECT_EQ(find<QLabel>("paymentTitle")->text(), QStringLiteral("Thanh toán"));
     EXPECT_EQ(find<QLabel>("paymentSubtitle")->text(), kDescription + QStringLiteral("  ·  349.000₫"));
@@ -184,15 +189,18 @@ TEST_F(PaymentScreenTest, ClosingIgnoresALateMatch)
     EXPECT_EQ(fake.checks.size(), 1);
 }
 
-TEST_F(PaymentScreenTest, EveryCheckAsksForTheDayThePageOpenedAlsoAfterMidnight)
+// The instant, not the computer's date: the bank's day may be another one, and every check of the
+// page asks from the same instant, also once midnight has passed.
+TEST_F(PaymentScreenTest, EveryCheckAsksFromTheInstantThePageOpened)
 {
-    clock.setNow(QDateTime(QDate(2025, 3, 5), QTime(23, 59, 50), Qt::LocalTime));
+    const QDateTime opened(QDate(2025, 3, 5), QTime(23, 59, 50), Qt::UTC);
+    clock.setNow(opened);
     openPayment();
+    EXPECT_EQ(state().openedOn, opened);
     advance(30s);
     ASSERT_EQ(fake.checks.size(), 6);
-    EXPECT_EQ(clock.now().toLocalTime().date(), QDate(2025, 3, 6));
     for (const FakeCreditStore::Check& check : fake.checks)
-        EXPECT_EQ(check.day, QDate(2025, 3, 5));
+        EXPECT_EQ(check.openedAt, opened);
 }
 
 TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFalse)
@@ -209,6 +217,10 @@ TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFals
         EXPECT_TRUE(shows("paymentFailed"));
         EXPECT_EQ(find<QLabel>("failedTransferCode")->text(),
                   QStringLiteral("Nội dung CK: ") + state().txCode);
+        EXPECT_TRUE(find<QLabel>("failedBody")
+                        ->text()
+                        .startsWith(QStringLiteral(
+                            "Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.")));
         EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("0901 234 567")));
         EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("support@velantis.vn")));
         advance(60s);
@@ -247,6 +259,32 @@ TEST_F(PaymentScreenTest, TransferThatPaidAnotherPurchaseIsNoMatchAndTheNextOneP
     advance(5s);
     EXPECT_EQ(fake.purchaseTransfers, QStringList({"tx-1", "tx-2"}));
     EXPECT_EQ(result, std::optional<QVariant>(true));
+}
+
+// A transfer marked as spent by another account: the checks stop and the failed view names it.
+TEST_F(PaymentScreenTest, TransferUsedByAnotherAccountEndsTheWaitWithItsId)
+{
+    fake.checkAnswer = true;
+    fake.transferId = QStringLiteral("92704");
+    fake.purchase = FakeCreditStore::Purchase::TransferUsedByAnother;
+    openPayment();
+    advance(5s);
+    EXPECT_EQ(fake.purchaseTransfers, QStringList({"92704"}));
+    EXPECT_FALSE(state().isWaiting);
+    EXPECT_TRUE(state().purchaseFailed);
+    EXPECT_EQ(state().transferTakenBy, QStringLiteral("92704"));
+    EXPECT_TRUE(shows("paymentFailed"));
+    EXPECT_EQ(find<QLabel>("failedBody")->text(),
+              QStringLiteral(
+                  "Giao dịch này đã được dùng cho tài khoản khác (mã GD: 92704). Vui lòng liên hệ hỗ trợ."));
+    EXPECT_FALSE(state().timersRunning());
+    advance(60s);
+    EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
+    EXPECT_EQ(fake.purchases.size(), 1);
+    EXPECT_FALSE(result);
+    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(result, std::optional<QVariant>(false));
 }
 
 TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)

@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 #include <algorithm>
 #include <functional>
@@ -343,6 +344,38 @@ TEST_F(VideoHistory, CardsPauseWhileTheWindowIsHiddenOrMinimisedAndAUserPauseHol
             << how << ": it plays again";
         EXPECT_FALSE(paused->isPlaying) << how << ": the card the user paused stays paused";
     }
+}
+
+// Minimised through its window, as where no window manager runs: a player that has just been asked to
+// play, and cards made while the window is minimised, stay paused; all play again once it is back.
+TEST_F(VideoHistory, NothingPlaysWhileTheWindowIsMinimisedNotEvenWhatStartsOrIsMadeMeanwhile)
+{
+    for (int i = 0; i < 40; ++i)
+        library.store(QStringLiteral("17000000%1_0").arg(i, 5, 10, QLatin1Char('0')), ago(60 + i));
+    open();
+    const auto playingCards = [this] {
+        int count = 0;
+        for (int index : panel->grid()->builtIndexes())
+            count += card(index) && card(index)->player() && card(index)->player()->isPlaying() ? 1 : 0;
+        return count;
+    };
+    // Its player made, and asked to play, a moment before it reports that it plays.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card(0)->player() != nullptr; }, kTimeout));
+    navigator->windowHandle()->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(panel->cardsHeld());
+    EXPECT_TRUE(card(0)->isHeld());
+    // Cards made while minimised stay paused too.
+    panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card(39) != nullptr; }, kTimeout));
+    EXPECT_TRUE(card(39)->isHeld());
+    QTest::qWait(800); // past the moment their players would have started
+    EXPECT_EQ(playingCards(), 0);
+
+    navigator->windowHandle()->setWindowState(Qt::WindowNoState);
+    EXPECT_FALSE(panel->cardsHeld());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card(39) && card(39)->isPlaying; }, kTimeout));
+    panel->grid()->verticalScrollBar()->setValue(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && card(0)->isPlaying; }, kTimeout));
 }
 
 TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)

@@ -365,7 +365,7 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
 
 void InlineVideoCard::startWhenDue()
 {
-    if (hidden_) {
+    if (outOfSight()) {
         startOnShow_ = true;
         return;
     }
@@ -533,11 +533,11 @@ QCoro::Task<void> InlineVideoCard::autoPlay()
     videoController_->setGeometry(previewRect());
     videoController_->show();
     player->setFile(*path);
-    // Hidden while the path was looked up: it plays once the card shows.
-    resumeOnShow_ = hidden_;
-    if (!hidden_)
+    // Out of sight since the path was looked up: it plays once the card is in sight.
+    resumeOnShow_ = outOfSight();
+    if (!outOfSight())
         player->play();
-    isPlaying = !hidden_;
+    isPlaying = !outOfSight();
     isMuted = true;
     sync();
 }
@@ -650,13 +650,12 @@ void InlineVideoCard::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
     // A card hidden itself is on its way out (the grid drops it): its player's release handles that.
-    if (isHidden())
+    if (isHidden() || hidden_)
         return;
+    const bool wasOutOfSight = outOfSight();
     hidden_ = true;
-    if (player_ && player_->isPlaying()) {
-        resumeOnShow_ = true;
-        player_->pause();
-    }
+    if (!wasOutOfSight)
+        leaveSight();
 }
 
 void InlineVideoCard::showEvent(QShowEvent* event)
@@ -665,6 +664,33 @@ void InlineVideoCard::showEvent(QShowEvent* event)
     if (!hidden_)
         return;
     hidden_ = false;
+    if (!outOfSight())
+        comeIntoSight();
+}
+
+void InlineVideoCard::setHeld(bool held)
+{
+    if (held == held_)
+        return;
+    const bool wasOutOfSight = outOfSight();
+    held_ = held;
+    if (!wasOutOfSight && outOfSight())
+        leaveSight();
+    else if (wasOutOfSight && !outOfSight())
+        comeIntoSight();
+}
+
+void InlineVideoCard::leaveSight()
+{
+    // isPlaying is set as the card starts its player, before the player reports that it plays.
+    if (player_ && (isPlaying || player_->isPlaying())) {
+        resumeOnShow_ = true;
+        player_->pause();
+    }
+}
+
+void InlineVideoCard::comeIntoSight()
+{
     if (std::exchange(resumeOnShow_, false) && player_)
         player_->play();
     if (std::exchange(startOnShow_, false))

@@ -26,9 +26,10 @@ class MediaPlayerView;
 // opens the full-screen preview (pausing the card). Deleting asks first; after the files are gone
 // `onDeleted` runs. The player is made only once the card has stayed built for a moment (cards
 // scrolled past make none), and players of several cards start a little apart. While the card is
-// hidden (the window minimised or hidden, a page over the dashboard) its player pauses, and it plays
-// again when the card shows, unless the user had paused it; a card hidden before its player started
-// makes it when it shows again. The card owns its player, released when the card goes or before its
+// hidden (the window minimised or hidden, a page over the dashboard) or held (setHeld: its window
+// out of sight) its player pauses, also one still starting, and it plays again when the card is in
+// sight again, unless the user had paused it; a card out of sight before its player started makes it
+// when it comes into sight. The card owns its player, released when the card goes or before its
 // video is deleted. Asynchronous steps change nothing once the card is gone. UI thread only.
 class InlineVideoCard final : public QWidget {
     Q_OBJECT
@@ -52,6 +53,11 @@ public:
     static QString titleOf(const QVariantMap& video);
     // The non-empty of model_name and background_name joined by " • "; "" when both are empty.
     static QString linksOf(const QVariantMap& video);
+
+    // Held while its window is out of sight in a way that hides no widget (unmapped, or minimised
+    // where no window manager does it): as hidden.
+    void setHeld(bool held);
+    bool isHeld() const { return held_; }
 
     QCoro::Task<void> autoPlay();
     void togglePlay();
@@ -95,6 +101,9 @@ private:
     QCoro::Task<void> loadThumbnail();
     QCoro::Task<void> tapped(quint64 tap);
     void startWhenDue();
+    bool outOfSight() const { return hidden_ || held_; }
+    void leaveSight();
+    void comeIntoSight();
     void releasePlayer();
     void sync();
 
@@ -118,6 +127,7 @@ private:
     bool afterDoubleClick_ = false;
     // Hidden by the window or a page over it (a minimised window leaves isVisible() true).
     bool hidden_ = false;
+    bool held_ = false;
     bool resumeOnShow_ = false;
     bool startOnShow_ = false;
 };

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <memory>
 #include <utility>
@@ -94,13 +95,15 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
         if (index >= entries_.size())
             return nullptr;
         const QPointer<VideoHistoryPanel> self(this);
-        return new InlineVideoCard(
+        auto* card = new InlineVideoCard(
             entries_[index], index,
             [self] {
                 if (self)
                     self->reload();
             },
             host);
+        card->setHeld(held_);
+        return card;
     });
     body_->addWidget(grid_);
 
@@ -197,6 +200,51 @@ void VideoHistoryPanel::showEntries()
             emit listed();
         });
     });
+}
+
+void VideoHistoryPanel::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    followWindow();
+}
+
+void VideoHistoryPanel::followWindow()
+{
+    QWindow* handle = window()->windowHandle();
+    if (handle != window_) {
+        if (window_) {
+            window_->removeEventFilter(this);
+            disconnect(window_, nullptr, this, nullptr);
+        }
+        window_ = handle;
+        if (handle) {
+            // Without a window manager a minimised window stays mapped and exposed, and only its
+            // state says so; an unmapped one is no longer exposed, and no widget is hidden.
+            handle->installEventFilter(this);
+            connect(handle, &QWindow::windowStateChanged, this, &VideoHistoryPanel::holdCards);
+            connect(handle, &QWindow::visibleChanged, this, &VideoHistoryPanel::holdCards);
+        }
+    }
+    holdCards();
+}
+
+bool VideoHistoryPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == window_ && (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange))
+        holdCards();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoHistoryPanel::holdCards()
+{
+    const bool held = window_ && (!window_->isVisible() || !window_->isExposed() ||
+                                  (window_->windowStates() & Qt::WindowMinimized));
+    if (held == held_)
+        return;
+    held_ = held;
+    for (int index : grid_->builtIndexes())
+        if (auto* card = qobject_cast<InlineVideoCard*>(grid_->cell(index)))
+            card->setHeld(held);
 }
 
 void VideoHistoryPanel::prepareLooksFrom(int step, quint64 listing)

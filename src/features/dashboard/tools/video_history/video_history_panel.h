@@ -2,6 +2,7 @@
 
 #include <QCoroTask>
 #include <QList>
+#include <QPointer>
 #include <QVariantMap>
 #include <QWidget>
 
@@ -9,6 +10,7 @@
 
 class QLabel;
 class QStackedWidget;
+class QWindow;
 
 namespace velantis {
 
@@ -19,7 +21,8 @@ class VirtualGrid;
 // columns) under a header with their number and a "Tạo video" button; a spinner while the library is
 // listed, a message when that fails, and an empty state without videos. The library is listed off
 // the UI thread when the panel is made (each entry of the tab) and after a delete. Cards, and so
-// players, exist only for the rows in view and one row around them. UI thread only.
+// players, exist only for the rows in view and one row around them. While its window is out of sight
+// (minimised, unmapped, not exposed) every card is held, those made meanwhile too. UI thread only.
 class VideoHistoryPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -40,11 +43,22 @@ public:
     // Made the first time the library is listed empty; null before.
     QWidget* emptyView() const { return empty_; }
 
+    // Whether the window is out of sight, so that the cards are held.
+    bool cardsHeld() const { return held_; }
+
 signals:
     // After each listing has been shown, or has failed.
     void listed();
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // Follows the window the panel is shown in, and holds or frees the cards as it leaves or comes
+    // into sight.
+    void followWindow();
+    void holdCards();
     // Makes the part `step` of what every card shares in a later turn, then the next, one a turn, for
     // the listing `listing`; then shows its entries if they came first.
     void prepareLooksFrom(int step, quint64 listing);
@@ -71,6 +85,8 @@ private:
     // Whether the current listing's shared looks are all made, and whether its entries wait for them.
     bool looksReady_ = false;
     bool entriesWaiting_ = false;
+    QPointer<QWindow> window_;
+    bool held_ = false;
 };
 
 } // namespace velantis

@@ -1,0 +1,366 @@
+// The payment page's own check against the sandbox, over the cases that once credited the wrong
+// customer or never found a transfer. Each case opens real payment pages (their transfer codes, their
+// checks of the sandbox's bank list, the real plan purchase), books transfers at the bank and lets the
+// pages poll; then it reads what each page shows and which accounts were credited.
+#include <QDir>
+#include <QLabel>
+#include <QMap>
+#include <QRegularExpression>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <ctime>
+#include <functional>
+#include <memory>
+
+#include "core/account/credit_service.h"
+#include "core/app/env_loader.h"
+#include "core/app/sepay_service.h"
+#include "features/credits/credit_store_services.h"
+#include "features/credits/payment_screen.h"
+#include "features/credits/payment_screen_state.h"
+#include "support/debug_console.h"
+#include "support/run_task.h"
+#include "support/sandbox_fixture.h"
+#include "support/scoped_env.h"
+#include "support/virtual_clock.h"
+#include "tools/sandbox/bank_transaction_service.h"
+#include "ui/navigator.h"
+
+namespace velantis::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What a page shows after its polls: paid; still waiting, never having matched a transfer; still
+// waiting after matching a transfer its own account had spent; or stopped on another account's.
+enum class Outcome { Paid, Waiting, PassedOver, UsedByAnother };
+
+std::ostream& operator<<(std::ostream& out, Outcome outcome)
+{
+    const char* names[] = {"paid", "waiting", "passed over a spent transfer", "used by another"};
+    return out << names[int(outcome)];
+}
+
+// What a case books at the bank, once its pages are open.
+struct Bank {
+    sandbox::BankTransactionService& service;
+    SandboxSession& session;
+    QStringList codes;  // the pages' transfer codes, in the order they opened
+    QDateTime openedAt; // the instant the pages opened
+    qint64 price = 0;
+
+    // A transfer `minutes` after the pages opened.
+    QString book(const QString& content, qint64 amount, int minutes = 1)
+    {
+        return QString::number(service.book(content, amount, openedAt.addSecs(60LL * minutes)));
+    }
+};
+
+struct PaymentCase {
+    const char* name;
+    QDateTime opensAt;
+    const char* zone; // TZ while the pages open and poll; null keeps the test's own
+    QString planId;
+    qint64 price;
+    QStringList buyers; // who opens a page, in this order, all in the same second
+    std::function<void(Bank&)> transfers;
+    QList<Outcome> outcomes; // one per page, in the order they opened
+    QStringList credited;    // the buyers whose plan was applied, once each
+    bool anyOrder = false;   // the pages race for one transfer: which one wins is not known
+};
+
+void PrintTo(const PaymentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const QDateTime kMorning(QDate(2025, 3, 5), QTime(2, 0, 0), Qt::UTC);
+
+const PaymentCase kCases[] = {
+    {"two customers on the same plan in the same second, one pays",
+     kMorning,
+     nullptr,
+     "plan_5000",
+     349000,
+     {"ada", "bob"},
+     [](Bank& bank) { bank.book(bank.codes[1], bank.price); },
+     {Outcome::Waiting, Outcome::Paid},
+     {"bob"}},
+    {"a transfer followed by 25 later ones",
+     kMorning,
+     nullptr,
+     "plan_5000",
+     349000,
+     {"ada"},
+     [](Bank& bank) {
+         bank.book(QStringLiteral("MBVCB.77.") + bank.codes[0] + QStringLiteral(".CT"), bank.price);
+         for (int i = 0; i < 25; ++i)
+             bank.book(QStringLiteral("NGUYEN VAN A chuyen tien %1").arg(i), 10000 + i, 2 + i);
+     },
+     {Outcome::Paid},
+     {"ada"}},
+    {"a page opened at 00:30 on UTC+8",
+     QDateTime(QDate(2025, 3, 6), QTime(0, 30), Qt::OffsetFromUTC, 8 * 3600),
+     "Asia/Shanghai",
+     "plan_5000",
+     349000,
+     {"ada"},
+     [](Bank& bank) { bank.book(bank.codes[0], bank.price); },
+     {Outcome::Paid},
+     {"ada"}},
+    {"a transfer marked for another account",
+     kMorning,
+     nullptr,
+     "plan_5000",
+     349000,
+     {"ada"},
+     [](Bank& bank) {
+         const QString id = bank.book(bank.codes[0], bank.price);
+         ASSERT_TRUE(bank.session.put(QStringLiteral("bank_transactions/") + id,
+                                      QStringLiteral(R"({"uid":{"stringValue":"someone-else"},
+                                                        "plan":{"stringValue":"plan_5000"}})")));
+     },
+     {Outcome::UsedByAnother},
+     {}},
+    {"two pages of one account",
+     kMorning,
+     nullptr,
+     "plan_5000",
+     349000,
+     {"ada", "ada"},
+     [](Bank& bank) { bank.book(bank.codes[0] + QLatin1Char(' ') + bank.codes[1], bank.price); },
+     {Outcome::Paid, Outcome::PassedOver},
+     {"ada"},
+     true},
+    {"an amount one dong short",
+     kMorning,
+     nullptr,
+     "plan_5000",
+     349000,
+     {"ada"},
+     [](Bank& bank) { bank.book(bank.codes[0], bank.price - 1); },
+     {Outcome::Waiting},
+     {}},
+    {"a seven-digit price",
+     kMorning,
+     nullptr,
+     "plan_7000",
+     1499000,
+     {"ada"},
+     [](Bank& bank) { bank.book(bank.codes[0], bank.price); },
+     {Outcome::Paid},
+     {"ada"}},
+};
+
+class PaymentCases : public SandboxFixture, public ::testing::WithParamInterface<PaymentCase> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(SandboxFixture::SetUp());
+        EnvLoader::instance().parseEnv(QStringLiteral("SEPAY_BASE_URL=%1\nSEPAY_API_KEY=sandbox\n"
+                                                      "VIETQR_IMAGE_BASE_URL=%1\nVIETQR_API_BASE_URL=%1\n")
+                                           .arg(sandbox->origin()));
+        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                                QStringLiteral(R"({"signupBonus":{"integerValue":"50"}})")));
+    }
+    void TearDown() override
+    {
+        pages.clear();
+        settle();
+        tzset(); // the test's zone is back
+        CreditService::instance().stopConfigPolling();
+    }
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i) {
+            QCoreApplication::sendPostedEvents();
+            QCoreApplication::processEvents();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+    }
+
+    // One open payment page in a window of its own, with the product's services except that its
+    // purchases are counted.
+    struct Page {
+        std::unique_ptr<QWidget> window;
+        QPointer<PaymentScreen> page;
+        std::shared_ptr<std::optional<QVariant>> result = std::make_shared<std::optional<QVariant>>();
+        std::shared_ptr<int> purchasing = std::make_shared<int>(0);
+        QString code;
+        QString buyer;
+    };
+    static QCoro::Task<void> keepResult(QCoro::Task<QVariant> pushed,
+                                        std::shared_ptr<std::optional<QVariant>> into)
+    {
+        *into = co_await std::move(pushed);
+    }
+    static QCoro::Task<PlanPurchase> countedPurchase(QString planId, QString transferId,
+                                                     std::shared_ptr<int> purchasing)
+    {
+        ++*purchasing;
+        PlanPurchase outcome = PlanPurchase::NotApplied;
+        try {
+            outcome = co_await CreditService::instance().purchaseMonthlyPlan(planId, transferId);
+        } catch (...) {
+            --*purchasing;
+            throw;
+        }
+        --*purchasing;
+        co_return outcome;
+    }
+    void openPage(const PaymentCase& c, const QString& buyer)
+    {
+        auto opened = std::make_unique<Page>();
+        opened->buyer = buyer;
+        CreditStoreServices services = CreditStoreServices::product();
+        services.purchaseMonthlyPlan = [purchasing = opened->purchasing](QString planId, QString transferId) {
+            return countedPurchase(std::move(planId), std::move(transferId), purchasing);
+        };
+        opened->window = std::make_unique<QWidget>();
+        auto* layout = new QVBoxLayout(opened->window.get());
+        auto* navigator = new Navigator(new QWidget, opened->window.get());
+        layout->addWidget(navigator);
+        opened->page = new PaymentScreen(c.planId, c.price, c.planId, services);
+        keepResult(navigator->push(opened->page), opened->result);
+        opened->window->resize(900, 700);
+        opened->window->show();
+        settle();
+        opened->code = opened->page->state()->txCode;
+        pages.push_back(std::move(opened));
+    }
+    bool busy() const
+    {
+        return std::any_of(pages.begin(), pages.end(), [](const auto& page) {
+            return *page->purchasing > 0 || (page->page && page->page->state()->isChecking());
+        });
+    }
+    // One poll of every page, waited for to its end.
+    void poll()
+    {
+        clock.advance(5s);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !busy(); }, 20000));
+        settle();
+    }
+    static Outcome outcomeOf(const Page& page)
+    {
+        if (*page.result)
+            return page.result->value() == QVariant(true) ? Outcome::Paid : Outcome::Waiting;
+        const PaymentScreenState& state = *page.page->state();
+        if (state.isPaid)
+            return Outcome::Paid;
+        if (!state.transferTakenBy.isEmpty())
+            return Outcome::UsedByAnother;
+        if (!state.isWaiting || state.purchaseFailed)
+            return Outcome::UsedByAnother; // not expected by any case: shows as a mismatch
+        return state.spentTransfers().isEmpty() ? Outcome::Waiting : Outcome::PassedOver;
+    }
+    qint64 creditsOf(const QString& uid)
+    {
+        const std::optional<QVariantMap> account = session.fields(QStringLiteral("users/") + uid);
+        return account ? account->value(QStringLiteral("credits")).toLongLong() : -1;
+    }
+
+    VirtualClock clock{kMorning};
+    ScopedClock scopedClock{clock};
+    std::vector<std::unique_ptr<Page>> pages;
+};
+
+TEST_P(PaymentCases, ThePagesOwnCheckAgainstTheBank)
+{
+    const PaymentCase& c = GetParam();
+    std::optional<ScopedEnv> zone;
+    if (c.zone) {
+        zone.emplace("TZ", QByteArray(c.zone));
+        tzset();
+    }
+    clock.setNow(c.opensAt);
+
+    // Every buyer has an account with the sign-up bonus before any page opens.
+    QMap<QString, QString> uids;
+    for (const QString& buyer : c.buyers) {
+        if (uids.contains(buyer))
+            continue;
+        uids.insert(buyer, session.signIn(buyer + QStringLiteral("@example.org")));
+        runTask(CreditService::instance().initUser());
+        ASSERT_EQ(creditsOf(uids[buyer]), 50);
+    }
+    // The pages open in the same second, each signed in as its buyer.
+    for (const QString& buyer : c.buyers) {
+        if (CreditService::instance().uid() != uids[buyer])
+            session.signIn(buyer + QStringLiteral("@example.org"));
+        openPage(c, buyer);
+    }
+    ASSERT_EQ(clock.now(), c.opensAt);
+
+    const QRegularExpression form(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z"));
+    QStringList codes;
+    for (const auto& page : pages) {
+        EXPECT_TRUE(form.match(page->code).hasMatch()) << page->code.toStdString();
+        EXPECT_LE(page->code.size(), SepayService::kMaxCodeLength);
+        codes.append(page->code);
+    }
+    EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), codes.size()) << "no two pages share a code";
+
+    Bank bank{*sandbox->service<sandbox::BankTransactionService>(), session, codes, c.opensAt, c.price};
+    ASSERT_NO_FATAL_FAILURE(c.transfers(bank));
+
+    DebugConsole console;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_NO_FATAL_FAILURE(poll());
+
+    QList<Outcome> outcomes;
+    for (const auto& page : pages)
+        outcomes.append(outcomeOf(*page));
+    QList<Outcome> expected = c.outcomes;
+    if (c.anyOrder) {
+        std::sort(outcomes.begin(), outcomes.end());
+        std::sort(expected.begin(), expected.end());
+    }
+    EXPECT_EQ(outcomes, expected);
+
+    const qint64 planCredits = c.planId == QLatin1String("plan_7000") ? 7699 : 5399;
+    for (auto it = uids.cbegin(); it != uids.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_EQ(creditsOf(it.value()), 50 + (c.credited.contains(it.key()) ? planCredits : 0));
+    }
+
+    for (const auto& page : pages) {
+        if (outcomeOf(*page) != Outcome::UsedByAnother)
+            continue;
+        PaymentScreenState& state = *page->page->state();
+        const QString id = QString::number(bank.service.bookings().first().id);
+        EXPECT_EQ(state.transferTakenBy, id);
+        EXPECT_EQ(page->page->findChild<QLabel*>(QStringLiteral("failedBody"))->text(),
+                  QStringLiteral(
+                      "Giao dịch này đã được dùng cho tài khoản khác (mã GD: %1). Vui lòng liên hệ hỗ trợ.")
+                      .arg(id));
+        EXPECT_TRUE(page->page->findChild<QWidget*>(QStringLiteral("paymentFailed"))->isVisible());
+        EXPECT_FALSE(state.timersRunning());
+        const QString folder = QStringLiteral(VELANTIS_SCREENSHOT_DIR);
+        ASSERT_TRUE(QDir().mkpath(folder));
+        EXPECT_TRUE(page->window->grab().save(
+            QDir(folder).filePath(QStringLiteral("payment_transfer_used_by_another.png"))));
+        // No more checks.
+        console.clear();
+        clock.advance(60s);
+        settle();
+        EXPECT_FALSE(console.lines().join('\n').contains(QStringLiteral("SePay API status")))
+            << console.lines().join('\n').toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PaymentCases, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<PaymentCase>& param) {
+                             std::string name;
+                             for (const char* p = param.param.name; *p; ++p)
+                                 name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+                             return name;
+                         });
+
+} // namespace
+} // namespace velantis::test
