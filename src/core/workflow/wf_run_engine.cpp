@@ -334,8 +334,10 @@ QString WfRunEngine::friendlyError(const TransportException& error)
     using Kind = TransportException::Kind;
     switch (error.kind()) {
     case Kind::NoConnection:
-        // The connection text, or the missing network module's.
-        return error.message();
+        // A message may name the address refused; only the missing network module's text is kept.
+        if (error.message() == TransportException::kNetworkModuleMissingText)
+            return error.message();
+        return QStringLiteral("Mất kết nối mạng - kiểm tra internet");
     case Kind::Timeout:
         return QStringLiteral("Hết thời gian chờ - vui lòng thử lại");
     case Kind::Status:

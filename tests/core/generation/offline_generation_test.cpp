@@ -22,8 +22,8 @@ class OfflineGeneration : public AiServiceFixture {};
 TEST_F(OfflineGeneration, EveryKindSaysTheConnectionIsMissing)
 {
     // The chat service too, so that nothing reaches past the stopped origin.
-    EnvLoader::instance().parseEnv(QStringLiteral("GROQ_BASE_URL=%1/groq\nGROQ_API_KEY=chat-key\n")
-                                       .arg(server.origin()));
+    EnvLoader::instance().parseEnv(
+        QStringLiteral("GROQ_BASE_URL=%1/groq\nGROQ_API_KEY=chat-key\n").arg(server.origin()));
     server.close();
     const QByteArray photo = solidPng({64, 96}, Qt::red);
     const QByteArray garment = solidPng({40, 40}, Qt::blue);
@@ -34,7 +34,8 @@ TEST_F(OfflineGeneration, EveryKindSaysTheConnectionIsMissing)
     };
     const auto ignore = [](auto task) -> QCoro::Task<void> { co_await std::move(task); };
     const Case cases[] = {
-        {"text to image", [&] { return ignore(AiService::generateImagePublic("1:1", std::nullopt, "a cat")); }},
+        {"text to image",
+         [&] { return ignore(AiService::generateImagePublic("1:1", std::nullopt, "a cat")); }},
         {"image to image", [&] { return ignore(AiService::imageToImagePublic({photo}, "as a painting")); }},
         {"try-on",
          [&] {
@@ -53,7 +54,8 @@ TEST_F(OfflineGeneration, EveryKindSaysTheConnectionIsMissing)
         {"multi-angle grid", [&] { return ignore(AiService::generateMultiAngleGrid(photo, garment)); }},
         {"expression sheet", [&] { return ignore(AiService::generateExpressionSheet(photo)); }},
         {"photo booth", [&] { return ignore(AiService::generatePhotoboxStrip(photo, garment, 0)); }},
-        {"video", [&] { return ignore(AiService::generateVideoWithDownload(8, false, "walk", photo, "720p")); }},
+        {"video",
+         [&] { return ignore(AiService::generateVideoWithDownload(8, false, "walk", photo, "720p")); }},
         {"dance",
          [&] {
              return ignore(AiService::generateDanceVideo(photo, QByteArray(3000, 'V'), "720p", 5,

@@ -33,7 +33,8 @@ protected:
     std::optional<qint64> balance() const
     {
         const std::optional<QVariantMap> user = session.fields(session.userDoc());
-        return user ? std::optional<qint64>(user->value(QStringLiteral("credits")).toLongLong()) : std::nullopt;
+        return user ? std::optional<qint64>(user->value(QStringLiteral("credits")).toLongLong())
+                    : std::nullopt;
     }
 
     VirtualClock clock{QDateTime::currentDateTimeUtc()};
@@ -51,7 +52,7 @@ TEST_F(PlanOffer, StoreAndPurchaseAgreeOnEveryShape)
                                  {"duration", qlonglong(30)}};
     struct Case {
         const char* name;
-        QVariantMap changes; // an invalid QVariant removes the key
+        QVariantMap changes;            // an invalid QVariant removes the key
         std::optional<qint64> credited; // none: not offered, and buying it fails
         qint64 days = 30;
     };
@@ -60,8 +61,10 @@ TEST_F(PlanOffer, StoreAndPurchaseAgreeOnEveryShape)
         {"well formed", {}, 3100},
         {"no bonus", {{"bonusCredits", removed}}, 3000},
         {"a null bonus", {{"bonusCredits", TypedValueCodec::none()}}, 3000},
-        {"whole doubles", {{"credits", 3000.0}, {"bonusCredits", 100.0}, {"duration", 7.0}, {"price", 199000.0}},
-         3100, 7},
+        {"whole doubles",
+         {{"credits", 3000.0}, {"bonusCredits", 100.0}, {"duration", 7.0}, {"price", 199000.0}},
+         3100,
+         7},
         {"no duration", {{"duration", removed}}, std::nullopt},
         {"a null duration", {{"duration", TypedValueCodec::none()}}, std::nullopt},
         {"fractional credits", {{"credits", 3000.5}}, std::nullopt},
