@@ -78,6 +78,10 @@ AuthException AuthErrorCodes::exceptionFor(const QString& serverMessage)
 
 AuthException AuthErrorCodes::fromResponse(const HttpResponse& response)
 {
+    // Sign-in is the first request a user makes: a missing network module has to be told apart there.
+    if (response.networkModuleMissing)
+        return AuthException(QStringLiteral("network-module-missing"),
+                             QStringLiteral("The network module of the program could not be loaded."));
     switch (response.error) {
     case HttpError::Network:
     case HttpError::Timeout:

@@ -120,6 +120,8 @@ TEST_F(LoginScreenTest, SignInFailuresShowTheirTexts)
         {code("too-many-requests"), "Quá nhiều lần thử. Vui lòng thử lại sau."},
         {code("invalid-credential"), "Email hoặc mật khẩu không đúng."},
         {code("network-request-failed"), "Đã xảy ra lỗi (network-request-failed). Vui lòng thử lại."},
+        {code("network-module-missing"),
+         "Thiếu thành phần mạng của Velantis (net.so). Vui lòng cài đặt lại."},
         {code("email-already-in-use"), "Đã xảy ra lỗi (email-already-in-use). Vui lòng thử lại."},
         {[](test::FakeAccount& f, int i) { f.fail(i, AppException("ACCOUNT_LOCKED")); }, ""},
         {[](test::FakeAccount& f, int i) { f.fail(i, AppException("boom")); },

@@ -111,6 +111,8 @@ TEST_F(RegisterScreenTest, FailuresShowTheirTexts)
         {false, code("invalid-email"), QStringLiteral("Email không hợp lệ.")},
         {false, code("operation-not-allowed"), QStringLiteral("Phương thức đăng ký chưa được kích hoạt.")},
         {false, code("wrong-password"), QStringLiteral("Đã xảy ra lỗi (wrong-password). Vui lòng thử lại.")},
+        {false, code("network-module-missing"),
+         QStringLiteral("Thiếu thành phần mạng của Velantis (net.so). Vui lòng cài đặt lại.")},
         {false, [](test::FakeAccount& f, int i) { f.fail(i, AppException("ACCOUNT_LOCKED")); }, kLocked},
         {false, [](test::FakeAccount& f, int i) { f.fail(i, AppException("offline")); },
          QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")},

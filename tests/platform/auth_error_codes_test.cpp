@@ -64,6 +64,13 @@ TEST(AuthErrorCodes, FailedResponsesMapByKind)
     } cases[] = {
         {"connection failed", response(0, HttpError::Network), "network-request-failed"},
         {"deadline passed", response(0, HttpError::Timeout), "network-request-failed"},
+        {"network module missing",
+         [] {
+             HttpResponse r = response(0, HttpError::Network);
+             r.networkModuleMissing = true;
+             return r;
+         }(),
+         "network-module-missing"},
         {"scheme refused", response(0, HttpError::SchemeRefused), "internal-error"},
         {"answer too large", response(200, HttpError::TooLarge), "internal-error"},
         {"error body",

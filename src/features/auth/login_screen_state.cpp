@@ -12,6 +12,7 @@
 #include "features/auth/error_box.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
+#include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
 #include "ui/icon_font.h"
@@ -188,6 +189,8 @@ QString LoginScreenState::getFirebaseErrorMessage(const QString& code)
         return QStringLiteral("Quá nhiều lần thử. Vui lòng thử lại sau.");
     if (code == QLatin1String("invalid-credential"))
         return QStringLiteral("Email hoặc mật khẩu không đúng.");
+    if (code == QLatin1String("network-module-missing"))
+        return TransportException::kNetworkModuleMissingText;
     return QStringLiteral("Đã xảy ra lỗi (") + code + QStringLiteral("). Vui lòng thử lại.");
 }
 

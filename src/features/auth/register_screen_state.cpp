@@ -12,6 +12,7 @@
 #include "features/auth/brand_pane.h"
 #include "features/auth/error_box.h"
 #include "features/auth/register_screen.h"
+#include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
 #include "ui/icon_font.h"
@@ -189,6 +190,8 @@ QString RegisterScreenState::getFirebaseErrorMessage(const QString& code)
         return QStringLiteral("Email không hợp lệ.");
     if (code == QLatin1String("operation-not-allowed"))
         return QStringLiteral("Phương thức đăng ký chưa được kích hoạt.");
+    if (code == QLatin1String("network-module-missing"))
+        return TransportException::kNetworkModuleMissingText;
     return QStringLiteral("Đã xảy ra lỗi (") + code + QStringLiteral("). Vui lòng thử lại.");
 }
 
