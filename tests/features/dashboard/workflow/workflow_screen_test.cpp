@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/app/env_loader.h"
+#include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/workflow_service.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
@@ -22,6 +24,9 @@
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
+#include "platform/http_client.h"
+#include "support/run_task.h"
+#include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
@@ -257,50 +262,152 @@ TEST_F(WorkflowScreenTest, RunSheetOffersWhatTheGraphAllowsAndStartsTheChoice)
     EXPECT_TRUE(WfRunEngine::instance().isRunning());
 }
 
-TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSavedLineByType)
+// The picture comes from a worker with a spinner in its place until then; the library line says what
+// became of the save, and only for the types whose result is kept.
+TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSaveAsItWent)
 {
     showScreen();
+    using Save = WfNode::LibrarySave;
     struct Case {
         const char* type;
         QByteArray bytes;
+        Save save;
         const char* shows;
-        bool savedLine;
+        // The library line shown, or "" for none.
+        const char* line;
     };
     const QByteArray video(3 * 1024 * 1024, '\0');
     const QByteArray picture = test::solidPng(QSize(40, 30));
     const Case cases[] = {
-        {"gen_video", video, "wfResultSize", true},
-        {"output_image", picture, "wfResultPicture", true},
-        {"tryon", {}, "wfResultEmpty", false},
-        {"remove_bg", picture, "wfResultPicture", false},
-        {"upload_clothing", picture, "wfResultPicture", false},
-        {"multi_angle", picture, "wfResultPicture", true},
+        {"gen_video", video, Save::saved, "wfResultSize", "wfResultSaved"},
+        {"output_image", picture, Save::saved, "wfResultPicture", "wfResultSaved"},
+        {"output_image", picture, Save::failed, "wfResultPicture", "wfResultSaveFailed"},
+        {"gen_video", video, Save::pending, "wfResultSize", "wfResultSaving"},
+        {"tryon", {}, Save::none, "wfResultEmpty", ""},
+        {"remove_bg", picture, Save::none, "wfResultPicture", ""},
+        {"upload_clothing", picture, Save::none, "wfResultPicture", ""},
+        {"multi_angle", picture, Save::saved, "wfResultPicture", "wfResultSaved"},
     };
+    const QStringList lines{QStringLiteral("wfResultSaved"), QStringLiteral("wfResultSaving"),
+                            QStringLiteral("wfResultSaveFailed")};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.line);
         auto node = std::make_shared<WfNode>(QStringLiteral("n"),
                                              *WfBlueprint::byId(QString::fromLatin1(c.type)), QPointF());
         if (!c.bytes.isEmpty())
             node->outputBytes = c.bytes;
+        node->librarySave = c.save;
         state().showResultDialog(node);
         WfResultDialog* dialog = overlay<WfResultDialog>();
-        ASSERT_NE(dialog, nullptr) << c.type;
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("wfResultTitle"))->text(),
                   QStringLiteral("Kết quả - ") + node->blueprint.name);
         QWidget* shown = dialog->findChild<QWidget*>(QString::fromLatin1(c.shows));
-        ASSERT_NE(shown, nullptr) << c.type;
+        ASSERT_NE(shown, nullptr);
         if (QString::fromLatin1(c.shows) == QLatin1String("wfResultSize")) {
             EXPECT_EQ(static_cast<QLabel*>(shown)->text(), QStringLiteral("3.0 MB"));
             EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultPicture")), nullptr);
         }
         if (QString::fromLatin1(c.shows) == QLatin1String("wfResultPicture")) {
-            EXPECT_FALSE(static_cast<QLabel*>(shown)->pixmap().isNull()) << c.type;
+            auto* label = static_cast<QLabel*>(shown);
+            // Decoded on a worker: the spinner holds the place until the picture comes (how soon it
+            // comes depends on the worker, so only the end state is checked).
+            auto* spinner = dialog->findChild<QWidget*>(QStringLiteral("wfResultSpinner"));
+            ASSERT_NE(spinner, nullptr);
+            EXPECT_EQ(label->size(), QSize(40, 30));
+            ASSERT_TRUE(QTest::qWaitFor([label] { return !label->pixmap().isNull(); }, 5000));
+            EXPECT_FALSE(spinner->isVisible());
+            EXPECT_EQ(label->pixmap().toImage().pixelColor(20, 15), QColor(Qt::darkCyan));
         }
-        EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaved")) != nullptr, c.savedLine)
-            << c.type;
+        for (const QString& line : lines) {
+            auto* widget = dialog->findChild<QWidget*>(line);
+            EXPECT_EQ(widget && widget->isVisible(), line == QLatin1String(c.line)) << line.toStdString();
+        }
+        if (QLatin1String(c.line) == QLatin1String("wfResultSaveFailed")) {
+            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("wfResultSaveFailed"))->text(),
+                      QStringLiteral("Không lưu được vào thư viện"));
+        }
+        if (c.save == Save::pending) {
+            // The save ends while the dialog is open.
+            node->librarySave = Save::saved;
+            graph().notifyNodeChanged();
+            EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaved"))->isVisible());
+            EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaving"))->isVisible());
+        }
         QTest::mouseClick(dialog->findChild<AppButton*>(QStringLiteral("wfResultCloseText")), Qt::LeftButton);
         flush();
         EXPECT_EQ(overlay<WfResultDialog>(), nullptr);
     }
+}
+
+// An open puts the whole new graph in place once its pictures are in: until then the canvas takes no
+// edit, and each refused tap or key brings "Đang tải workflow..." back to the status line.
+TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
+{
+    showScreen();
+    test::ScriptedHttpServer host;
+    host.route("GET", "/res/",
+               [](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "PIC", "image/png"); });
+    // Saved pictures are fetched from the image host only, here a loopback one.
+    HttpClient::instance().setAllowLoopbackHttp(true);
+    EnvLoader::instance().resetForTest();
+    EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=") + host.origin() +
+                                   QStringLiteral("\nCLOUDINARY_CLOUD_NAME=sandbox\n"));
+    const auto kept = add("note", {100, 100}, QStringLiteral("kept"));
+    state().selectedUid = kept->uid;
+    SavedWorkflow workflow;
+    workflow.id = QStringLiteral("w1");
+    workflow.name = QStringLiteral("Đang mở");
+    workflow.nodes = {{{"uid", "a"},
+                       {"bpId", "upload_clothing"},
+                       {"x", 1},
+                       {"y", 2},
+                       {"imageUrl", host.origin() + "/res/a.png"}}};
+    host.hold();
+    QCoro::Task<void> opening = WfOpenController::instance().openWorkflow(workflow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(WfOpenController::instance().isLoading());
+    const QString loading = QStringLiteral("Đang tải workflow...");
+    EXPECT_EQ(state().statusBar()->text(), loading);
+    WfSaveController& save = WfSaveController::instance();
+
+    struct Edit {
+        const char* label;
+        std::function<void()> attempt;
+    };
+    const Edit edits[] = {
+        {"drag a card",
+         [&] {
+             mouse(canvas(), QEvent::MouseButtonPress, {140, 130}, Qt::LeftButton, Qt::LeftButton);
+             mouse(canvas(), QEvent::MouseMove, {240, 230}, Qt::NoButton, Qt::LeftButton);
+             mouse(canvas(), QEvent::MouseButtonRelease, {240, 230}, Qt::LeftButton, Qt::NoButton);
+         }},
+        {"delete key", [&] { state().handleKeyEvent(Qt::Key_Delete, Qt::NoModifier, false); }},
+        {"add from the menu",
+         [&] { state().addNode(*WfBlueprint::byId(QStringLiteral("note")), QPointF(400, 400)); }},
+        {"clear all", [&] { state().clearAll(); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        // Another writer's text is newer on the line.
+        emit save.statusTextChanged(QStringLiteral("Đang lưu workflow..."));
+        ASSERT_NE(state().statusBar()->text(), loading);
+
+        edit.attempt();
+
+        EXPECT_EQ(state().statusBar()->text(), loading);
+        EXPECT_EQ(graph().persistNodes(), QList<std::shared_ptr<WfNode>>{kept});
+        EXPECT_EQ(kept->position, QPointF(100, 100));
+        emit save.statusTextChanged(QString());
+    }
+
+    host.release();
+    test::runTask(std::move(opening));
+    ASSERT_EQ(graph().persistNodes().size(), 1);
+    EXPECT_EQ(graph().persistNodes().first()->uid, QStringLiteral("a"));
+    state().addNode(*WfBlueprint::byId(QStringLiteral("note")), QPointF(400, 400));
+    EXPECT_EQ(graph().persistNodes().size(), 2) << "edits are taken again once the open is in";
+    HttpClient::instance().setAllowLoopbackHttp(false);
 }
 
 TEST_F(WorkflowScreenTest, ResultRequestedAfterTheScreenWentOpensNothing)

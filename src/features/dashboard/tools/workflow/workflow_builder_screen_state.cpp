@@ -209,6 +209,18 @@ void WorkflowBuilderScreenState::viewChanged()
     sync();
 }
 
+bool WorkflowBuilderScreenState::refusesEdits()
+{
+    // An open replaces the whole graph when its pictures are in: an edit made meanwhile would be lost.
+    const WfOpenController& opener = WfOpenController::instance();
+    if (!opener.isLoading())
+        return false;
+    statusLine_.set(WfStatusLine::Source::open, opener.statusText());
+    statusLine_.raise(WfStatusLine::Source::open);
+    sync();
+    return true;
+}
+
 void WorkflowBuilderScreenState::requestFocus()
 {
     screen()->setFocus(Qt::OtherFocusReason);

@@ -108,6 +108,7 @@ private:
     void requestFocus() override;
     void showContextMenu(QPointF globalPoint, QPointF canvasPoint) override;
     void viewChanged() override;
+    bool refusesEdits() override;
 
     WfState& graph_;
     WfRunEngine& engine_;
