@@ -1,6 +1,6 @@
 // The workflow screen driven by mouse events: palette drops, the menu, the status line during a run,
-// a visit that starts mid-run, the canvas repainting one node's flags, the run sheet, the result
-// dialog, the name dialog and the saved workflows sheet.
+// a visit that starts mid-run, the canvas repainting one node's flags or picture and turning a running
+// card's spinner, the run sheet, the result dialog, the name dialog and the saved workflows sheet.
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,6 +14,7 @@
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/workflow_service.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
+#include "features/dashboard/tools/workflow/wf_card_picture.h"
 #include "features/dashboard/tools/workflow/wf_context_menu.h"
 #include "features/dashboard/tools/workflow/wf_guide_dialog.h"
 #include "features/dashboard/tools/workflow/wf_name_dialog.h"
@@ -182,6 +183,56 @@ protected:
         return false;
     }
 };
+
+TEST_F(WorkflowScreenTest, ACardsPictureComesFromAWorkerAndRepaintsThatCardAlone)
+{
+    showScreen();
+    add("enhance", {700, 40}, QStringLiteral("c"));
+    flush();
+    PaintedRegions painted;
+    canvas()->installEventFilter(&painted);
+    const WfCardPicture::Counts before = WfCardPicture::counts();
+    const auto a = add("gen_image", {40, 40}, QStringLiteral("a"));
+    a->outputBytes = test::solidPng(QSize(800, 600), Qt::red);
+    graph().notifyNodeChanged();
+    flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return WfCardPicture::counts().read > before.read && canvas()->painter().pendingPictures() == 0;
+    }));
+    flush();
+    ASSERT_FALSE(painted.regions.isEmpty());
+    EXPECT_EQ(painted.regions.last(), QRegion(WfCanvasPainter::cardArea(QSizeF(canvas()->size()), graph(),
+                                                                        state(), QStringLiteral("a"))));
+    EXPECT_EQ(WfCardPicture::counts().onUiThread, before.onUiThread);
+    const QPointF thumb = state().pan + (a->position + QPointF(29, 44)) * state().zoom;
+    const QColor shown = canvas()->grab().toImage().pixelColor(thumb.toPoint());
+    EXPECT_TRUE(shown.red() > 200 && shown.green() < 60) << shown.name().toStdString();
+}
+
+TEST_F(WorkflowScreenTest, ARunningCardsSpinnerTurnsFromFrameToFrame)
+{
+    showScreen();
+    holdRuns();
+    const auto node = add("gen_image", {100, 100});
+    WfRunEngine::instance().runWorkflow(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->running; }));
+    // The spinner's ring, in the picture's place at the card's left.
+    const QRect ring =
+        QRectF(state().pan + (node->position + QPointF(11, 26)) * state().zoom, QSizeF(36, 36) * state().zoom)
+            .toAlignedRect();
+    auto shot = [&] { return canvas()->grab(ring).toImage(); };
+    QImage frame = shot();
+    // Three frames, each turned from the one before.
+    for (int i = 0; i < 2; ++i) {
+        QImage next;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            next = shot();
+            return next != frame;
+        })) << "frame "
+            << i;
+        frame = next;
+    }
+}
 
 TEST_F(WorkflowScreenTest, AFlagChangeOfOneNodeRepaintsItsCardAndWiresAlone)
 {

@@ -163,6 +163,7 @@ void WorkflowBuilderScreenState::build()
         // 0.1 to 0.5 and back once per period, easing in and out.
         const double turn = std::fmod(elapsed, kPulsePeriodMs) / kPulsePeriodMs;
         canvas_->setPulse(0.3 - 0.2 * std::cos(2 * M_PI * turn));
+        canvas_->setSpin(std::fmod(elapsed, kSpinPeriodMs) / kSpinPeriodMs);
         canvas_->update();
     });
 }
