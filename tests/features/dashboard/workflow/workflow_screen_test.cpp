@@ -1,11 +1,18 @@
 // The workflow screen driven by mouse events: palette drops, the menu, the status line during a run,
 // a visit that starts mid-run, the canvas repainting one node's flags or picture and turning a running
 // card's spinner, the run sheet, the result dialog, the name dialog and the saved workflows sheet.
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +20,7 @@
 #include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/workflow_service.h"
+#include "features/dashboard/sidebar.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
 #include "features/dashboard/tools/workflow/wf_card_picture.h"
 #include "features/dashboard/tools/workflow/wf_context_menu.h"
@@ -30,6 +38,7 @@
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
@@ -510,6 +519,133 @@ TEST_F(WorkflowScreenTest, TopBarFollowsTheGraphAndTheVisit)
     QTest::mouseClick(state().palette()->findChild<QAbstractButton*>(QStringLiteral("wfSection_AI")),
                       Qt::LeftButton);
     EXPECT_TRUE(state().palette()->visibleEntries().isEmpty());
+}
+
+TEST_F(WorkflowScreenTest, TheTopBarShowsEveryPartWholeFromTheNarrowestWindowUpAndASmallChip)
+{
+    // The widths the screen gets beside the dashboard's sidebar in a 900, 1280 and 1600 wide window.
+    const int narrowest = 900 - Sidebar::kWidth;
+    showScreen({narrowest, 700});
+    holdRuns();
+    const auto node = add("gen_image", {100, 100});
+    add("output_image", {400, 100});
+    const QString name = QStringLiteral("Bộ sưu tập áo dài Tết 2027 - phối cảnh phố cổ Hội An buổi chiều");
+    graph().setCurrentWorkflow(QStringLiteral("w1"), name);
+    WfRunEngine::instance().runWorkflow(false);
+    state().setState([&] { state().selectedUid = node->uid; });
+    WfTopBar* bar = state().topBar();
+    auto* title = bar->findChild<QLabel*>(QStringLiteral("wfTitle"));
+    auto* chip = bar->findChild<WfNameChip*>(QStringLiteral("wfWorkflowChip"));
+    auto* counts = bar->findChild<QLabel*>(QStringLiteral("wfCounts"));
+    auto* run = bar->findChild<WfRunPill*>();
+    ASSERT_TRUE(run->isRunning());
+    EXPECT_TRUE(bar->findChild<QWidget*>(QStringLiteral("wfDeleteNodeButton"))->isVisible());
+
+    for (int width : {narrowest, 1280 - Sidebar::kWidth, 1600 - Sidebar::kWidth}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        flush();
+        width = bar->width(); // the screen keeps a minimum width of its own
+        // Side by side, none over another or past the bar's end, each as wide as its whole text.
+        QList<QWidget*> shown;
+        for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                shown.append(part);
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_LT(shown[i - 1]->geometry().right(), shown[i]->x())
+                << shown[i]->objectName().toStdString();
+        EXPECT_LE(shown.last()->geometry().right(), width - 16);
+        for (QLabel* label : {title, counts}) {
+            if (label->isVisible()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
+        EXPECT_GE(run->width(), run->sizeHint().width());
+        EXPECT_GE(chip->width(), WfNameChip::kComfortWidth);
+        // A small chip, centred in the bar.
+        EXPECT_EQ(chip->height(), WfNameChip::kHeight);
+        EXPECT_NEAR(chip->geometry().center().y(), bar->height() / 2, 2);
+        EXPECT_EQ(chip->toolTip(), name);
+        const QString file = QStringLiteral("workflow_top_bar_running_%1.png").arg(width);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
+        bar->grab().save(QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file));
+    }
+
+    // A wide bar shows it all.
+    window.resize(1600 - Sidebar::kWidth, 700);
+    flush();
+    EXPECT_TRUE(counts->isVisible());
+    EXPECT_EQ(counts->text(), QStringLiteral("2 nodes · 0 kết nối"));
+    EXPECT_EQ(title->text(), QStringLiteral("Visual Workflow Builder"));
+    EXPECT_EQ(run->label(), QStringLiteral("Đang chạy..."));
+    EXPECT_EQ(chip->shownText(), name);
+}
+
+TEST_F(WorkflowScreenTest, TheSavedWorkflowsSheetFollowsADragDownAndClosesWhenDraggedFarEnough)
+{
+    showScreen();
+    const SavedWorkflow one{QStringLiteral("w1"), QStringLiteral("Pipeline A"), clock.now(), {}, {}};
+    auto* sheet = new MyWorkflowsSheet(screen, {one});
+    const QPointer<MyWorkflowsSheet> shown(sheet);
+    sheet->open();
+    flush();
+    QWidget* card = sheet->body();
+    const QPoint rest = card->pos();
+    const QPoint grab =
+        sheet->findChild<QLabel*>(QStringLiteral("myWorkflowsTitle"))->mapTo(&window, QPoint(10, 5));
+    const int closing = std::min(BottomSheet::kCloseDistance, card->height() / 3);
+
+    // Dragged a little, it follows and goes back; upwards it stays.
+    // Where the pointer is over the card as it moves, so that its screen position is `down` below the grab.
+    const auto at = [&](int down) { return QPointF(card->mapFrom(&window, grab + QPoint(0, down))); };
+    mouse(card, QEvent::MouseButtonPress, card->mapFrom(&window, grab), Qt::LeftButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseMove, at(closing - 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(card->pos(), rest + QPoint(0, closing - 10));
+    mouse(card, QEvent::MouseMove, at(-40), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(card->pos(), rest);
+    mouse(card, QEvent::MouseButtonRelease, at(0), Qt::LeftButton, Qt::NoButton);
+    flush();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(card->pos(), rest);
+
+    // Dragged past the distance, it closes without opening anything.
+    mouse(card, QEvent::MouseButtonPress, card->mapFrom(&window, grab), Qt::LeftButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseMove, at(closing + 20), Qt::NoButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseButtonRelease, at(closing + 20), Qt::LeftButton, Qt::NoButton);
+    flush();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_FALSE(graph().currentWorkflowId().has_value());
+}
+
+TEST_F(WorkflowScreenTest, EveryScrollBarOfTheEditorIsTheThemesSlimOne)
+{
+    showScreen({900 - Sidebar::kWidth, 700});
+    const auto prompt = add("text_prompt", {100, 100});
+    state().setState([&] { state().selectedUid = prompt->uid; });
+    QList<SavedWorkflow> saved;
+    for (int i = 0; i < 12; ++i)
+        saved.append(SavedWorkflow{
+            QStringLiteral("w%1").arg(i), QStringLiteral("Pipeline %1").arg(i), clock.now(), {}, {}});
+    auto* sheet = new MyWorkflowsSheet(screen, saved);
+    sheet->open();
+    flush();
+    for (QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            EXPECT_EQ(bar->styleSheet(), ScrollBarStyle::styleSheet()) << area->objectName().toStdString();
+    sheet->reject();
+    flush();
+
+    (new WfGuideDialog(screen))->open();
+    flush();
+    auto* guide = window.findChild<QScrollArea*>(QStringLiteral("wfGuideScroll"));
+    ASSERT_NE(guide, nullptr);
+    QScrollBar* bar = guide->verticalScrollBar();
+    EXPECT_EQ(bar->styleSheet(), ScrollBarStyle::styleSheet());
+    ASSERT_TRUE(bar->isVisible()) << "the guide is longer than the window";
+    EXPECT_EQ(bar->width(), ScrollBarStyle::kThickness);
+    const QString file = QStringLiteral("workflow_guide_scroll_bar_%1x700.png").arg(900 - Sidebar::kWidth);
+    window.grab().save(QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file));
 }
 
 TEST_F(WorkflowScreenTest, GuideSetsItsLinesAtTwelveAndAHalfPixelsAndItsDiagramsFixedPitch)
