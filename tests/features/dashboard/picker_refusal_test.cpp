@@ -1,11 +1,14 @@
 // Every image picker of the dashboard refuses, at pick time, a file that is no picture: the red snack
 // bar names its extension and the tool keeps the picture it held. A real picture is taken.
+#include <QFile>
 #include <QLabel>
+#include <QTemporaryDir>
 
 #include "features/dashboard/one_click/one_click_fixture.h"
 #include "features/dashboard/picture_check.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
+#include "support/fake_file_dialogs.h"
 #include "support/test_images.h"
 #include "ui/snack_bar.h"
 
@@ -14,11 +17,13 @@ namespace {
 
 using Image = std::optional<QByteArray>;
 
-// One picker: how to start it and the field its picture lands in.
+// One picker: how to start it and the field its picture lands in; a picker that asks the open-file
+// dialog for a path gets the file written into a folder first.
 struct Picker {
     const char* name;
     std::function<void(DashboardScreenState&)> pick;
     std::function<Image&(DashboardScreenState&)> field;
+    bool opensAFile = false;
 };
 
 const Picker kPickers[] = {
@@ -40,6 +45,10 @@ const Picker kPickers[] = {
      [](DashboardScreenState& s) -> Image& { return s.multiAngle->maClothingImage; }},
     {"dance person", [](DashboardScreenState& s) { s.dance->pickDancePerson(); },
      [](DashboardScreenState& s) -> Image& { return s.dance->dancePersonImage; }},
+    {"create-video own model", [](DashboardScreenState& s) { s.createVideo->tapOwnModel(); },
+     [](DashboardScreenState& s) -> Image& { return s.createVideo->customModelImage; }, true},
+    {"create-video own scene", [](DashboardScreenState& s) { s.createVideo->tapOwnScene(); },
+     [](DashboardScreenState& s) -> Image& { return s.createVideo->customBackgroundImage; }, true},
 };
 
 class PickerRefusal : public OneClickFixture {
@@ -49,7 +58,15 @@ protected:
     void pickWith(const Picker& picker, FileDialogs::PickedFile file)
     {
         const Image before = picker.field(state());
-        fake.picks.push_back(std::move(file));
+        if (picker.opensAFile) {
+            QFile written(folder.filePath(file.name));
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(file.bytes);
+            written.close();
+            dialogs.queueOpenFile(written.fileName());
+        } else {
+            fake.picks.push_back(std::move(file));
+        }
         picker.pick(state());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return SnackBar::current(window) || picker.field(state()) != before; }, 10000))
@@ -68,6 +85,8 @@ protected:
         settle();
         return text;
     }
+    FakeFileDialogs dialogs;
+    QTemporaryDir folder;
 };
 
 TEST_F(PickerRefusal, EveryPickerRefusesWhatIsNoPictureAndTakesARealJpeg)
