@@ -23,11 +23,13 @@ namespace {
 
 using Image = std::optional<QByteArray>;
 
-// One picker: how to start it and the field its picture lands in.
+// One picker: how to start it and the field its picture lands in; a picker that asks the open-file
+// dialog for a path gets the file written into a folder first.
 struct Picker {
     const char* name;
     std::function<void(DashboardScreenState&)> pick;
     std::function<Image&(DashboardScreenState&)> field;
+    bool opensAFile = false;
 };
 
 const Picker kPickers[] = {
@@ -49,6 +51,10 @@ const Picker kPickers[] = {
      [](DashboardScreenState& s) -> Image& { return s.multiAngle->maClothingImage; }},
     {"dance person", [](DashboardScreenState& s) { s.dance->pickDancePerson(); },
      [](DashboardScreenState& s) -> Image& { return s.dance->dancePersonImage; }},
+    {"create-video own model", [](DashboardScreenState& s) { s.createVideo->tapOwnModel(); },
+     [](DashboardScreenState& s) -> Image& { return s.createVideo->customModelImage; }, true},
+    {"create-video own scene", [](DashboardScreenState& s) { s.createVideo->tapOwnScene(); },
+     [](DashboardScreenState& s) -> Image& { return s.createVideo->customBackgroundImage; }, true},
 };
 
 class PickerRefusal : public OneClickFixture {
@@ -58,7 +64,15 @@ protected:
     void pickWith(const Picker& picker, FileDialogs::PickedFile file)
     {
         const Image before = picker.field(state());
-        fake.picks.push_back(std::move(file));
+        if (picker.opensAFile) {
+            QFile written(folder.filePath(file.name));
+            ASSERT_TRUE(written.open(QIODevice::WriteOnly));
+            written.write(file.bytes);
+            written.close();
+            dialogs.queueOpenFile(written.fileName());
+        } else {
+            fake.picks.push_back(std::move(file));
+        }
         picker.pick(state());
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return SnackBar::current(window) || picker.field(state()) != before; }, 10000))
@@ -77,6 +91,8 @@ protected:
         settle();
         return text;
     }
+    FakeFileDialogs dialogs;
+    QTemporaryDir folder;
 };
 
 TEST_F(PickerRefusal, EveryPickerRefusesWhatIsNoPictureAndTakesARealJpeg)

@@ -5,6 +5,7 @@
 #include <QNativeGestureEvent>
 #include <QPlainTextEdit>
 #include <QPointingDevice>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QUrl>
 
@@ -14,7 +15,9 @@
 #include "features/dashboard/tools/pts_ai/pts_bar_button.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
+#include "support/test_images.h"
 #include "ui/chip.h"
 
 namespace velantis::test {
@@ -497,6 +500,67 @@ TEST_F(PtsWorkspace, StrokesStayOnTheirPixelsAcrossZoomPanAndResizeAndReachTheSe
     EXPECT_EQ(QColor(sent.pixel(300, 200)), kRight) << "erased";
     EXPECT_EQ(QColor(sent.pixel(20, 20)), kLeft);
     EXPECT_EQ(QColor(sent.pixel(380, 280)), kRight);
+}
+
+TEST_F(PtsWorkspace, APhonesPortraitPhotoStandsUprightAndIsMaskedWhereDrawn)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    // Stored 400 x 300 with its left half red; the tag turns it clockwise: red on top, blue below.
+    const QByteArray bytes = withOrientation(picture({400, 300}, kLeft, kRight, "JPEG"), 6);
+    givePhoto(workspace, bytes, QStringLiteral("phone.jpg"));
+    ASSERT_EQ(workspace.photoSize, QSize(300, 400));
+    EXPECT_EQ(workspace.photoImage.size(), QSize(300, 400));
+    PtsCanvas* canvas = workspace.canvas();
+    EXPECT_NEAR(canvas->photoRect().width() / canvas->photoRect().height(), 0.75, 0.01);
+    const QRectF shown = canvas->photoRect();
+    const QImage drawn = canvas->grab().toImage();
+    const auto drawnAtContent = [&](double x, double y) {
+        return drawn.pixelColor(
+            canvas->toWidget(QPointF(shown.left() + shown.width() * x, shown.top() + shown.height() * y))
+                .toPoint());
+    };
+    EXPECT_GT(drawnAtContent(0.5, 0.2).red(), 150);
+    EXPECT_GT(drawnAtContent(0.5, 0.8).blue(), 150);
+
+    // Without strokes the bytes go as they came, tag included.
+    workspace.setDescription(QStringLiteral("thêm mũ"));
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    EXPECT_EQ(oneClick.lastImages.first(), bytes);
+
+    QTest::mouseClick(bar(workspace).redo(), Qt::LeftButton);
+    settle();
+    const QSizeF size(300, 400);
+    drag(canvas, {over(canvas, {250, 50}, size)});
+    runTool(workspace);
+    const QImage sent = QImage::fromData(oneClick.lastImages.first());
+    ASSERT_EQ(sent.size(), QSize(300, 400));
+    EXPECT_EQ(QColor(sent.pixel(250, 50)), QColor(Qt::white));
+    EXPECT_GT(QColor(sent.pixel(50, 50)).red(), 150);
+    EXPECT_GT(QColor(sent.pixel(150, 350)).blue(), 150);
+}
+
+TEST_F(PtsWorkspace, AMaskThatCannotBeAppliedIsNeitherSentNorCharged)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    givePhoto(workspace, photo());
+    const QSizeF size(400, 300);
+    drag(workspace.canvas(), {over(workspace.canvas(), {100, 100}, size)});
+    workspace.setDescription(QStringLiteral("xóa vết bẩn"));
+    oneClick.answers["processPtsAi"] = result();
+    // The photo, shown, is then past the bound for a whole decode, as a stitched panorama may be.
+    PtsPicture::setLargestPixels(400 * 300 - 1);
+    const auto restore = qScopeGuard([] { PtsPicture::setLargestPixels(PtsPicture::kLargestPixels); });
+    runTool(workspace);
+
+    EXPECT_EQ(snackText(), QStringLiteral("Không áp dụng được vùng chọn lên ảnh này, chưa trừ xu"));
+    EXPECT_EQ(oneClick.count("processPtsAi"), 0);
+    EXPECT_EQ(oneClick.count("deductForPtsAi"), 0);
+    EXPECT_EQ(oneClick.credits, 1000);
+    EXPECT_TRUE(oneClick.gallery.isEmpty());
+    EXPECT_FALSE(workspace.resultBytes);
+    EXPECT_FALSE(workspace.processing);
+    EXPECT_EQ(workspace.strokes.size(), 1) << "kept for another try";
 }
 
 TEST_F(PtsWorkspace, BrushToolsOnlyForTheBrushToolWithAPhotoAndNoResult)

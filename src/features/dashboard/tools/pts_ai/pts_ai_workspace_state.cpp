@@ -60,7 +60,6 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     : ScreenState(screen), screen_(screen), tool_(tool), services_(std::move(services))
 {
     ctrl = PtsPrompt::initialControls(tool_);
-    PtsMask::allowLargePhotos();
     build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
     // The drop zone's and the progress card's circles breathe for as long as the page lives.
