@@ -10,6 +10,7 @@
 #include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/account/credit_service.h"
 #include "core/generation/generation_support.h"
@@ -43,6 +44,9 @@ QString unreadableText()
     return QStringLiteral("Không đọc được ảnh (PNG, JPG, WEBP)");
 }
 
+// A pixel of the drop zone's 72-pixel circle.
+constexpr double kPulseStep = 1.0 / 72;
+
 QVariantAnimation* pulseHalf(QObject* parent, double from, double to)
 {
     auto* half = new QVariantAnimation(parent);
@@ -63,7 +67,7 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     PtsMask::allowLargePhotos();
     build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
-    // The drop zone's and the progress card's circles breathe for as long as the page lives.
+    // The drop zone's and the progress card's circles breathe while one of them can be seen.
     auto* breathing = new QSequentialAnimationGroup(this);
     QVariantAnimation* grow = pulseHalf(breathing, 0.9, 1.1);
     QVariantAnimation* shrink = pulseHalf(breathing, 1.1, 0.9);
@@ -72,11 +76,15 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     breathing->setLoopCount(-1);
     for (QVariantAnimation* half : {grow, shrink})
         connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            pulse = value.toDouble();
+            // Drawn again once the circle has grown or shrunk by about a pixel: a frame for every tick
+            // of the animation would cost a page that only waits several times as much.
+            const double next = value.toDouble();
+            if (std::abs(next - pulse) < kPulseStep)
+                return;
+            pulse = next;
             canvas_->updatePulse();
         });
     pulseCtrl_ = breathing;
-    breathing->start();
     sync();
 }
 
@@ -104,6 +112,23 @@ void PtsAiWorkspaceState::sync()
     topBar_->sync();
     sidebar_->sync();
     canvas_->update();
+    syncPulse();
+}
+
+void PtsAiWorkspaceState::syncPulse()
+{
+    const bool wanted = (showsDropZone() || processing) && canvas_->isSeen();
+    if (wanted && pulseCtrl_->state() == QAbstractAnimation::Paused)
+        pulseCtrl_->resume();
+    else if (wanted && pulseCtrl_->state() == QAbstractAnimation::Stopped)
+        pulseCtrl_->start();
+    else if (!wanted && pulseCtrl_->state() == QAbstractAnimation::Running)
+        pulseCtrl_->pause();
+}
+
+bool PtsAiWorkspaceState::pulseRunning() const
+{
+    return pulseCtrl_->state() == QAbstractAnimation::Running;
 }
 
 QString PtsAiWorkspaceState::description() const
@@ -240,7 +265,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
 void PtsAiWorkspaceState::tick(qint64 startMs)
 {
     progress.tick(PtsProgress::periodsBetween(startMs, Clock::instance().nowMs()));
-    canvas_->update();
+    canvas_->updateProgressCard();
 }
 
 QCoro::Task<void> PtsAiWorkspaceState::decodeResult(QByteArray bytes)
@@ -374,29 +399,27 @@ void PtsAiWorkspaceState::clearStrokes()
 void PtsAiWorkspaceState::beginStroke(const QPointF& imagePoint)
 {
     const double scale = canvas_->imageUnitsPerContentUnit();
-    setState([&] { currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode}; });
+    currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode};
+    canvas_->updateStrokeTip();
 }
 
 void PtsAiWorkspaceState::extendStroke(const QPointF& imagePoint)
 {
     if (!currentStroke)
         return;
-    const double scale = canvas_->imageUnitsPerContentUnit();
-    setState([&] {
-        Stroke next{currentStroke->points, brushSize * scale, eraseMode};
-        next.points.append(imagePoint);
-        currentStroke = std::move(next);
-    });
+    currentStroke->points.append(imagePoint);
+    canvas_->updateStrokeTip();
 }
 
 void PtsAiWorkspaceState::endStroke()
 {
     if (!currentStroke)
         return;
-    setState([&] {
-        strokes.append(*currentStroke);
-        currentStroke.reset();
-    });
+    strokes.append(std::move(*currentStroke));
+    currentStroke.reset();
+    // The first finished stroke brings "Xóa tất cả"; nothing else around the canvas changes.
+    sidebar_->sync();
+    canvas_->updateLastStroke();
 }
 
 void PtsAiWorkspaceState::pinch(double scaleSinceStart, const QPointF& focalMove)
@@ -414,7 +437,9 @@ void PtsAiWorkspaceState::panBy(const QPointF& move)
 
 void PtsAiWorkspaceState::moveDivider(double fraction)
 {
-    setState([&] { compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98); });
+    const double previous = compareSplit;
+    compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98);
+    canvas_->updateDivider(previous);
 }
 
 } // namespace velantis

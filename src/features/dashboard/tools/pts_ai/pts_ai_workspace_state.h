@@ -69,7 +69,7 @@ public:
     QVariantMap ctrl;
     double zoom = 1;
     QPointF pan;
-    // The pulsing circles' scale, 0.9..1.1.
+    // The pulsing circles' scale, 0.9..1.1, while they pulse.
     double pulse = 1;
 
     // The pictures as shown: decoded at display size, with the photo's and the result's own sizes.
@@ -104,7 +104,8 @@ public:
     void setEraseMode(bool erase);
     void clearStrokes();
 
-    // Brush gestures, in photo pixels.
+    // Brush gestures, in photo pixels. A stroke takes the brush size and mode it begins with; a move
+    // adds its point in place and repaints that segment alone.
     void beginStroke(const QPointF& imagePoint);
     void extendStroke(const QPointF& imagePoint);
     void endStroke();
@@ -119,6 +120,11 @@ public:
     bool showsCompare() const;
 
     void snack(const QString& text);
+
+    // Runs the pulsing circles only while one is shown (the drop zone or the progress card) and the
+    // canvas can be seen; stops them otherwise, so an idle page costs nothing.
+    void syncPulse();
+    bool pulseRunning() const;
 
     PtsCanvas* canvas() const { return canvas_; }
     PtsSidebar* sidebar() const { return sidebar_; }
