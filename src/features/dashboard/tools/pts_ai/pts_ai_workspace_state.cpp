@@ -5,9 +5,8 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QSequentialAnimationGroup>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
 #include <cmath>
@@ -46,15 +45,18 @@ QString unreadableText()
 
 // A pixel of the drop zone's 72-pixel circle.
 constexpr double kPulseStep = 1.0 / 72;
+// About 16 frames a second: a breath this slow looks as smooth as at 60, for a quarter of the wakes.
+constexpr int kPulseTickMs = 60;
+constexpr qint64 kBreathHalfMs = 1200;
 
-QVariantAnimation* pulseHalf(QObject* parent, double from, double to)
+// The circles' scale `ms` into the breath: 0.9 up to 1.1 and back, eased at both ends.
+double breathAt(qint64 ms)
 {
-    auto* half = new QVariantAnimation(parent);
-    half->setStartValue(from);
-    half->setEndValue(to);
-    half->setDuration(1200);
-    half->setEasingCurve(QEasingCurve::InOutCubic);
-    return half;
+    static const QEasingCurve easing(QEasingCurve::InOutCubic);
+    const qint64 within = ms % (2 * kBreathHalfMs);
+    const double half = double(within % kBreathHalfMs) / kBreathHalfMs;
+    const double grown = easing.valueForProgress(within < kBreathHalfMs ? half : 1 - half);
+    return 0.9 + 0.2 * grown;
 }
 
 } // namespace
@@ -68,23 +70,16 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
     // The drop zone's and the progress card's circles breathe while one of them can be seen.
-    auto* breathing = new QSequentialAnimationGroup(this);
-    QVariantAnimation* grow = pulseHalf(breathing, 0.9, 1.1);
-    QVariantAnimation* shrink = pulseHalf(breathing, 1.1, 0.9);
-    breathing->addAnimation(grow);
-    breathing->addAnimation(shrink);
-    breathing->setLoopCount(-1);
-    for (QVariantAnimation* half : {grow, shrink})
-        connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            // Drawn again once the circle has grown or shrunk by about a pixel: a frame for every tick
-            // of the animation would cost a page that only waits several times as much.
-            const double next = value.toDouble();
-            if (std::abs(next - pulse) < kPulseStep)
-                return;
-            pulse = next;
-            canvas_->updatePulse();
-        });
-    pulseCtrl_ = breathing;
+    pulseTimer_ = new QTimer(this);
+    pulseTimer_->setInterval(kPulseTickMs);
+    connect(pulseTimer_, &QTimer::timeout, this, [this] {
+        // Drawn again once the circle has grown or shrunk by about a pixel.
+        const double next = breathAt(pulseBeforeMs_ + pulseClock_.elapsed());
+        if (std::abs(next - pulse) < kPulseStep)
+            return;
+        pulse = next;
+        canvas_->updatePulse();
+    });
     sync();
 }
 
@@ -118,17 +113,19 @@ void PtsAiWorkspaceState::sync()
 void PtsAiWorkspaceState::syncPulse()
 {
     const bool wanted = (showsDropZone() || processing) && canvas_->isSeen();
-    if (wanted && pulseCtrl_->state() == QAbstractAnimation::Paused)
-        pulseCtrl_->resume();
-    else if (wanted && pulseCtrl_->state() == QAbstractAnimation::Stopped)
-        pulseCtrl_->start();
-    else if (!wanted && pulseCtrl_->state() == QAbstractAnimation::Running)
-        pulseCtrl_->pause();
+    if (wanted && !pulseTimer_->isActive()) {
+        pulseClock_.start();
+        pulseTimer_->start();
+    } else if (!wanted && pulseTimer_->isActive()) {
+        // Resumed where it paused, so the circle does not jump.
+        pulseBeforeMs_ += pulseClock_.elapsed();
+        pulseTimer_->stop();
+    }
 }
 
 bool PtsAiWorkspaceState::pulseRunning() const
 {
-    return pulseCtrl_->state() == QAbstractAnimation::Running;
+    return pulseTimer_->isActive();
 }
 
 QString PtsAiWorkspaceState::description() const

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -17,7 +18,7 @@
 #include "features/dashboard/tools/pts_ai/stroke.h"
 #include "ui/screen_state.h"
 
-class QAbstractAnimation;
+class QTimer;
 class QPlainTextEdit;
 
 namespace velantis {
@@ -145,7 +146,10 @@ private:
     PtsWorkspaceTopBar* topBar_ = nullptr;
     PtsCanvas* canvas_ = nullptr;
     PtsSidebar* sidebar_ = nullptr;
-    QAbstractAnimation* pulseCtrl_ = nullptr;
+    // The breath's clock: a plain timer at a slow rate, and the time it has run before its last pause.
+    QTimer* pulseTimer_ = nullptr;
+    QElapsedTimer pulseClock_;
+    qint64 pulseBeforeMs_ = 0;
     int resultGeneration_ = 0;
 };
 

@@ -13,6 +13,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <cmath>
+
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
@@ -29,6 +31,8 @@ constexpr qreal kCardWidth = 300;
 constexpr qreal kCardHeight = 210;
 // Half the width the divider's handle and its shadow cover, in content units.
 constexpr qreal kDividerReach = 16 + 6;
+// The breathing circles' largest scale.
+constexpr qreal kPulseLargest = 1.1;
 
 enum Content { kNothing, kCompare, kResult, kPhoto };
 
@@ -203,6 +207,8 @@ PtsCanvas::SceneKey PtsCanvas::sceneKey() const
         key.result = state_.resultImage.cacheKey();
         key.resultSize = state_.resultSize;
     }
+    key.dropZone = state_.showsDropZone();
+    key.dropHovered = key.dropZone && dropHovered_;
     return key;
 }
 
@@ -245,6 +251,12 @@ void PtsCanvas::refreshScene()
     case kNothing:
         scene_ = makeLayer(QImage(), QSize(), false);
         break;
+    }
+    if (key.dropZone) {
+        QPainter painter(&scene_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintDropZoneFrame(painter);
     }
 }
 
@@ -296,7 +308,9 @@ void PtsCanvas::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (state_.showsDropZone())
-        paintDropZone(painter);
+        paintPulseCircle(painter, dropSprite_,
+                         QPointF(dropZoneRect().center().x(), dropZoneRect().top() + 88), 72, kUploadGlyph,
+                         32);
     else if (state_.showsCompare())
         paintCompareMarks(painter);
     if (state_.showsBrush() && state_.currentStroke)
@@ -305,7 +319,33 @@ void PtsCanvas::paintEvent(QPaintEvent* event)
         paintProgress(painter);
 }
 
-void PtsCanvas::paintDropZone(QPainter& painter)
+void PtsCanvas::paintPulseCircle(QPainter& painter, QImage& sprite, const QPointF& centre, qreal diameter,
+                                 char16_t glyph, qreal glyphSize) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (sprite.isNull() || sprite.devicePixelRatio() != ratio) {
+        const int side = int(std::ceil(diameter * kPulseLargest * ratio));
+        sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter drawing(&sprite);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        drawing.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF circle(0, 0, side / ratio, side / ratio);
+        drawing.setPen(Qt::NoPen);
+        drawing.setBrush(toolGradient(state_.tool(), circle));
+        drawing.drawEllipse(circle);
+        const qreal shownGlyph = glyphSize * kPulseLargest;
+        IconFont::paint(
+            drawing, glyph,
+            QRectF(circle.center() - QPointF(shownGlyph, shownGlyph) / 2, QSizeF(shownGlyph, shownGlyph)),
+            Qt::white);
+    }
+    const qreal shown = diameter * state_.pulse;
+    painter.drawImage(QRectF(centre.x() - shown / 2, centre.y() - shown / 2, shown, shown), sprite);
+}
+
+void PtsCanvas::paintDropZoneFrame(QPainter& painter)
 {
     const PtsTool& tool = state_.tool();
     const QRectF box = dropZoneRect();
@@ -321,16 +361,6 @@ void PtsCanvas::paintDropZone(QPainter& painter)
         painter.setBrush(tint);
     }
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 20, 20);
-
-    const qreal diameter = 72 * state_.pulse;
-    const QRectF circle(box.center().x() - diameter / 2, box.top() + 88 - diameter / 2, diameter, diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toolGradient(tool, circle));
-    painter.drawEllipse(circle);
-    const qreal glyph = 32 * state_.pulse;
-    IconFont::paint(painter, kUploadGlyph,
-                    QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                    Qt::white);
 
     painter.setPen(QColor(0xFF1A1A1A));
     painter.setFont(textFont(16, QFont::DemiBold));
@@ -456,15 +486,7 @@ void PtsCanvas::paintProgress(QPainter& painter)
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, 20, 20);
 
-    const qreal diameter = 64 * state_.pulse;
-    const QRectF circle(centre.x() - diameter / 2, card.top() + 28 + 32 - diameter / 2, diameter, diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toolGradient(tool, circle));
-    painter.drawEllipse(circle);
-    const qreal glyph = 28 * state_.pulse;
-    IconFont::paint(painter, kSparkle,
-                    QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                    Qt::white);
+    paintPulseCircle(painter, cardSprite_, QPointF(centre.x(), card.top() + 28 + 32), 64, kSparkle, 28);
 
     painter.setPen(QColor(0xFF1A1A1A));
     painter.setFont(textFont(14, QFont::DemiBold));

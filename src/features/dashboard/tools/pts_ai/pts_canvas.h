@@ -97,13 +97,20 @@ private:
         qint64 result = 0;
         QSize photoSize;
         QSize resultSize;
+        bool dropZone = false;
+        bool dropHovered = false;
         bool operator==(const SceneKey&) const = default;
     };
 
     SceneKey sceneKey() const;
     void refreshScene();
     QImage makeLayer(const QImage& picture, const QSize& pictureSize, bool withStrokes);
-    void paintDropZone(QPainter& painter);
+    // The drop zone without its circle, which is drawn over it at each paint.
+    void paintDropZoneFrame(QPainter& painter);
+    // A breathing circle with its glyph centred on `centre`, at the pulse's scale, from `sprite`,
+    // drawn once at the largest scale: a tick of the pulse costs a small scaled copy.
+    void paintPulseCircle(QPainter& painter, QImage& sprite, const QPointF& centre, qreal diameter,
+                          char16_t glyph, qreal glyphSize) const;
     void paintCompareMarks(QPainter& painter);
     // `stroke` in widget coordinates; with `within`, only its segments that reach that box.
     void paintStroke(QPainter& painter, const Stroke& stroke, const QRectF& within = {}) const;
@@ -131,6 +138,8 @@ private:
     QList<Stroke> sceneStrokes_;
     bool sceneShowsStrokes_ = false;
     QPointer<QWindow> watched_;
+    QImage dropSprite_;
+    QImage cardSprite_;
 };
 
 } // namespace velantis
