@@ -3,11 +3,13 @@
 // view and the pinch.
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointingDevice>
 #include <QScopeGuard>
 #include <QSlider>
 #include <QUrl>
+#include <QWindow>
 
 #include "core/account/credit_service.h"
 #include "features/dashboard/pts_ai/pts_fixture.h"
@@ -25,6 +27,30 @@ namespace {
 
 const QColor kLeft(200, 40, 40);
 const QColor kRight(40, 40, 200);
+
+// The boxes a widget was asked to repaint, as its paint events give them.
+class PaintLog final : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+
+    QRect united() const
+    {
+        QRect all;
+        for (const QRect& box : boxes)
+            all |= box;
+        return all;
+    }
+
+    QList<QRect> boxes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            boxes.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
 
 class PtsWorkspace : public PtsFixture {
 protected:
@@ -273,9 +299,22 @@ TEST_F(PtsWorkspace, ALocalFileDroppedOnTheDropZoneIsLoaded)
     data.setUrls({QUrl::fromLocalFile(
         writeFile(QStringLiteral("drop.jpg"), picture({120, 90}, kLeft, kLeft, "JPEG")))});
     const QPointF at = canvas->dropZoneRect().center();
+    const QPoint inside = (canvas->dropZoneRect().topLeft() + QPointF(30, 30)).toPoint();
+    const QColor plain = drawnAt(canvas, inside);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // While the file is held over it, the zone is tinted in the tool's colour; left, it is plain again.
+    EXPECT_TRUE(canvas->dropHovered());
+    const QColor tool(catalogue().workspace()->tool.gradientFirst);
+    const QColor held = drawnAt(canvas, inside);
+    EXPECT_NE(held, plain);
+    EXPECT_LT(std::abs(held.hue() - tool.hue()), 20);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(canvas, &leave);
+    settle();
+    EXPECT_EQ(drawnAt(canvas, inside), plain);
+    QCoreApplication::sendEvent(canvas, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &drop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.inputBytes.has_value(); }, 3000));
@@ -637,6 +676,140 @@ TEST_F(PtsWorkspace, APinchCompoundsWithinOneGestureUpToFive)
     EXPECT_DOUBLE_EQ(workspace.zoom, 5);
     workspace.pinch(0.01, {});
     EXPECT_DOUBLE_EQ(workspace.zoom, 0.3);
+}
+
+TEST_F(PtsWorkspace, AStrokeKeepsItsBeginningsSizeAndModeAndItsMovesTouchNeitherSidebarNorWholeCanvas)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    auto* sizeLabel = workspace.sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"));
+    const QSizeF size(400, 300);
+    const double scale = canvas->imageUnitsPerContentUnit();
+    PaintLog painted(canvas);
+
+    workspace.beginStroke({100, 100});
+    settle();
+    // Changed mid-stroke: the stroke keeps what it began with, and the sidebar is not shown again
+    // until the stroke ends.
+    workspace.brushSize = 80;
+    workspace.eraseMode = true;
+    painted.boxes.clear();
+    for (int x = 110; x <= 200; x += 10) {
+        workspace.extendStroke({double(x), 100});
+        settle();
+    }
+    EXPECT_EQ(sizeLabel->text(), QStringLiteral("30px"));
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    const QRectF reach = QRectF(over(canvas, {100, 100}, size), over(canvas, {200, 100}, size))
+                             .normalized()
+                             .adjusted(-30, -30, 30, 30);
+    EXPECT_TRUE(reach.contains(painted.united())) << "a move repaints its segment, not the canvas";
+    for (const QRect& box : painted.boxes)
+        EXPECT_LT(box.width(), canvas->width() / 4);
+
+    // The stroke half drawn shows; once finished it stays where it was drawn.
+    const QPointF middle = over(canvas, {150, 100}, size);
+    EXPECT_GT(qGray(drawnAt(canvas, middle.toPoint()).rgb()), qGray(kLeft.rgb()));
+    workspace.endStroke();
+    settle();
+    ASSERT_EQ(workspace.strokes.size(), 1);
+    EXPECT_NEAR(workspace.strokes[0].size, 30 * scale, 0.01);
+    EXPECT_FALSE(workspace.strokes[0].erase);
+    EXPECT_EQ(workspace.strokes[0].points.size(), 11);
+    EXPECT_EQ(sizeLabel->text(), QStringLiteral("80px"));
+    const QColor stroked = drawnAt(canvas, middle.toPoint());
+    EXPECT_GT(qGray(stroked.rgb()), qGray(kLeft.rgb()));
+
+    // The next stroke takes the new size and mode; cleared, both go from the picture.
+    drag(canvas, {over(canvas, {100, 250}, size), over(canvas, {150, 250}, size)});
+    ASSERT_EQ(workspace.strokes.size(), 2);
+    EXPECT_NEAR(workspace.strokes[1].size, 80 * scale, 0.01);
+    EXPECT_TRUE(workspace.strokes[1].erase);
+    EXPECT_LT(qGray(drawnAt(canvas, over(canvas, {120, 258}, size).toPoint()).rgb()), qGray(kLeft.rgb()));
+    workspace.clearStrokes();
+    settle();
+    EXPECT_EQ(drawnAt(canvas, middle.toPoint()), kLeft);
+    EXPECT_EQ(drawnAt(canvas, over(canvas, {120, 258}, size).toPoint()), kLeft);
+}
+
+TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    PaintLog painted(canvas);
+
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    ASSERT_TRUE(workspace.processing);
+    painted.boxes.clear();
+    clock.advance(PtsProgress::kTick * 3);
+    settle();
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    const QRect card(canvas->rect().center() - QPoint(170, 125), QSize(340, 260));
+    EXPECT_TRUE(card.contains(painted.united())) << "a tick repaints the progress card";
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, 3000));
+    settle();
+    ASSERT_TRUE(workspace.showsCompare());
+    const double start = canvas->dividerX();
+    const double y = canvas->height() / 2.0;
+    painted.boxes.clear();
+    drag(canvas, {{start, y}, {start + 6, y}, {start + 12, y}});
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    EXPECT_LT(painted.united().width(), 80) << "the divider repaints the strip it crosses";
+    EXPECT_LE(painted.united().left(), int(start) - 16);
+    EXPECT_GE(painted.united().right(), int(start) + 12 + 16);
+    // Left of the divider the photo shows (its left half), right of it the result.
+    EXPECT_EQ(drawnAt(canvas, QPoint(int(canvas->dividerX()) - 30, int(y))), kLeft);
+    EXPECT_EQ(drawnAt(canvas, QPoint(int(canvas->dividerX()) + 30, int(y))), QColor(Qt::darkGreen));
+}
+
+TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    PtsCanvas* canvas = workspace.canvas();
+    const auto circle = [&](const QRect& box) {
+        return window->grab(QRect(canvas->mapTo(window, box.topLeft()), box.size())).toImage();
+    };
+    const auto breathes = [&](const QRect& box) {
+        const QImage first = circle(box);
+        const double from = workspace.pulse;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(workspace.pulse - from) > 0.05; }, 3000));
+        return circle(box) != first;
+    };
+    const QRect dropCircle = canvas->dropZoneRect().adjusted(140, 40, -140, -170).toAlignedRect();
+    EXPECT_TRUE(workspace.pulseRunning());
+    EXPECT_TRUE(breathes(dropCircle));
+
+    window->windowHandle()->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.pulseRunning(); }, 3000)) << "minimised";
+    window->windowHandle()->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.pulseRunning(); }, 3000)) << "shown again";
+
+    // A photo hides the drop zone: an idle page does not pulse.
+    givePhoto(workspace, photo());
+    EXPECT_FALSE(workspace.pulseRunning());
+
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    EXPECT_TRUE(workspace.pulseRunning());
+    const QRect cardCircle(canvas->rect().center() + QPoint(-40, -105 + 20), QSize(80, 80));
+    EXPECT_TRUE(breathes(cardCircle)) << "the progress card pulses during a run";
+    catalogue().workspace()->hide();
+    EXPECT_FALSE(workspace.pulseRunning()) << "hidden";
+    catalogue().workspace()->show();
+    EXPECT_TRUE(workspace.pulseRunning());
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    EXPECT_FALSE(workspace.pulseRunning());
 }
 
 TEST_F(PtsWorkspace, DownloadAddsACopyAndSaysWhenItFails)
