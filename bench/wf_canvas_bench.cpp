@@ -1,28 +1,45 @@
-// The workflow canvas's frame time: 500 cards and 600 wires painted into a 1600 x 1000 image at zoom
-// 0.3, 1.0 and 3.0 by the canvas painter, beside a graphics-view baseline drawing the same scene
-// (same card frames, titles, pictures, cubic wires with arrow heads, same render hints). Prints the
-// median of 31 frames of each and their ratio, and a goal line saying for each zoom whether the ratio
-// is at most 1.0. The two take turns frame by frame, so that other work on the machine weighs on both
-// alike. Also printed, without a goal: the first frame far out after a zoom step (the cards drawn
-// anew), a frame with 100 animated wires, and the process's CPU use over 3 s with the whole workflow
-// screen showing 500 cards and no run going (the goal there: at most 1 %).
+// The workflow canvas's frame time: 500 cards and 600 wires shown in a 1600 x 1000 window at zoom 0.3,
+// 1.0 and 3.0, beside the graphics view a Qt developer would ship for the same picture: one item per
+// card that draws its frame, shadow, picture, icons and texts and caches itself in device coordinates
+// (QGraphicsItem::DeviceCoordinateCache), one path item per wire and per arrow head, and the same
+// screen-fixed grid drawn as the view's background, the view drawn through its own viewport. Both are
+// shown widgets and each frame is a synchronous repaint of the whole widget into the window's backing
+// store, the two taking turns frame by frame so that other work on the machine weighs on both alike.
+// Printed per zoom, medians of 31 frames:
+//   - warm: the frame again with every cache filled;
+//   - cold: the first frame after a zoom change: a frame at a tenth more zoom, untimed, then the timed
+//     one, which finds no kept card picture of the canvas and no item cache of the view at its scale
+//     (both keep what does not depend on the zoom: laid-out texts, read pictures);
+//   - the same items drawn by scene.render() into an image (no view: the device caches are not used),
+//     the setup the bench used before, for comparison only;
+//   - how many pixels of the two frames agree (where both draw the same things).
+// Then: a frame with 100 animated wires (zoom 0.3, all cards in view, the flow dots moving), the CPU
+// use of the idle workflow screen with 500 cards over 3 s, and the longest UI-thread turn while a saved
+// workflow of 20 result cards holding 12-megapixel PNG and WebP pictures is opened on the screen, until
+// every picture is drawn (the project's stall meter). Goals (measured here, not asserted): the canvas at
+// most 1.0x the view at each zoom, warm and cold; 100 animated wires under 16 ms a frame; idle CPU
+// under 1 %; no UI-thread turn over 16 ms while the pictures come.
 //   build/release/bin/bench/velantis_wf_canvas_bench
-//   build/release/bin/bench/velantis_wf_canvas_bench --profile 0.3 [graphicsview]   (300 frames of
-//   one side alone, for a profiler)
+//   build/release/bin/bench/velantis_wf_canvas_bench --profile 1.0 [view]   (300 frames of one side
+//   alone, for a profiler)
+//   WF_BENCH_SHOTS=folder writes both frames of each zoom as PNG files there.
 #include <QApplication>
 #include <QBuffer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFont>
+#include <QFontMetricsF>
+#include <QGraphicsItem>
 #include <QGraphicsPathItem>
-#include <QGraphicsPixmapItem>
-#include <QGraphicsRectItem>
 #include <QGraphicsScene>
-#include <QGraphicsSimpleTextItem>
 #include <QGraphicsView>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
+#include <QStaticText>
 #include <QStringList>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -30,16 +47,25 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <vector>
 
+#include "stall_meter.h"
+
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_canvas.h"
 #include "features/dashboard/tools/workflow/wf_canvas_fields.h"
 #include "features/dashboard/tools/workflow/wf_canvas_painter.h"
+#include "features/dashboard/tools/workflow/wf_card_text.h"
+#include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
+#include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "ui/icon_font.h"
+#include "ui/soft_shadow.h"
 
 namespace {
 
@@ -49,6 +75,8 @@ constexpr int kNodes = 500;
 constexpr int kWires = 600;
 constexpr int kFrames = 31;
 const QSize kFrame(1600, 1000);
+const QColor kBackground(0xF5, 0xF3, 0xEF);
+const QColor kGrid(0xE5, 0xE2, 0xDA);
 
 QByteArray picture(int seed)
 {
@@ -89,86 +117,275 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-using Draw = std::function<void(QPainter&)>;
-
-double timeFrame(QImage& target, const Draw& draw)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QPainter painter(&target);
-    draw(painter);
-    painter.end();
-    return timer.nsecsElapsed() / 1e6;
-}
-
-// The median frame time of each drawing, the drawings taking turns.
-std::vector<double> timeFrames(const std::vector<Draw>& draws)
-{
-    QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
-    std::vector<std::vector<double>> times(draws.size());
-    for (int i = 0; i < kFrames + 2; ++i) {
-        for (std::size_t d = 0; d < draws.size(); ++d) {
-            const double ms = timeFrame(target, draws[d]);
-            // The first two frames decode pictures and lay out texts once.
-            if (i >= 2)
-                times[d].push_back(ms);
-        }
-    }
-    std::vector<double> medians;
-    for (const auto& each : times)
-        medians.push_back(median(each));
-    return medians;
-}
-
-double timeFrames(const Draw& draw)
-{
-    return timeFrames(std::vector<Draw>{draw})[0];
-}
-
-// The same scene as graphics items: rounded card frames, titles, pictures and cubic wires with arrows.
-void buildScene(QGraphicsScene& scene, const WfState& graph)
-{
-    QFont title;
-    title.setPixelSize(11);
-    title.setBold(true);
-    for (const auto& node : graph.persistNodes()) {
-        const QSizeF size = node->nodeSize();
-        QPainterPath frame;
-        frame.addRoundedRect(QRectF(QPointF(), size), 12, 12);
-        auto* card = scene.addPath(frame, QPen(QColor(0xE8, 0xE4, 0xDD), 1), Qt::white);
-        card->setPos(node->position);
-        auto* text = new QGraphicsSimpleTextItem(node->blueprint.name, card);
-        text->setFont(title);
-        text->setPos(56, 30);
-        if (node->outputBytes) {
-            QImage image = QImage::fromData(*node->outputBytes)
-                               .scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-            auto* pixmap = new QGraphicsPixmapItem(QPixmap::fromImage(image), card);
-            pixmap->setScale(0.5);
-            pixmap->setPos(11, 26);
-            pixmap->setTransformationMode(Qt::SmoothTransformation);
-        }
-    }
-    for (const WfConnection& connection : graph.persistConns()) {
-        const auto from = graph.node(connection.from);
-        const auto to = graph.node(connection.to);
-        const QPointF start = WfWireGeometry::outAnchor(*from);
-        const QPointF end = WfWireGeometry::inAnchor(*to);
-        QColor color = from->blueprint.color;
-        color.setAlphaF(0.65);
-        scene.addPath(WfWireGeometry::curve(start, end), QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap));
-        QPainterPath arrow;
-        arrow.addPolygon(WfWireGeometry::arrowHead(end));
-        scene.addPath(arrow, Qt::NoPen, color);
-    }
-}
-
 double cpuSeconds()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+void paintGridOn(QPainter& painter, QSizeF area)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    WfCanvasPainter::paintGrid(painter, area);
+}
+
+// The canvas as the screen shows it: a widget that hands its paint events to the painter.
+class CanvasWidget final : public QWidget {
+public:
+    CanvasWidget(const WfState& graph, const WfCanvasFields& fields) : graph_(graph), fields_(fields)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent);
+    }
+    WfCanvasPainter painter;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QPainter p(this);
+        painter.paint(p, {QSizeF(size()), &graph_, &fields_, 0.3, 0, QRectF(event->rect())});
+    }
+
+private:
+    const WfState& graph_;
+    const WfCanvasFields& fields_;
+};
+
+QFont pixelFont(int size, bool bold)
+{
+    QFont font = QApplication::font();
+    font.setPixelSize(size);
+    font.setWeight(bold ? QFont::Bold : QFont::Normal);
+    return font;
+}
+
+void glyphAt(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+{
+    if (const char16_t glyph = WfIcons::glyph(name))
+        IconFont::paint(painter, glyph, area, color);
+}
+
+// A card as a Qt developer would write it for a graphics view: one item that draws all of the card
+// (the same shapes, picture, icons and words as the canvas's standard card) and caches itself.
+class CardItem final : public QGraphicsItem {
+public:
+    CardItem(const WfNode& node, SoftShadow& shadow, SoftShadow& closeShadow)
+        : shadow_(shadow), closeShadow_(closeShadow), size_(node.nodeSize()), color_(node.blueprint.color),
+          icon_(node.blueprint.icon)
+    {
+        setPos(node.position);
+        setCacheMode(QGraphicsItem::DeviceCoordinateCache);
+        const double textWidth = size_.width() - 11 - (11 + 36 + 9);
+        const QFont nameFont = pixelFont(11, true);
+        name_ =
+            QStaticText(QFontMetricsF(nameFont).elidedText(node.blueprint.name, Qt::ElideRight, textWidth));
+        name_.setTextFormat(Qt::PlainText);
+        name_.prepare(QTransform(), nameFont);
+        subtitle_ = QStaticText(QFontMetricsF(pixelFont(9, false))
+                                    .elidedText(WfCardText::subtitle(node), Qt::ElideRight, textWidth));
+        subtitle_.setTextFormat(Qt::PlainText);
+        subtitle_.prepare(QTransform(), pixelFont(9, false));
+        if (node.outputBytes) {
+            const QImage read = QImage::fromData(*node.outputBytes)
+                                    .scaled(72, 72, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
+            picture_ = QImage(72, 72, QImage::Format_ARGB32_Premultiplied);
+            picture_.fill(Qt::transparent);
+            QPainter into(&picture_);
+            into.setRenderHint(QPainter::Antialiasing);
+            QPainterPath round;
+            round.addRoundedRect(QRectF(0, 0, 72, 72), 16, 16);
+            into.setClipPath(round);
+            into.drawImage(QPointF((72 - read.width()) / 2.0, (72 - read.height()) / 2.0), read);
+        }
+    }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(), size_).adjusted(-30, -30, 30, 30); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        const QRectF box(QPointF(), size_);
+        const bool detail = painter->worldTransform().m11() >= 0.5;
+        if (detail)
+            shadow_.paint(*painter, box);
+        painter->setBrush(Qt::white);
+        painter->setPen(QPen(QColor(0xE8, 0xE4, 0xDD), 1));
+        painter->drawRoundedRect(box.adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
+        const QRectF thumb(11, (size_.height() - 36) / 2, 36, 36);
+        if (!picture_.isNull()) {
+            painter->drawImage(thumb, picture_);
+        } else {
+            QColor tint = color_;
+            tint.setAlphaF(0.1);
+            painter->setPen(Qt::NoPen);
+            painter->setBrush(tint);
+            painter->drawRoundedRect(thumb, 8, 8);
+            glyphAt(*painter, icon_, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)), color_);
+        }
+        const double y = thumb.center().y() - (14 + 2 + 12) / 2.0;
+        painter->setFont(pixelFont(11, true));
+        painter->setPen(QColor(0x1A, 0x1A, 0x1A));
+        painter->drawStaticText(QPointF(thumb.right() + 9, y), name_);
+        painter->setFont(pixelFont(9, false));
+        painter->setPen(QColor(0x7A, 0x7A, 0x7A));
+        painter->drawStaticText(QPointF(thumb.right() + 9, y + 16), subtitle_);
+        const double middle = size_.height() / 2;
+        for (const double x : {0.0, size_.width()}) {
+            painter->setBrush(color_);
+            painter->setPen(QPen(Qt::white, 2));
+            painter->drawEllipse(QRectF(x - 7, middle - 7, 14, 14));
+            if (detail)
+                glyphAt(*painter, x == 0 ? QStringLiteral("remove") : QStringLiteral("add"),
+                        QRectF(x - 5, middle - 5, 10, 10), Qt::white);
+        }
+        const QRectF close(size_.width() - 12, -8, 20, 20);
+        if (detail)
+            closeShadow_.paint(*painter, close);
+        painter->setBrush(Qt::white);
+        painter->setPen(QPen(QColor(0xC6, 0x28, 0x28), 1.5));
+        painter->drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
+        if (detail)
+            glyphAt(*painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+                    QColor(0xC6, 0x28, 0x28));
+    }
+
+private:
+    SoftShadow& shadow_;
+    SoftShadow& closeShadow_;
+    QSizeF size_;
+    QColor color_;
+    QString icon_;
+    QStaticText name_;
+    QStaticText subtitle_;
+    QImage picture_;
+};
+
+// The view: the canvas's background and screen-fixed grid, then the items.
+class BaselineView final : public QGraphicsView {
+public:
+    explicit BaselineView(QGraphicsScene* scene) : QGraphicsView(scene)
+    {
+        setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        setFrameShape(QFrame::NoFrame);
+        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        setTransformationAnchor(QGraphicsView::NoAnchor);
+        setOptimizationFlags(QGraphicsView::DontSavePainterState);
+        setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    }
+
+    // Shows the part of the scene the canvas shows at that zoom and pan.
+    void showAs(const WfCanvasFields& fields)
+    {
+        setTransform(QTransform::fromScale(fields.zoom, fields.zoom));
+        setSceneRect(WfCanvasPainter::visibleRect(QSizeF(viewport()->size()), fields.pan, fields.zoom));
+    }
+
+protected:
+    void drawBackground(QPainter* painter, const QRectF& rect) override
+    {
+        painter->fillRect(rect, kBackground);
+        painter->save();
+        painter->resetTransform();
+        paintGridOn(*painter, QSizeF(viewport()->size()));
+        painter->restore();
+    }
+};
+
+struct Baseline {
+    QGraphicsScene scene;
+    SoftShadow shadow{12, 5, QColor(0, 0, 0, 13), QPointF(0, 2)};
+    SoftShadow closeShadow{10, 4, QColor(0, 0, 0, 26), QPointF(0, 2)};
+
+    explicit Baseline(const WfState& graph)
+    {
+        scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+        for (const WfConnection& connection : graph.persistConns()) {
+            const auto from = graph.node(connection.from);
+            const auto to = graph.node(connection.to);
+            const QPointF start = WfWireGeometry::outAnchor(*from);
+            const QPointF end = WfWireGeometry::inAnchor(*to);
+            QColor color = WfCanvasPainter::wireColor(*from, *to);
+            color.setAlphaF(0.65);
+            scene.addPath(WfWireGeometry::curve(start, end), QPen(color, 2.5, Qt::SolidLine, Qt::RoundCap));
+            QPainterPath arrow;
+            arrow.addPolygon(WfWireGeometry::arrowHead(end));
+            scene.addPath(arrow, Qt::NoPen, color);
+        }
+        for (const auto& node : graph.persistNodes()) {
+            auto* card = new CardItem(*node, shadow, closeShadow);
+            scene.addItem(card);
+        }
+    }
+};
+
+double timeRepaint(QWidget* widget)
+{
+    QElapsedTimer timer;
+    timer.start();
+    widget->repaint();
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+// Share of pixels whose channels differ by at most `tolerance`.
+double agreement(const QImage& a, const QImage& b, int tolerance)
+{
+    const QImage left = a.convertToFormat(QImage::Format_RGB32);
+    const QImage right = b.convertToFormat(QImage::Format_RGB32);
+    if (left.size() != right.size())
+        return 0;
+    qint64 same = 0;
+    for (int y = 0; y < left.height(); ++y) {
+        const auto* l = reinterpret_cast<const QRgb*>(left.constScanLine(y));
+        const auto* r = reinterpret_cast<const QRgb*>(right.constScanLine(y));
+        for (int x = 0; x < left.width(); ++x) {
+            if (std::abs(qRed(l[x]) - qRed(r[x])) <= tolerance &&
+                std::abs(qGreen(l[x]) - qGreen(r[x])) <= tolerance &&
+                std::abs(qBlue(l[x]) - qBlue(r[x])) <= tolerance)
+                ++same;
+        }
+    }
+    return 100.0 * double(same) / double(qint64(left.width()) * left.height());
+}
+
+void settle(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+WfCanvasFields fieldsAt(double zoom)
+{
+    WfCanvasFields fields;
+    fields.zoom = zoom;
+    fields.pan = QPointF(-200 * zoom, -150 * zoom);
+    return fields;
+}
+
+// A 12-megapixel photo-like picture: smooth shading with grain, as a camera gives.
+QImage photo(int seed)
+{
+    QImage image(4000, 3000, QImage::Format_RGB32);
+    QRandomGenerator random{quint32(seed)};
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const int grain = int(random.bounded(24));
+            line[x] = qRgb((x / 16 + grain + seed * 40) & 0xFF, (y / 12 + grain) & 0xFF,
+                           ((x + y) / 28 + grain) & 0xFF);
+        }
+    }
+    return image;
+}
+
+QByteArray encoded(const QImage& image, const char* format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format, 80);
+    return bytes;
 }
 
 } // namespace
@@ -178,119 +395,210 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    IconFont::ensureLoaded();
 
     WfState graph;
     buildGraph(graph, 0);
+    WfCanvasFields fields = fieldsAt(1.0);
+    CanvasWidget canvas(graph, fields);
+    canvas.resize(kFrame);
+    canvas.show();
+    Baseline baseline(graph);
+    BaselineView view(&baseline.scene);
+    view.resize(kFrame);
+    view.show();
+    settle(100);
 
-    // --profile ZOOM [graphicsview]: 300 frames of one side alone, for a profiler.
+    // --profile ZOOM [view]: 300 frames of one side alone, for a profiler.
     const QStringList arguments = QApplication::arguments();
     if (arguments.size() >= 3 && arguments[1] == QLatin1String("--profile")) {
-        WfCanvasFields fields;
-        fields.zoom = arguments[2].toDouble();
-        fields.pan = QPointF(-200 * fields.zoom, -150 * fields.zoom);
-        WfCanvasPainter painter;
-        QGraphicsScene scene;
-        buildScene(scene, graph);
-        const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, fields.zoom);
-        const bool baseline = arguments.value(3) == QLatin1String("graphicsview");
-        QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
-        for (int i = 0; i < 300; ++i) {
-            timeFrame(target, [&](QPainter& p) {
-                if (!baseline) {
-                    painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
-                    return;
-                }
-                p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
-                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-                scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
-            });
-        }
+        fields = fieldsAt(arguments[2].toDouble());
+        view.showAs(fields);
+        QWidget* target = arguments.value(3) == QLatin1String("view") ? view.viewport() : &canvas;
+        for (int i = 0; i < 300; ++i)
+            timeRepaint(target);
         return 0;
     }
-    QGraphicsScene scene;
-    scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
-    buildScene(scene, graph);
-    QGraphicsView view(&scene);
-    view.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    view.resize(kFrame);
-    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
-    std::printf("frame of %d cards and %d wires, %dx%d, median of %d frames (ms)\n", kNodes, kWires,
-                kFrame.width(), kFrame.height(), kFrames);
-    std::printf("%-6s %10s %12s %7s\n", "zoom", "canvas", "graphicsview", "ratio");
+    const QString shots = qEnvironmentVariable("WF_BENCH_SHOTS");
+    std::printf("frame of %d cards and %d wires, %dx%d, median of %d frames (ms); ratio = canvas / view\n",
+                kNodes, kWires, kFrame.width(), kFrame.height(), kFrames);
+    std::printf("%-5s %8s %8s %6s | %8s %8s %6s | %8s %6s | %7s\n", "zoom", "canvas", "view", "ratio",
+                "canvas", "view", "ratio", "render()", "ratio", "agree");
+    std::printf("%-5s %24s | %24s | %15s |\n", "", "warm", "cold (caches emptied)", "items, render()");
     QStringList goal;
     for (const double zoom : {0.3, 1.0, 3.0}) {
-        WfCanvasFields fields;
-        fields.zoom = zoom;
-        fields.pan = QPointF(-200 * zoom, -150 * zoom);
-        WfCanvasPainter painter;
+        fields = fieldsAt(zoom);
+        view.showAs(fields);
+        // Warm: the frame again.
+        std::vector<double> canvasWarm;
+        std::vector<double> viewWarm;
+        for (int i = 0; i < kFrames + 2; ++i) {
+            const double c = timeRepaint(&canvas);
+            const double v = timeRepaint(view.viewport());
+            if (i >= 2) {
+                canvasWarm.push_back(c);
+                viewWarm.push_back(v);
+            }
+        }
+        // Cold: the first frame after a zoom change.
+        std::vector<double> canvasCold;
+        std::vector<double> viewCold;
+        const WfCanvasFields at = fields;
+        WfCanvasFields before = fieldsAt(zoom * 1.1);
+        for (int i = 0; i < kFrames; ++i) {
+            fields = before;
+            view.showAs(fields);
+            timeRepaint(&canvas);
+            timeRepaint(view.viewport());
+            fields = at;
+            view.showAs(fields);
+            canvasCold.push_back(timeRepaint(&canvas));
+            viewCold.push_back(timeRepaint(view.viewport()));
+        }
+        // The same cached items drawn by scene.render(): no view, so no device cache is used.
+        std::vector<double> rendered;
+        QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
         const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, zoom);
-        const std::vector<double> medians = timeFrames(std::vector<Draw>{
-            [&](QPainter& p) {
-                painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
-            },
-            [&](QPainter& p) {
-                p.fillRect(QRect(QPoint(), kFrame), QColor(0xF5, 0xF3, 0xEF));
-                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-                scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
-            }});
-        const double ratio = medians[0] / medians[1];
-        std::printf("%-6.1f %10.2f %12.2f %7.2f\n", zoom, medians[0], medians[1], ratio);
-        goal.append(QStringLiteral("%1 %2 (%3x)")
-                        .arg(zoom, 0, 'f', 1)
-                        .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
-                        .arg(ratio, 0, 'f', 2));
+        for (int i = 0; i < kFrames + 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            QPainter p(&target);
+            p.fillRect(QRect(QPoint(), kFrame), kBackground);
+            paintGridOn(p, QSizeF(kFrame));
+            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+            baseline.scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
+            p.end();
+            if (i >= 2)
+                rendered.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        const QImage canvasShot = canvas.grab().toImage();
+        const QImage viewShot = view.viewport()->grab().toImage();
+        if (!shots.isEmpty()) {
+            QDir().mkpath(shots);
+            canvasShot.save(QStringLiteral("%1/canvas_%2.png").arg(shots).arg(zoom));
+            viewShot.save(QStringLiteral("%1/view_%2.png").arg(shots).arg(zoom));
+        }
+        const double cw = median(canvasWarm);
+        const double vw = median(viewWarm);
+        const double cc = median(canvasCold);
+        const double vc = median(viewCold);
+        const double rw = median(rendered);
+        std::printf("%-5.1f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %6.2f | %6.1f%%\n", zoom, cw, vw,
+                    cw / vw, cc, vc, cc / vc, rw, cw / rw, agreement(canvasShot, viewShot, 24));
+        for (const auto& [what, ratio] : {std::pair{"warm", cw / vw}, std::pair{"cold", cc / vc}})
+            goal.append(QStringLiteral("%1 %2 %3 (%4x)")
+                            .arg(zoom, 0, 'f', 1)
+                            .arg(QLatin1String(what))
+                            .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
+                            .arg(ratio, 0, 'f', 2));
     }
-    std::printf("goal (ratio <= 1.0 at every zoom): %s\n", qPrintable(goal.join(QStringLiteral(", "))));
-
-    {
-        // Each Ctrl+wheel step far out draws every card in view anew once.
-        WfCanvasFields fields;
-        fields.pan = QPointF(-60, -45);
-        WfCanvasPainter painter;
-        int step = 0;
-        const double frame = timeFrames([&](QPainter& p) {
-            fields.zoom = ++step % 2 ? 0.3 : 0.4;
-            painter.paint(p, {QSizeF(kFrame), &graph, &fields, 0.3, {}});
-        });
-        std::printf("first frame at a new zoom far out (0.3 and 0.4 in turn): %.2f ms\n", frame);
-    }
+    std::printf("goal (canvas <= 1.0x the view, warm and cold): %s\n",
+                qPrintable(goal.join(QStringLiteral(", "))));
 
     {
         WfState animatedGraph;
         buildGraph(animatedGraph, 100);
-        WfCanvasFields fields;
-        fields.zoom = 0.3;
-        fields.flowPhase = 0.4;
-        WfCanvasPainter painter;
-        const double frame = timeFrames([&](QPainter& p) {
-            painter.paint(p, {QSizeF(kFrame), &animatedGraph, &fields, 0.3, {}});
-        });
-        std::printf("100 animated wires (zoom 0.3, all cards in view): %.2f ms\n", frame);
+        WfCanvasFields animatedFields = fieldsAt(0.3);
+        animatedFields.pan = QPointF(-10, -10);
+        CanvasWidget animated(animatedGraph, animatedFields);
+        animated.resize(kFrame);
+        animated.show();
+        settle(50);
+        std::vector<double> times;
+        for (int i = 0; i < kFrames + 2; ++i) {
+            animatedFields.flowPhase = std::fmod(i / 36.0, 1.0);
+            const double ms = timeRepaint(&animated);
+            if (i >= 2)
+                times.push_back(ms);
+        }
+        const double frame = median(times);
+        std::printf("100 animated wires (zoom 0.3, all cards in view, the dots moving): %.2f ms a frame "
+                    "(goal under 16: %s)\n",
+                    frame, frame < 16 ? "meets" : "MISSES");
     }
 
+    canvas.hide();
+    view.hide();
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* screen = new WorkflowBuilderScreen;
+    layout->addWidget(screen);
+    window.resize(kFrame);
     {
         // The whole screen over the process-wide graph, idle.
         buildGraph(WfState::instance(), 0);
-        QWidget window;
-        auto* layout = new QVBoxLayout(&window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new WorkflowBuilderScreen);
-        window.resize(kFrame);
         window.show();
-        QEventLoop settle;
-        QTimer::singleShot(500, &settle, &QEventLoop::quit);
-        settle.exec();
+        settle(500);
         const double before = cpuSeconds();
         QElapsedTimer wall;
         wall.start();
-        QEventLoop idle;
-        QTimer::singleShot(3000, &idle, &QEventLoop::quit);
-        idle.exec();
-        const double used = cpuSeconds() - before;
-        std::printf("idle screen with %d cards: %.2f %% of a core over %.1f s\n", kNodes,
-                    100.0 * used / (wall.elapsed() / 1000.0), wall.elapsed() / 1000.0);
+        settle(3000);
+        const double used = 100.0 * (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
+        std::printf("idle screen with %d cards: %.2f %% of a core over %.1f s (goal under 1: %s)\n", kNodes,
+                    used, double(wall.elapsed()) / 1000.0, used < 1 ? "meets" : "MISSES");
+    }
+
+    {
+        // A saved workflow of 20 result cards holding 12-megapixel pictures opened on the screen: the
+        // graph swapped in whole as an open does once its pictures are downloaded.
+        std::printf("encoding the 12-megapixel pictures...\n");
+        std::fflush(stdout);
+        const QByteArray png = encoded(photo(1), "PNG");
+        const QByteArray webp = encoded(photo(2), "WEBP");
+        if (webp.isEmpty())
+            std::printf("no WebP writer here: the WebP cards hold PNG\n");
+        WfCanvas* canvasOfScreen = screen->state()->canvas();
+        // The 500 cards of the idle screen are not what is measured: gone first.
+        WfState::instance().clearAll();
+        settle(200);
+        std::vector<double> longestCpu;
+        std::vector<double> longestWall;
+        std::vector<double> untilDrawn;
+        for (int round = 0; round < 3; ++round) {
+            QList<WfState::NodePtr> nodes;
+            const WfBlueprint& type = *WfBlueprint::byId(QStringLiteral("gen_image"));
+            for (int i = 0; i < 20; ++i) {
+                auto node = std::make_shared<WfNode>(QStringLiteral("r%1_%2").arg(round).arg(i), type,
+                                                     QPointF(40 + (i % 5) * 220, 40 + (i / 5) * 140));
+                const QByteArray& bytes = i % 2 && !webp.isEmpty() ? webp : png;
+                // Bytes of their own, as each downloaded picture has.
+                node->outputBytes = QByteArray(bytes.constData(), bytes.size());
+                node->done = true;
+                nodes.append(node);
+            }
+            bench::StallMeter meter;
+            QElapsedTimer wall;
+            meter.start();
+            wall.start();
+            WfState::instance().replaceGraph(nodes, {}, QStringLiteral("saved-%1").arg(round),
+                                             QStringLiteral("Ảnh 12 MP"));
+            QEventLoop loop;
+            QTimer poll;
+            // Done once the pictures asked for have come and been drawn (a few polls after the last).
+            bool asked = false;
+            int quietPolls = 0;
+            QObject::connect(&poll, &QTimer::timeout, [&] {
+                const int pending = canvasOfScreen->painter().pendingPictures();
+                asked = asked || pending > 0;
+                if (asked && pending == 0 && ++quietPolls > 5)
+                    loop.quit();
+            });
+            poll.start(10);
+            loop.exec();
+            meter.stop();
+            untilDrawn.push_back(double(wall.elapsed()));
+            longestCpu.push_back(meter.longestCpu().cpuMs);
+            longestWall.push_back(meter.longestWall().wallMs);
+        }
+        std::printf("open of 20 result cards (10 PNG %.1f MB, 10 WebP %.1f MB, 4000x3000), 3 rounds: longest "
+                    "UI-thread turn %.1f ms of its CPU (worst %.1f; wall %.1f), every picture drawn after "
+                    "%.0f ms (goal no turn over 16 ms: %s)\n",
+                    png.size() / 1e6, webp.size() / 1e6, median(longestCpu),
+                    *std::max_element(longestCpu.begin(), longestCpu.end()), median(longestWall),
+                    median(untilDrawn),
+                    *std::max_element(longestCpu.begin(), longestCpu.end()) <= 16 ? "meets" : "MISSES");
     }
     return 0;
 }

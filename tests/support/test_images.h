@@ -10,5 +10,8 @@ namespace velantis::test {
 QByteArray solidPng(const QSize& size, const QColor& color = Qt::darkCyan);
 // The same as a JPEG.
 QByteArray solidJpeg(const QSize& size, const QColor& color = Qt::darkCyan);
+// `jpeg` with an EXIF orientation tag, as a camera writes it: 6 asks a viewer to turn the stored
+// pixels 90 degrees clockwise (a phone's portrait photo), 1 leaves them as stored.
+QByteArray withOrientation(const QByteArray& jpeg, int orientation);
 
 } // namespace velantis::test

@@ -205,6 +205,15 @@ QCoro::Task<QByteArray> AiService::generateVideoWithDownload(int durationSeconds
                                                      std::move(aspectRatio));
 }
 
+QCoro::Task<QByteArray> AiService::generateVideoFromPicture(int durationSeconds, bool generateAudio,
+                                                            QString prompt, QByteArray picture,
+                                                            QString resolution, QString aspectRatio)
+{
+    return VideoJobClient::generateVideoFromPicture(durationSeconds, generateAudio, std::move(prompt),
+                                                    std::move(picture), std::move(resolution),
+                                                    std::move(aspectRatio));
+}
+
 QCoro::Task<QByteArray> AiService::generateVideo(QString aspectRatio, int durationSeconds, bool generateAudio,
                                                  QString prompt, QByteArray referenceImageBytes,
                                                  QString resolution)

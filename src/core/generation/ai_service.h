@@ -122,6 +122,10 @@ public:
                                                              QString resolution,
                                                              QString aspectRatio = QStringLiteral("9:16"));
 
+    static QCoro::Task<QByteArray> generateVideoFromPicture(int durationSeconds, bool generateAudio,
+                                                            QString prompt, QByteArray picture,
+                                                            QString resolution, QString aspectRatio);
+
     static QCoro::Task<QByteArray> generateVideo(QString aspectRatio, int durationSeconds, bool generateAudio,
                                                  QString prompt, QByteArray referenceImageBytes,
                                                  QString resolution);

@@ -144,19 +144,22 @@ QString instructionFor(const QString& tool, const QString& text)
     return text;
 }
 
-// The photo's size as its header states it. Decoding would refuse a large photo (48 megapixels are
-// past Qt's allocation limit) and lose its shape, so the whole photo is decoded only for a format
-// whose reader cannot tell the size; an empty size when it cannot be read at all.
+// The photo's size upright, as its header states it and its orientation tag turns it (a phone's
+// portrait photo is stored on its side). Decoding would refuse a large photo (48 megapixels are past
+// Qt's allocation limit) and lose its shape, so the whole photo is decoded only for a format whose
+// reader cannot tell the size; an empty size when it cannot be read at all.
 QSize photoSize(const QByteArray& photo)
 {
     QBuffer buffer;
     buffer.setData(photo);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    reader.setAutoTransform(true);
     const QSize size = reader.size();
     if (size.isValid())
-        return size;
-    return QImage::fromData(photo).size();
+        return reader.transformation().testFlag(QImageIOHandler::TransformationRotate90) ? size.transposed()
+                                                                                         : size;
+    return reader.read().size();
 }
 
 // The task's aspect ratio from the photo's shape. The bounds are compared as exact fractions

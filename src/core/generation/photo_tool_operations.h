@@ -9,8 +9,8 @@
 namespace velantis {
 
 // The photo workspace's editing tools, each one image task in 4K through ImageTaskClient (and its
-// contract). The task's aspect ratio follows the photo's shape as its header states it, so a photo too
-// large to decode still gets its own. Class-level operations only.
+// contract). The task's aspect ratio follows the upright photo's shape as its header states it, so a
+// photo too large to decode still gets its own. Class-level operations only.
 class PhotoToolOperations final {
 public:
     PhotoToolOperations() = delete;

@@ -89,6 +89,32 @@ QCoro::Task<QByteArray> VideoJobClient::generateVideoWithDownload(int durationSe
                                                                   QByteArray referenceImageBytes,
                                                                   QString resolution, QString aspectRatio)
 {
+    return attempts(durationSeconds, generateAudio, std::move(prompt), std::move(referenceImageBytes),
+                    std::move(resolution), std::move(aspectRatio), false);
+}
+
+QCoro::Task<QByteArray> VideoJobClient::generateVideoFromPicture(int durationSeconds, bool generateAudio,
+                                                                 QString prompt, QByteArray picture,
+                                                                 QString resolution, QString aspectRatio)
+{
+    return attempts(durationSeconds, generateAudio, std::move(prompt), std::move(picture),
+                    std::move(resolution), std::move(aspectRatio), true);
+}
+
+QCoro::Task<QString> VideoJobClient::uploadedStartFrame(QByteArray picture)
+{
+    GenerationSupport::debug(QStringLiteral("video: dùng ảnh đầu vào làm start frame"));
+    const std::optional<QString> address =
+        co_await CloudinaryService::uploadImage(picture, kStartFrameFolder);
+    if (!address || address->isEmpty())
+        throw AppException(QStringLiteral("video: no start image URL available"));
+    co_return *address;
+}
+
+QCoro::Task<QByteArray> VideoJobClient::attempts(int durationSeconds, bool generateAudio, QString prompt,
+                                                 QByteArray imageBytes, QString resolution,
+                                                 QString aspectRatio, bool fromPicture)
+{
     const int duration = std::clamp(durationSeconds, 3, 15);
     // The start frame an attempt settled on is kept for the retries: the first attempt empties the
     // shared slot, and a retry finding it empty would otherwise pay for a new frame from the prompt.
@@ -96,8 +122,11 @@ QCoro::Task<QByteArray> VideoJobClient::generateVideoWithDownload(int durationSe
     for (int attempt = 1;; ++attempt) {
         std::exception_ptr failure;
         try {
-            if (!startFrame)
-                startFrame = co_await videoStartFrame(aspectRatio, prompt, referenceImageBytes);
+            // Two statements: g++ 12 destroys the temporaries of a co_await inside ?: too early.
+            if (!startFrame && fromPicture)
+                startFrame = co_await uploadedStartFrame(imageBytes);
+            else if (!startFrame)
+                startFrame = co_await videoStartFrame(aspectRatio, prompt, imageBytes);
             co_return co_await generateVideoFrom(*startFrame, aspectRatio, duration, generateAudio, prompt,
                                                  resolution);
         } catch (...) {

@@ -22,7 +22,8 @@ namespace velantis {
 // - Video addresses are fetched only over http(s); job ids enter request paths as one percent-encoded
 //   segment.
 // - A job's start frame is ImageTaskClient::lastCompositeUrl when one is left there (taken and emptied),
-//   so it follows the most recent image task of any feature. UI thread only.
+//   so it follows the most recent image task of any feature; only generateVideoFromPicture starts from
+//   the picture it is given and leaves the slot alone. UI thread only.
 class VideoJobClient final {
 public:
     VideoJobClient() = delete;
@@ -34,6 +35,13 @@ public:
                                                              QString prompt, QByteArray referenceImageBytes,
                                                              QString resolution,
                                                              QString aspectRatio = QStringLiteral("9:16"));
+
+    // The same from a picture the caller chose: the picture is uploaded once and is the start frame of
+    // every attempt. lastCompositeUrl is neither read nor emptied. Throws "video: no start image URL
+    // available" when the upload yields no address.
+    static QCoro::Task<QByteArray> generateVideoFromPicture(int durationSeconds, bool generateAudio,
+                                                            QString prompt, QByteArray picture,
+                                                            QString resolution, QString aspectRatio);
 
     // Reference bytes may be empty (none). One attempt: choose the start frame (videoStartFrame), then run
     // the job on it (generateVideoFrom). Returns the video bytes or throws.
@@ -62,6 +70,14 @@ public:
     static QString videoModel();
     static QString zarvoVideoModel();
     static HttpHeaders headers();
+
+private:
+    // Up to three attempts, 30 s apart, on one start frame: the uploaded picture when `fromPicture`,
+    // else the one videoStartFrame chooses with `imageBytes` as the reference.
+    static QCoro::Task<QByteArray> attempts(int durationSeconds, bool generateAudio, QString prompt,
+                                            QByteArray imageBytes, QString resolution, QString aspectRatio,
+                                            bool fromPicture);
+    static QCoro::Task<QString> uploadedStartFrame(QByteArray picture);
 };
 
 } // namespace velantis

@@ -32,6 +32,11 @@ bool WfMediaKind::isNonImageData(const QByteArray& bytes)
     return !startsWith(bytes, {0x42, 0x4D});
 }
 
+bool WfMediaKind::isVideoData(const QByteArray& bytes)
+{
+    return bytes.size() >= 12 && bytes.mid(4, 4) == "ftyp";
+}
+
 bool WfMediaKind::isVideoType(const QString& blueprintId)
 {
     return blueprintId == QLatin1String("gen_video") || blueprintId == QLatin1String("output_video");

@@ -15,6 +15,8 @@ public:
 
     // True unless the bytes start like a PNG, JPEG, GIF, WEBP or BMP picture (fewer than 4 bytes: true).
     static bool isNonImageData(const QByteArray& bytes);
+    // An ISO base media file (MP4, MOV): its first box is the file-type box.
+    static bool isVideoData(const QByteArray& bytes);
     // gen_video and output_video: their bytes are a video.
     static bool isVideoNode(const WfNode& node);
     static bool isVideoType(const QString& blueprintId);

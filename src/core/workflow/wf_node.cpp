@@ -46,8 +46,8 @@ std::shared_ptr<WfNode> WfNode::clone(QPointF at) const
 {
     std::shared_ptr<WfNode> copy = create(blueprint, at);
     copy->config = config;
-    if (outputBytes)
-        copy->outputBytes = QByteArray(outputBytes->constData(), outputBytes->size());
+    // Shared, not copied: bytes are never changed in place, only replaced.
+    copy->outputBytes = outputBytes;
     copy->filePath = filePath;
     return copy;
 }

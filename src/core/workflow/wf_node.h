@@ -22,6 +22,10 @@ class WfState;
 // whoever writes tells the graph through WfState::notifyNodeChanged.
 class WfNode final {
 public:
+    // What became of the library save (gallery or video library) of the node's last result: none when
+    // that result is not kept there, pending until the save ends.
+    enum class LibrarySave { none, pending, saved, failed };
+
     WfNode(QString uid, WfBlueprint blueprint, QPointF position, QVariantMap config = {});
 
     // A new node at a canvas position with a fresh uid in the process-wide graph.
@@ -50,6 +54,7 @@ public:
     bool error = false;
     std::optional<QByteArray> outputBytes;
     std::optional<QString> filePath;
+    LibrarySave librarySave = LibrarySave::none;
 };
 
 } // namespace velantis

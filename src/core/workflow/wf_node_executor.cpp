@@ -87,27 +87,50 @@ bool isImage(const QByteArray& bytes)
     return !QImageReader::imageFormat(&buffer).isEmpty();
 }
 
-QCoro::Task<void> saveToGallery(WfServices* services, QByteArray bytes, QString kind)
+using NodePtr = std::shared_ptr<WfNode>;
+
+// Records how the save of the node's result ended, unless a newer result has taken its place, and
+// tells the graph's views.
+void settle(const NodePtr& node, const QByteArray& bytes, bool saved, const QPointer<WfState>& graph)
 {
+    // The node shares the saved array until a newer result replaces it.
+    const bool same = node->outputBytes && node->outputBytes->constData() == bytes.constData();
+    if (node->librarySave != WfNode::LibrarySave::pending || !same)
+        return;
+    node->librarySave = saved ? WfNode::LibrarySave::saved : WfNode::LibrarySave::failed;
+    if (graph)
+        graph->notifyNodeChanged();
+}
+
+QCoro::Task<void> saveToGallery(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
+                                QByteArray bytes, QString kind)
+{
+    bool saved = false;
     try {
-        co_await services->saveImage(std::move(bytes), kind);
+        co_await services->saveImage(bytes, kind);
+        saved = true;
     } catch (...) {
         printLine(QStringLiteral("Workflow: gallery save failed (") + kind + QStringLiteral("): ") +
                   GenerationSupport::describe(std::current_exception()));
     }
+    settle(node, bytes, saved, graph);
 }
 
-QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, QByteArray bytes, QString videoId,
-                                     QVariantMap metadata)
+QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
+                                     QByteArray bytes, QString videoId, QVariantMap metadata)
 {
+    bool saved = false;
     try {
-        co_await services->saveVideo(std::move(bytes), videoId);
-        if (services)
+        co_await services->saveVideo(bytes, videoId);
+        if (services) {
             co_await services->saveVideoMetadata(videoId, std::move(metadata));
+            saved = true;
+        }
     } catch (...) {
         printLine(QStringLiteral("Workflow: video save failed (") + videoId + QStringLiteral("): ") +
                   GenerationSupport::describe(std::current_exception()));
     }
+    settle(node, bytes, saved, graph);
 }
 
 QVariantMap videoMetadata(const QString& clothingVi, const QString& clothingEn)
@@ -177,7 +200,13 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
         if (services_.signedInUid() != ownerUid)
             fail(WfRunEngine::ownerLeftText());
     }
-    store(*node, outcome);
+    // A node removed from the canvas while it ran is paid for, but nobody sees its result: it is
+    // neither kept nor saved to a library.
+    if (graph_.node(node->uid) == node)
+        store(node, outcome);
+    else
+        printLine(QStringLiteral("Workflow node ") + type +
+                  QStringLiteral(" was removed while it ran: result dropped"));
 
     if (price > 0) {
         try {
@@ -190,33 +219,42 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     }
 }
 
-void WfNodeExecutor::store(WfNode& node, const Outcome& outcome)
+void WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
 {
     if (!outcome.bytes && outcome.config.isEmpty())
         return;
-    if (outcome.bytes)
-        node.outputBytes = outcome.bytes;
+    if (outcome.bytes) {
+        node->outputBytes = outcome.bytes;
+        node->librarySave = WfNode::LibrarySave::none;
+    }
     for (auto it = outcome.config.cbegin(); it != outcome.config.cend(); ++it)
-        node.config.insert(it.key(), it.value());
-    graph_.notifyNodeChanged();
+        node->config.insert(it.key(), it.value());
 
-    if (!outcome.bytes)
-        return;
-    const QByteArray& bytes = *outcome.bytes;
-    if (!outcome.galleryKind.isEmpty()) {
-        if (isImage(bytes))
-            saveToGallery(&services_, bytes, outcome.galleryKind);
-        else
-            printLine(QStringLiteral("Workflow: ") + node.blueprint.id +
-                      QStringLiteral(" result is no image, not saved to the gallery"));
+    if (outcome.bytes) {
+        const QByteArray& bytes = *outcome.bytes;
+        if (!outcome.galleryKind.isEmpty()) {
+            if (isImage(bytes)) {
+                node->librarySave = WfNode::LibrarySave::pending;
+                saveToGallery(&services_, node, &graph_, bytes, outcome.galleryKind);
+            } else {
+                node->librarySave = WfNode::LibrarySave::failed;
+                printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
+                          QStringLiteral(" result is no image, not saved to the gallery"));
+            }
+        }
+        if (!outcome.videoPrefix.isEmpty()) {
+            if (isVideo(bytes)) {
+                node->librarySave = WfNode::LibrarySave::pending;
+                saveToVideoLibrary(&services_, node, &graph_, bytes, nextVideoId(outcome.videoPrefix),
+                                   outcome.videoMetadata);
+            } else {
+                node->librarySave = WfNode::LibrarySave::failed;
+                printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
+                          QStringLiteral(" result is no video, not saved to the video library"));
+            }
+        }
     }
-    if (!outcome.videoPrefix.isEmpty()) {
-        if (isVideo(bytes))
-            saveToVideoLibrary(&services_, bytes, nextVideoId(outcome.videoPrefix), outcome.videoMetadata);
-        else
-            printLine(QStringLiteral("Workflow: ") + node.blueprint.id +
-                      QStringLiteral(" result is no video, not saved to the video library"));
-    }
+    graph_.notifyNodeChanged();
 }
 
 QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::work(NodePtr node)

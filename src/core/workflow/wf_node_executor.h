@@ -19,9 +19,10 @@ class WfState;
 
 // Does the work of one node of the graph for a run: checks the balance against the node type's price
 // and, for a paid node, that the account is not locked; gathers its inputs upstream, calls the one
-// service operation the type stands for, stores the result in the node (also when no screen shows it,
-// and when the node has left the graph), starts the gallery or video-library save without waiting for
-// it, then charges the run's owner once.
+// service operation the type stands for, stores the result in the node (also when no screen shows it),
+// starts the gallery or video-library save without waiting for it, keeping its outcome in the node
+// (WfNode::librarySave), then charges the run's owner once. A node removed from the graph while it ran
+// is charged, but its result is dropped: neither stored nor saved.
 //
 // executeNode fails with WfExecutionError for the failures it words itself and passes the services'
 // errors on unchanged; a failed node keeps what it held and is never charged. A paid node starts no
@@ -56,7 +57,7 @@ private:
     QCoro::Task<Outcome> genImage(NodePtr node);
     QCoro::Task<Outcome> genVideo(NodePtr node);
     QCoro::Task<Outcome> multiAngle(NodePtr node);
-    void store(WfNode& node, const Outcome& outcome);
+    void store(const NodePtr& node, const Outcome& outcome);
 
     QList<NodePtr> parents(const WfNode& node) const;
     NodePtr firstOf(const WfNode& node, const QString& first, const QString& second) const;

@@ -45,12 +45,13 @@ QCoro::Task<void> WfOpenController::openWorkflow(SavedWorkflow workflow)
     QPointer<WfOpenController> self(this);
     QPointer<WfState> graph(&graph_);
     const quint64 ticket = ++latest_;
+    const quint64 epoch = graph_.epoch();
     setPending(pending_ + 1);
     WfSerializer::LoadedGraph loaded =
         co_await WfSerializer::deserializeAsync(workflow.nodes, workflow.connections);
     if (!self || !graph)
         co_return;
-    const bool newest = ticket == latest_;
+    const bool newest = ticket == latest_ && graph->epoch() == epoch;
     if (newest)
         graph->replaceGraph(std::move(loaded.nodes), std::move(loaded.connections), workflow.id,
                             workflow.name);

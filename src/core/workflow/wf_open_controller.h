@@ -18,9 +18,11 @@ class WfState;
 //
 // Opening builds the new graph completely (pictures fetched) and only then puts it in place with the
 // workflow's id and name, in one step; until then the old graph stays as it was, so a save meanwhile
-// stores a whole graph under its own id. When opens overlap, the one asked for last wins. The unsaved
-// flag is left alone. The status reads "Đang tải workflow..." while an open is under way; the messages
-// come through snackRequested(). It keeps working when no screen is attached. UI thread only.
+// stores a whole graph under its own id; the editor takes no edits meanwhile (isLoading()). When opens
+// overlap, the one asked for last wins; an open whose graph was emptied or replaced meanwhile by
+// anything else (the user changed) is dropped. The unsaved flag is left alone. The status reads "Đang tải
+// workflow..." while an open is under way; the messages come through snackRequested(). It keeps working when
+// no screen is attached. UI thread only.
 class WfOpenController final : public QObject {
     Q_OBJECT
 
@@ -31,6 +33,7 @@ public:
     static WfOpenController& instance();
 
     const QString& statusText() const { return statusText_; }
+    bool isLoading() const { return pending_ > 0; }
 
     // The saved workflows, newest first, for the sheet (an empty list opens it too); none when the
     // listing failed, after asking for "Tải danh sách thất bại: " + the reason.

@@ -11,6 +11,7 @@
 #include "core/generation/pose_prompts.h"
 #include "core/library/image_gallery_service.h"
 #include "core/library/video_storage_service.h"
+#include "core/workflow/wf_media_kind.h"
 #include "platform/app_exception.h"
 #include "platform/auth_client.h"
 #include "platform/paths.h"
@@ -107,6 +108,11 @@ QCoro::Task<QByteArray> WfProductServices::generateVideo(int durationSeconds, bo
                                                          QString prompt, QByteArray startImage,
                                                          QString quality, QString aspectRatio)
 {
+    // A wired picture is what the node starts from, whatever picture another tool made last.
+    if (!WfMediaKind::isNonImageData(startImage))
+        return AiService::generateVideoFromPicture(durationSeconds, generateAudio, std::move(prompt),
+                                                   std::move(startImage), std::move(quality),
+                                                   std::move(aspectRatio));
     return AiService::generateVideoWithDownload(durationSeconds, generateAudio, std::move(prompt),
                                                 std::move(startImage), std::move(quality),
                                                 std::move(aspectRatio));

@@ -53,17 +53,26 @@ QString joinedNames(const QList<WfRunEngine::NodePtr>& nodes)
     return names.join(QStringLiteral(", "));
 }
 
+// Whether the node is still on the canvas: a removed node is no longer in the graph, and a replaced
+// graph may hold another node under the same uid.
+bool onCanvas(const WfState& graph, const WfRunEngine::NodePtr& node)
+{
+    return graph.node(node->uid) == node;
+}
+
 } // namespace
 
 struct WfRunEngine::Run {
     quint64 generation = 0;
     bool aborted = false;
-    // Its user has gone: unlike a failed node's abort, this one also cancels the pending retries.
-    bool ownerLeft = false;
+    // Stopped from outside (its user left, its graph was replaced): unlike a failed node's abort, this
+    // one also cancels the pending retries.
+    bool stopped = false;
 };
 
 WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
 {
+    connect(&WfState::instance(), &WfState::graphReplaced, this, &WfRunEngine::graphReplaced);
 }
 
 WfRunEngine& WfRunEngine::instance()
@@ -84,20 +93,39 @@ void WfRunEngine::setExecutor(Executor executor)
 
 void WfRunEngine::setSignedInUser(const QString& uid)
 {
-    signedInUser_ = uid;
-    if (!running_ || !currentRun_ || uid == runOwner_ || currentRun_->ownerLeft)
+    const QString before = std::exchange(signedInUser_, uid);
+    if (running_ && uid != runOwner_)
+        stopRun(ownerLeftText());
+    // The first sign-in of the process finds nobody's graph; any later change ends the one there.
+    if (!before.isEmpty() && uid != before)
+        WfState::instance().endSession();
+}
+
+void WfRunEngine::stopRun(const QString& why)
+{
+    if (!running_ || !currentRun_ || currentRun_->stopped)
         return;
     Run& run = *currentRun_;
     // A failed node's text stays when it came first.
     if (!run.aborted)
-        setStatus(run, ownerLeftText());
+        setStatus(run, why);
     run.aborted = true;
-    run.ownerLeft = true;
+    run.stopped = true;
+}
+
+void WfRunEngine::graphReplaced()
+{
+    stopRun(graphChangedText());
 }
 
 QString WfRunEngine::ownerLeftText()
 {
     return QStringLiteral("Workflow đã dừng: tài khoản đã đăng xuất");
+}
+
+QString WfRunEngine::graphChangedText()
+{
+    return QStringLiteral("Đã dừng: workflow đã thay đổi");
 }
 
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
@@ -122,7 +150,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
     emit nodeFlagsChanged(QString());
     emit flowAnimationStarted();
 
-    // Fixed now: nodes added later are not run, and deleted ones stay alive through these pointers.
+    // Fixed now: nodes added later are not run; a node removed meanwhile is skipped when its turn comes.
     const QList<QList<NodePtr>> levels = graph.topoLevels();
     qsizetype total = 0;
     for (const auto& level : levels)
@@ -174,7 +202,18 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         setProgress(total > 0 ? static_cast<double>(finished) / static_cast<double>(total) : 0.0);
 
         for (qsizetype first = 0; first < toRun.size() && !run->aborted; first += batchSize) {
-            const QList<NodePtr> batch = toRun.mid(first, batchSize);
+            QList<NodePtr> batch;
+            for (const auto& node : toRun.mid(first, batchSize)) {
+                if (onCanvas(graph, node)) {
+                    batch.append(node);
+                } else {
+                    // Removed before its turn: never started, so never charged.
+                    node->running = false;
+                    emit nodeFlagsChanged(node->uid);
+                }
+            }
+            if (batch.isEmpty())
+                continue;
             setStatus(*run, QStringLiteral("Song song %1-%2/%3: ")
                                     .arg(first + 1)
                                     .arg(first + batch.size())
@@ -223,6 +262,12 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
 
 QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
 {
+    // A sibling started just before may have stopped the run or changed the graph.
+    if (run->stopped || !onCanvas(WfState::instance(), node)) {
+        node->running = false;
+        emit nodeFlagsChanged(node->uid);
+        co_return;
+    }
     std::exception_ptr failure;
     try {
         co_await executor_(node);
@@ -230,12 +275,13 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
         failure = std::current_exception();
     }
     bool retried = false;
-    if (failure && !run->ownerLeft) {
+    // A node removed while it ran is not tried again: it is no longer on the canvas.
+    if (failure && !run->stopped && onCanvas(WfState::instance(), node)) {
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
                                   QStringLiteral(" error, retrying: ") + GenerationSupport::describe(failure);
         setStatus(*run, QStringLiteral("Đang thử lại: ") + node->blueprint.name + QStringLiteral("..."));
         co_await Clock::instance().delay(retryDelay);
-        if (!run->ownerLeft) {
+        if (!run->stopped && onCanvas(WfState::instance(), node)) {
             retried = true;
             failure = nullptr;
             try {
@@ -247,7 +293,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     }
     node->running = false;
     if (failure && !retried) {
-        // Its user left before the retry.
+        // Stopped, or removed from the canvas, before the retry.
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
                                   QStringLiteral(" error, run stopped: ") +
                                   GenerationSupport::describe(failure);

@@ -22,10 +22,16 @@ class TransportException;
 // nodeFlagsChanged() with the node's uid, so that a view redraws that node alone; the flow animation and
 // the result dialog are requested by signals.
 //
+// A run covers only what is on the canvas: a node removed before its turn is skipped, and one removed
+// while it runs ends on its own but is not retried (its executor drops the result). When the graph is
+// emptied or replaced (cleared, another workflow opened) the run stops as an abort with
+// graphChangedText().
+//
 // A run belongs to the user signed in when it starts (runOwner()). When setSignedInUser() names anyone
 // else during the run, it stops as an abort: nothing new starts and no failed node is retried; the
-// nodes in flight end on their own. The shared instance runs nodes through WfNodeExecutor with the
-// program's services and follows the sign-in state by itself. UI thread only.
+// nodes in flight end on their own. A change of user also ends the signed-in user's graph
+// (WfState::endSession). The shared instance runs nodes through WfNodeExecutor with the program's
+// services and follows the sign-in state by itself. UI thread only.
 class WfRunEngine final : public QObject {
     Q_OBJECT
 
@@ -42,12 +48,15 @@ public:
 
     void setExecutor(Executor executor);
 
-    // Who is signed in now ("" for nobody).
+    // Who is signed in now ("" for nobody). Another user than the one before, or nobody, stops the run
+    // and empties the process-wide graph.
     void setSignedInUser(const QString& uid);
     // The user the current or last run belongs to.
     const QString& runOwner() const { return runOwner_; }
     // The status of a run stopped because its user signed out or another signed in.
     static QString ownerLeftText();
+    // The status of a run stopped because the graph was emptied or replaced.
+    static QString graphChangedText();
 
     bool isRunning() const { return running_; }
     const QString& statusText() const { return statusText_; }
@@ -85,6 +94,9 @@ private:
     void setRunning(bool running);
     void setStatus(const Run& run, const QString& text);
     void setProgress(double progress);
+    // Stops the current run from outside: nothing new starts and no retry is made.
+    void stopRun(const QString& why);
+    void graphReplaced();
 
     Executor executor_;
     QString signedInUser_;

@@ -59,6 +59,7 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
         co_return;
 
     const std::optional<QString> savedAs = graph->currentWorkflowId();
+    const quint64 epoch = graph->epoch();
     std::optional<WfGraphSnapshot> snapshot;
     WorkflowService::SaveResult result;
     try {
@@ -79,14 +80,20 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
     if (!self || !graph)
         co_return;
 
-    if (result.id && graph->currentWorkflowId() == savedAs) {
+    // A graph emptied or replaced meanwhile is another one, even when its id is the same (none).
+    if (result.id && graph->currentWorkflowId() == savedAs && graph->epoch() == epoch) {
         graph->setCurrentWorkflow(result.id, graph->currentWorkflowName());
         if (snapshot && WfGraphSnapshot::take(*graph) == *snapshot)
             graph->setHasUnsavedChanges(false);
     }
     setPending(pending_ - 1);
-    emit snackRequested(result.id ? QStringLiteral("Đã lưu workflow ") + quoted(name)
-                                  : QStringLiteral("Lưu thất bại: ") + result.reason);
+    QString message = QStringLiteral("Lưu thất bại: ") + result.reason;
+    if (result.id) {
+        message = QStringLiteral("Đã lưu workflow ") + quoted(name);
+        if (snapshot && WfSerializer::leavesOutVideo(*snapshot))
+            message += QStringLiteral(" (kết quả video không được lưu)");
+    }
+    emit snackRequested(message);
 }
 
 void WfSaveController::resetForTests()

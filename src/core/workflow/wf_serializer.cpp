@@ -3,9 +3,12 @@
 #include <QDebug>
 #include <QSet>
 
+#include <algorithm>
+
 #include "core/generation/cloudinary_service.h"
 #include "core/generation/generation_support.h"
 #include "core/workflow/wf_image_source.h"
+#include "core/workflow/wf_media_kind.h"
 #include "platform/app_exception.h"
 
 namespace velantis {
@@ -55,6 +58,15 @@ QString nodeFault(const QVariantMap& node)
     return {};
 }
 
+// A video result: the image host refuses it, and a node's video is not kept in a saved workflow.
+bool holdsVideo(const WfGraphSnapshot::Node& node)
+{
+    if (!node.bytes || node.bytes->isEmpty())
+        return false;
+    return WfMediaKind::isVideoData(*node.bytes) ||
+           (WfMediaKind::isVideoType(node.bpId) && WfMediaKind::isNonImageData(*node.bytes));
+}
+
 } // namespace
 
 QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapshot snapshot)
@@ -67,7 +79,7 @@ QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapsho
                         {QStringLiteral("x"), node.position.x()},
                         {QStringLiteral("y"), node.position.y()},
                         {QStringLiteral("config"), node.config}};
-        if (node.bytes) {
+        if (node.bytes && !holdsVideo(node)) {
             std::exception_ptr failure;
             try {
                 const std::optional<QString> address =
@@ -84,6 +96,11 @@ QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapsho
         saved.append(std::move(map));
     }
     co_return saved;
+}
+
+bool WfSerializer::leavesOutVideo(const WfGraphSnapshot& snapshot)
+{
+    return std::any_of(snapshot.nodes.cbegin(), snapshot.nodes.cend(), holdsVideo);
 }
 
 QList<QVariantMap> WfSerializer::serializeConns(const WfGraphSnapshot& snapshot)

@@ -56,7 +56,8 @@ public:
     virtual QCoro::Task<std::optional<QByteArray>> generateImage(QString prompt, QString aspectRatio,
                                                                  std::optional<QString> model) = 0;
     virtual QString buildVideoPrompt(QString scene, QString clothing, QStringList motions) = 0;
-    // An empty start image means none. Yields the video's bytes.
+    // A start image is the video's first frame; an empty one means none, and the service chooses a
+    // frame of its own. Yields the video's bytes.
     virtual QCoro::Task<QByteArray> generateVideo(int durationSeconds, bool generateAudio, QString prompt,
                                                   QByteArray startImage, QString quality,
                                                   QString aspectRatio) = 0;

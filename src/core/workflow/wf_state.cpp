@@ -120,6 +120,7 @@ void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections
     currentWorkflowId_ = std::move(id);
     currentWorkflowName_ = std::move(name);
     index_.reset();
+    ++epoch_;
     emit graphReplaced();
     emit changed();
 }
@@ -131,8 +132,15 @@ void WfState::clearAll()
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
     index_.reset();
+    ++epoch_;
     emit graphReplaced();
     emit changed();
+}
+
+void WfState::endSession()
+{
+    hasUnsavedChanges_ = false;
+    clearAll();
 }
 
 void WfState::setCurrentWorkflow(std::optional<QString> id, QString name)
@@ -209,6 +217,7 @@ void WfState::resetForTests()
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
     hasUnsavedChanges_ = false;
+    ++epoch_;
 }
 
 } // namespace velantis

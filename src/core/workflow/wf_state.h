@@ -68,6 +68,12 @@ public:
     // Empties both lists, forgets the saved workflow and goes back to the default name; the unsaved
     // flag is left to the editor.
     void clearAll();
+    // The signed-in user changed: the graph is theirs no longer. As clearAll(), and the unsaved flag
+    // goes too.
+    void endSession();
+    // Counts the times both lists were replaced or emptied at once, so that work begun on one graph
+    // (an open, a save) can tell that the graph is another by the time it ends.
+    quint64 epoch() const { return epoch_; }
     void setCurrentWorkflow(std::optional<QString> id, QString name);
     void setHasUnsavedChanges(bool value);
 
@@ -98,6 +104,7 @@ private:
     std::optional<QString> currentWorkflowId_;
     QString currentWorkflowName_;
     bool hasUnsavedChanges_ = false;
+    quint64 epoch_ = 0;
     mutable std::shared_ptr<const WfGraphIndex> index_;
 };
 

@@ -246,6 +246,21 @@ TEST_F(PhotoToolsTest, PhotoTooLargeToDecodeIsSentWithItsOwnRatio)
     EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{large});
 }
 
+// A phone's portrait photo is stored on its side with a tag that turns it upright: the ratio is the
+// upright photo's, and the bytes go as they came, tag included.
+TEST_F(PhotoToolsTest, APhotoTurnedByItsOrientationTagHasTheUprightRatio)
+{
+    for (const auto& [orientation, ratio] : {std::pair{6, "3:4"}, std::pair{1, "4:3"}}) {
+        server.clearRequests();
+        const QByteArray tagged = withOrientation(solidJpeg({400, 300}), orientation);
+        runTask(AiService::processPtsAi(tagged, "relight", "soft light"));
+
+        ASSERT_EQ(creates().size(), 1u);
+        EXPECT_EQ(bodyOf(creates()[0])["aspect_ratio"], ratio) << orientation;
+        EXPECT_EQ(referencesOf(creates()[0]), QList<QByteArray>{tagged});
+    }
+}
+
 class ToolAttempts : public PhotoToolsTest, public ::testing::WithParamInterface<RetryCase> {};
 
 TEST_P(ToolAttempts, RetryOnceAfterTwoSecondsUnlessTheFirstImageIsOverTheFloor)

@@ -4,7 +4,9 @@
 
 #include "ai_service_fixture.h"
 #include "core/generation/ai_service.h"
+#include "core/workflow/wf_product_services.h"
 #include "support/run_task.h"
+#include "support/test_images.h"
 
 namespace velantis::test {
 namespace {
@@ -290,6 +292,32 @@ TEST_F(VideoJobTest, JobIdIsOneEncodedSegmentAndMustBePresent)
     EXPECT_EQ(failureOf(AiService::generateVideoFrom(kComposite, "9:16", 8, false, "w", "720p")),
               R"(video: no job_id. body={"job_id":"."})");
     EXPECT_EQ(polls().size(), 1u);
+}
+
+// A workflow's video node wired to a picture starts from that picture, even when another tool has
+// just left its result in the shared slot; the slot stays for whoever comes next. Retries reuse the
+// one upload. A node wired to no picture still takes the slot, as the create-video pipeline does.
+TEST_F(VideoJobTest, AWorkflowVideoNodeStartsFromItsWiredPictureAndLeavesTheSlotAlone)
+{
+    const QByteArray picture = solidPng({6, 8}, Qt::red);
+    AiService::lastCompositeUrl = kComposite;
+    server.script("POST", QStringLiteral("/gw/video/generate"),
+                  {LocalHttpResponse::text(500, "busy"), jsonReply(200, R"({"job_id":"job-1"})")});
+    WfProductServices services;
+
+    const QByteArray video = runTask(services.generateVideo(8, false, "walk", picture, "720p", "9:16"));
+
+    EXPECT_EQ(video.size(), kVideoBytes);
+    ASSERT_EQ(creates().size(), 2u);
+    for (const auto& create : creates())
+        EXPECT_EQ(hosted.value(QUrl(bodyOf(create)["img_url"].toString()).path()), picture);
+    EXPECT_EQ(uploadFolders, QStringList({"velantis-video"}));
+    EXPECT_EQ(AiService::lastCompositeUrl, kComposite);
+    EXPECT_TRUE(server.receivedAt("/zarvo/").empty());
+
+    runTask(services.generateVideo(8, false, "walk", {}, "720p", "9:16"));
+    EXPECT_EQ(bodyOf(creates().back())["img_url"], kComposite);
+    EXPECT_FALSE(AiService::lastCompositeUrl);
 }
 
 TEST(VideoPrompt, FramesSceneClothingAndMotions)

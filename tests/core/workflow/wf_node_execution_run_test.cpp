@@ -132,6 +132,10 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
             if (op == QStringLiteral("generateTryonImage"))
                 fake.setSignedInUid(next);
         };
+        // The graph is the leaving user's: it is gone from the canvas once they leave.
+        const NodePtr tryon = graph.node(QStringLiteral("tryon"));
+        const NodePtr cutout = graph.node(QStringLiteral("cutout"));
+        const NodePtr out = graph.node(QStringLiteral("out"));
 
         runTask(engine.runWorkflow(false));
 
@@ -139,14 +143,44 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
         EXPECT_EQ(fake.callsOf(QStringLiteral("generateTryonImage")).size(), 1);
         EXPECT_TRUE(fake.callsOf(QStringLiteral("chargeNode")).isEmpty());
         EXPECT_TRUE(fake.callsOf(QStringLiteral("saveImage")).isEmpty());
-        const NodePtr tryon = graph.node(QStringLiteral("tryon"));
+        EXPECT_TRUE(graph.persistNodes().isEmpty());
         EXPECT_FALSE(tryon->outputBytes.has_value());
         EXPECT_TRUE(tryon->error);
-        EXPECT_TRUE(graph.node(QStringLiteral("cutout"))->error);
-        const NodePtr out = graph.node(QStringLiteral("out"));
+        EXPECT_TRUE(cutout->error);
         EXPECT_FALSE(out->done || out->running || out->outputBytes.has_value());
         EXPECT_FALSE(engine.isRunning());
         EXPECT_EQ(statuses.mid(statuses.size() - 2), (QStringList{WfRunEngine::ownerLeftText(), QString()}));
+    }
+}
+
+// The graph, its saved workflow's id and name and its unsaved flag belong to the user who made them:
+// another user, or nobody, never sees them. The same user announced again keeps them.
+TEST_F(WfNodeExecutionRunTest, ASignOutOrAnotherUserEmptiesTheCanvasAndForgetsTheSavedWorkflow)
+{
+    struct Case {
+        const char* label;
+        QStringList users;
+        bool kept;
+    };
+    for (const Case& c : {Case{"sign out, then another user", {QString(), QStringLiteral("other-2")}, false},
+                          Case{"another user at once", {QStringLiteral("other-2")}, false},
+                          Case{"the same user again", {QStringLiteral("owner-1")}, true}}) {
+        SCOPED_TRACE(c.label);
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        graph.clearAll();
+        addTryonGraph();
+        graph.setCurrentWorkflow(QStringLiteral("w1"), QStringLiteral("Bộ của tôi"));
+        graph.setHasUnsavedChanges(true);
+
+        for (const QString& user : c.users)
+            fake.setSignedInUid(user);
+
+        EXPECT_EQ(graph.persistNodes().size(), c.kept ? 5 : 0);
+        EXPECT_EQ(graph.persistConns().isEmpty(), !c.kept);
+        EXPECT_EQ(graph.currentWorkflowId(), c.kept ? std::optional(QStringLiteral("w1")) : std::nullopt);
+        EXPECT_EQ(graph.currentWorkflowName(),
+                  c.kept ? QStringLiteral("Bộ của tôi") : WfState::defaultWorkflowName());
+        EXPECT_EQ(graph.hasUnsavedChanges(), c.kept);
     }
 }
 

@@ -636,6 +636,8 @@ struct LibraryCase {
     char parent;
     // The save expected, or "" for none.
     const char* save;
+    // What the node then says of its library save.
+    WfNode::LibrarySave outcome;
 };
 
 void PrintTo(const LibraryCase& c, std::ostream* out)
@@ -665,6 +667,7 @@ TEST_P(WfNodeLibrary, GetsOnlyBytesOfItsKindWhileTheNodeStillSucceeds)
     }
     const QString expected = QString::fromLatin1(c.save);
     EXPECT_EQ(saves, expected.isEmpty() ? QStringList() : expected.split(QLatin1Char(',')));
+    EXPECT_EQ(output->librarySave, c.outcome);
     if (expected == QStringLiteral("saveImage")) {
         EXPECT_EQ(fake.callsOf(expected)[0].args.value(QStringLiteral("kind")), QStringLiteral("wf-output"));
     }
@@ -681,12 +684,14 @@ TEST_P(WfNodeLibrary, GetsOnlyBytesOfItsKindWhileTheNodeStillSucceeds)
 
 INSTANTIATE_TEST_SUITE_P(
     WfKinds, WfNodeLibrary,
-    ::testing::Values(LibraryCase{"ImageOutputOfAnImage", "output_image", 'i', "saveImage"},
-                      LibraryCase{"ImageOutputOfAVideo", "output_image", 'v', ""},
-                      LibraryCase{"VideoOutputOfAVideo", "output_video", 'v', "saveVideo,saveVideoMetadata"},
-                      LibraryCase{"VideoOutputOfAnImage", "output_video", 'i', ""},
-                      LibraryCase{"ImageOutputOfNothing", "output_image", '-', ""},
-                      LibraryCase{"VideoOutputOfNothing", "output_video", '-', ""}),
+    ::testing::Values(
+        LibraryCase{"ImageOutputOfAnImage", "output_image", 'i', "saveImage", WfNode::LibrarySave::saved},
+        LibraryCase{"ImageOutputOfAVideo", "output_image", 'v', "", WfNode::LibrarySave::failed},
+        LibraryCase{"VideoOutputOfAVideo", "output_video", 'v', "saveVideo,saveVideoMetadata",
+                    WfNode::LibrarySave::saved},
+        LibraryCase{"VideoOutputOfAnImage", "output_video", 'i', "", WfNode::LibrarySave::failed},
+        LibraryCase{"ImageOutputOfNothing", "output_image", '-', "", WfNode::LibrarySave::none},
+        LibraryCase{"VideoOutputOfNothing", "output_video", '-', "", WfNode::LibrarySave::none}),
     [](const ::testing::TestParamInfo<LibraryCase>& param) { return std::string(param.param.label); });
 
 TEST_F(WfNodeExecutorTest, GeneratedResultsOfTheWrongKindStayOutOfTheLibraries)
@@ -720,8 +725,50 @@ TEST_F(WfNodeExecutorTest, TwoVideosOfOneMillisecondGetTwoIds)
     EXPECT_EQ(saves[1].args.value(QStringLiteral("id")), QStringLiteral("wf_out_%1").arg(clock.nowMs() + 1));
 }
 
-TEST_F(WfNodeExecutorTest, ANodeDeletedDuringItsWorkStillStoresAndKeepsItsResult)
+// The node keeps what became of its save: pending while the library works, then saved or failed.
+TEST_F(WfNodeExecutorTest, TheNodeKeepsTheOutcomeOfItsLibrarySave)
 {
+    struct Case {
+        const char* label;
+        const char* failingOp;
+        bool video;
+        WfNode::LibrarySave outcome;
+    };
+    for (const Case& c :
+         {Case{"picture saved", "", false, WfNode::LibrarySave::saved},
+          Case{"picture refused", "saveImage", false, WfNode::LibrarySave::failed},
+          Case{"video saved", "", true, WfNode::LibrarySave::saved},
+          Case{"video refused", "saveVideo", true, WfNode::LibrarySave::failed},
+          Case{"video details refused", "saveVideoMetadata", true, WfNode::LibrarySave::failed}}) {
+        SCOPED_TRACE(c.label);
+        fake.failures.clear();
+        if (*c.failingOp)
+            fake.failures[QString::fromLatin1(c.failingOp)] = {
+                std::make_exception_ptr(AppException(QStringLiteral("disk full")))};
+        const NodePtr source = build.add("remove_bg", {}, c.video ? FakeWfServices::videoBytes() : kClothing);
+        const NodePtr output = build.below(c.video ? "output_video" : "output_image", {source});
+        std::optional<WfNode::LibrarySave> duringSave;
+        int changes = 0;
+        QObject context;
+        QObject::connect(&graph, &WfState::changed, &context, [&changes] { ++changes; });
+        fake.onCall = [&](const QString& op) {
+            if (op.startsWith(QStringLiteral("save")) && !duringSave)
+                duringSave = output->librarySave;
+        };
+
+        execute(output);
+
+        EXPECT_EQ(duringSave, WfNode::LibrarySave::pending);
+        EXPECT_EQ(output->librarySave, c.outcome);
+        EXPECT_EQ(changes, 2) << "the result, then the save's outcome";
+    }
+}
+
+// A node taken off the canvas while it works is paid for, but its result is nobody's: it is neither
+// stored nor saved.
+TEST_F(WfNodeExecutorTest, ANodeRemovedDuringItsWorkIsChargedOnceAndItsResultDropped)
+{
+    fake.prices = {{QStringLiteral("tryon"), 5}};
     const NodePtr tryon = fullTryon(build);
     fake.onCall = [this, uid = tryon->uid](const QString& op) {
         if (op == QStringLiteral("generateTryonImage"))
@@ -731,8 +778,12 @@ TEST_F(WfNodeExecutorTest, ANodeDeletedDuringItsWorkStillStoresAndKeepsItsResult
     execute(tryon);
 
     EXPECT_FALSE(graph.hasNode(tryon->uid));
-    EXPECT_EQ(tryon->outputBytes, fake.image);
-    EXPECT_EQ(fake.callsOf(QStringLiteral("saveImage")).size(), 1);
+    EXPECT_FALSE(tryon->outputBytes.has_value());
+    EXPECT_EQ(tryon->librarySave, WfNode::LibrarySave::none);
+    EXPECT_TRUE(fake.callsOf(QStringLiteral("saveImage")).isEmpty());
+    EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), 1);
+    EXPECT_TRUE(console.lines().contains(
+        QStringLiteral("Workflow node tryon was removed while it ran: result dropped")));
 }
 
 // ---- The charge -------------------------------------------------------------------------------------

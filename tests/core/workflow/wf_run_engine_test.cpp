@@ -274,22 +274,109 @@ TEST_F(WfRunEngineTest, RunFromANodeMarksEarlierLevelsDoneAndRunsItsWholeLevelOn
     EXPECT_EQ(progresses, (QList<double>{2.0 / 5, 4.0 / 5, 1.0}));
 }
 
-TEST_F(WfRunEngineTest, ANodeDeletedMidRunStillRuns)
+// A node taken off the canvas before its turn never starts, so it is never charged, whether its turn
+// was in a later level or in a later batch of the level that runs.
+TEST_F(WfRunEngineTest, ANodeRemovedBeforeItsTurnNeverStarts)
 {
-    addChain({QStringLiteral("a"), QStringLiteral("b")});
-    std::weak_ptr<WfNode> deleted = graph.node(QStringLiteral("b"));
+    struct Case {
+        const char* name;
+        int levelSize;
+        QString removed;
+    };
+    for (const Case& c :
+         {Case{"later level", 1, QStringLiteral("b")}, Case{"later batch", 12, QStringLiteral("n11")}}) {
+        SCOPED_TRACE(c.name);
+        graph.resetForTests();
+        script->started.clear();
+        statuses.clear();
+        if (c.levelSize == 1) {
+            addChain({QStringLiteral("a"), QStringLiteral("b")});
+        } else {
+            for (int i = 0; i < c.levelSize; ++i)
+                graph.addNode(namedNode(QStringLiteral("n%1").arg(i, 2, 10, QLatin1Char('0'))));
+        }
+        const std::shared_ptr<WfNode> removed = graph.node(c.removed);
+        script->onStart = [this, &c](const QString& uid) {
+            if (uid == QStringLiteral("a") || uid == QStringLiteral("n00"))
+                graph.removeNode(c.removed);
+        };
+
+        runTask(engine.runWorkflow(false));
+
+        EXPECT_FALSE(script->started.contains(c.removed));
+        EXPECT_EQ(script->started.size(), c.levelSize == 1 ? 1 : 11);
+        EXPECT_FALSE(removed->running || removed->done || removed->outputBytes.has_value());
+        EXPECT_EQ(statuses.mid(statuses.size() - 2),
+                  (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+    }
+}
+
+// One removed while it runs ends on its own; a failure of it is not retried and does not stop the run.
+TEST_F(WfRunEngineTest, ANodeRemovedWhileItRunsIsNotRetriedAndTheRunGoesOn)
+{
+    addChain({QStringLiteral("a"), QStringLiteral("c")});
+    graph.addNode(namedNode(QStringLiteral("b")));
+    script->turns[QStringLiteral("b")] = 2;
+    script->failures[QStringLiteral("b")] = {std::make_exception_ptr(AppException(QStringLiteral("boom")))};
     script->onStart = [this](const QString& uid) {
-        if (uid == QStringLiteral("a"))
+        if (uid == QStringLiteral("b"))
             graph.removeNode(QStringLiteral("b"));
     };
 
     runTask(engine.runWorkflow(false));
 
-    EXPECT_EQ(script->started, (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
-    EXPECT_FALSE(graph.hasNode(QStringLiteral("b")));
-    EXPECT_TRUE(deleted.expired());
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(engineWaits(), std::vector<long long>{4}) << "no retry delay";
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Đang thử lại: b...")));
     EXPECT_EQ(statuses.mid(statuses.size() - 2),
               (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+}
+
+// "Xóa tất cả" and opening another workflow both put a new graph in place: the old one's run stops as
+// an abort does, its later levels never start and a failed node of it is not retried.
+TEST_F(WfRunEngineTest, ClearingOrOpeningAnotherWorkflowEndsTheRun)
+{
+    struct Case {
+        const char* name;
+        std::function<void(WfState&)> change;
+    };
+    const Case cases[] = {
+        {"clear", [](WfState& g) { g.clearAll(); }},
+        {"open",
+         [](WfState& g) {
+             g.replaceGraph({namedNode(QStringLiteral("other"))}, {}, QStringLiteral("w2"),
+                            QStringLiteral("Khác"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        graph.resetForTests();
+        script->started.clear();
+        statuses.clear();
+        clock.clearWaits();
+        // s, started first, is in flight when the graph changes; it fails afterwards.
+        graph.addNode(namedNode(QStringLiteral("s")));
+        addChain({QStringLiteral("a"), QStringLiteral("b")});
+        script->turns[QStringLiteral("s")] = 3;
+        script->failures[QStringLiteral("s")] = {std::make_exception_ptr(AppException(QStringLiteral("x")))};
+        script->onStart = [this, &c](const QString& uid) {
+            if (uid == QStringLiteral("a"))
+                c.change(graph);
+        };
+        QSignalSpy dialogs(&engine, &WfRunEngine::resultDialogRequested);
+        QSignalSpy animStops(&engine, &WfRunEngine::flowAnimationStopped);
+
+        runTask(engine.runWorkflow(false));
+
+        EXPECT_EQ(script->started, (QStringList{QStringLiteral("s"), QStringLiteral("a")}));
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_EQ(dialogs.count(), 0);
+        EXPECT_EQ(animStops.count(), 1);
+        EXPECT_EQ(engineWaits(), std::vector<long long>{4});
+        EXPECT_EQ(statuses.mid(statuses.size() - 2),
+                  (QStringList{WfRunEngine::graphChangedText(), QString()}));
+        EXPECT_EQ(WfRunEngine::graphChangedText(), QStringLiteral("Đã dừng: workflow đã thay đổi"));
+    }
 }
 
 TEST_F(WfRunEngineTest, AStartWhileRunningDoesNothing)

@@ -12,6 +12,7 @@
 #include "core/generation/cloudinary_service.h"
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_open_controller.h"
+#include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/wf_state.h"
 #include "core/workflow/workflow_service.h"
@@ -159,6 +160,40 @@ TEST_F(WorkflowStoreSandbox, SaveStoresTheGraphAndTheSecondSavePatchesTheSameDoc
     EXPECT_TRUE(proxy.seen().last().query.isEmpty()) << "no update mask";
 }
 
+// The image host takes pictures only: a video result is not sent to it, and the message says that it
+// was not kept. The document keeps its usual form.
+TEST_F(WorkflowStoreSandbox, AVideoResultIsNotSentToTheImageHostAndTheMessageSaysSo)
+{
+    const QByteArray picture = test::solidPng(QSize(12, 8));
+    QByteArray video("\0\0\0\x18"
+                     "ftypmp42",
+                     12);
+    video.append(QByteArray(4000, 'v'));
+    addNode("upload_clothing", "up_1", {0, 0}, {}, picture);
+    addNode("gen_video", "gv_1", {300, 0}, {{"duration", "5"}}, video);
+    graph().addConnection({"up_1", "gv_1"});
+
+    runTask(saver().saveWorkflow(QStringLiteral("Có video")));
+
+    EXPECT_EQ(snacks, QStringList{"Đã lưu workflow \"Có video\" (kết quả video không được lưu)"});
+    ASSERT_EQ(imageHost().images().size(), 1u);
+    EXPECT_EQ(imageHost().images().begin()->second.bytes, picture);
+    ASSERT_EQ(stored().size(), 1);
+    const QString id = stored().first().first.section(QLatin1Char('/'), -1);
+    const QVariantList nodes = session.fields(workflows() + "/" + id)->value("nodes").toList();
+    ASSERT_EQ(nodes.size(), 2);
+    EXPECT_TRUE(nodes[0].toMap().contains("imageUrl"));
+    const QVariantMap videoNode = nodes[1].toMap();
+    EXPECT_EQ(videoNode.value("bpId"), QStringLiteral("gen_video"));
+    EXPECT_EQ(videoNode.value("config").toMap().value("duration"), QStringLiteral("5"));
+    EXPECT_FALSE(videoNode.contains("imageUrl"));
+    EXPECT_FALSE(videoNode.contains("imageBase64"));
+
+    graph().node("gv_1")->outputBytes.reset();
+    runTask(saver().saveWorkflow(QStringLiteral("Có video")));
+    EXPECT_EQ(snacks.last(), QStringLiteral("Đã lưu workflow \"Có video\"")) << "nothing left out now";
+}
+
 TEST_F(WorkflowStoreSandbox, ListingReadsEveryPageNewestFirst)
 {
     const QDateTime start(QDate(2026, 1, 1), QTime(0, 0), Qt::UTC);
@@ -269,10 +304,21 @@ TEST_F(WorkflowStoreSandbox, OpenRebuildsTheGraphAsSaved)
 
 TEST_F(WorkflowStoreSandbox, ASignedOutSaveUploadsNothingAndKeepsIdAndFlag)
 {
+    // The run engine follows who is signed in from the moment a workflow screen first shows.
+    WfRunEngine::instance();
     addNode("upload_clothing", "up_1", {0, 0}, {}, test::solidPng(QSize(4, 4)));
     graph().setCurrentWorkflow(QStringLiteral("kept-id"), QStringLiteral("Cũ"));
     graph().setHasUnsavedChanges(true);
     session.signOut();
+    // The signed-out user's graph is gone with them.
+    EXPECT_TRUE(graph().persistNodes().isEmpty());
+    EXPECT_FALSE(graph().currentWorkflowId());
+    EXPECT_EQ(graph().currentWorkflowName(), WfState::defaultWorkflowName());
+    EXPECT_FALSE(graph().hasUnsavedChanges());
+    // A graph made afterwards is not saved for nobody.
+    addNode("upload_clothing", "up_1", {0, 0}, {}, test::solidPng(QSize(4, 4)));
+    graph().setCurrentWorkflow(QStringLiteral("kept-id"), QStringLiteral("Cũ"));
+    graph().setHasUnsavedChanges(true);
 
     runTask(saver().saveWorkflow(QStringLiteral("Mới")));
     EXPECT_EQ(snacks, QStringList{"Lưu thất bại: chưa đăng nhập"});

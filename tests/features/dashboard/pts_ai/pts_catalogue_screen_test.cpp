@@ -1,6 +1,8 @@
 // The photo-tool catalogue as drawn in the dashboard's tab 11: tabs and their counts, the filtered
 // grid, prices that follow the remote configuration, opening a tool and coming back, and the icons.
+#include <QAbstractScrollArea>
 #include <QFontMetrics>
+#include <QScrollBar>
 #include <QSignalSpy>
 
 #include "core/account/credit_service.h"
@@ -10,6 +12,7 @@
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 
 namespace velantis::test {
 namespace {
@@ -57,15 +60,92 @@ TEST_F(PtsCatalogueScreen, TabsFilterTheGridAndTheSubtitleCountsWhatShows)
     EXPECT_TRUE(find<QWidget>(QStringLiteral("toolCountChip"))->isVisible());
 }
 
-TEST_F(PtsCatalogueScreen, CardsAreTwoAndAHalfTimesAsWideAsHighInFourColumns)
+// The window sizes the catalogue is looked at, with the columns its grid then has.
+struct WindowCase {
+    QSize size;
+    int columns;
+};
+const WindowCase kWindows[] = {{{900, 700}, 2}, {{1280, 720}, 3}, {{1600, 1000}, 4}};
+
+TEST_F(PtsCatalogueScreen, CardsAreTwoAndAHalfTimesAsWideAsHighInAsManyColumnsAsLeaveRoom)
 {
-    const QList<PtsToolCard*> cards = find<PtsToolGrid>(QStringLiteral("toolGrid"))->cards();
+    auto* grid = find<PtsToolGrid>(QStringLiteral("toolGrid"));
+    const QList<PtsToolCard*> cards = grid->cards();
     ASSERT_EQ(cards.size(), 10);
-    const QRect first = cards.at(0)->geometry();
-    EXPECT_NEAR(double(first.width()) / first.height(), 2.5, 0.05);
-    EXPECT_EQ(cards.at(3)->geometry().top(), first.top());
-    EXPECT_GT(cards.at(4)->geometry().top(), first.bottom());
-    EXPECT_EQ(cards.at(4)->geometry().left(), first.left());
+    for (const WindowCase& test : kWindows) {
+        SCOPED_TRACE(testing::Message() << test.size.width() << "x" << test.size.height());
+        window->resize(test.size);
+        settle();
+        const int columns = test.columns;
+        const QRect first = cards.at(0)->geometry();
+        EXPECT_GE(first.width(), PtsToolGrid::kMinCellWidth);
+        EXPECT_NEAR(double(first.width()) / first.height(), 2.5, 0.05);
+        EXPECT_EQ(cards.at(columns - 1)->geometry().top(), first.top());
+        EXPECT_GT(cards.at(columns)->geometry().top(), first.bottom());
+        EXPECT_EQ(cards.at(columns)->geometry().left(), first.left());
+        EXPECT_LE(cards.at(columns - 1)->geometry().right(), grid->width());
+    }
+}
+
+TEST_F(PtsCatalogueScreen, EveryNameAndDescriptionReadsWholeAndNoBadgeCoversThePrice)
+{
+    // Three-digit prices: the widest chip leaves the least room.
+    for (const PtsTool& tool : ptsTools())
+        oneClick.prices[QStringLiteral("pts_") + tool.id] = 150;
+    emit CreditService::instance().configChanges();
+    for (const WindowCase& test : kWindows) {
+        window->resize(test.size);
+        settle();
+        for (const PtsTool& tool : ptsTools()) {
+            SCOPED_TRACE(testing::Message()
+                         << test.size.width() << "x" << test.size.height() << " " << tool.id.toStdString());
+            PtsToolCard* card = catalogue().card(tool.id);
+            const PtsToolCard::TextLayout texts = card->textLayout();
+            ASSERT_FALSE(texts.price.isEmpty());
+            EXPECT_TRUE(QRectF(card->rect()).contains(texts.price));
+            EXPECT_LE(texts.nameLines.size(), 2);
+            EXPECT_LE(texts.descriptionLines.size(), 2);
+            EXPECT_EQ(texts.nameLines.join(QLatin1Char(' ')), tool.name);
+            EXPECT_EQ(texts.descriptionLines.join(QLatin1Char(' ')), tool.desc);
+            EXPECT_LE(texts.name.right(), texts.price.left());
+            EXPECT_LE(texts.description.right(), texts.price.left());
+            EXPECT_GE(texts.name.top(), 0);
+            EXPECT_LE(texts.description.top() + texts.descriptionLines.size() * texts.description.height(),
+                      card->height());
+            if (tool.badge.isEmpty()) {
+                EXPECT_TRUE(texts.badge.isEmpty());
+            } else {
+                ASSERT_FALSE(texts.badge.isEmpty());
+                EXPECT_LE(texts.badge.right(), texts.price.left());
+                EXPECT_FALSE(texts.badge.intersects(texts.price));
+            }
+        }
+    }
+}
+
+TEST_F(PtsCatalogueScreen, TheCatalogueAndTheWorkspaceUseTheThemesSlimScrollBars)
+{
+    window->resize(900, 700);
+    settle();
+    const auto expectSlim = [this](const char* where) {
+        for (QAbstractScrollArea* area :
+             find<PtsAiScreen>(QStringLiteral("ptsAiScreen"))->findChildren<QAbstractScrollArea*>()) {
+            for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()}) {
+                const std::string name = (QLatin1String(where) + QLatin1Char(' ') + area->objectName() +
+                                          QLatin1Char(' ') + area->metaObject()->className())
+                                             .toStdString();
+                EXPECT_EQ(bar->styleSheet(), ScrollBarStyle::styleSheet()) << name;
+                if (!bar->isVisible())
+                    continue;
+                EXPECT_EQ(bar->orientation() == Qt::Vertical ? bar->width() : bar->height(),
+                          ScrollBarStyle::kThickness)
+                    << name;
+            }
+        }
+    };
+    expectSlim("catalogue");
+    openTool(QStringLiteral("inpaint"));
+    expectSlim("workspace");
 }
 
 TEST_F(PtsCatalogueScreen, PricesShowFromOneCreditAndFollowConfigurationChanges)

@@ -2,6 +2,9 @@
 // progress, the brush mask and the paid run against the fake services.
 #include <QBuffer>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <gtest/gtest.h>
@@ -306,23 +309,66 @@ TEST(PtsMask, AJpegPhotoGoesAsJpegOfItsOwnSize)
     const QByteArray sent = PtsMask::apply(jpeg(image), {Stroke{{{10, 10}}, 8, false}});
     EXPECT_TRUE(sent.startsWith("\xFF\xD8"));
     EXPECT_EQ(decode(sent).size(), QSize(320, 240));
-    EXPECT_EQ(PtsMask::apply("not a picture", {Stroke{{{1, 1}}, 2, false}}), QByteArray("not a picture"));
+}
+
+TEST(PtsMask, StrokesThatCannotBeAppliedGiveNoBytes)
+{
+    const QList<Stroke> strokes{Stroke{{{1, 1}}, 2, false}};
+    EXPECT_EQ(PtsMask::apply("not a picture", strokes), QByteArray());
+    EXPECT_EQ(PtsMask::apply(solidJpeg({64, 64}).left(40), strokes), QByteArray())
+        << "cut before its picture";
+
+    // A photo past the workspace's bound is shown (the decoder shrinks it) but cannot be masked.
+    const QByteArray photo = solidJpeg({100, 80});
+    PtsPicture::setLargestPixels(100 * 80 - 1);
+    const auto restore = qScopeGuard([] { PtsPicture::setLargestPixels(PtsPicture::kLargestPixels); });
+    EXPECT_EQ(PtsMask::apply(photo, strokes), QByteArray());
+    PtsPicture::setLargestPixels(100 * 80);
+    EXPECT_EQ(decode(PtsMask::apply(photo, strokes)).size(), QSize(100, 80));
+}
+
+TEST(PtsMask, APhotoIsShownAndMaskedUprightAsItsOrientationTagSays)
+{
+    // Stored 400 x 300, left half red; the tag turns it clockwise, so the red half is on top.
+    QImage stored(400, 300, QImage::Format_RGB32);
+    stored.fill(QColor(40, 40, 200));
+    QPainter(&stored).fillRect(0, 0, 200, 300, QColor(200, 40, 40));
+    const QByteArray photo = withOrientation(jpeg(stored), 6);
+
+    const PtsPicture shown = PtsPicture::decode(photo);
+    ASSERT_EQ(shown.size, QSize(300, 400));
+    ASSERT_EQ(shown.image.size(), QSize(300, 400));
+    EXPECT_GT(qRed(shown.image.pixel(150, 50)), 150);
+    EXPECT_GT(qBlue(shown.image.pixel(150, 350)), 150);
+
+    // A stroke in the upright photo's pixels lands there in the photo sent, which stands upright.
+    const QImage sent = decode(PtsMask::apply(photo, {Stroke{{{250, 50}}, 20, false}}));
+    ASSERT_EQ(sent.size(), QSize(300, 400));
+    EXPECT_GT(qGreen(sent.pixel(250, 50)), 240);
+    EXPECT_LT(qGreen(sent.pixel(50, 50)), 80);
+    EXPECT_GT(qRed(sent.pixel(50, 50)), 150);
+    EXPECT_GT(qBlue(sent.pixel(150, 350)), 150);
 }
 
 TEST(PtsMask, APhotoBeyondTheReadersDefaultLimitIsShownAndMasked)
 {
-    // 5800 × 5800 pixels decode to 135 MB, more than the image reader takes by default.
-    PtsMask::allowLargePhotos();
+    // 5800 × 5800 pixels decode to 135 MB, more than the image reader takes by default; the limit is
+    // the whole process's, and the workspace leaves it as it is.
+    const int limit = QImageReader::allocationLimit();
+    ASSERT_EQ(limit, 128);
     QImage large(5800, 5800, QImage::Format_RGB32);
     large.fill(QColor(40, 40, 160));
     const QByteArray photo = jpeg(large);
     large = QImage();
+    ASSERT_TRUE(QImage::fromData(photo).isNull()) << "past the reader's limit";
     const PtsPicture shown = PtsPicture::decode(photo);
     ASSERT_FALSE(shown.image.isNull());
     EXPECT_EQ(shown.size, QSize(5800, 5800));
     EXPECT_LE(shown.image.width(), PtsPicture::kDisplaySide);
 
-    const QImage sent = QImage::fromData(PtsMask::apply(photo, {Stroke{{{3000, 3000}}, 100, false}}));
+    const QByteArray masked = PtsMask::apply(photo, {Stroke{{{3000, 3000}}, 100, false}});
+    EXPECT_EQ(QImageReader::allocationLimit(), limit);
+    const QImage sent = PtsPicture::decodeFull(masked);
     ASSERT_EQ(sent.size(), QSize(5800, 5800));
     EXPECT_GT(qBlue(sent.pixel(3000, 3000)), 245);
     EXPECT_GT(qRed(sent.pixel(3000, 3000)), 245);
@@ -416,6 +462,19 @@ TEST_F(PtsRunTest, AFailedSaveKeepsThePaidResult)
     ASSERT_TRUE(outcome.result);
     EXPECT_EQ(outcome.message, QStringLiteral("Lỗi: Exception: disk full"));
     EXPECT_EQ(fake.count("deductForPtsAi"), 1);
+}
+
+TEST_F(PtsRunTest, StrokesThatCannotBeAppliedEndTheRunBeforeTheRequest)
+{
+    fake.answers["processPtsAi"] = QByteArray(6000, 'r');
+    PtsRun::Request masked = request();
+    masked.photo = QByteArray("no picture");
+    masked.strokes = {Stroke{{{20, 15}}, 10, false}};
+    const PtsRun::Outcome outcome = run(masked);
+    EXPECT_FALSE(outcome.result);
+    EXPECT_EQ(outcome.message, QStringLiteral("Không áp dụng được vùng chọn lên ảnh này, chưa trừ xu"));
+    EXPECT_TRUE(fake.calls.isEmpty()) << fake.calls.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(fake.gallery.isEmpty());
 }
 
 TEST_F(PtsRunTest, StrokesSendTheMaskedPhotoAtItsSize)

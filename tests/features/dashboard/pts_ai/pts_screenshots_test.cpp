@@ -1,9 +1,10 @@
-// The photo workspace drawn at 1280 × 720 inside the dashboard, into <build>/screenshots/pts_*.png,
-// each checked on the grabbed image.
+// The photo workspace drawn inside the dashboard (at 1280 × 720 unless a case says otherwise), into
+// <build>/screenshots/pts_*.png, each checked on the grabbed image.
 #include <QDir>
 #include <QPainter>
 
 #include "features/dashboard/pts_ai/pts_fixture.h"
+#include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 
@@ -43,7 +44,7 @@ protected:
         QTest::qWait(30);
         EXPECT_TRUE(looksSettled());
         const QImage drawn = window->grab().toImage();
-        EXPECT_EQ(drawn.size(), QSize(1280, 720));
+        EXPECT_EQ(drawn.size(), window->size());
         EXPECT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
         const QString path =
             QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
@@ -79,6 +80,31 @@ TEST_F(PtsScreenshots, CatalogueAllAndCreativeWithAHoveredCard)
     EXPECT_EQ(at(creative, catalogue().card(QStringLiteral("color_grade")),
                  {catalogue().card(QStringLiteral("color_grade"))->width() * 0.6, 12.0}),
               QColor(Qt::white));
+}
+
+TEST_F(PtsScreenshots, CatalogueAtThreeSizesAndTheWorkspaceAtTheSmallest)
+{
+    for (const char* id : {"remove_bg", "relight", "inpaint", "style_transfer", "costume_ai"})
+        oneClick.prices[QStringLiteral("pts_") + QLatin1String(id)] = 150;
+    catalogue().selectCategory(QStringLiteral("all"));
+    if (catalogue().hoveredToolId)
+        catalogue().setHovered(*catalogue().hoveredToolId, false);
+    for (const QSize& size : {QSize(900, 700), QSize(1280, 720), QSize(1600, 1000)}) {
+        window->resize(size);
+        const QString name = QStringLiteral("pts_catalogue_all_%1x%2").arg(size.width()).arg(size.height());
+        shoot(name);
+        for (const PtsTool& tool : ptsTools())
+            EXPECT_TRUE(catalogue().card(tool.id)->isVisible()) << name.toStdString();
+    }
+
+    window->resize(900, 700);
+    PtsAiWorkspaceState& inpaint = openTool(QStringLiteral("inpaint"));
+    givePhoto(inpaint, portrait({1200, 900}, QColor(120, 180, 230)));
+    inpaint.setDescription(QStringLiteral("thêm một chiếc mũ đỏ"));
+    const QImage workspace = shoot(QStringLiteral("pts_workspace_900x700"));
+    PtsCanvas* canvas = inpaint.canvas();
+    EXPECT_EQ(at(workspace, canvas, canvas->photoRect().topLeft() + QPointF(8, 8)), QColor(120, 180, 230));
+    window->resize(1280, 720);
 }
 
 TEST_F(PtsScreenshots, DropZoneToolWithControlsStrokesProgressAndCompare)

@@ -3,10 +3,13 @@
 // view and the pinch.
 #include <QMimeData>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPointingDevice>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QUrl>
+#include <QWindow>
 
 #include "core/account/credit_service.h"
 #include "features/dashboard/pts_ai/pts_fixture.h"
@@ -14,7 +17,9 @@
 #include "features/dashboard/tools/pts_ai/pts_bar_button.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
+#include "support/test_images.h"
 #include "ui/chip.h"
 
 namespace velantis::test {
@@ -22,6 +27,30 @@ namespace {
 
 const QColor kLeft(200, 40, 40);
 const QColor kRight(40, 40, 200);
+
+// The boxes a widget was asked to repaint, as its paint events give them.
+class PaintLog final : public QObject {
+public:
+    explicit PaintLog(QWidget* widget) { widget->installEventFilter(this); }
+
+    QRect united() const
+    {
+        QRect all;
+        for (const QRect& box : boxes)
+            all |= box;
+        return all;
+    }
+
+    QList<QRect> boxes;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            boxes.append(static_cast<QPaintEvent*>(event)->region().boundingRect());
+        return false;
+    }
+};
 
 class PtsWorkspace : public PtsFixture {
 protected:
@@ -270,9 +299,22 @@ TEST_F(PtsWorkspace, ALocalFileDroppedOnTheDropZoneIsLoaded)
     data.setUrls({QUrl::fromLocalFile(
         writeFile(QStringLiteral("drop.jpg"), picture({120, 90}, kLeft, kLeft, "JPEG")))});
     const QPointF at = canvas->dropZoneRect().center();
+    const QPoint inside = (canvas->dropZoneRect().topLeft() + QPointF(30, 30)).toPoint();
+    const QColor plain = drawnAt(canvas, inside);
     QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &enter);
     EXPECT_TRUE(enter.isAccepted());
+    // While the file is held over it, the zone is tinted in the tool's colour; left, it is plain again.
+    EXPECT_TRUE(canvas->dropHovered());
+    const QColor tool(catalogue().workspace()->tool.gradientFirst);
+    const QColor held = drawnAt(canvas, inside);
+    EXPECT_NE(held, plain);
+    EXPECT_LT(std::abs(held.hue() - tool.hue()), 20);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(canvas, &leave);
+    settle();
+    EXPECT_EQ(drawnAt(canvas, inside), plain);
+    QCoreApplication::sendEvent(canvas, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &drop);
     ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.inputBytes.has_value(); }, 3000));
@@ -499,6 +541,67 @@ TEST_F(PtsWorkspace, StrokesStayOnTheirPixelsAcrossZoomPanAndResizeAndReachTheSe
     EXPECT_EQ(QColor(sent.pixel(380, 280)), kRight);
 }
 
+TEST_F(PtsWorkspace, APhonesPortraitPhotoStandsUprightAndIsMaskedWhereDrawn)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    // Stored 400 x 300 with its left half red; the tag turns it clockwise: red on top, blue below.
+    const QByteArray bytes = withOrientation(picture({400, 300}, kLeft, kRight, "JPEG"), 6);
+    givePhoto(workspace, bytes, QStringLiteral("phone.jpg"));
+    ASSERT_EQ(workspace.photoSize, QSize(300, 400));
+    EXPECT_EQ(workspace.photoImage.size(), QSize(300, 400));
+    PtsCanvas* canvas = workspace.canvas();
+    EXPECT_NEAR(canvas->photoRect().width() / canvas->photoRect().height(), 0.75, 0.01);
+    const QRectF shown = canvas->photoRect();
+    const QImage drawn = canvas->grab().toImage();
+    const auto drawnAtContent = [&](double x, double y) {
+        return drawn.pixelColor(
+            canvas->toWidget(QPointF(shown.left() + shown.width() * x, shown.top() + shown.height() * y))
+                .toPoint());
+    };
+    EXPECT_GT(drawnAtContent(0.5, 0.2).red(), 150);
+    EXPECT_GT(drawnAtContent(0.5, 0.8).blue(), 150);
+
+    // Without strokes the bytes go as they came, tag included.
+    workspace.setDescription(QStringLiteral("thêm mũ"));
+    oneClick.answers["processPtsAi"] = result();
+    runTool(workspace);
+    EXPECT_EQ(oneClick.lastImages.first(), bytes);
+
+    QTest::mouseClick(bar(workspace).redo(), Qt::LeftButton);
+    settle();
+    const QSizeF size(300, 400);
+    drag(canvas, {over(canvas, {250, 50}, size)});
+    runTool(workspace);
+    const QImage sent = QImage::fromData(oneClick.lastImages.first());
+    ASSERT_EQ(sent.size(), QSize(300, 400));
+    EXPECT_EQ(QColor(sent.pixel(250, 50)), QColor(Qt::white));
+    EXPECT_GT(QColor(sent.pixel(50, 50)).red(), 150);
+    EXPECT_GT(QColor(sent.pixel(150, 350)).blue(), 150);
+}
+
+TEST_F(PtsWorkspace, AMaskThatCannotBeAppliedIsNeitherSentNorCharged)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    givePhoto(workspace, photo());
+    const QSizeF size(400, 300);
+    drag(workspace.canvas(), {over(workspace.canvas(), {100, 100}, size)});
+    workspace.setDescription(QStringLiteral("xóa vết bẩn"));
+    oneClick.answers["processPtsAi"] = result();
+    // The photo, shown, is then past the bound for a whole decode, as a stitched panorama may be.
+    PtsPicture::setLargestPixels(400 * 300 - 1);
+    const auto restore = qScopeGuard([] { PtsPicture::setLargestPixels(PtsPicture::kLargestPixels); });
+    runTool(workspace);
+
+    EXPECT_EQ(snackText(), QStringLiteral("Không áp dụng được vùng chọn lên ảnh này, chưa trừ xu"));
+    EXPECT_EQ(oneClick.count("processPtsAi"), 0);
+    EXPECT_EQ(oneClick.count("deductForPtsAi"), 0);
+    EXPECT_EQ(oneClick.credits, 1000);
+    EXPECT_TRUE(oneClick.gallery.isEmpty());
+    EXPECT_FALSE(workspace.resultBytes);
+    EXPECT_FALSE(workspace.processing);
+    EXPECT_EQ(workspace.strokes.size(), 1) << "kept for another try";
+}
+
 TEST_F(PtsWorkspace, BrushToolsOnlyForTheBrushToolWithAPhotoAndNoResult)
 {
     PtsAiWorkspaceState& relight = openTool(QStringLiteral("relight"));
@@ -573,6 +676,140 @@ TEST_F(PtsWorkspace, APinchCompoundsWithinOneGestureUpToFive)
     EXPECT_DOUBLE_EQ(workspace.zoom, 5);
     workspace.pinch(0.01, {});
     EXPECT_DOUBLE_EQ(workspace.zoom, 0.3);
+}
+
+TEST_F(PtsWorkspace, AStrokeKeepsItsBeginningsSizeAndModeAndItsMovesTouchNeitherSidebarNorWholeCanvas)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    auto* sizeLabel = workspace.sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"));
+    const QSizeF size(400, 300);
+    const double scale = canvas->imageUnitsPerContentUnit();
+    PaintLog painted(canvas);
+
+    workspace.beginStroke({100, 100});
+    settle();
+    // Changed mid-stroke: the stroke keeps what it began with, and the sidebar is not shown again
+    // until the stroke ends.
+    workspace.brushSize = 80;
+    workspace.eraseMode = true;
+    painted.boxes.clear();
+    for (int x = 110; x <= 200; x += 10) {
+        workspace.extendStroke({double(x), 100});
+        settle();
+    }
+    EXPECT_EQ(sizeLabel->text(), QStringLiteral("30px"));
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    const QRectF reach = QRectF(over(canvas, {100, 100}, size), over(canvas, {200, 100}, size))
+                             .normalized()
+                             .adjusted(-30, -30, 30, 30);
+    EXPECT_TRUE(reach.contains(painted.united())) << "a move repaints its segment, not the canvas";
+    for (const QRect& box : painted.boxes)
+        EXPECT_LT(box.width(), canvas->width() / 4);
+
+    // The stroke half drawn shows; once finished it stays where it was drawn.
+    const QPointF middle = over(canvas, {150, 100}, size);
+    EXPECT_GT(qGray(drawnAt(canvas, middle.toPoint()).rgb()), qGray(kLeft.rgb()));
+    workspace.endStroke();
+    settle();
+    ASSERT_EQ(workspace.strokes.size(), 1);
+    EXPECT_NEAR(workspace.strokes[0].size, 30 * scale, 0.01);
+    EXPECT_FALSE(workspace.strokes[0].erase);
+    EXPECT_EQ(workspace.strokes[0].points.size(), 11);
+    EXPECT_EQ(sizeLabel->text(), QStringLiteral("80px"));
+    const QColor stroked = drawnAt(canvas, middle.toPoint());
+    EXPECT_GT(qGray(stroked.rgb()), qGray(kLeft.rgb()));
+
+    // The next stroke takes the new size and mode; cleared, both go from the picture.
+    drag(canvas, {over(canvas, {100, 250}, size), over(canvas, {150, 250}, size)});
+    ASSERT_EQ(workspace.strokes.size(), 2);
+    EXPECT_NEAR(workspace.strokes[1].size, 80 * scale, 0.01);
+    EXPECT_TRUE(workspace.strokes[1].erase);
+    EXPECT_LT(qGray(drawnAt(canvas, over(canvas, {120, 258}, size).toPoint()).rgb()), qGray(kLeft.rgb()));
+    workspace.clearStrokes();
+    settle();
+    EXPECT_EQ(drawnAt(canvas, middle.toPoint()), kLeft);
+    EXPECT_EQ(drawnAt(canvas, over(canvas, {120, 258}, size).toPoint()), kLeft);
+}
+
+TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    PaintLog painted(canvas);
+
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    ASSERT_TRUE(workspace.processing);
+    painted.boxes.clear();
+    clock.advance(PtsProgress::kTick * 3);
+    settle();
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    const QRect card(canvas->rect().center() - QPoint(170, 125), QSize(340, 260));
+    EXPECT_TRUE(card.contains(painted.united())) << "a tick repaints the progress card";
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, 3000));
+    settle();
+    ASSERT_TRUE(workspace.showsCompare());
+    const double start = canvas->dividerX();
+    const double y = canvas->height() / 2.0;
+    painted.boxes.clear();
+    drag(canvas, {{start, y}, {start + 6, y}, {start + 12, y}});
+    ASSERT_FALSE(painted.boxes.isEmpty());
+    EXPECT_LT(painted.united().width(), 80) << "the divider repaints the strip it crosses";
+    EXPECT_LE(painted.united().left(), int(start) - 16);
+    EXPECT_GE(painted.united().right(), int(start) + 12 + 16);
+    // Left of the divider the photo shows (its left half), right of it the result.
+    EXPECT_EQ(drawnAt(canvas, QPoint(int(canvas->dividerX()) - 30, int(y))), kLeft);
+    EXPECT_EQ(drawnAt(canvas, QPoint(int(canvas->dividerX()) + 30, int(y))), QColor(Qt::darkGreen));
+}
+
+TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
+    PtsCanvas* canvas = workspace.canvas();
+    const auto circle = [&](const QRect& box) {
+        return window->grab(QRect(canvas->mapTo(window, box.topLeft()), box.size())).toImage();
+    };
+    const auto breathes = [&](const QRect& box) {
+        const QImage first = circle(box);
+        const double from = workspace.pulse;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(workspace.pulse - from) > 0.05; }, 3000));
+        return circle(box) != first;
+    };
+    const QRect dropCircle = canvas->dropZoneRect().adjusted(140, 40, -140, -170).toAlignedRect();
+    EXPECT_TRUE(workspace.pulseRunning());
+    EXPECT_TRUE(breathes(dropCircle));
+
+    window->windowHandle()->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.pulseRunning(); }, 3000)) << "minimised";
+    window->windowHandle()->setWindowState(Qt::WindowNoState);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.pulseRunning(); }, 3000)) << "shown again";
+
+    // A photo hides the drop zone: an idle page does not pulse.
+    givePhoto(workspace, photo());
+    EXPECT_FALSE(workspace.pulseRunning());
+
+    oneClick.answers["processPtsAi"] = result();
+    oneClick.hold("processPtsAi");
+    workspace.process();
+    settle();
+    EXPECT_TRUE(workspace.pulseRunning());
+    const QRect cardCircle(canvas->rect().center() + QPoint(-40, -105 + 20), QSize(80, 80));
+    EXPECT_TRUE(breathes(cardCircle)) << "the progress card pulses during a run";
+    catalogue().workspace()->hide();
+    EXPECT_FALSE(workspace.pulseRunning()) << "hidden";
+    catalogue().workspace()->show();
+    EXPECT_TRUE(workspace.pulseRunning());
+
+    oneClick.release("processPtsAi");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    EXPECT_FALSE(workspace.pulseRunning());
 }
 
 TEST_F(PtsWorkspace, DownloadAddsACopyAndSaysWhenItFails)

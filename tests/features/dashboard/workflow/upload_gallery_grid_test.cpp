@@ -105,7 +105,8 @@ protected:
 
     void open()
     {
-        grid = new UploadGalleryGrid([this](const QByteArray& bytes) { handed.append(bytes); }, column);
+        grid = new UploadGalleryGrid([this](const QByteArray& bytes) { handed.append(bytes); }, column,
+                                     [this](const QString& text) { refused.append(text); });
         columnLayout->insertWidget(1, grid);
         // A listing that fails at once shows no spinner at all.
         if (grid->isLoading()) {
@@ -155,6 +156,7 @@ protected:
     QVBoxLayout* columnLayout = nullptr;
     QPointer<UploadGalleryGrid> grid;
     QList<QByteArray> handed;
+    QStringList refused;
     bool loadingSeen = false;
 };
 
@@ -297,7 +299,7 @@ TEST_F(UploadGalleryGridTest, TenThousandFilesDecodeOnlyTheCellsInView)
     EXPECT_EQ(decoded(), top + bottom);
 }
 
-TEST_F(UploadGalleryGridTest, ATapHandsOverTheFileBytesAndAnUnreadableFileNothing)
+TEST_F(UploadGalleryGridTest, ATapHandsOverTheFileBytesAndRefusesAnUnreadableFile)
 {
     const QByteArray older = picture(QColor(0x2E, 0x86, 0xC1));
     const QByteArray newer = picture(QColor(0xCB, 0x43, 0x35));
@@ -317,6 +319,7 @@ TEST_F(UploadGalleryGridTest, ATapHandsOverTheFileBytesAndAnUnreadableFileNothin
         [&] { return !console.lines().filter(QStringLiteral("Gallery select error: ")).isEmpty(); },
         kTimeout));
     EXPECT_EQ(handed.size(), 1);
+    EXPECT_EQ(refused, QStringList{QStringLiteral("Không thể đọc file ảnh .jpg")});
 
     // A grid gone before the file has been read hands nothing over.
     auto reading = grid->select(grid->files().at(1));

@@ -1,13 +1,18 @@
-// Wire shapes and flow dots, the canvas painter's kept card pictures and partial repaints, the status
-// line's choice among its writers, card wording and icons.
+// Wire shapes and flow dots, the canvas painter's kept card pictures, partial repaints and pictures
+// read off the UI thread, the status line's choice among its writers, card wording and icons.
 #include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QSet>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <functional>
+#include <vector>
 
 #include "core/generation/api_service.h"
 #include "core/workflow/wf_blueprint.h"
@@ -16,6 +21,7 @@
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_canvas_fields.h"
 #include "features/dashboard/tools/workflow/wf_canvas_painter.h"
+#include "features/dashboard/tools/workflow/wf_card_picture.h"
 #include "features/dashboard/tools/workflow/wf_card_text.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_status_line.h"
@@ -134,14 +140,26 @@ public:
     void paint(WfCanvasPainter& painter, QImage& into, QRectF dirty = {}) const
     {
         QPainter p(&into);
-        painter.paint(p, {QSizeF(into.size()), &graph, &fields, 0.3, dirty});
+        painter.paint(p, {QSizeF(into.size()), &graph, &fields, 0.3, 0, dirty});
     }
 
+    // A frame once the pictures its cards asked for have come.
     QImage frame(WfCanvasPainter& painter) const
     {
         QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
         paint(painter, image);
+        if (painter.pendingPictures() > 0) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }));
+            paint(painter, image);
+        }
         return image;
+    }
+
+    // The colour at the middle of a standard card's picture.
+    QColor thumbMiddle(const QImage& image, const char* uid) const
+    {
+        const QPointF middle = node(uid).position + QPointF(11 + 18, node(uid).nodeSize().height() / 2);
+        return image.pixelColor((fields.pan + middle * fields.zoom).toPoint());
     }
 
     const QSize kArea{1000, 640};
@@ -201,8 +219,12 @@ TEST_F(WfCanvasPainterFrames, AKeptPictureFollowsEveryChangeOfItsCardOrWire)
             fields.pan = QPointF(15.5, 8.25);
             WfCanvasPainter kept;
             frame(kept);
+            frame(kept);
             change.apply(*this);
+            // A wire at a new zoom gets its picture at its second frame there: both painters twice.
+            frame(kept);
             WfCanvasPainter fresh;
+            frame(fresh);
             EXPECT_TRUE(frame(kept) == frame(fresh)) << change.what << " at zoom " << zoom;
         }
     }
@@ -213,7 +235,8 @@ TEST_F(WfCanvasPainterFrames, OnlyTheCardsAndStillWiresInViewKeepAPicture)
     WfCanvasPainter painter;
     frame(painter);
     EXPECT_EQ(painter.cachedCards(), 5);
-    EXPECT_EQ(painter.cachedWires(), 2);
+    frame(painter);
+    EXPECT_EQ(painter.cachedWires(), 2) << "still wires from their second frame at a zoom";
     node("b").running = true;
     frame(painter);
     EXPECT_EQ(painter.cachedWires(), 0) << "wires into a running node flow";
@@ -267,6 +290,77 @@ TEST_F(WfCanvasPainterFrames, RepaintingAFlagAreaGivesTheWholeFrameOfTheNewState
         }
     }
     EXPECT_TRUE(WfCanvasPainter::flagArea(QSizeF(kArea), graph, fields, QStringLiteral("gone")).isEmpty());
+}
+
+bool isRed(const QColor& color)
+{
+    return color.red() > 200 && color.green() < 60 && color.blue() < 60;
+}
+
+TEST_F(WfCanvasPainterFrames, PaintNeverReadsAPictureTheCardShowsItOnceItComes)
+{
+    node("a").outputBytes = test::solidPng({400, 300}, Qt::red);
+    node("far").outputBytes = test::solidJpeg({300, 400}, Qt::red);
+    WfCanvasPainter painter;
+    QSet<QString> ready;
+    painter.setPictureReady([&](const QString& uid) { ready.insert(uid); });
+    const WfCardPicture::Counts before = WfCardPicture::counts();
+
+    QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
+    paint(painter, image);
+    EXPECT_EQ(painter.pendingPictures(), 3) << "the two results and the upload";
+    EXPECT_FALSE(isRed(thumbMiddle(image, "a"))) << "drawn without its picture until it comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }));
+    EXPECT_EQ(ready, (QSet<QString>{QStringLiteral("a"), QStringLiteral("far"), QStringLiteral("u")}));
+
+    for (int i = 0; i < 3; ++i)
+        paint(painter, image);
+    EXPECT_TRUE(isRed(thumbMiddle(image, "a"))) << thumbMiddle(image, "a").name().toStdString();
+    EXPECT_TRUE(isRed(thumbMiddle(image, "far")));
+    const WfCardPicture::Counts after = WfCardPicture::counts();
+    EXPECT_EQ(after.read - before.read, 3) << "each picture read once";
+    EXPECT_EQ(after.onUiThread, before.onUiThread) << "none on the UI thread";
+}
+
+TEST_F(WfCanvasPainterFrames, ACardsPictureFollowsNewBytesPlacedWhereOldOnesWereFreed)
+{
+    fields.zoom = 1;
+    // Two pictures of one size, so that the allocator can hand the second the first one's storage.
+    QByteArray red = test::solidPng({64, 64}, Qt::red);
+    QByteArray green = test::solidPng({64, 64}, Qt::green);
+    const qsizetype size = std::max(red.size(), green.size()) + 16;
+    red.append(QByteArray(size - red.size(), '\0'));
+    green.append(QByteArray(size - green.size(), '\0'));
+    {
+        QByteArray bytes(size, Qt::Uninitialized);
+        std::memcpy(bytes.data(), red.constData(), size);
+        node("a").outputBytes = std::move(bytes);
+    }
+    const char* freed = node("a").outputBytes->constData();
+    WfCanvasPainter painter;
+    ASSERT_TRUE(isRed(thumbMiddle(frame(painter), "a")));
+
+    node("a").outputBytes.reset();
+    // Ask for storage of that size until the old address comes back (it does at once where nothing
+    // holds the old bytes and the allocator reuses memory), keeping the misses so they are not reused.
+    std::vector<QByteArray> misses;
+    QByteArray fresh;
+    for (int i = 0; i < 64 && fresh.isNull(); ++i) {
+        QByteArray candidate(size, Qt::Uninitialized);
+        if (candidate.constData() == freed)
+            fresh = std::move(candidate);
+        else
+            misses.push_back(std::move(candidate));
+    }
+    if (fresh.isNull())
+        fresh = QByteArray(size, Qt::Uninitialized);
+    std::memcpy(fresh.data(), green.constData(), size);
+    node("a").outputBytes = std::move(fresh);
+
+    const QColor shown = thumbMiddle(frame(painter), "a");
+    EXPECT_TRUE(shown.green() > 200 && shown.red() < 60) << shown.name().toStdString();
+    WfCanvasPainter unused;
+    EXPECT_TRUE(frame(painter) == frame(unused));
 }
 
 TEST(WfCanvasPainterColours, WireTakesItsTargetsStateFirstMatchWins)

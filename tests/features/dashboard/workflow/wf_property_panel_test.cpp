@@ -13,8 +13,10 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 
 #include <gtest/gtest.h>
 
@@ -390,6 +392,88 @@ TEST_F(WfPropertyPanelTest, AnEmptyTextIsNotSentForExpansion)
     ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, 5000));
 }
 
+TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButtonWaitsDisabled)
+{
+    startChat();
+    chat->hold();
+    showScreen();
+    const auto prompt = add("text_prompt", {100, 100});
+    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("hello"));
+    const auto note = add("note", {400, 100});
+    select(prompt);
+    auto* field = control<QPlainTextEdit>(prompt, QStringLiteral("prompt"));
+    auto* expand = control<QAbstractButton>(prompt, QStringLiteral("prompt_expand"));
+    field->setFocus();
+    ASSERT_TRUE(field->hasFocus());
+    const int scrolled = panel()->body()->verticalScrollBar()->value();
+    QTest::mouseClick(expand, Qt::LeftButton);
+    EXPECT_FALSE(expand->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field) << "the field takes the focus the button had";
+    EXPECT_EQ(panel()->body()->verticalScrollBar()->value(), scrolled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, 5000));
+
+    // Asked again while it waits, it sends nothing; a panel made anew shows the wait too.
+    WfPanelActions::aiExpandPrompt(&state(), prompt, QStringLiteral("prompt"));
+    select(note);
+    select(prompt);
+    flush();
+    field = control<QPlainTextEdit>(prompt, QStringLiteral("prompt"));
+    expand = control<QAbstractButton>(prompt, QStringLiteral("prompt_expand"));
+    EXPECT_FALSE(expand->isEnabled());
+    field->setFocus();
+    field->moveCursor(QTextCursor::End);
+    typeInto(field, QStringLiteral(" world"));
+    EXPECT_EQ(prompt->config.value(QStringLiteral("prompt")), QStringLiteral("hello world"));
+
+    chat->release();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return snack() == QStringLiteral("Đã giữ nội dung bạn vừa nhập; kết quả AI không được chèn"); },
+        5000));
+    EXPECT_EQ(prompt->config.value(QStringLiteral("prompt")), QStringLiteral("hello world"));
+    EXPECT_EQ(field->toPlainText(), QStringLiteral("hello world"));
+    EXPECT_TRUE(expand->isEnabled());
+    EXPECT_EQ(chat->requests().size(), 1);
+
+    // Pressed from the keyboard, the button hands the focus to its field while it waits; an answer
+    // to the text still held is written.
+    expand->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(expand->hasFocus());
+    QTest::keyClick(expand, Qt::Key_Space);
+    EXPECT_FALSE(expand->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), field);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == QStringLiteral("longer"); }, 5000));
+    EXPECT_EQ(snack(), QStringLiteral("✨ Prompt đã được AI mở rộng!"));
+    EXPECT_TRUE(expand->isEnabled());
+}
+
+TEST_F(WfPropertyPanelTest, AnExpandedPromptWrapsInItsFieldWithoutASideBarAndShowsWholeLines)
+{
+    startChat();
+    const QString answer = QStringLiteral(
+        "Photorealistic editorial photo of a model wearing a linen shirt, shot on Sony A7IV with an 85mm "
+        "f/1.2 lens, soft rim lighting, bokeh background, 8K detail, reference "
+        "https://example.com/lookbook/summer-linen-collection-front-view-001.jpg");
+    chat->setReply(
+        [answer](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer(answer)); });
+    showScreen();
+    const auto prompt = add("text_prompt", {100, 100});
+    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("linen shirt"));
+    select(prompt);
+    auto* field = control<QPlainTextEdit>(prompt, QStringLiteral("prompt"));
+    QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == answer; }, 5000));
+    flush();
+
+    EXPECT_FALSE(field->horizontalScrollBar()->isVisible());
+    EXPECT_GT(field->verticalScrollBar()->maximum(), 0) << "more lines than the field shows";
+    // The caret's line, the last, shows whole, and so does the line at the top of the field.
+    const QRect view = field->viewport()->rect();
+    EXPECT_LE(field->cursorRect().bottom(), view.bottom());
+    EXPECT_GE(field->cursorRect(field->cursorForPosition(QPoint(4, 1))).top(), 0);
+    // Every line fits the width: nothing lies beside the view.
+    EXPECT_EQ(field->horizontalScrollBar()->maximum(), 0);
+}
+
 TEST_F(WfPropertyPanelTest, AWebpPickIsStoredAsJpegWithItsPathAndTheLineShowsItsName)
 {
     test::FakeFileDialogs dialogs;
@@ -459,17 +543,23 @@ TEST_F(WfPropertyPanelTest, AFileOverTheWorkflowPictureCapIsRefusedBeforeItIsRea
     EXPECT_EQ(upload->outputBytes, test::solidPng({10, 10}));
     EXPECT_FALSE(upload->filePath.has_value());
 
-    // At the cap exactly it is taken; bytes that do not decode are kept as read.
+    // At the cap exactly it is taken: a picture padded up to it.
     {
         QFile file(large);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(test::solidPng({20, 20}, Qt::green));
         ASSERT_TRUE(file.resize(WfImageSource::kMaxBytes));
     }
     dialogs.queueOpenFile(large);
     QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadArea")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == large; }, 10000));
     EXPECT_EQ(upload->outputBytes->size(), WfImageSource::kMaxBytes);
-    EXPECT_EQ(control<WfUploadArea>(upload, QStringLiteral("uploadArea"))->look(), WfUploadArea::Look::File);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return control<WfUploadArea>(upload, QStringLiteral("uploadArea"))->look() ==
+                   WfUploadArea::Look::Picture;
+        },
+        10000));
 }
 
 TEST_F(WfPropertyPanelTest, AGalleryChoiceReplacesTheFileAndSetsTheUnsavedFlagTwoSecondsLater)

@@ -1,17 +1,28 @@
 // The workflow screen driven by mouse events: palette drops, the menu, the status line during a run,
-// a visit that starts mid-run, the canvas repainting one node's flags, the run sheet, the result
-// dialog, the name dialog and the saved workflows sheet.
+// a visit that starts mid-run, the canvas repainting one node's flags or picture and turning a running
+// card's spinner, the run sheet, the result dialog, the name dialog and the saved workflows sheet.
+#include <QAbstractScrollArea>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
+#include <QPointer>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
+#include "core/app/env_loader.h"
+#include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/workflow_service.h"
+#include "features/dashboard/sidebar.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
+#include "features/dashboard/tools/workflow/wf_card_picture.h"
 #include "features/dashboard/tools/workflow/wf_context_menu.h"
 #include "features/dashboard/tools/workflow/wf_guide_dialog.h"
 #include "features/dashboard/tools/workflow/wf_name_dialog.h"
@@ -22,8 +33,12 @@
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
+#include "platform/http_client.h"
+#include "support/run_task.h"
+#include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "ui/app_button.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
@@ -178,6 +193,56 @@ protected:
     }
 };
 
+TEST_F(WorkflowScreenTest, ACardsPictureComesFromAWorkerAndRepaintsThatCardAlone)
+{
+    showScreen();
+    add("enhance", {700, 40}, QStringLiteral("c"));
+    flush();
+    PaintedRegions painted;
+    canvas()->installEventFilter(&painted);
+    const WfCardPicture::Counts before = WfCardPicture::counts();
+    const auto a = add("gen_image", {40, 40}, QStringLiteral("a"));
+    a->outputBytes = test::solidPng(QSize(800, 600), Qt::red);
+    graph().notifyNodeChanged();
+    flush();
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return WfCardPicture::counts().read > before.read && canvas()->painter().pendingPictures() == 0;
+    }));
+    flush();
+    ASSERT_FALSE(painted.regions.isEmpty());
+    EXPECT_EQ(painted.regions.last(), QRegion(WfCanvasPainter::cardArea(QSizeF(canvas()->size()), graph(),
+                                                                        state(), QStringLiteral("a"))));
+    EXPECT_EQ(WfCardPicture::counts().onUiThread, before.onUiThread);
+    const QPointF thumb = state().pan + (a->position + QPointF(29, 44)) * state().zoom;
+    const QColor shown = canvas()->grab().toImage().pixelColor(thumb.toPoint());
+    EXPECT_TRUE(shown.red() > 200 && shown.green() < 60) << shown.name().toStdString();
+}
+
+TEST_F(WorkflowScreenTest, ARunningCardsSpinnerTurnsFromFrameToFrame)
+{
+    showScreen();
+    holdRuns();
+    const auto node = add("gen_image", {100, 100});
+    WfRunEngine::instance().runWorkflow(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->running; }));
+    // The spinner's ring, in the picture's place at the card's left.
+    const QRect ring =
+        QRectF(state().pan + (node->position + QPointF(11, 26)) * state().zoom, QSizeF(36, 36) * state().zoom)
+            .toAlignedRect();
+    auto shot = [&] { return canvas()->grab(ring).toImage(); };
+    QImage frame = shot();
+    // Three frames, each turned from the one before.
+    for (int i = 0; i < 2; ++i) {
+        QImage next;
+        ASSERT_TRUE(QTest::qWaitFor([&] {
+            next = shot();
+            return next != frame;
+        })) << "frame "
+            << i;
+        frame = next;
+    }
+}
+
 TEST_F(WorkflowScreenTest, AFlagChangeOfOneNodeRepaintsItsCardAndWiresAlone)
 {
     showScreen();
@@ -257,50 +322,152 @@ TEST_F(WorkflowScreenTest, RunSheetOffersWhatTheGraphAllowsAndStartsTheChoice)
     EXPECT_TRUE(WfRunEngine::instance().isRunning());
 }
 
-TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSavedLineByType)
+// The picture comes from a worker with a spinner in its place until then; the library line says what
+// became of the save, and only for the types whose result is kept.
+TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSaveAsItWent)
 {
     showScreen();
+    using Save = WfNode::LibrarySave;
     struct Case {
         const char* type;
         QByteArray bytes;
+        Save save;
         const char* shows;
-        bool savedLine;
+        // The library line shown, or "" for none.
+        const char* line;
     };
     const QByteArray video(3 * 1024 * 1024, '\0');
     const QByteArray picture = test::solidPng(QSize(40, 30));
     const Case cases[] = {
-        {"gen_video", video, "wfResultSize", true},
-        {"output_image", picture, "wfResultPicture", true},
-        {"tryon", {}, "wfResultEmpty", false},
-        {"remove_bg", picture, "wfResultPicture", false},
-        {"upload_clothing", picture, "wfResultPicture", false},
-        {"multi_angle", picture, "wfResultPicture", true},
+        {"gen_video", video, Save::saved, "wfResultSize", "wfResultSaved"},
+        {"output_image", picture, Save::saved, "wfResultPicture", "wfResultSaved"},
+        {"output_image", picture, Save::failed, "wfResultPicture", "wfResultSaveFailed"},
+        {"gen_video", video, Save::pending, "wfResultSize", "wfResultSaving"},
+        {"tryon", {}, Save::none, "wfResultEmpty", ""},
+        {"remove_bg", picture, Save::none, "wfResultPicture", ""},
+        {"upload_clothing", picture, Save::none, "wfResultPicture", ""},
+        {"multi_angle", picture, Save::saved, "wfResultPicture", "wfResultSaved"},
     };
+    const QStringList lines{QStringLiteral("wfResultSaved"), QStringLiteral("wfResultSaving"),
+                            QStringLiteral("wfResultSaveFailed")};
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.line);
         auto node = std::make_shared<WfNode>(QStringLiteral("n"),
                                              *WfBlueprint::byId(QString::fromLatin1(c.type)), QPointF());
         if (!c.bytes.isEmpty())
             node->outputBytes = c.bytes;
+        node->librarySave = c.save;
         state().showResultDialog(node);
         WfResultDialog* dialog = overlay<WfResultDialog>();
-        ASSERT_NE(dialog, nullptr) << c.type;
+        ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("wfResultTitle"))->text(),
                   QStringLiteral("Kết quả - ") + node->blueprint.name);
         QWidget* shown = dialog->findChild<QWidget*>(QString::fromLatin1(c.shows));
-        ASSERT_NE(shown, nullptr) << c.type;
+        ASSERT_NE(shown, nullptr);
         if (QString::fromLatin1(c.shows) == QLatin1String("wfResultSize")) {
             EXPECT_EQ(static_cast<QLabel*>(shown)->text(), QStringLiteral("3.0 MB"));
             EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultPicture")), nullptr);
         }
         if (QString::fromLatin1(c.shows) == QLatin1String("wfResultPicture")) {
-            EXPECT_FALSE(static_cast<QLabel*>(shown)->pixmap().isNull()) << c.type;
+            auto* label = static_cast<QLabel*>(shown);
+            // Decoded on a worker: the spinner holds the place until the picture comes (how soon it
+            // comes depends on the worker, so only the end state is checked).
+            auto* spinner = dialog->findChild<QWidget*>(QStringLiteral("wfResultSpinner"));
+            ASSERT_NE(spinner, nullptr);
+            EXPECT_EQ(label->size(), QSize(40, 30));
+            ASSERT_TRUE(QTest::qWaitFor([label] { return !label->pixmap().isNull(); }, 5000));
+            EXPECT_FALSE(spinner->isVisible());
+            EXPECT_EQ(label->pixmap().toImage().pixelColor(20, 15), QColor(Qt::darkCyan));
         }
-        EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaved")) != nullptr, c.savedLine)
-            << c.type;
+        for (const QString& line : lines) {
+            auto* widget = dialog->findChild<QWidget*>(line);
+            EXPECT_EQ(widget && widget->isVisible(), line == QLatin1String(c.line)) << line.toStdString();
+        }
+        if (QLatin1String(c.line) == QLatin1String("wfResultSaveFailed")) {
+            EXPECT_EQ(dialog->findChild<QLabel*>(QStringLiteral("wfResultSaveFailed"))->text(),
+                      QStringLiteral("Không lưu được vào thư viện"));
+        }
+        if (c.save == Save::pending) {
+            // The save ends while the dialog is open.
+            node->librarySave = Save::saved;
+            graph().notifyNodeChanged();
+            EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaved"))->isVisible());
+            EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("wfResultSaving"))->isVisible());
+        }
         QTest::mouseClick(dialog->findChild<AppButton*>(QStringLiteral("wfResultCloseText")), Qt::LeftButton);
         flush();
         EXPECT_EQ(overlay<WfResultDialog>(), nullptr);
     }
+}
+
+// An open puts the whole new graph in place once its pictures are in: until then the canvas takes no
+// edit, and each refused tap or key brings "Đang tải workflow..." back to the status line.
+TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
+{
+    showScreen();
+    test::ScriptedHttpServer host;
+    host.route("GET", "/res/",
+               [](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "PIC", "image/png"); });
+    // Saved pictures are fetched from the image host only, here a loopback one.
+    HttpClient::instance().setAllowLoopbackHttp(true);
+    EnvLoader::instance().resetForTest();
+    EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=") + host.origin() +
+                                   QStringLiteral("\nCLOUDINARY_CLOUD_NAME=sandbox\n"));
+    const auto kept = add("note", {100, 100}, QStringLiteral("kept"));
+    state().selectedUid = kept->uid;
+    SavedWorkflow workflow;
+    workflow.id = QStringLiteral("w1");
+    workflow.name = QStringLiteral("Đang mở");
+    workflow.nodes = {{{"uid", "a"},
+                       {"bpId", "upload_clothing"},
+                       {"x", 1},
+                       {"y", 2},
+                       {"imageUrl", host.origin() + "/res/a.png"}}};
+    host.hold();
+    QCoro::Task<void> opening = WfOpenController::instance().openWorkflow(workflow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(WfOpenController::instance().isLoading());
+    const QString loading = QStringLiteral("Đang tải workflow...");
+    EXPECT_EQ(state().statusBar()->text(), loading);
+    WfSaveController& save = WfSaveController::instance();
+
+    struct Edit {
+        const char* label;
+        std::function<void()> attempt;
+    };
+    const Edit edits[] = {
+        {"drag a card",
+         [&] {
+             mouse(canvas(), QEvent::MouseButtonPress, {140, 130}, Qt::LeftButton, Qt::LeftButton);
+             mouse(canvas(), QEvent::MouseMove, {240, 230}, Qt::NoButton, Qt::LeftButton);
+             mouse(canvas(), QEvent::MouseButtonRelease, {240, 230}, Qt::LeftButton, Qt::NoButton);
+         }},
+        {"delete key", [&] { state().handleKeyEvent(Qt::Key_Delete, Qt::NoModifier, false); }},
+        {"add from the menu",
+         [&] { state().addNode(*WfBlueprint::byId(QStringLiteral("note")), QPointF(400, 400)); }},
+        {"clear all", [&] { state().clearAll(); }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.label);
+        // Another writer's text is newer on the line.
+        emit save.statusTextChanged(QStringLiteral("Đang lưu workflow..."));
+        ASSERT_NE(state().statusBar()->text(), loading);
+
+        edit.attempt();
+
+        EXPECT_EQ(state().statusBar()->text(), loading);
+        EXPECT_EQ(graph().persistNodes(), QList<std::shared_ptr<WfNode>>{kept});
+        EXPECT_EQ(kept->position, QPointF(100, 100));
+        emit save.statusTextChanged(QString());
+    }
+
+    host.release();
+    test::runTask(std::move(opening));
+    ASSERT_EQ(graph().persistNodes().size(), 1);
+    EXPECT_EQ(graph().persistNodes().first()->uid, QStringLiteral("a"));
+    state().addNode(*WfBlueprint::byId(QStringLiteral("note")), QPointF(400, 400));
+    EXPECT_EQ(graph().persistNodes().size(), 2) << "edits are taken again once the open is in";
+    HttpClient::instance().setAllowLoopbackHttp(false);
 }
 
 TEST_F(WorkflowScreenTest, ResultRequestedAfterTheScreenWentOpensNothing)
@@ -352,6 +519,133 @@ TEST_F(WorkflowScreenTest, TopBarFollowsTheGraphAndTheVisit)
     QTest::mouseClick(state().palette()->findChild<QAbstractButton*>(QStringLiteral("wfSection_AI")),
                       Qt::LeftButton);
     EXPECT_TRUE(state().palette()->visibleEntries().isEmpty());
+}
+
+TEST_F(WorkflowScreenTest, TheTopBarShowsEveryPartWholeFromTheNarrowestWindowUpAndASmallChip)
+{
+    // The widths the screen gets beside the dashboard's sidebar in a 900, 1280 and 1600 wide window.
+    const int narrowest = 900 - Sidebar::kWidth;
+    showScreen({narrowest, 700});
+    holdRuns();
+    const auto node = add("gen_image", {100, 100});
+    add("output_image", {400, 100});
+    const QString name = QStringLiteral("Bộ sưu tập áo dài Tết 2027 - phối cảnh phố cổ Hội An buổi chiều");
+    graph().setCurrentWorkflow(QStringLiteral("w1"), name);
+    WfRunEngine::instance().runWorkflow(false);
+    state().setState([&] { state().selectedUid = node->uid; });
+    WfTopBar* bar = state().topBar();
+    auto* title = bar->findChild<QLabel*>(QStringLiteral("wfTitle"));
+    auto* chip = bar->findChild<WfNameChip*>(QStringLiteral("wfWorkflowChip"));
+    auto* counts = bar->findChild<QLabel*>(QStringLiteral("wfCounts"));
+    auto* run = bar->findChild<WfRunPill*>();
+    ASSERT_TRUE(run->isRunning());
+    EXPECT_TRUE(bar->findChild<QWidget*>(QStringLiteral("wfDeleteNodeButton"))->isVisible());
+
+    for (int width : {narrowest, 1280 - Sidebar::kWidth, 1600 - Sidebar::kWidth}) {
+        SCOPED_TRACE(width);
+        window.resize(width, 700);
+        flush();
+        width = bar->width(); // the screen keeps a minimum width of its own
+        // Side by side, none over another or past the bar's end, each as wide as its whole text.
+        QList<QWidget*> shown;
+        for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (part->isVisible())
+                shown.append(part);
+        std::sort(shown.begin(), shown.end(), [](QWidget* a, QWidget* b) { return a->x() < b->x(); });
+        for (qsizetype i = 1; i < shown.size(); ++i)
+            EXPECT_LT(shown[i - 1]->geometry().right(), shown[i]->x())
+                << shown[i]->objectName().toStdString();
+        EXPECT_LE(shown.last()->geometry().right(), width - 16);
+        for (QLabel* label : {title, counts}) {
+            if (label->isVisible()) {
+                EXPECT_GE(label->width(), label->sizeHint().width()) << label->text().toStdString();
+            }
+        }
+        EXPECT_GE(run->width(), run->sizeHint().width());
+        EXPECT_GE(chip->width(), WfNameChip::kComfortWidth);
+        // A small chip, centred in the bar.
+        EXPECT_EQ(chip->height(), WfNameChip::kHeight);
+        EXPECT_NEAR(chip->geometry().center().y(), bar->height() / 2, 2);
+        EXPECT_EQ(chip->toolTip(), name);
+        const QString file = QStringLiteral("workflow_top_bar_running_%1.png").arg(width);
+        ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
+        bar->grab().save(QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file));
+    }
+
+    // A wide bar shows it all.
+    window.resize(1600 - Sidebar::kWidth, 700);
+    flush();
+    EXPECT_TRUE(counts->isVisible());
+    EXPECT_EQ(counts->text(), QStringLiteral("2 nodes · 0 kết nối"));
+    EXPECT_EQ(title->text(), QStringLiteral("Visual Workflow Builder"));
+    EXPECT_EQ(run->label(), QStringLiteral("Đang chạy..."));
+    EXPECT_EQ(chip->shownText(), name);
+}
+
+TEST_F(WorkflowScreenTest, TheSavedWorkflowsSheetFollowsADragDownAndClosesWhenDraggedFarEnough)
+{
+    showScreen();
+    const SavedWorkflow one{QStringLiteral("w1"), QStringLiteral("Pipeline A"), clock.now(), {}, {}};
+    auto* sheet = new MyWorkflowsSheet(screen, {one});
+    const QPointer<MyWorkflowsSheet> shown(sheet);
+    sheet->open();
+    flush();
+    QWidget* card = sheet->body();
+    const QPoint rest = card->pos();
+    const QPoint grab =
+        sheet->findChild<QLabel*>(QStringLiteral("myWorkflowsTitle"))->mapTo(&window, QPoint(10, 5));
+    const int closing = std::min(BottomSheet::kCloseDistance, card->height() / 3);
+
+    // Dragged a little, it follows and goes back; upwards it stays.
+    // Where the pointer is over the card as it moves, so that its screen position is `down` below the grab.
+    const auto at = [&](int down) { return QPointF(card->mapFrom(&window, grab + QPoint(0, down))); };
+    mouse(card, QEvent::MouseButtonPress, card->mapFrom(&window, grab), Qt::LeftButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseMove, at(closing - 10), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(card->pos(), rest + QPoint(0, closing - 10));
+    mouse(card, QEvent::MouseMove, at(-40), Qt::NoButton, Qt::LeftButton);
+    EXPECT_EQ(card->pos(), rest);
+    mouse(card, QEvent::MouseButtonRelease, at(0), Qt::LeftButton, Qt::NoButton);
+    flush();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(card->pos(), rest);
+
+    // Dragged past the distance, it closes without opening anything.
+    mouse(card, QEvent::MouseButtonPress, card->mapFrom(&window, grab), Qt::LeftButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseMove, at(closing + 20), Qt::NoButton, Qt::LeftButton);
+    mouse(card, QEvent::MouseButtonRelease, at(closing + 20), Qt::LeftButton, Qt::NoButton);
+    flush();
+    EXPECT_TRUE(shown.isNull());
+    EXPECT_FALSE(graph().currentWorkflowId().has_value());
+}
+
+TEST_F(WorkflowScreenTest, EveryScrollBarOfTheEditorIsTheThemesSlimOne)
+{
+    showScreen({900 - Sidebar::kWidth, 700});
+    const auto prompt = add("text_prompt", {100, 100});
+    state().setState([&] { state().selectedUid = prompt->uid; });
+    QList<SavedWorkflow> saved;
+    for (int i = 0; i < 12; ++i)
+        saved.append(SavedWorkflow{
+            QStringLiteral("w%1").arg(i), QStringLiteral("Pipeline %1").arg(i), clock.now(), {}, {}});
+    auto* sheet = new MyWorkflowsSheet(screen, saved);
+    sheet->open();
+    flush();
+    for (QAbstractScrollArea* area : window.findChildren<QAbstractScrollArea*>())
+        for (QScrollBar* bar : {area->verticalScrollBar(), area->horizontalScrollBar()})
+            EXPECT_EQ(bar->styleSheet(), ScrollBarStyle::styleSheet()) << area->objectName().toStdString();
+    sheet->reject();
+    flush();
+
+    (new WfGuideDialog(screen))->open();
+    flush();
+    auto* guide = window.findChild<QScrollArea*>(QStringLiteral("wfGuideScroll"));
+    ASSERT_NE(guide, nullptr);
+    QScrollBar* bar = guide->verticalScrollBar();
+    EXPECT_EQ(bar->styleSheet(), ScrollBarStyle::styleSheet());
+    ASSERT_TRUE(bar->isVisible()) << "the guide is longer than the window";
+    EXPECT_EQ(bar->width(), ScrollBarStyle::kThickness);
+    const QString file = QStringLiteral("workflow_guide_scroll_bar_%1x700.png").arg(900 - Sidebar::kWidth);
+    window.grab().save(QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file));
 }
 
 TEST_F(WorkflowScreenTest, GuideSetsItsLinesAtTwelveAndAHalfPixelsAndItsDiagramsFixedPitch)

@@ -31,6 +31,13 @@ protected:
         return window.grab().toImage();
     }
 
+    // Draws the canvas once its cards' pictures, read on a worker, have come.
+    void awaitPictures()
+    {
+        canvas()->repaint();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas()->painter().pendingPictures() == 0; }));
+    }
+
     // A graph with a card in every look: picture upload, plain, prompt, note, done, failed, running with
     // an animated wire into it, highlighted, in the multi-selection, and the source of a pending wire.
     void buildGallery()
@@ -85,6 +92,7 @@ TEST_P(WorkflowScreenshots, EmptyCanvasCardsAtThreeZoomsAndTheDialogs)
         state().zoom = zoom;
         state().pan = zoom == 3.0 ? QPointF(-900, -500) : QPointF(20, 20);
         state().setState([] {});
+        awaitPictures();
         const QImage shot = save(QStringLiteral("cards_%1").arg(int(zoom * 100)));
         if (zoom == 1.0) {
             // The done card's border is green and the failed card's red (left edge, half height).
@@ -95,8 +103,25 @@ TEST_P(WorkflowScreenshots, EmptyCanvasCardsAtThreeZoomsAndTheDialogs)
                       true);
             EXPECT_GT(shot.pixelColor(failed).red(), 150);
             EXPECT_LT(shot.pixelColor(failed).green(), 120);
+            // The done card shows its picture.
+            const QColor picture = shot.pixelColor(area + QPoint(20 + 330 + 29, 20 + 80 + 44));
+            EXPECT_NEAR(picture.red(), 0xC8, 3);
+            EXPECT_NEAR(picture.green(), 0x9B, 3);
+            EXPECT_NEAR(picture.blue(), 0x5A, 3);
         }
     }
+
+    // The running card's spinner a quarter turn apart.
+    state().zoom = 1.5;
+    state().pan = QPointF(-800, -100);
+    state().setState([] {});
+    awaitPictures();
+    canvas()->setSpin(0);
+    const QImage spinA = save(QStringLiteral("spinner_a"));
+    canvas()->setSpin(0.25);
+    const QImage spinB = save(QStringLiteral("spinner_b"));
+    EXPECT_NE(spinA, spinB);
+    canvas()->setSpin(0);
 
     state().zoom = 1.0;
     state().pan = QPointF(20, 20);

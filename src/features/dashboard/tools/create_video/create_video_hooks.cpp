@@ -2,6 +2,7 @@
 #include "features/credits/credit_screen.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 
 #include "features/credits/credit_screen.h"
@@ -19,7 +20,7 @@ QCoro::Task<std::optional<bool>> askResume(QPointer<QWidget> context, CreateVide
     co_return co_await ResumeDialog::ask(context.data(), std::move(prompt));
 }
 
-QCoro::Task<std::optional<QByteArray>> openImage(QPointer<QWidget> context)
+QCoro::Task<std::optional<FileDialogs::PickedFile>> openImage(QPointer<QWidget> context)
 {
     if (!context)
         co_return std::nullopt;
@@ -30,10 +31,12 @@ QCoro::Task<std::optional<QByteArray>> openImage(QPointer<QWidget> context)
         co_await FileDialogs::instance().openFile(context.data(), QStringLiteral("Chọn ảnh"), filter);
     if (!path)
         co_return std::nullopt;
+    FileDialogs::PickedFile picked{QFileInfo(*path).fileName(), *path, {}};
+    // A file that cannot be read is handed on empty, to be refused as no picture.
     QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly))
-        co_return std::nullopt;
-    co_return file.readAll();
+    if (file.open(QIODevice::ReadOnly))
+        picked.bytes = file.readAll();
+    co_return picked;
 }
 
 } // namespace

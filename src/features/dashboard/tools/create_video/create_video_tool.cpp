@@ -263,11 +263,19 @@ QCoro::Task<void> CreateVideoTool::tapOwnTile(bool scene)
         co_return;
     }
     const QPointer<CreateVideoTool> self(this);
-    const std::optional<QByteArray> bytes = co_await hooks_.openImage();
-    if (!self || isEmpty(bytes))
+    const std::optional<FileDialogs::PickedFile> picked = co_await hooks_.openImage();
+    if (!self || !picked)
         co_return;
+    // A file that is no picture is refused now, as the garment picker does, not by the run later.
+    const bool usable = co_await PictureCheck::decodesInBackground(picked->bytes);
+    if (!self)
+        co_return;
+    if (!usable) {
+        hooks_.showFailure(PictureCheck::refusal(picked->name));
+        co_return;
+    }
     update([&] {
-        picture = *bytes;
+        picture = picked->bytes;
         selection = kCustom;
     });
 }

@@ -59,8 +59,9 @@ public:
         std::function<void()> openCreditStore;
         std::function<void(QString videoPath, QString videoId, QString description)> openPreview;
         std::function<QCoro::Task<std::optional<bool>>(ResumePrompt)> askResume;
-        // The open-file dialog for one image: its bytes, or none when cancelled.
-        std::function<QCoro::Task<std::optional<QByteArray>>()> openImage;
+        // The open-file dialog for one image: the file (empty bytes when it cannot be read), or none
+        // when cancelled.
+        std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>()> openImage;
     };
 
     static constexpr int kPickDelayMs = 300;
@@ -88,7 +89,8 @@ public:
     static QString extensionOf(const QString& name);
 
     // A tap on the own-scene or own-model tile: selected, it goes back to the first preset and
-    // forgets the picture; otherwise a chosen, non-empty picture becomes the selection.
+    // forgets the picture; otherwise a chosen picture becomes the selection, and a file that is no
+    // picture (or empty) is refused with the pickers' red message and changes nothing.
     QCoro::Task<void> tapOwnScene();
     QCoro::Task<void> tapOwnModel();
 

@@ -15,6 +15,7 @@
 #include "features/dashboard/tools/pts_ai/pts_stat_chip.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -70,6 +71,7 @@ void PtsAiScreenState::build()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* holder = new QWidget(scroll);
     auto* holderLayout = new QVBoxLayout(holder);
@@ -124,6 +126,7 @@ QWidget* PtsAiScreenState::buildCategoryTabs()
     scroll->setWidgetResizable(true);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    ScrollBarStyle::apply(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget(scroll);
     auto* row = new QHBoxLayout(strip);

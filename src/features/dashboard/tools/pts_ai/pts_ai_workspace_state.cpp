@@ -5,11 +5,11 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QPointer>
-#include <QSequentialAnimationGroup>
+#include <QTimer>
 #include <QVBoxLayout>
-#include <QVariantAnimation>
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/account/credit_service.h"
 #include "core/generation/generation_support.h"
@@ -43,14 +43,20 @@ QString unreadableText()
     return QStringLiteral("Không đọc được ảnh (PNG, JPG, WEBP)");
 }
 
-QVariantAnimation* pulseHalf(QObject* parent, double from, double to)
+// A pixel of the drop zone's 72-pixel circle.
+constexpr double kPulseStep = 1.0 / 72;
+// About 16 frames a second: a breath this slow looks as smooth as at 60, for a quarter of the wakes.
+constexpr int kPulseTickMs = 60;
+constexpr qint64 kBreathHalfMs = 1200;
+
+// The circles' scale `ms` into the breath: 0.9 up to 1.1 and back, eased at both ends.
+double breathAt(qint64 ms)
 {
-    auto* half = new QVariantAnimation(parent);
-    half->setStartValue(from);
-    half->setEndValue(to);
-    half->setDuration(1200);
-    half->setEasingCurve(QEasingCurve::InOutCubic);
-    return half;
+    static const QEasingCurve easing(QEasingCurve::InOutCubic);
+    const qint64 within = ms % (2 * kBreathHalfMs);
+    const double half = double(within % kBreathHalfMs) / kBreathHalfMs;
+    const double grown = easing.valueForProgress(within < kBreathHalfMs ? half : 1 - half);
+    return 0.9 + 0.2 * grown;
 }
 
 } // namespace
@@ -60,23 +66,19 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
     : ScreenState(screen), screen_(screen), tool_(tool), services_(std::move(services))
 {
     ctrl = PtsPrompt::initialControls(tool_);
-    PtsMask::allowLargePhotos();
     build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
-    // The drop zone's and the progress card's circles breathe for as long as the page lives.
-    auto* breathing = new QSequentialAnimationGroup(this);
-    QVariantAnimation* grow = pulseHalf(breathing, 0.9, 1.1);
-    QVariantAnimation* shrink = pulseHalf(breathing, 1.1, 0.9);
-    breathing->addAnimation(grow);
-    breathing->addAnimation(shrink);
-    breathing->setLoopCount(-1);
-    for (QVariantAnimation* half : {grow, shrink})
-        connect(half, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-            pulse = value.toDouble();
-            canvas_->updatePulse();
-        });
-    pulseCtrl_ = breathing;
-    breathing->start();
+    // The drop zone's and the progress card's circles breathe while one of them can be seen.
+    pulseTimer_ = new QTimer(this);
+    pulseTimer_->setInterval(kPulseTickMs);
+    connect(pulseTimer_, &QTimer::timeout, this, [this] {
+        // Drawn again once the circle has grown or shrunk by about a pixel.
+        const double next = breathAt(pulseBeforeMs_ + pulseClock_.elapsed());
+        if (std::abs(next - pulse) < kPulseStep)
+            return;
+        pulse = next;
+        canvas_->updatePulse();
+    });
     sync();
 }
 
@@ -104,6 +106,25 @@ void PtsAiWorkspaceState::sync()
     topBar_->sync();
     sidebar_->sync();
     canvas_->update();
+    syncPulse();
+}
+
+void PtsAiWorkspaceState::syncPulse()
+{
+    const bool wanted = (showsDropZone() || processing) && canvas_->isSeen();
+    if (wanted && !pulseTimer_->isActive()) {
+        pulseClock_.start();
+        pulseTimer_->start();
+    } else if (!wanted && pulseTimer_->isActive()) {
+        // Resumed where it paused, so the circle does not jump.
+        pulseBeforeMs_ += pulseClock_.elapsed();
+        pulseTimer_->stop();
+    }
+}
+
+bool PtsAiWorkspaceState::pulseRunning() const
+{
+    return pulseTimer_->isActive();
 }
 
 QString PtsAiWorkspaceState::description() const
@@ -240,7 +261,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
 void PtsAiWorkspaceState::tick(qint64 startMs)
 {
     progress.tick(PtsProgress::periodsBetween(startMs, Clock::instance().nowMs()));
-    canvas_->update();
+    canvas_->updateProgressCard();
 }
 
 QCoro::Task<void> PtsAiWorkspaceState::decodeResult(QByteArray bytes)
@@ -374,29 +395,27 @@ void PtsAiWorkspaceState::clearStrokes()
 void PtsAiWorkspaceState::beginStroke(const QPointF& imagePoint)
 {
     const double scale = canvas_->imageUnitsPerContentUnit();
-    setState([&] { currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode}; });
+    currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode};
+    canvas_->updateStrokeTip();
 }
 
 void PtsAiWorkspaceState::extendStroke(const QPointF& imagePoint)
 {
     if (!currentStroke)
         return;
-    const double scale = canvas_->imageUnitsPerContentUnit();
-    setState([&] {
-        Stroke next{currentStroke->points, brushSize * scale, eraseMode};
-        next.points.append(imagePoint);
-        currentStroke = std::move(next);
-    });
+    currentStroke->points.append(imagePoint);
+    canvas_->updateStrokeTip();
 }
 
 void PtsAiWorkspaceState::endStroke()
 {
     if (!currentStroke)
         return;
-    setState([&] {
-        strokes.append(*currentStroke);
-        currentStroke.reset();
-    });
+    strokes.append(std::move(*currentStroke));
+    currentStroke.reset();
+    // The first finished stroke brings "Xóa tất cả"; nothing else around the canvas changes.
+    sidebar_->sync();
+    canvas_->updateLastStroke();
 }
 
 void PtsAiWorkspaceState::pinch(double scaleSinceStart, const QPointF& focalMove)
@@ -414,7 +433,9 @@ void PtsAiWorkspaceState::panBy(const QPointF& move)
 
 void PtsAiWorkspaceState::moveDivider(double fraction)
 {
-    setState([&] { compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98); });
+    const double previous = compareSplit;
+    compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98);
+    canvas_->updateDivider(previous);
 }
 
 } // namespace velantis

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QList>
 #include <QPointF>
@@ -17,7 +18,7 @@
 #include "features/dashboard/tools/pts_ai/stroke.h"
 #include "ui/screen_state.h"
 
-class QAbstractAnimation;
+class QTimer;
 class QPlainTextEdit;
 
 namespace velantis {
@@ -69,7 +70,7 @@ public:
     QVariantMap ctrl;
     double zoom = 1;
     QPointF pan;
-    // The pulsing circles' scale, 0.9..1.1.
+    // The pulsing circles' scale, 0.9..1.1, while they pulse.
     double pulse = 1;
 
     // The pictures as shown: decoded at display size, with the photo's and the result's own sizes.
@@ -104,7 +105,8 @@ public:
     void setEraseMode(bool erase);
     void clearStrokes();
 
-    // Brush gestures, in photo pixels.
+    // Brush gestures, in photo pixels. A stroke takes the brush size and mode it begins with; a move
+    // adds its point in place and repaints that segment alone.
     void beginStroke(const QPointF& imagePoint);
     void extendStroke(const QPointF& imagePoint);
     void endStroke();
@@ -119,6 +121,11 @@ public:
     bool showsCompare() const;
 
     void snack(const QString& text);
+
+    // Runs the pulsing circles only while one is shown (the drop zone or the progress card) and the
+    // canvas can be seen; stops them otherwise, so an idle page costs nothing.
+    void syncPulse();
+    bool pulseRunning() const;
 
     PtsCanvas* canvas() const { return canvas_; }
     PtsSidebar* sidebar() const { return sidebar_; }
@@ -139,7 +146,10 @@ private:
     PtsWorkspaceTopBar* topBar_ = nullptr;
     PtsCanvas* canvas_ = nullptr;
     PtsSidebar* sidebar_ = nullptr;
-    QAbstractAnimation* pulseCtrl_ = nullptr;
+    // The breath's clock: a plain timer at a slow rate, and the time it has run before its last pause.
+    QTimer* pulseTimer_ = nullptr;
+    QElapsedTimer pulseClock_;
+    qint64 pulseBeforeMs_ = 0;
     int resultGeneration_ = 0;
 };
 

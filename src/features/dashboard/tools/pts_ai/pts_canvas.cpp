@@ -7,8 +7,13 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
+#include <QWindow>
+
+#include <cmath>
 
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
@@ -24,6 +29,12 @@ constexpr char16_t kCompareArrows = 0xe915;
 constexpr QSizeF kDropZone{380, 320};
 constexpr qreal kCardWidth = 300;
 constexpr qreal kCardHeight = 210;
+// Half the width the divider's handle and its shadow cover, in content units.
+constexpr qreal kDividerReach = 16 + 6;
+// The breathing circles' largest scale.
+constexpr qreal kPulseLargest = 1.1;
+
+enum Content { kNothing, kCompare, kResult, kPhoto };
 
 QLinearGradient toolGradient(const PtsTool& tool, const QRectF& box)
 {
@@ -39,12 +50,6 @@ QFont textFont(int size, int weight)
     font.setPixelSize(size);
     font.setWeight(QFont::Weight(weight));
     return font;
-}
-
-void drawFitted(QPainter& painter, const QImage& image, const QRectF& box)
-{
-    if (!image.isNull())
-        painter.drawImage(box, image);
 }
 
 } // namespace
@@ -104,6 +109,12 @@ QRectF PtsCanvas::dropCircle() const
     return {box.center().x() - 40, box.top() + 52 - 4, 80, 80};
 }
 
+QRectF PtsCanvas::progressCard() const
+{
+    const QPointF centre = QRectF(rect()).center();
+    return {centre.x() - kCardWidth / 2, centre.y() - kCardHeight / 2, kCardWidth, kCardHeight};
+}
+
 QRectF PtsCanvas::progressCircle() const
 {
     const QPointF centre = QRectF(rect()).center();
@@ -118,6 +129,54 @@ void PtsCanvas::updatePulse()
         update(dropCircle().toAlignedRect());
 }
 
+void PtsCanvas::updateStrokeTip()
+{
+    if (!state_.currentStroke)
+        return;
+    const QList<QPointF>& points = state_.currentStroke->points;
+    const QPointF tip = strokePoint(points.last());
+    const QPointF before = points.size() > 1 ? strokePoint(points.at(points.size() - 2)) : tip;
+    const qreal reach = strokeWidth(*state_.currentStroke) / 2 + 3;
+    update(QRectF(tip, before).normalized().adjusted(-reach, -reach, reach, reach).toAlignedRect());
+}
+
+void PtsCanvas::updateLastStroke()
+{
+    if (state_.strokes.isEmpty()) {
+        update();
+        return;
+    }
+    const Stroke& stroke = state_.strokes.last();
+    QRectF bounds(strokePoint(stroke.points.first()), QSizeF());
+    for (const QPointF& point : stroke.points)
+        bounds |= QRectF(strokePoint(point), QSizeF(0.01, 0.01));
+    const qreal reach = strokeWidth(stroke) / 2 + 3;
+    update(bounds.adjusted(-reach, -reach, reach, reach).toAlignedRect());
+}
+
+void PtsCanvas::updateDivider(double previousSplit)
+{
+    const double before = toWidget(QPointF(width() * previousSplit, 0)).x();
+    const double now = dividerX();
+    const double reach = kDividerReach * state_.zoom + 3;
+    update(QRectF(std::min(before, now) - reach, 0, std::abs(now - before) + 2 * reach, height())
+               .toAlignedRect());
+}
+
+void PtsCanvas::updateProgressCard()
+{
+    // The card with its shadow, which reaches 12 to the sides and 20 below.
+    update(progressCard().adjusted(-14, -14, 14, 22).toAlignedRect());
+}
+
+bool PtsCanvas::isSeen() const
+{
+    if (!isVisible())
+        return false;
+    const QWindow* handle = window()->windowHandle();
+    return handle && handle->isExposed() && !(handle->windowStates() & Qt::WindowMinimized);
+}
+
 void PtsCanvas::paintChecker(QPainter& painter, const QSize& size)
 {
     for (int row = 0; row * kCheckerSquare < size.height(); ++row)
@@ -127,38 +186,181 @@ void PtsCanvas::paintChecker(QPainter& painter, const QSize& size)
                 QColor((column + row) % 2 == 0 ? 0xFFE8E8E8 : 0xFFF5F5F5));
 }
 
-void PtsCanvas::paintEvent(QPaintEvent*)
+PtsCanvas::SceneKey PtsCanvas::sceneKey() const
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    SceneKey key;
+    key.size = size();
+    key.ratio = devicePixelRatioF();
+    key.zoom = state_.zoom;
+    key.pan = state_.pan;
+    if (state_.showsCompare())
+        key.content = kCompare;
+    else if (state_.resultBytes)
+        key.content = kResult;
+    else if (state_.inputBytes)
+        key.content = kPhoto;
+    if (key.content == kCompare || key.content == kPhoto) {
+        key.photo = state_.photoImage.cacheKey();
+        key.photoSize = state_.photoSize;
+    }
+    if (key.content == kCompare || key.content == kResult) {
+        key.result = state_.resultImage.cacheKey();
+        key.resultSize = state_.resultSize;
+    }
+    key.dropZone = state_.showsDropZone();
+    key.dropHovered = key.dropZone && dropHovered_;
+    return key;
+}
+
+void PtsCanvas::refreshScene()
+{
+    const SceneKey key = sceneKey();
+    const bool withStrokes = state_.showsBrush();
+    const QList<Stroke>& strokes = state_.strokes;
+    // The finished strokes only grew when every one in the picture is still there, in its place.
+    bool grown = withStrokes == sceneShowsStrokes_ && strokes.size() >= sceneStrokes_.size();
+    for (qsizetype i = 0; grown && i < sceneStrokes_.size(); ++i)
+        grown = strokes.at(i).points.constData() == sceneStrokes_.at(i).points.constData() &&
+                strokes.at(i).size == sceneStrokes_.at(i).size &&
+                strokes.at(i).erase == sceneStrokes_.at(i).erase;
+    if (key == sceneKey_ && !scene_.isNull() && grown) {
+        if (withStrokes && strokes.size() > sceneStrokes_.size()) {
+            QPainter painter(&scene_);
+            painter.setRenderHint(QPainter::Antialiasing);
+            for (qsizetype i = sceneStrokes_.size(); i < strokes.size(); ++i)
+                paintStroke(painter, strokes.at(i));
+            sceneStrokes_ = strokes;
+        }
+        return;
+    }
+    sceneKey_ = key;
+    sceneShowsStrokes_ = withStrokes;
+    sceneStrokes_ = withStrokes ? strokes : QList<Stroke>();
+    photoSide_ = QImage();
+    switch (Content(key.content)) {
+    case kCompare:
+        scene_ = makeLayer(state_.resultImage, state_.resultSize, false);
+        photoSide_ = makeLayer(state_.photoImage, state_.photoSize, false);
+        break;
+    case kResult:
+        scene_ = makeLayer(state_.resultImage, state_.resultSize, false);
+        break;
+    case kPhoto:
+        scene_ = makeLayer(state_.photoImage, state_.photoSize, withStrokes);
+        break;
+    case kNothing:
+        scene_ = makeLayer(QImage(), QSize(), false);
+        break;
+    }
+    if (key.dropZone) {
+        QPainter painter(&scene_);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        paintDropZoneFrame(painter);
+    }
+}
+
+QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize, bool withStrokes)
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    layer.setDevicePixelRatio(ratio);
+    QPainter painter(&layer);
     painter.fillRect(rect(), QColor(0xFFFAF9F7));
     paintChecker(painter, size());
+    if (!picture.isNull()) {
+        painter.save();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QPointF centre = QRectF(rect()).center();
+        painter.translate(centre + state_.pan);
+        painter.scale(state_.zoom, state_.zoom);
+        painter.translate(-centre);
+        painter.drawImage(PtsMask::fitted(QRectF(rect()), QSizeF(pictureSize)), picture);
+        painter.restore();
+    }
+    if (withStrokes) {
+        painter.setRenderHint(QPainter::Antialiasing);
+        for (const Stroke& stroke : state_.strokes)
+            paintStroke(painter, stroke);
+    }
+    return layer;
+}
+
+void PtsCanvas::paintEvent(QPaintEvent* event)
+{
+    refreshScene();
+    QPainter painter(this);
+    const QRect exposed = event->rect() & rect();
+    const qreal ratio = scene_.devicePixelRatio();
+    const auto copy = [&](const QImage& layer, const QRect& part) {
+        if (!part.isEmpty())
+            painter.drawImage(part, layer,
+                              QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+    };
+    if (photoSide_.isNull()) {
+        copy(scene_, exposed);
+    } else {
+        // The photo left of the divider, the result right of it.
+        const int split = int(std::lround(dividerX()));
+        copy(photoSide_, exposed & QRect(0, 0, std::max(0, split), height()));
+        copy(scene_, exposed & QRect(split, 0, width() - split, height()));
+    }
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (state_.showsDropZone())
-        paintDropZone(painter);
-    else
-        paintContent(painter);
+        paintPulseCircle(painter, dropSprite_,
+                         QPointF(dropZoneRect().center().x(), dropZoneRect().top() + 88), 72, kUploadGlyph,
+                         32);
+    else if (state_.showsCompare())
+        paintCompareMarks(painter);
+    if (state_.showsBrush() && state_.currentStroke)
+        paintStroke(painter, *state_.currentStroke, QRectF(exposed));
     if (state_.processing)
         paintProgress(painter);
 }
 
-void PtsCanvas::paintDropZone(QPainter& painter)
+void PtsCanvas::paintPulseCircle(QPainter& painter, QImage& sprite, const QPointF& centre, qreal diameter,
+                                 char16_t glyph, qreal glyphSize) const
+{
+    const qreal ratio = devicePixelRatioF();
+    if (sprite.isNull() || sprite.devicePixelRatio() != ratio) {
+        const int side = int(std::ceil(diameter * kPulseLargest * ratio));
+        sprite = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        sprite.setDevicePixelRatio(ratio);
+        sprite.fill(Qt::transparent);
+        QPainter drawing(&sprite);
+        drawing.setRenderHint(QPainter::Antialiasing);
+        drawing.setRenderHint(QPainter::SmoothPixmapTransform);
+        const QRectF circle(0, 0, side / ratio, side / ratio);
+        drawing.setPen(Qt::NoPen);
+        drawing.setBrush(toolGradient(state_.tool(), circle));
+        drawing.drawEllipse(circle);
+        const qreal shownGlyph = glyphSize * kPulseLargest;
+        IconFont::paint(
+            drawing, glyph,
+            QRectF(circle.center() - QPointF(shownGlyph, shownGlyph) / 2, QSizeF(shownGlyph, shownGlyph)),
+            Qt::white);
+    }
+    const qreal shown = diameter * state_.pulse;
+    painter.drawImage(QRectF(centre.x() - shown / 2, centre.y() - shown / 2, shown, shown), sprite);
+}
+
+void PtsCanvas::paintDropZoneFrame(QPainter& painter)
 {
     const PtsTool& tool = state_.tool();
     const QRectF box = dropZoneRect();
     painter.setPen(QPen(QColor(0xFFE8E4DD), 2));
     painter.setBrush(QColor(0xFFFAFAFA));
+    if (dropHovered_) {
+        // A file held over the zone: framed and tinted in the tool's colour, so it shows it will take it.
+        QColor tint(tool.gradientFirst);
+        tint.setAlphaF(0.08);
+        painter.setPen(Qt::NoPen);
+        painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 20, 20);
+        painter.setPen(QPen(QColor(tool.gradientFirst), 2, Qt::DashLine));
+        painter.setBrush(tint);
+    }
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 20, 20);
-
-    const qreal diameter = 72 * state_.pulse;
-    const QRectF circle(box.center().x() - diameter / 2, box.top() + 88 - diameter / 2, diameter, diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toolGradient(tool, circle));
-    painter.drawEllipse(circle);
-    const qreal glyph = 32 * state_.pulse;
-    IconFont::paint(painter, kUploadGlyph,
-                    QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                    Qt::white);
 
     painter.setPen(QColor(0xFF1A1A1A));
     painter.setFont(textFont(16, QFont::DemiBold));
@@ -181,36 +383,15 @@ void PtsCanvas::paintDropZone(QPainter& painter)
     painter.drawText(pill, Qt::AlignCenter, pick);
 }
 
-void PtsCanvas::paintContent(QPainter& painter)
+void PtsCanvas::paintCompareMarks(QPainter& painter)
 {
     painter.save();
-    painter.setClipRect(rect());
     const QPointF centre = QRectF(rect()).center();
     painter.translate(centre + state_.pan);
     painter.scale(state_.zoom, state_.zoom);
     painter.translate(-centre);
-    if (state_.showsCompare()) {
-        paintCompare(painter);
-    } else if (state_.resultBytes) {
-        drawFitted(painter, state_.resultImage, PtsMask::fitted(QRectF(rect()), QSizeF(state_.resultSize)));
-    } else if (state_.inputBytes) {
-        drawFitted(painter, state_.photoImage, photoRect());
-    }
-    if (state_.showsBrush())
-        paintStrokes(painter);
-    painter.restore();
-}
-
-void PtsCanvas::paintCompare(QPainter& painter)
-{
     const QRectF area(rect());
-    drawFitted(painter, state_.resultImage, PtsMask::fitted(area, QSizeF(state_.resultSize)));
     const double splitX = area.width() * state_.compareSplit;
-    painter.save();
-    painter.setClipRect(QRectF(0, 0, splitX, area.height()), Qt::IntersectClip);
-    drawFitted(painter, state_.photoImage, photoRect());
-    painter.restore();
-
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::white);
     painter.drawRect(QRectF(splitX - 1, 0, 2, area.height()));
@@ -236,36 +417,58 @@ void PtsCanvas::paintCompare(QPainter& painter)
     };
     label(QStringLiteral("Gốc"), true);
     label(QStringLiteral("Kết quả"), false);
+    painter.restore();
 }
 
-void PtsCanvas::paintStrokes(QPainter& painter)
+QPointF PtsCanvas::strokePoint(const QPointF& imagePoint) const
 {
+    return toWidget(PtsMask::fromImage(imagePoint, photoRect(), QSizeF(state_.photoSize)));
+}
+
+qreal PtsCanvas::strokeWidth(const Stroke& stroke) const
+{
+    return stroke.size / imageUnitsPerContentUnit() * state_.zoom;
+}
+
+void PtsCanvas::paintStroke(QPainter& painter, const Stroke& stroke, const QRectF& within) const
+{
+    const QColor colour = stroke.erase ? QColor(0, 0, 0, int(255 * 0.6)) : QColor(255, 255, 255, 128);
+    const qreal width = strokeWidth(stroke);
     const QRectF fitted = photoRect();
     const QSizeF image(state_.photoSize);
-    const double perUnit = imageUnitsPerContentUnit();
-    QList<Stroke> all = state_.strokes;
-    if (state_.currentStroke)
-        all.append(*state_.currentStroke);
-    for (const Stroke& stroke : all) {
-        const QColor colour = stroke.erase ? QColor(0, 0, 0, int(255 * 0.6)) : QColor(255, 255, 255, 128);
-        const qreal width = stroke.size / perUnit;
-        if (stroke.points.size() == 1) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(colour);
-            painter.drawEllipse(PtsMask::fromImage(stroke.points.first(), fitted, image), width / 2,
-                                width / 2);
-            continue;
-        }
-        QPainterPath path(PtsMask::fromImage(stroke.points.first(), fitted, image));
-        for (qsizetype i = 1; i < stroke.points.size(); ++i)
-            path.lineTo(PtsMask::fromImage(stroke.points.at(i), fitted, image));
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        painter.drawPath(path);
-        painter.setPen(
-            QPen(QColor(255, 255, 255, int(255 * 0.9)), 1.5 / state_.zoom, Qt::SolidLine, Qt::RoundCap));
-        painter.drawPath(path);
+    const auto at = [&](const QPointF& point) { return toWidget(PtsMask::fromImage(point, fitted, image)); };
+    if (stroke.points.size() == 1) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(colour);
+        painter.drawEllipse(at(stroke.points.first()), width / 2, width / 2);
+        return;
     }
+    // One path, so that where its segments overlap the colour is laid once; segments that cannot reach
+    // `within` are left out (their round ends and joins reach half the width, and a pixel of smoothing).
+    const qreal reach = width / 2 + 2;
+    QPainterPath path;
+    bool joined = false;
+    QPointF previous = at(stroke.points.first());
+    for (qsizetype i = 1; i < stroke.points.size(); ++i) {
+        const QPointF next = at(stroke.points.at(i));
+        const bool reaches =
+            within.isNull() ||
+            QRectF(previous, next).normalized().adjusted(-reach, -reach, reach, reach).intersects(within);
+        if (reaches) {
+            if (!joined)
+                path.moveTo(previous);
+            path.lineTo(next);
+        }
+        joined = reaches;
+        previous = next;
+    }
+    if (path.isEmpty())
+        return;
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.drawPath(path);
+    painter.setPen(QPen(QColor(255, 255, 255, int(255 * 0.9)), 1.5, Qt::SolidLine, Qt::RoundCap));
+    painter.drawPath(path);
 }
 
 void PtsCanvas::paintProgress(QPainter& painter)
@@ -273,7 +476,7 @@ void PtsCanvas::paintProgress(QPainter& painter)
     const PtsTool& tool = state_.tool();
     painter.fillRect(rect(), QColor(255, 255, 255, int(255 * 0.85)));
     const QPointF centre = QRectF(rect()).center();
-    const QRectF card(centre.x() - kCardWidth / 2, centre.y() - kCardHeight / 2, kCardWidth, kCardHeight);
+    const QRectF card = progressCard();
     for (int i = 6; i > 0; --i) {
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, int(255 * 0.08 / 6)));
@@ -283,15 +486,7 @@ void PtsCanvas::paintProgress(QPainter& painter)
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, 20, 20);
 
-    const qreal diameter = 64 * state_.pulse;
-    const QRectF circle(centre.x() - diameter / 2, card.top() + 28 + 32 - diameter / 2, diameter, diameter);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(toolGradient(tool, circle));
-    painter.drawEllipse(circle);
-    const qreal glyph = 28 * state_.pulse;
-    IconFont::paint(painter, kSparkle,
-                    QRectF(circle.center().x() - glyph / 2, circle.center().y() - glyph / 2, glyph, glyph),
-                    Qt::white);
+    paintPulseCircle(painter, cardSprite_, QPointF(centre.x(), card.top() + 28 + 32), 64, kSparkle, 28);
 
     painter.setPen(QColor(0xFF1A1A1A));
     painter.setFont(textFont(14, QFont::DemiBold));
@@ -360,12 +555,27 @@ void PtsCanvas::mouseReleaseEvent(QMouseEvent* event)
 void PtsCanvas::dragEnterEvent(QDragEnterEvent* event)
 {
     const QList<QUrl> urls = event->mimeData()->urls();
-    if (state_.showsDropZone() && !state_.processing && !urls.isEmpty() && urls.first().isLocalFile())
+    if (state_.showsDropZone() && !state_.processing && !urls.isEmpty() && urls.first().isLocalFile()) {
         event->acceptProposedAction();
+        dropHovered_ = true;
+        update(dropZoneRect().toAlignedRect());
+    }
+}
+
+void PtsCanvas::dragLeaveEvent(QDragLeaveEvent*)
+{
+    if (!dropHovered_)
+        return;
+    dropHovered_ = false;
+    update(dropZoneRect().toAlignedRect());
 }
 
 void PtsCanvas::dropEvent(QDropEvent* event)
 {
+    if (dropHovered_) {
+        dropHovered_ = false;
+        update(dropZoneRect().toAlignedRect());
+    }
     const QList<QUrl> urls = event->mimeData()->urls();
     if (!state_.showsDropZone() || urls.isEmpty() || !urls.first().isLocalFile())
         return;
@@ -395,6 +605,42 @@ bool PtsCanvas::event(QEvent* event)
     }
     event->accept();
     return true;
+}
+
+void PtsCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    watchWindow();
+    state_.syncPulse();
+}
+
+void PtsCanvas::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    state_.syncPulse();
+}
+
+void PtsCanvas::watchWindow()
+{
+    QWindow* handle = window()->windowHandle();
+    if (handle == watched_)
+        return;
+    if (watched_)
+        watched_->removeEventFilter(this);
+    watched_ = handle;
+    if (!handle)
+        return;
+    handle->installEventFilter(this);
+    connect(handle, &QWindow::windowStateChanged, this, [this] { state_.syncPulse(); });
+}
+
+bool PtsCanvas::eventFilter(QObject* watched, QEvent* event)
+{
+    // Minimised, unmapped or shown again: the window's exposure is settled once the event is handled.
+    if (watched == watched_ &&
+        (event->type() == QEvent::Expose || event->type() == QEvent::WindowStateChange))
+        QTimer::singleShot(0, this, [this] { state_.syncPulse(); });
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace velantis

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <QImage>
+#include <QList>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QWidget>
+
+#include "features/dashboard/tools/pts_ai/stroke.h"
+
+class QWindow;
 
 namespace velantis {
 
@@ -18,6 +25,13 @@ class PtsAiWorkspaceState;
 // point. A press on the drop zone opens the picker; a local file dropped on it is loaded. Strokes are
 // mapped into the photo's pixels at each event, so they stay on their spot whatever the zoom, pan or
 // size of the area.
+//
+// Painting costs what changes: the still part (the checkerboard, the content and the finished strokes;
+// in the compare view the photo's side and the result's side apart) is kept as a picture of the area,
+// made again only when the view or the content changes; a finished stroke is added to it once. A
+// paint copies the exposed part of that picture and draws over it the part of the current stroke,
+// the divider and the progress card it crosses. A move of the brush repaints the last segment only,
+// a move of the divider the strip it crosses, a progress tick the card.
 class PtsCanvas final : public QWidget {
     Q_OBJECT
 public:
@@ -40,6 +54,18 @@ public:
     double dividerX() const;
     // Repaints the pulsing circles only.
     void updatePulse();
+    // Repaints the last segment of the current stroke (its dot for the first point).
+    void updateStrokeTip();
+    // Repaints where the finished stroke lies.
+    void updateLastStroke();
+    // Repaints the strip between the divider at `previousSplit` and where it is now.
+    void updateDivider(double previousSplit);
+    // Repaints the progress card.
+    void updateProgressCard();
+    // Whether the area can be seen: shown, and its window neither minimised nor unmapped.
+    bool isSeen() const;
+    // Whether a file is being dragged over the drop zone.
+    bool dropHovered() const { return dropHovered_; }
 
     // The checkerboard of `size`.
     static void paintChecker(QPainter& painter, const QSize& size);
@@ -50,25 +76,70 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
     bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     enum class Drag { None, Drawing, Divider, Panning };
 
-    void paintDropZone(QPainter& painter);
-    void paintContent(QPainter& painter);
-    void paintCompare(QPainter& painter);
-    void paintStrokes(QPainter& painter);
+    // What the still picture shows; a change of any of these makes it again.
+    struct SceneKey {
+        QSize size;
+        qreal ratio = 1;
+        double zoom = 1;
+        QPointF pan;
+        int content = 0;
+        qint64 photo = 0;
+        qint64 result = 0;
+        QSize photoSize;
+        QSize resultSize;
+        bool dropZone = false;
+        bool dropHovered = false;
+        bool operator==(const SceneKey&) const = default;
+    };
+
+    SceneKey sceneKey() const;
+    void refreshScene();
+    QImage makeLayer(const QImage& picture, const QSize& pictureSize, bool withStrokes);
+    // The drop zone without its circle, which is drawn over it at each paint.
+    void paintDropZoneFrame(QPainter& painter);
+    // A breathing circle with its glyph centred on `centre`, at the pulse's scale, from `sprite`,
+    // drawn once at the largest scale: a tick of the pulse costs a small scaled copy.
+    void paintPulseCircle(QPainter& painter, QImage& sprite, const QPointF& centre, qreal diameter,
+                          char16_t glyph, qreal glyphSize) const;
+    void paintCompareMarks(QPainter& painter);
+    // `stroke` in widget coordinates; with `within`, only its segments that reach that box.
+    void paintStroke(QPainter& painter, const Stroke& stroke, const QRectF& within = {}) const;
+    QPointF strokePoint(const QPointF& imagePoint) const;
+    qreal strokeWidth(const Stroke& stroke) const;
     void paintProgress(QPainter& painter);
+    QRectF progressCard() const;
     QRectF progressCircle() const;
     QRectF dropCircle() const;
+    void watchWindow();
 
     PtsAiWorkspaceState& state_;
     Drag drag_ = Drag::None;
     QPointF last_;
     double pinchScale_ = 1;
     QPointF pinchFocus_;
+    bool dropHovered_ = false;
+
+    // The still picture: the content (the result's side in the compare view) with the finished strokes
+    // in `sceneStrokes_` (shared copies, so a list changed in between is told apart from one grown);
+    // in the compare view `photoSide_` is the photo's side.
+    SceneKey sceneKey_;
+    QImage scene_;
+    QImage photoSide_;
+    QList<Stroke> sceneStrokes_;
+    bool sceneShowsStrokes_ = false;
+    QPointer<QWindow> watched_;
+    QImage dropSprite_;
+    QImage cardSprite_;
 };
 
 } // namespace velantis

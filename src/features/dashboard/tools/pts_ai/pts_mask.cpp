@@ -1,9 +1,10 @@
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
 
 #include <QBuffer>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+
+#include "features/dashboard/tools/pts_ai/pts_picture.h"
 
 namespace velantis {
 
@@ -86,30 +87,19 @@ QImage PtsMask::paint(const QImage& photo, const QList<Stroke>& strokes)
     return painted;
 }
 
-void PtsMask::allowLargePhotos()
-{
-    if (QImageReader::allocationLimit() < kDecodeLimitMb)
-        QImageReader::setAllocationLimit(kDecodeLimitMb);
-}
-
 QByteArray PtsMask::apply(const QByteArray& photo, const QList<Stroke>& strokes)
 {
     if (strokes.isEmpty())
         return photo;
-    QByteArray data = photo;
-    QBuffer source(&data);
-    source.open(QIODevice::ReadOnly);
-    QImageReader reader(&source);
-    reader.setAutoTransform(false);
-    const QImage decoded = reader.read();
+    const QImage decoded = PtsPicture::decodeFull(photo);
     if (decoded.isNull())
-        return photo;
+        return {};
     const bool png = photo.startsWith("\x89PNG");
     QByteArray encoded;
     QBuffer buffer(&encoded);
     buffer.open(QIODevice::WriteOnly);
     if (!paint(decoded, strokes).save(&buffer, png ? "PNG" : "JPEG", png ? -1 : 90))
-        return photo;
+        return {};
     return encoded;
 }
 

@@ -14,18 +14,12 @@ class QPainter;
 namespace velantis {
 
 // The brush tool's mask: the photo's own pixels under drawing strokes turn white, and erasing
-// strokes give them back, so the service sees the areas to change as white. Also the mapping
-// between the canvas's content box and the photo's pixels. Pure functions; thread-safe.
+// strokes give them back, so the service sees the areas to change as white. The strokes are in the
+// pixels of the photo turned upright (as shown), so the masked photo is upright too. Also the
+// mapping between the canvas's content box and the photo's pixels. Pure functions; thread-safe.
 class PtsMask final {
 public:
     PtsMask() = delete;
-
-    // The largest decoded photo, in megabytes: a 20 MB file may hold a 48-megapixel photo (192 MB),
-    // more than the image reader's default limit of 128.
-    static constexpr int kDecodeLimitMb = 512;
-    // Raises the process's image reader limit to kDecodeLimitMb. The limit is process-wide: call it
-    // on the UI thread before any decoding starts.
-    static void allowLargePhotos();
 
     // `image` fitted whole into `area`, centred.
     static QRectF fitted(const QRectF& area, const QSizeF& image);
@@ -38,8 +32,10 @@ public:
     static void drawStrokes(QPainter& painter, const QList<Stroke>& strokes);
     // `photo` with the strokes' areas white.
     static QImage paint(const QImage& photo, const QList<Stroke>& strokes);
-    // The photo bytes to send: unchanged without strokes or when they hold no picture; else the
-    // painted photo at its full size, PNG for a PNG photo and JPEG quality 90 otherwise.
+    // The photo bytes to send: unchanged without strokes; else the painted photo upright at its full
+    // size, PNG for a PNG photo and JPEG quality 90 otherwise. Empty when the strokes cannot be
+    // applied (the bytes hold no picture, the photo is past the workspace's bound, or the encoding
+    // fails): the unmarked photo must never go in its place.
     static QByteArray apply(const QByteArray& photo, const QList<Stroke>& strokes);
 };
 

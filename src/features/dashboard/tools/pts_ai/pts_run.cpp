@@ -26,6 +26,11 @@ QCoro::Task<PtsRun::Outcome> PtsRun::execute(OneClickServices services, Request 
             QByteArray masked;
             co_await WorkerThread::run(
                 [&masked, &photo, &request] { masked = PtsMask::apply(*photo, request.strokes); });
+            // The unmarked photo would be edited at the wrong place and paid for.
+            if (masked.isEmpty()) {
+                outcome.message = unappliedMaskText();
+                co_return outcome;
+            }
             photo = std::move(masked);
         }
         std::optional<QByteArray> answer =

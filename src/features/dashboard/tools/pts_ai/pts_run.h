@@ -19,8 +19,9 @@ namespace velantis {
 // saves.
 //
 // Outcome: `result` holds the image whenever one was paid for or delivered; `message` is what the
-// workspace shows ("" for a clean success). A failure before the charge gives "Lỗi: " + its printed
-// form and no result; a charge refused while the account is locked gives no result and
+// workspace shows ("" for a clean success). Strokes that cannot be applied to the photo end the run
+// before the request, with unappliedMaskText() and no result. A failure before the charge gives
+// "Lỗi: " + its printed form and no result; a charge refused while the account is locked gives no result and
 // "Lỗi: Tài khoản đã bị khóa"; any other refusal delivers. A failed save keeps the result and says
 // "Lỗi: " + the failure. UI thread only.
 class PtsRun final {
@@ -46,6 +47,10 @@ public:
     static QCoro::Task<Outcome> execute(OneClickServices services, Request request);
 
     static QString invalidResultMessage() { return QStringLiteral("Kết quả không hợp lệ, thử lại nhé"); }
+    static QString unappliedMaskText()
+    {
+        return QStringLiteral("Không áp dụng được vùng chọn lên ảnh này, chưa trừ xu");
+    }
 };
 
 } // namespace velantis

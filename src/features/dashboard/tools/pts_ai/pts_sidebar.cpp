@@ -21,6 +21,7 @@
 #include "ui/chip.h"
 #include "ui/elided_label.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 #include "ui/wrap_row.h"
 
@@ -83,6 +84,7 @@ PtsSidebar::PtsSidebar(PtsAiWorkspaceState& state, QWidget* parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll);
     auto* content = new QWidget(scroll);
     scroll->viewport()->setAutoFillBackground(false);
     auto* list = new QVBoxLayout(content);
@@ -325,6 +327,7 @@ void PtsSidebar::addDescription(QVBoxLayout* list)
     description_->setStyleSheet(
         QStringLiteral("QPlainTextEdit { background: #FAFAFA; border: 1px solid #E8E4DD;"
                        " border-radius: 12px; padding: 6px; font-size: 13px; }"));
+    ScrollBarStyle::apply(description_);
     list->addWidget(description_);
     list->addSpacing(8);
     connect(description_, &QPlainTextEdit::textChanged, this,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractButton>
+#include <QRectF>
+#include <QStringList>
 
 namespace velantis {
 
@@ -8,7 +10,8 @@ class LookTransition;
 struct PtsTool;
 
 // One tool of the catalogue as a card 2.5 times as wide as high: an accent bar, the gradient icon
-// tile, name (with its badge) over the description, and the price chip when the price is above 0.
+// tile, name (with its badge after its last line) over the description, each on up to two lines,
+// and the price chip when the price is above 0. The texts keep left of the chip.
 // Hovered, it is tinted and framed in the tool's colour with an arrow in its corner. Entering and
 // leaving emit hoverChanged(); the look follows setHovered(), fading over 180 ms.
 class PtsToolCard final : public QAbstractButton {
@@ -24,6 +27,17 @@ public:
     qint64 price() const { return price_; }
 
     QSize sizeHint() const override { return {250, 100}; }
+
+    // Where the texts go at the card's present size and look. A line cut short ends in "…".
+    struct TextLayout {
+        QRectF price; // empty: no price chip
+        QRectF name;  // the name's first line; the others follow at the name font's line spacing
+        QStringList nameLines;
+        QRectF badge; // empty: no badge
+        QRectF description;
+        QStringList descriptionLines;
+    };
+    TextLayout textLayout() const;
 
 signals:
     void hoverChanged(bool inside);

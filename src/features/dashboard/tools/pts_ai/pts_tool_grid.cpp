@@ -1,5 +1,7 @@
 #include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
 
+#include <algorithm>
+
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 
 namespace velantis {
@@ -23,10 +25,16 @@ void PtsToolGrid::setCards(const QList<PtsToolCard*>& cards)
     updateGeometry();
 }
 
+int PtsToolGrid::columnsFor(int width)
+{
+    return std::clamp((width + kGap) / (kMinCellWidth + kGap), 1, kMaxColumns);
+}
+
 int PtsToolGrid::heightForWidth(int width) const
 {
-    const double cellWidth = (width - kGap * (kColumns - 1)) / double(kColumns);
-    const int rows = int((cards_.size() + kColumns - 1) / kColumns);
+    const int columns = columnsFor(width);
+    const double cellWidth = (width - kGap * (columns - 1)) / double(columns);
+    const int rows = int((cards_.size() + columns - 1) / columns);
     if (rows == 0)
         return 0;
     return int(rows * (cellWidth / kAspect) + (rows - 1) * kGap + 0.5);
@@ -45,11 +53,12 @@ void PtsToolGrid::resizeEvent(QResizeEvent* event)
 
 void PtsToolGrid::arrange()
 {
-    const double cellWidth = (width() - kGap * (kColumns - 1)) / double(kColumns);
+    const int columns = columnsFor(width());
+    const double cellWidth = (width() - kGap * (columns - 1)) / double(columns);
     const double cellHeight = cellWidth / kAspect;
     for (int i = 0; i < cards_.size(); ++i) {
-        const int row = i / kColumns;
-        const int column = i % kColumns;
+        const int row = i / columns;
+        const int column = i % columns;
         cards_.at(i)->setGeometry(int(column * (cellWidth + kGap)), int(row * (cellHeight + kGap)),
                                   int(cellWidth), int(cellHeight));
     }

@@ -15,6 +15,7 @@
 #include "ui/app_button.h"
 #include "ui/elided_label.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -54,6 +55,7 @@ MyWorkflowsSheet::MyWorkflowsSheet(QWidget* parent, QList<SavedWorkflow> workflo
       scroll_(new QScrollArea(body())), rows_(new QWidget), rowsLayout_(new QVBoxLayout(rows_))
 {
     setObjectName(QStringLiteral("myWorkflowsSheet"));
+    setDragToClose(true);
     auto* bar = new QWidget(body());
     bar->setFixedSize(4, 18);
     bar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #D4A853, "
@@ -78,6 +80,7 @@ MyWorkflowsSheet::MyWorkflowsSheet(QWidget* parent, QList<SavedWorkflow> workflo
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll_);
     rowsLayout_->setContentsMargins(0, 0, 0, 0);
     rowsLayout_->setSpacing(kRowGap);
     scroll_->setWidget(rows_);

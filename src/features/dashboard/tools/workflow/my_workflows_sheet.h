@@ -13,8 +13,9 @@ namespace velantis {
 
 // "Bộ Chế Tác Của Tôi": the listed saved workflows, newest first, with the count in the header. "Mở"
 // closes the sheet and then opens the workflow; the delete button deletes it without a question and
-// drops the row only when the database confirmed it. The list is its own copy, changed only by those
-// deletions. Opening and deleting go on after the sheet or the screen is gone.
+// drops the row only when the database confirmed it; a drag down closes the sheet. The list is its own
+// copy, changed only by those deletions. Opening and deleting go on after the sheet or the screen is
+// gone.
 class MyWorkflowsSheet final : public BottomSheet {
     Q_OBJECT
 public:

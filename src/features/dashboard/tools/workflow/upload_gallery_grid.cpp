@@ -1,6 +1,7 @@
 #include "features/dashboard/tools/workflow/upload_gallery_grid.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -14,6 +15,7 @@
 #include "core/generation/generation_support.h"
 #include "core/library/image_gallery_service.h"
 #include "core/theme/app_theme.h"
+#include "features/dashboard/picture_check.h"
 #include "platform/app_exception.h"
 #include "ui/busy_spinner.h"
 #include "ui/gallery_thumbnails.h"
@@ -154,9 +156,9 @@ private:
     bool pressed_ = false;
 };
 
-UploadGalleryGrid::UploadGalleryGrid(OnSelected onSelected, QWidget* parent)
-    : QWidget(parent), onSelected_(std::move(onSelected)), pages_(new QStackedLayout(this)),
-      grid_(new VirtualGrid(this)),
+UploadGalleryGrid::UploadGalleryGrid(OnSelected onSelected, QWidget* parent, OnRefused onRefused)
+    : QWidget(parent), onSelected_(std::move(onSelected)), onRefused_(std::move(onRefused)),
+      pages_(new QStackedLayout(this)), grid_(new VirtualGrid(this)),
       thumbnails_(new GalleryThumbnails(
           [](const QImage& picture, const QString&) {
               QImage cell(picture.size(), QImage::Format_ARGB32_Premultiplied);
@@ -249,15 +251,29 @@ QCoro::Task<void> UploadGalleryGrid::select(QString path)
 {
     const QPointer<UploadGalleryGrid> self(this);
     auto bytes = std::make_shared<QByteArray>();
+    auto decodes = std::make_shared<bool>(false);
+    bool read = true;
     try {
-        std::function<void()> read = [bytes, path] { *bytes = readWhole(path); };
-        co_await WorkerThread::run(std::move(read));
+        std::function<void()> work = [bytes, decodes, path] {
+            *bytes = readWhole(path);
+            *decodes = PictureCheck::decodes(*bytes);
+        };
+        co_await WorkerThread::run(std::move(work));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Gallery select error: ") +
                                  GenerationSupport::describe(std::current_exception()));
+        read = false;
+    }
+    if (!self)
+        co_return;
+    if (!read || !*decodes) {
+        if (onRefused_) {
+            const OnRefused refuse = onRefused_;
+            refuse(PictureCheck::refusal(QFileInfo(path).fileName()));
+        }
         co_return;
     }
-    if (!self || !onSelected_)
+    if (!onSelected_)
         co_return;
     // A copy: the receiver may well delete this grid (the panel shows the chosen picture instead).
     const OnSelected handOver = onSelected_;

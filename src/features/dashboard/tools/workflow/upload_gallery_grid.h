@@ -16,9 +16,10 @@ class VirtualGrid;
 
 // The upload node's "Thư viện" tab: the local image gallery as a 240-high grid of 2 square columns,
 // newest first. The listing and the thumbnails are made off the UI thread, thumbnails only for the
-// cells in view; a tapped file is read off the UI thread and its bytes handed to `onSelected` (nothing
-// when it cannot be read). A 120-high spinner while listing; an empty look when there is nothing or
-// the listing failed. Lists once per widget. UI thread only.
+// cells in view; a tapped file is read and checked off the UI thread and its bytes handed to
+// `onSelected`, or, when it cannot be read or does not decode as a picture, its refusal ("Không thể
+// đọc file ảnh ." + extension) to `onRefused`. A 120-high spinner while listing; an empty look when
+// there is nothing or the listing failed. Lists once per widget. UI thread only.
 //
 // Failures write "Gallery load error: …" (the listing) or "Gallery select error: …" (a tapped file).
 // Nothing is handed over once the widget has gone.
@@ -26,8 +27,9 @@ class UploadGalleryGrid final : public QWidget {
     Q_OBJECT
 public:
     using OnSelected = std::function<void(const QByteArray& bytes)>;
+    using OnRefused = std::function<void(const QString& text)>;
 
-    explicit UploadGalleryGrid(OnSelected onSelected, QWidget* parent = nullptr);
+    explicit UploadGalleryGrid(OnSelected onSelected, QWidget* parent = nullptr, OnRefused onRefused = {});
     ~UploadGalleryGrid() override;
 
     bool isLoading() const { return loading_; }
@@ -38,7 +40,7 @@ public:
     VirtualGrid* grid() const { return grid_; }
     GalleryThumbnails* thumbnails() const { return thumbnails_; }
 
-    // Reads `path` off the UI thread and hands its bytes over, as a tap on its cell does.
+    // Reads `path` off the UI thread and hands its bytes over (or refuses it), as a tap on its cell does.
     QCoro::Task<void> select(QString path);
 
 signals:
@@ -54,6 +56,7 @@ private:
     void wantCellsInView();
 
     OnSelected onSelected_;
+    OnRefused onRefused_;
     QStringList files_;
     bool loading_ = true;
     QStackedLayout* pages_;

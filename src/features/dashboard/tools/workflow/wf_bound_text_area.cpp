@@ -26,6 +26,10 @@ WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, cons
     TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
     setPlaceholderText(hint);
     setTabChangesFocus(true);
+    // The lines wrap at the field's width, long words too, so nothing ever lies beside the view: a
+    // horizontal bar would only cover the last line.
+    setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     ScrollBarStyle::apply(this);
     setPlainText(storedText(*node_, key_));
     document()->setDocumentMargin(kDocumentMargin);

@@ -28,6 +28,12 @@ WfCanvas::WfCanvas(WfState& graph, WfCanvasFields& fields, WfCanvasController& c
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(200, 200);
     controller_.setDragDistance(QApplication::styleHints()->startDragDistance());
+    // A card's picture comes from a worker: only that card is drawn again.
+    painter_.setPictureReady([this](const QString& uid) {
+        const QRect area = WfCanvasPainter::cardArea(QSizeF(size()), graph_, fields_, uid);
+        if (!area.isEmpty())
+            update(area);
+    });
 }
 
 template <class Event> auto WfCanvas::pointerOf(const Event* event) const
@@ -46,7 +52,7 @@ template <class Event> auto WfCanvas::pointerOf(const Event* event) const
 void WfCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    painter_.paint(painter, {QSizeF(size()), &graph_, &fields_, pulse_, QRectF(event->rect())});
+    painter_.paint(painter, {QSizeF(size()), &graph_, &fields_, pulse_, spin_, QRectF(event->rect())});
 }
 
 void WfCanvas::repaintNodeFlags(const QString& uid)

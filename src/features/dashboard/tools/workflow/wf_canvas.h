@@ -24,6 +24,7 @@ public:
     // empty uid (several nodes at once) or one the graph no longer holds repaints the whole canvas.
     void repaintNodeFlags(const QString& uid);
     void setPulse(double pulse) { pulse_ = pulse; }
+    void setSpin(double spin) { spin_ = spin; }
     // Space held on the screen: a primary drag pans.
     void setSpaceHeld(bool held) { spaceHeld_ = held; }
 
@@ -43,6 +44,7 @@ private:
     QWidget* screen_;
     WfCanvasPainter painter_;
     double pulse_ = 0.3;
+    double spin_ = 0;
     bool spaceHeld_ = false;
 };
 

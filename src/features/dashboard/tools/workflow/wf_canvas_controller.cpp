@@ -98,8 +98,11 @@ void WfCanvasController::wheel(double deltaY, Qt::KeyboardModifiers modifiers)
 void WfCanvasController::press(Qt::MouseButton button, const Pointer& pointer)
 {
     const QPointF canvas = toCanvas(pointer.area);
-    const Hit hit = hitTest(canvas);
     gesture_.reset();
+    const bool pan = pointer.buttons == Qt::MiddleButton || pointer.spaceHeld;
+    if (!pan && (button == Qt::LeftButton || button == Qt::RightButton) && host_.refusesEdits())
+        return;
+    const Hit hit = hitTest(canvas);
     if (button == Qt::LeftButton && pointer.buttons == Qt::LeftButton) {
         gesture_ = Gesture{hit.node, hit.part, pointer.global, pointer.global, false, true};
     } else if (button == Qt::RightButton) {
@@ -108,7 +111,7 @@ void WfCanvasController::press(Qt::MouseButton button, const Pointer& pointer)
         return;
     }
 
-    if (pointer.buttons == Qt::MiddleButton || pointer.spaceHeld) {
+    if (pan) {
         fields_.panAnchor = pointer.global;
         fields_.isPanning = true;
         return;
@@ -305,11 +308,13 @@ bool WfCanvasController::key(int key, Qt::KeyboardModifiers modifiers, bool auto
         return true;
     }
     if (control && key == Qt::Key_V) {
-        pasteNode();
+        if (!host_.refusesEdits())
+            pasteNode();
         return true;
     }
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && fields_.selectedUid) {
-        deleteSelected();
+        if (!host_.refusesEdits())
+            deleteSelected();
         return true;
     }
     return false;
@@ -317,6 +322,8 @@ bool WfCanvasController::key(int key, Qt::KeyboardModifiers modifiers, bool auto
 
 void WfCanvasController::addNode(const WfBlueprint& blueprint, QPointF canvas)
 {
+    if (host_.refusesEdits())
+        return;
     graph_.addNode(WfNode::create(blueprint, canvas));
     host_.scheduleAutoSave();
     host_.viewChanged();
@@ -335,7 +342,7 @@ void WfCanvasController::dropBlueprint(const WfBlueprint& blueprint, QPointF cop
 
 void WfCanvasController::deleteSelected()
 {
-    if (!fields_.selectedUid)
+    if (!fields_.selectedUid || host_.refusesEdits())
         return;
     graph_.removeNode(*fields_.selectedUid);
     fields_.selectedUid.reset();
@@ -345,6 +352,8 @@ void WfCanvasController::deleteSelected()
 
 void WfCanvasController::clearAll()
 {
+    if (host_.refusesEdits())
+        return;
     graph_.clearAll();
     fields_.selectedUid.reset();
     fields_.pendingFrom.reset();
@@ -365,7 +374,7 @@ void WfCanvasController::copyNode()
 
 void WfCanvasController::pasteNode()
 {
-    if (!fields_.copiedNode)
+    if (!fields_.copiedNode || host_.refusesEdits())
         return;
     const auto copy = fields_.copiedNode->clone(fields_.copiedNode->position + kPasteOffset);
     graph_.addNode(copy);

@@ -19,7 +19,8 @@ struct WfBlueprint;
 // The pointer and key rules of the workflow canvas, free of widgets: the canvas feeds it its events
 // with positions in the canvas area, in global terms and relative to the whole builder screen, and it
 // changes the graph and the visit's fields. A press and release that moved less than the drag distance
-// is a tap; a primary move that started on a card drags that card from the first move. What it cannot
+// is a tap; a primary move that started on a card drags that card from the first move. While the host
+// refuses edits, no press but a pan and no editing key or command has any effect. What it cannot
 // do itself (focus, the menu, the unsaved timer, messages, a repaint) it asks of its Host. UI thread.
 class WfCanvasController final {
 public:
@@ -32,6 +33,8 @@ public:
         virtual void showSnack(const QString& text) = 0;
         // The fields or the graph changed: draw again.
         virtual void viewChanged() = 0;
+        // True while the graph takes no edits; the host then tells the user why.
+        virtual bool refusesEdits() { return false; }
     };
 
     // Which control of a card a canvas point falls on; only the parts inside the card count.

@@ -1,9 +1,7 @@
 #include "features/dashboard/tools/workflow/wf_canvas_painter.h"
 
 #include <QApplication>
-#include <QBuffer>
 #include <QFontMetricsF>
-#include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextLayout>
@@ -17,6 +15,7 @@
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_canvas_controller.h"
 #include "features/dashboard/tools/workflow/wf_canvas_fields.h"
+#include "features/dashboard/tools/workflow/wf_card_picture.h"
 #include "features/dashboard/tools/workflow/wf_card_text.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
@@ -143,38 +142,29 @@ QList<QStaticText> linesOf(const QString& text, const QFont& font, double width,
     return lines;
 }
 
-// Scaled and cropped to cover `size` (in canvas units), corners rounded; null when not decodable.
-QImage coverPicture(const QByteArray& bytes, QSizeF size, double radius)
+// Bytes held by a cache are the same as a node's when they share their storage: held storage is never
+// freed, so no other bytes can come to lie at its address.
+bool sameBytes(const std::optional<QByteArray>& held, const std::optional<QByteArray>& bytes)
 {
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setAutoTransform(true);
-    const QSize source = reader.size();
-    const QSize target = (size * kPictureScale).toSize();
-    if (source.isValid() && !source.isEmpty()) {
-        const double scale =
-            std::max(double(target.width()) / source.width(), double(target.height()) / source.height());
-        if (scale < 1)
-            reader.setScaledSize((QSizeF(source) * scale).toSize().expandedTo(target));
-    }
-    const QImage decoded = reader.read();
-    if (decoded.isNull())
-        return {};
-    const QImage scaled = decoded.scaled(target, Qt::KeepAspectRatioByExpanding, Qt::SmoothTransformation);
-    QImage picture(target, QImage::Format_ARGB32_Premultiplied);
-    picture.fill(Qt::transparent);
-    QPainter painter(&picture);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(target)), radius * kPictureScale,
-                         radius * kPictureScale);
-    painter.setClipPath(shape);
-    painter.drawImage(
-        QPointF((target.width() - scaled.width()) / 2.0, (target.height() - scaled.height()) / 2.0), scaled);
-    painter.end();
-    return picture;
+    if (!held || !bytes)
+        return !held == !bytes;
+    return held->constData() == bytes->constData() && held->size() == bytes->size();
+}
+
+// Where a standard card shows its picture, state icon or spinner.
+QRectF thumbRect(const WfNode& node, const QRectF& box)
+{
+    const bool prompt = node.blueprint.id == QLatin1String("text_prompt") &&
+                        !node.config.value(QStringLiteral("prompt")).toString().isEmpty();
+    const double rowTop = prompt ? box.top() + 11 : box.top() + (box.height() - 36) / 2;
+    return {box.left() + 11, rowTop, 36, 36};
+}
+
+// Where an upload card shows its picture, below its name and above its caption.
+constexpr double kCaptionHeight = 11;
+QRectF previewRect(const QRectF& box)
+{
+    return {box.left() + 8, box.top() + 34, box.width() - 16, box.height() - 34 - 6 - kCaptionHeight - 6};
 }
 
 void fillRounded(QPainter& painter, const QRectF& box, double radius, const QColor& color)
@@ -252,9 +242,13 @@ void drawPlaced(QPainter& painter, const Placement& placed, const QImage& pictur
 } // namespace
 
 // A still wire drawn once at the zoom, subpixel position and colour it is shown in, for its shape (the
-// distance between its ends); drawn again when any of that differs.
+// distance between its ends); drawn again when any of that differs. At a zoom it was not shown at in
+// the frame before, it is stroked straight onto the canvas and its picture made at the next frame: the
+// first frame after a zoom step, or of a zoom being turned, then costs no more than stroking it.
 struct WfCanvasPainter::WireImage {
     double scale = 0;
+    // The zoom (device pixels per canvas unit) of the frame that last showed it.
+    double shownAt = 0;
     QPoint subpixel;
     QPointF span;
     QRgb color = 0;
@@ -273,8 +267,10 @@ struct WfCanvasPainter::CardImage {
     bool done = false;
     bool error = false;
     QVariantMap config;
-    const char* bytesData = nullptr;
-    qsizetype bytesSize = -1;
+    std::optional<QByteArray> bytes;
+    // The card's picture it was drawn with (its cache key; 0 for none yet).
+    qint64 picture = 0;
+    bool pictureFailed = false;
     std::optional<QString> filePath;
     QString subtitle;
     QImage image;
@@ -283,11 +279,13 @@ struct WfCanvasPainter::CardImage {
 };
 
 struct WfCanvasPainter::CardLook {
-    // What the picture was made from: the bytes' storage and size.
-    const char* bytesData = nullptr;
-    qsizetype bytesSize = -1;
+    // What the picture is read from, held; none for a card without a picture to read.
+    std::optional<QByteArray> bytes;
     QImage picture;
     bool pictureFailed = false;
+    bool pictureLoading = false;
+    // Counts the reads asked for, so that a read of replaced bytes is dropped when it comes.
+    quint64 generation = 0;
     QString nameFor;
     QStaticText name;
     QString subtitleFor;
@@ -303,6 +301,7 @@ WfCanvasPainter::WfCanvasPainter()
       errorGlow_(kCardRadius, 10, withAlpha(kErrorColor, 0.18), QPointF(0, 2)),
       closeShadow_(10, 4, QColor(0, 0, 0, 26), QPointF(0, 2))
 {
+    self_ = std::make_shared<WfCanvasPainter*>(this);
 }
 
 WfCanvasPainter::~WfCanvasPainter() = default;
@@ -320,6 +319,12 @@ void WfCanvasPainter::forgetAll()
     wireImages_.clear();
 }
 
+int WfCanvasPainter::pendingPictures() const
+{
+    return int(std::count_if(looks_.cbegin(), looks_.cend(),
+                             [](const std::shared_ptr<CardLook>& look) { return look->pictureLoading; }));
+}
+
 int WfCanvasPainter::cachedCards() const
 {
     return int(images_.size());
@@ -327,7 +332,8 @@ int WfCanvasPainter::cachedCards() const
 
 int WfCanvasPainter::cachedWires() const
 {
-    return int(wireImages_.size());
+    return int(std::count_if(wireImages_.cbegin(), wireImages_.cend(),
+                             [](const std::shared_ptr<WireImage>& wire) { return !wire->image.isNull(); }));
 }
 
 QRectF WfCanvasPainter::visibleRect(QSizeF area, QPointF pan, double zoom)
@@ -342,13 +348,11 @@ QRegion WfCanvasPainter::flagArea(QSizeF area, const WfState& graph, const WfCan
     if (!node)
         return {};
     const QRect whole(QPoint(0, 0), area.toSize());
-    // A canvas rectangle in whole pixels of the area, a pixel more each way for antialiased edges.
     auto inArea = [&](const QRectF& rect) {
         const QRectF shown(fields.pan + rect.topLeft() * fields.zoom, rect.size() * fields.zoom);
         return shown.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(whole);
     };
-    const QRectF box(node->position, node->nodeSize());
-    QRegion region(inArea(box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach)));
+    QRegion region(cardArea(area, graph, fields, uid));
     for (const WfConnection& connection : graph.persistConns()) {
         if (connection.to != uid)
             continue;
@@ -360,6 +364,19 @@ QRegion WfCanvasPainter::flagArea(QSizeF area, const WfState& graph, const WfCan
         region += inArea(bounds.adjusted(-kWireReach, -kWireReach, kWireReach, kWireReach));
     }
     return region;
+}
+
+QRect WfCanvasPainter::cardArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                                const QString& uid)
+{
+    const auto node = graph.node(uid);
+    if (!node)
+        return {};
+    // In whole pixels of the area, a pixel more each way for antialiased edges.
+    const QRectF box =
+        QRectF(node->position, node->nodeSize()).adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const QRectF shown(fields.pan + box.topLeft() * fields.zoom, box.size() * fields.zoom);
+    return shown.toAlignedRect().adjusted(-1, -1, 1, 1).intersected(QRect(QPoint(0, 0), area.toSize()));
 }
 
 QString WfCanvasPainter::zoomLabel(double zoom)
@@ -534,6 +551,12 @@ bool WfCanvasPainter::paintWireImage(QPainter& painter, const WireKey& key, QPoi
     if (found == wireImages_.end())
         found = wireImages_.insert(key, std::make_shared<WireImage>());
     WireImage& wire = **found;
+    wire.shownIn = frameCount_;
+    if (wire.shownAt != placed.scale) {
+        wire.shownAt = placed.scale;
+        wire.image = QImage();
+        return false;
+    }
     const QPointF span = to - from;
     if (wire.image.isNull() || wire.scale != placed.scale || wire.subpixel != placed.subpixel ||
         wire.span != span || wire.color != paint.rgba()) {
@@ -552,7 +575,6 @@ bool WfCanvasPainter::paintWireImage(QPainter& painter, const WireKey& key, QPoi
         into.drawPolygon(WfWireGeometry::arrowHead(to));
         into.end();
     }
-    wire.shownIn = frameCount_;
     drawPlaced(painter, placed, wire.image);
     return true;
 }
@@ -602,14 +624,18 @@ void WfCanvasPainter::paintFlow(QPainter& painter, QPointF from, QPointF to, con
         const std::optional<QPointF> point = curve.pointAtLength(at);
         if (!point)
             continue;
-        const double start = std::clamp(at - WfWireGeometry::kTrailShare * length, 0.0, length);
-        const QPolygonF trail = curve.piece(start, at);
-        painter.setBrush(Qt::NoBrush);
-        for (int k = 0; k < 3; ++k) {
-            QColor glow = color;
-            glow.setAlpha(int(std::lround((0.15 - 0.04 * k) * 255)));
-            painter.setPen(QPen(glow, 4 + 2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-            painter.drawPolyline(trail);
+        // Far out a trail's glows are a pixel or two wide and cost more than all the rest: left out,
+        // as the cards' shadows are.
+        if (detail_) {
+            const double start = std::clamp(at - WfWireGeometry::kTrailShare * length, 0.0, length);
+            const QPolygonF trail = curve.piece(start, at);
+            painter.setBrush(Qt::NoBrush);
+            for (int k = 0; k < 3; ++k) {
+                QColor glow = color;
+                glow.setAlpha(int(std::lround((0.15 - 0.04 * k) * 255)));
+                painter.setPen(QPen(glow, 4 + 2 * k, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+                painter.drawPolyline(trail);
+            }
         }
         painter.drawImage(QRectF(*point - QPointF(ringSize.width() / 2, ringSize.height() / 2), ringSize),
                           rings);
@@ -639,6 +665,58 @@ void WfCanvasPainter::paintPulse(QPainter& painter, const WfNode& node, const QR
     painter.setOpacity(std::clamp(pulse, 0.0, 1.0));
     (*glow)->paint(painter, box.adjusted(-1, -1, 1, 1));
     painter.restore();
+}
+
+void WfCanvasPainter::paintSpinner(QPainter& painter, const WfNode& node, const QRectF& box, double spin)
+{
+    // A running card without a result shows a three-quarter ring in its icon's place, turning.
+    if (WfCanvasController::isNote(node) || node.outputBytes)
+        return;
+    const QRectF ring = thumbRect(node, box).adjusted(9, 9, -9, -9);
+    const int start = int(std::lround((90 - 360 * (spin - std::floor(spin))) * 16));
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(node.blueprint.color, 2, Qt::SolidLine, Qt::RoundCap));
+    painter.drawArc(ring, start, -270 * 16);
+}
+
+void WfCanvasPainter::preparePicture(const WfNode& node, CardLook& look, const QRectF& box)
+{
+    if (WfCanvasController::isNote(node))
+        return;
+    const bool upload = node.isUploadNode();
+    std::optional<QByteArray> wanted;
+    if (node.outputBytes && !WfMediaKind::isNonImageData(*node.outputBytes) &&
+        (upload || !WfMediaKind::isVideoNode(node)))
+        wanted = node.outputBytes;
+    if (sameBytes(look.bytes, wanted))
+        return;
+    look.bytes = wanted;
+    look.picture = QImage();
+    look.pictureFailed = false;
+    look.pictureLoading = bool(wanted);
+    ++look.generation;
+    if (!wanted)
+        return;
+    const QSizeF shown = upload ? previewRect(box).size() : thumbRect(node, box).size();
+    // Hold a weak reference only: a card removed or a painter gone before the picture comes drops it.
+    auto found = looks_.find(node.uid);
+    fetchPicture(self_, *found, node.uid, look.generation, *wanted, (shown * kPictureScale).toSize());
+}
+
+QCoro::Task<void> WfCanvasPainter::fetchPicture(std::weak_ptr<WfCanvasPainter*> self,
+                                                std::weak_ptr<CardLook> look, QString uid, quint64 generation,
+                                                QByteArray bytes, QSize pixels)
+{
+    const QImage picture = co_await WfCardPicture::coverOnWorker(std::move(bytes), pixels, 8 * kPictureScale);
+    const auto painter = self.lock();
+    const auto kept = look.lock();
+    if (!painter || !kept || kept->generation != generation)
+        co_return;
+    kept->picture = picture;
+    kept->pictureFailed = picture.isNull();
+    kept->pictureLoading = false;
+    if ((*painter)->pictureReady_)
+        (*painter)->pictureReady_(uid);
 }
 
 void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
@@ -686,14 +764,9 @@ void WfCanvasPainter::paintCard(QPainter& painter, const WfNode& node, const Fra
     if (node.running)
         paintPulse(painter, node, box, frame.pulse);
     paintCardImage(painter, node, box, highlighted, source);
-    // Readable words are drawn straight onto the canvas, never from a picture, so that they are
-    // rendered as any other text of the window (subpixel antialiasing where the system uses it). They
-    // lie on the card's own fill, clear of its handles and close button.
-    if (detail_) {
-        shapes_ = false;
-        paintCardContent(painter, node, box, highlighted, source);
-        shapes_ = true;
-    }
+    // The spinner turns every frame of a run: never part of a card's picture either.
+    if (node.running)
+        paintSpinner(painter, node, box, frame.spin);
 }
 
 void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, const QRectF& box,
@@ -707,14 +780,16 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
     if (found == images_.end())
         found = images_.insert(node.uid, std::make_shared<CardImage>());
     CardImage& card = **found;
-    const char* bytesData = node.outputBytes ? node.outputBytes->constData() : nullptr;
-    const qsizetype bytesSize = node.outputBytes ? node.outputBytes->size() : -1;
+    CardLook& look = lookOf(node);
+    preparePicture(node, look, box);
+    const qint64 picture = look.picture.isNull() ? 0 : look.picture.cacheKey();
     const bool stale = card.image.isNull() || card.scale != placed.scale ||
                        card.subpixel != placed.subpixel || card.highlighted != highlighted ||
                        card.source != source || card.running != node.running || card.done != node.done ||
                        card.error != node.error || card.config != node.config ||
-                       card.bytesData != bytesData || card.bytesSize != bytesSize ||
-                       card.filePath != node.filePath || card.subtitle != subtitle;
+                       !sameBytes(card.bytes, node.outputBytes) || card.picture != picture ||
+                       card.pictureFailed != look.pictureFailed || card.filePath != node.filePath ||
+                       card.subtitle != subtitle;
     if (stale) {
         card.scale = placed.scale;
         card.subpixel = placed.subpixel;
@@ -724,17 +799,16 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
         card.done = node.done;
         card.error = node.error;
         card.config = node.config;
-        card.bytesData = bytesData;
-        card.bytesSize = bytesSize;
+        card.bytes = node.outputBytes;
+        card.picture = picture;
+        card.pictureFailed = look.pictureFailed;
         card.filePath = node.filePath;
         card.subtitle = subtitle;
         card.image = pictureFor(placed);
         QPainter into;
         beginOn(into, card.image, placed, outer);
-        // Far out the words go into the picture as well.
-        words_ = !detail_;
+        // The words too: a frame then copies each card whole, as a graphics view's cached item is.
         paintCardContent(into, node, box, highlighted, source);
-        words_ = true;
         into.end();
     }
     card.shownIn = frameCount_;
@@ -745,8 +819,7 @@ void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, co
                                        bool highlighted, bool source)
 {
     const bool shadows = detail_;
-    if (shapes_)
-        paintFrame(painter, node, box, highlighted, source, shadows);
+    paintFrame(painter, node, box, highlighted, source, shadows);
 
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))
@@ -760,29 +833,14 @@ void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, co
         paintPorts(painter, node, box, source);
     // Close button, 8 beyond the top-right corner.
     const QRectF close(box.right() - 12, box.top() - 8, 20, 20);
-    if (shapes_) {
-        if (shadows)
-            closeShadow_.paint(painter, close);
-        painter.setBrush(Qt::white);
-        painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
-        painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
-    }
+    if (shadows)
+        closeShadow_.paint(painter, close);
+    painter.setBrush(Qt::white);
+    painter.setPen(QPen(QColor::fromRgba(kErrorColor), 1.5));
+    painter.drawEllipse(close.adjusted(0.75, 0.75, -0.75, -0.75));
     if (detail_)
-        glyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
-              QColor::fromRgba(kErrorColor));
-}
-
-void WfCanvasPainter::glyph(QPainter& painter, const QString& iconName, const QRectF& area,
-                            const QColor& color)
-{
-    if (words_)
-        drawGlyph(painter, iconName, area, color);
-}
-
-void WfCanvasPainter::words(QPainter& painter, QPointF at, const QStaticText& text)
-{
-    if (words_)
-        painter.drawStaticText(at, text);
+        drawGlyph(painter, QStringLiteral("close"), QRectF(close.center() - QPointF(6, 6), QSizeF(12, 12)),
+                  QColor::fromRgba(kErrorColor));
 }
 
 void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
@@ -790,24 +848,22 @@ void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QR
     const double middle = box.top() + box.height() / 2;
     const QRectF input(box.left() - 8, middle - 8, 16, 16);
     const QRectF output(box.right() - 8, middle - 8, 16, 16);
-    if (shapes_) {
-        painter.setBrush(node.blueprint.color);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawEllipse(input.adjusted(1, 1, -1, -1));
-        if (source) {
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(withAlpha(kGold, 0.25));
-            painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
-        }
-        painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
-        painter.setPen(QPen(Qt::white, 2));
-        painter.drawEllipse(output.adjusted(1, 1, -1, -1));
+    painter.setBrush(node.blueprint.color);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(input.adjusted(1, 1, -1, -1));
+    if (source) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(withAlpha(kGold, 0.25));
+        painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
     }
+    painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
+    painter.setPen(QPen(Qt::white, 2));
+    painter.drawEllipse(output.adjusted(1, 1, -1, -1));
     if (detail_) {
-        glyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
-              Qt::white);
-        glyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
-              Qt::white);
+        drawGlyph(painter, QStringLiteral("remove"), QRectF(input.center() - QPointF(5, 5), QSizeF(10, 10)),
+                  Qt::white);
+        drawGlyph(painter, QStringLiteral("add"), QRectF(output.center() - QPointF(5, 5), QSizeF(10, 10)),
+                  Qt::white);
     }
 }
 
@@ -817,47 +873,36 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     const QString prompt = node.blueprint.id == QLatin1String("text_prompt")
                                ? node.config.value(QStringLiteral("prompt")).toString()
                                : QString();
-    const double rowTop = prompt.isEmpty() ? box.top() + (box.height() - 36) / 2 : box.top() + 11;
-    const QRectF thumb(box.left() + 11, rowTop, 36, 36);
+    const QRectF thumb = thumbRect(node, box);
     const QColor color = node.blueprint.color;
 
     if (node.outputBytes) {
         const bool video = WfMediaKind::isVideoNode(node);
         const bool nonImage = video || WfMediaKind::isNonImageData(*node.outputBytes);
-        if (!nonImage &&
-            (look.bytesData != node.outputBytes->constData() || look.bytesSize != node.outputBytes->size())) {
-            look.bytesData = node.outputBytes->constData();
-            look.bytesSize = node.outputBytes->size();
-            look.picture = coverPicture(*node.outputBytes, thumb.size(), 8);
-            look.pictureFailed = look.picture.isNull();
-        }
-        if (nonImage || look.pictureFailed) {
-            if (shapes_)
-                fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
+        if (!nonImage && look.picture.isNull() && !look.pictureFailed) {
+            // Its picture has not come yet.
+            fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+        } else if (nonImage || look.pictureFailed) {
+            fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
             const QString icon =
                 nonImage ? (video ? QStringLiteral("videocam") : QStringLiteral("insert_drive_file"))
                          : QStringLiteral("broken_image");
-            glyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
-                  nonImage ? color : QColor::fromRgba(kGreyText));
-        } else if (shapes_) {
+            drawGlyph(painter, icon, QRectF(thumb.center() - QPointF(9, 9), QSizeF(18, 18)),
+                      nonImage ? color : QColor::fromRgba(kGreyText));
+        } else {
             painter.drawImage(thumb, look.picture);
         }
     } else {
-        if (shapes_)
-            fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+        fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
         const QRectF glyphBox(thumb.center() - QPointF(9, 9), QSizeF(18, 18));
         if (node.running) {
-            if (shapes_) {
-                painter.setBrush(Qt::NoBrush);
-                painter.setPen(QPen(color, 2, Qt::SolidLine, Qt::RoundCap));
-                painter.drawArc(thumb.adjusted(9, 9, -9, -9), 90 * 16, -270 * 16);
-            }
+            // Its spinner is drawn over the card's picture (paintSpinner).
         } else if (node.done) {
-            glyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
+            drawGlyph(painter, QStringLiteral("check_circle"), glyphBox, QColor::fromRgba(kDoneColor));
         } else if (node.error) {
-            glyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
+            drawGlyph(painter, QStringLiteral("error"), glyphBox, QColor::fromRgba(kErrorColor));
         } else {
-            glyph(painter, node.blueprint.icon, glyphBox, color);
+            drawGlyph(painter, node.blueprint.icon, glyphBox, color);
         }
     }
 
@@ -879,20 +924,19 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     double y = thumb.center().y() - (nameHeight + 2 + subtitleHeight) / 2;
     painter.setFont(textFont(11, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    words(painter, QPointF(textLeft, y), look.name);
+    painter.drawStaticText(QPointF(textLeft, y), look.name);
     y += nameHeight + 2;
     painter.setFont(textFont(9, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
     for (const QStaticText& line : look.subtitle) {
-        words(painter, QPointF(textLeft, y), line);
+        painter.drawStaticText(QPointF(textLeft, y), line);
         y += 12;
     }
 
     if (!prompt.isEmpty()) {
         const QRectF promptBox(box.left() + 11, thumb.bottom() + 6, box.width() - 22,
                                box.bottom() - 11 - thumb.bottom() - 6);
-        if (shapes_)
-            fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
+        fillRounded(painter, promptBox, 6, QColor::fromRgba(0xFFF5F3EF));
         if (look.extraFor != prompt) {
             look.extraFor = prompt;
             look.extra = linesOf(prompt, textFont(9, QFont::Normal, true), promptBox.width() - 12, 4);
@@ -901,7 +945,7 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
         painter.setPen(QColor::fromRgba(kGreyText));
         double line = promptBox.top() + 6;
         for (const QStaticText& text : look.extra) {
-            words(painter, QPointF(promptBox.left() + 6, line), text);
+            painter.drawStaticText(QPointF(promptBox.left() + 6, line), text);
             line += 11.7;
         }
     }
@@ -912,9 +956,8 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
 {
     const QColor color = node.blueprint.color;
     const QRectF tile(box.left() + 10, box.top() + 8, 22, 22);
-    if (shapes_)
-        fillRounded(painter, tile, 6, withAlpha(color, 0.1));
-    glyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
+    fillRounded(painter, tile, 6, withAlpha(color, 0.1));
+    drawGlyph(painter, node.blueprint.icon, QRectF(tile.center() - QPointF(6.5, 6.5), QSizeF(13, 13)), color);
     const double nameLeft = tile.right() + 6;
     if (look.nameFor != node.blueprint.name) {
         look.nameFor = node.blueprint.name;
@@ -925,29 +968,23 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
-    words(painter, QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
+    painter.drawStaticText(QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
 
-    const double captionHeight = 11;
-    const QRectF preview(box.left() + 8, box.top() + 34, box.width() - 16,
-                         box.height() - 34 - 6 - captionHeight - 6);
-    const QByteArray& bytes = *node.outputBytes;
-    const bool nonImage = WfMediaKind::isNonImageData(bytes);
-    if (!nonImage && (look.bytesData != bytes.constData() || look.bytesSize != bytes.size())) {
-        look.bytesData = bytes.constData();
-        look.bytesSize = bytes.size();
-        look.picture = coverPicture(bytes, preview.size(), 8);
-        look.pictureFailed = look.picture.isNull();
-    }
-    if (nonImage || look.pictureFailed) {
-        if (shapes_)
-            fillRounded(painter, preview, 8, withAlpha(color, 0.1));
+    const QRectF preview = previewRect(box);
+    const bool nonImage = WfMediaKind::isNonImageData(*node.outputBytes);
+    if (!nonImage && look.picture.isNull() && !look.pictureFailed) {
+        // Its picture has not come yet.
+        fillRounded(painter, preview, 8, withAlpha(color, 0.1));
+    } else if (nonImage || look.pictureFailed) {
+        fillRounded(painter, preview, 8, withAlpha(color, 0.1));
         if (nonImage)
-            glyph(painter, QStringLiteral("insert_drive_file"),
-                  QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
+            drawGlyph(painter, QStringLiteral("insert_drive_file"),
+                      QRectF(preview.center() - QPointF(14, 14), QSizeF(28, 28)), color);
         else
-            glyph(painter, QStringLiteral("broken_image"),
-                  QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)), QColor::fromRgba(kGreyText));
-    } else if (shapes_) {
+            drawGlyph(painter, QStringLiteral("broken_image"),
+                      QRectF(preview.center() - QPointF(10, 10), QSizeF(20, 20)),
+                      QColor::fromRgba(kGreyText));
+    } else {
         painter.drawImage(preview, look.picture);
     }
 
@@ -960,20 +997,21 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     }
     painter.setFont(textFont(8, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));
-    words(painter, QPointF(box.left() + 8, box.bottom() - 6 - captionHeight), look.subtitle.value(0));
+    painter.drawStaticText(QPointF(box.left() + 8, box.bottom() - 6 - kCaptionHeight),
+                           look.subtitle.value(0));
 }
 
 void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box)
 {
-    glyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
-          QColor::fromRgba(0xFFFFA726));
+    drawGlyph(painter, QStringLiteral("sticky_note_2"), QRectF(box.left() + 10, box.top() + 10, 14, 14),
+              QColor::fromRgba(0xFFFFA726));
     if (look.nameFor != QLatin1String("Ghi Chú")) {
         look.nameFor = QStringLiteral("Ghi Chú");
         look.name = staticText(look.nameFor, textFont(10, QFont::Bold));
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(0xFFE65100));
-    words(painter, QPointF(box.left() + 28, box.top() + 10), look.name);
+    painter.drawStaticText(QPointF(box.left() + 28, box.top() + 10), look.name);
 
     const QVariant value = node.config.value(QStringLiteral("note"));
     const QString text = value.isNull() ? QStringLiteral("Nhập ghi chú...") : value.toString();
@@ -982,8 +1020,6 @@ void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardL
         look.extraFor = text;
         look.extra = linesOf(text, textFont(10, QFont::Normal), area.width(), int(area.height() / 14) + 1);
     }
-    if (!words_)
-        return;
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setFont(textFont(10, QFont::Normal));

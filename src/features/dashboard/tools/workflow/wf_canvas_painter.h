@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCoroTask>
 #include <QHash>
 #include <QImage>
 #include <QPair>
@@ -11,6 +12,7 @@
 #include <QStaticText>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 #include "ui/soft_shadow.h"
@@ -26,14 +28,18 @@ struct WfCanvasFields;
 // Draws the workflow canvas into a painter whose origin is the canvas area's top-left corner: the
 // screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their
 // ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
-// part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given. A
-// card's picture is decoded once for each node and bytes, at the size it is shown, and its texts are
-// laid out once for each wording. Each card in view is kept drawn in a picture of its own until the
-// card, its state or the zoom changes, so that a frame copies pictures instead of drawing every frame,
-// handle and shadow anew; its words are drawn on top, except far out where they are too small to read
-// and go into the picture too. Close enough for a wire to be wider than a pixel, each still wire in
-// view is kept the same way until its shape, colour or the zoom changes. forget() drops what a node
-// left. It changes nothing of what it draws. UI thread only.
+// part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given.
+// A card's picture is read once for each node and bytes, on a worker thread and at the size it is
+// shown, never while painting: the card is drawn without it until it comes, and then pictureReady
+// names the card to draw again. The bytes a picture was read from are held, so that other bytes are
+// never taken for them. A card's texts are laid out once for each wording. Each card in view is kept
+// drawn, words included, in a picture of its own until the card, its state or the zoom changes, so
+// that a frame copies pictures instead of drawing every frame, handle, shadow and text anew (as a
+// graphics view's items cached in device coordinates are); a running card's glow and spinner are drawn
+// over it. Close enough for a wire to be wider than a pixel, each still wire in view is kept the same
+// way until its shape, colour or the zoom changes (from its second frame at a zoom: the first strokes
+// it, as a frame at a zoom being turned would throw the picture away). forget() drops what a node left. It
+// changes nothing of what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -42,6 +48,8 @@ public:
         const WfCanvasFields* fields = nullptr;
         // Opacity of a running card's glow, 0.1..0.5.
         double pulse = 0.3;
+        // How far a running card's spinner has turned, in turns (0..1).
+        double spin = 0;
         // The part of the area to draw again (the rest is left as it is); empty for the whole area.
         QRectF dirty;
     };
@@ -50,6 +58,10 @@ public:
     ~WfCanvasPainter();
 
     void paint(QPainter& painter, const Frame& frame);
+    // Called on the UI thread with the uid of a card whose picture has come since it was drawn.
+    void setPictureReady(std::function<void(const QString& uid)> ready) { pictureReady_ = std::move(ready); }
+    // Pictures asked for and not come yet.
+    int pendingPictures() const;
     void forget(const QString& uid);
     void forgetAll();
     // How many cards and wires are kept as pictures: of those in view at the last frame.
@@ -67,6 +79,10 @@ public:
     // node's state. Empty when the graph holds no such node.
     static QRegion flagArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
                             const QString& uid);
+    // The part of an area of that size that shows the card of that node, with all that sticks out of
+    // it; empty when the graph holds no such node.
+    static QRect cardArea(QSizeF area, const WfState& graph, const WfCanvasFields& fields,
+                          const QString& uid);
 
 private:
     struct CardLook;
@@ -87,9 +103,11 @@ private:
     void paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
                           bool source);
     void paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse);
-    // Icons and texts of a card, drawn only while words_ is set.
-    void glyph(QPainter& painter, const QString& iconName, const QRectF& area, const QColor& color);
-    void words(QPainter& painter, QPointF at, const QStaticText& text);
+    void paintSpinner(QPainter& painter, const WfNode& node, const QRectF& box, double spin);
+    // Asks for the card's picture when its bytes are not those it was read from.
+    void preparePicture(const WfNode& node, CardLook& look, const QRectF& box);
+    static QCoro::Task<void> fetchPicture(std::weak_ptr<WfCanvasPainter*> self, std::weak_ptr<CardLook> look,
+                                          QString uid, quint64 generation, QByteArray bytes, QSize pixels);
     void paintFrame(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
                     bool shadows);
     void paintStandardBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
@@ -101,13 +119,13 @@ private:
     CardLook& lookOf(const WfNode& node);
     const QImage& ringSprite(const QColor& color);
 
+    // Lets a picture that comes after the painter is gone find nothing.
+    std::shared_ptr<WfCanvasPainter*> self_;
+    std::function<void(const QString&)> pictureReady_;
     QHash<QString, std::shared_ptr<CardLook>> looks_;
     QHash<QString, std::shared_ptr<CardImage>> images_;
     QHash<WireKey, std::shared_ptr<WireImage>> wireImages_;
     bool detail_ = true;
-    // Which parts of a card the body painters draw: its shapes and pictures, its icons and texts.
-    bool shapes_ = true;
-    bool words_ = true;
     quint64 frameCount_ = 0;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;

@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -346,6 +347,7 @@ WfGuideDialog::WfGuideDialog(QWidget* parent) : ModalDialog(parent)
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll);
     auto* list = new QWidget;
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(18, 18, 18, 18);

@@ -134,9 +134,12 @@ WfBoundTextArea* WfNodeConfigView::textArea(QVBoxLayout* layout, const QString& 
         QAbstractButton* expand = WfPanelParts::expandButton(this);
         expand->setObjectName(field->objectName() + QStringLiteral("_expand"));
         layout->addWidget(expand);
+        expandButtons_.append({expand, field});
         const QPointer<WorkflowBuilderScreenState> screen(&state_);
-        connect(expand, &QAbstractButton::clicked, this,
-                [screen, node = node_, key] { WfPanelActions::aiExpandPrompt(screen, node, key); });
+        connect(expand, &QAbstractButton::clicked, this, [this, screen, key] {
+            WfPanelActions::aiExpandPrompt(screen, node_, key);
+            syncExpandButtons();
+        });
     }
     return field;
 }
@@ -394,6 +397,7 @@ bool WfNodeConfigView::sync()
     bool wrote = false;
     for (WfBoundTextArea* field : std::as_const(textAreas_))
         field->sync();
+    syncExpandButtons();
     if (uploadArea_)
         syncUpload();
     if (!tiles_.isEmpty()) {
@@ -428,6 +432,18 @@ bool WfNodeConfigView::sync()
     return wrote;
 }
 
+void WfNodeConfigView::syncExpandButtons()
+{
+    for (const auto& [button, field] : std::as_const(expandButtons_)) {
+        const bool busy = WfPanelActions::isExpanding(*node_, field->key());
+        // Disabling a focused button would hand the focus to the next control and scroll the panel
+        // there: the field the button expands takes it instead.
+        if (busy && button->hasFocus())
+            field->setFocus(Qt::OtherFocusReason);
+        button->setEnabled(!busy);
+    }
+}
+
 void WfNodeConfigView::syncUpload()
 {
     const int tab = uploadTab(*node_);
@@ -444,12 +460,13 @@ void WfNodeConfigView::syncUpload()
     }
     if (tab == 1 && !galleryGrid_) {
         const QPointer<WfNodeConfigView> self(this);
+        const QPointer<WorkflowBuilderScreenState> screen(&state_);
         galleryGrid_ = new UploadGalleryGrid(
             [self](const QByteArray& bytes) {
                 if (self)
                     self->chooseGalleryImage(bytes);
             },
-            galleryPart_);
+            galleryPart_, [screen](const QString& text) { WfPanelActions::refusePick(screen, text); });
         galleryGrid_->setObjectName(node_->uid + QStringLiteral("_gallery"));
         galleryLayout_->addWidget(galleryGrid_);
         galleryGrid_->show();

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QAbstractButton;
 class QLabel;
@@ -70,11 +71,15 @@ private:
     // Writes one setting and tells the graph; the unsaved timer is left alone.
     void write(const QString& key, const QVariant& value);
     void syncUpload();
+    // An expansion's button is disabled while its request waits.
+    void syncExpandButtons();
     void syncAutoPose();
 
     std::shared_ptr<WfNode> node_;
     WorkflowBuilderScreenState& state_;
     QList<WfBoundTextArea*> textAreas_;
+    // Each "AI Mở Rộng" button with the field it expands.
+    QList<std::pair<QAbstractButton*, WfBoundTextArea*>> expandButtons_;
     // The lists shown whatever the settings.
     QList<WfBoundDropdown*> dropdowns_;
 

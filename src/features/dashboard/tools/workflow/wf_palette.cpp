@@ -17,6 +17,7 @@
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "ui/icon_font.h"
+#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -241,6 +242,7 @@ WfPalette::WfPalette(WorkflowBuilderScreenState& state, QWidget* parent) : QWidg
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    ScrollBarStyle::apply(scroll);
     auto* list = new QWidget;
     list->setAutoFillBackground(false);
     auto* column = new QVBoxLayout(list);

@@ -4,7 +4,10 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
@@ -12,9 +15,11 @@
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/convert_to_jpeg.h"
+#include "features/dashboard/picture_check.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "ui/file_dialogs.h"
+#include "ui/snack_bar.h"
 #include "ui/worker_thread.h"
 
 namespace velantis {
@@ -36,6 +41,36 @@ QString tooLargeText()
 {
     return QStringLiteral("Ảnh quá lớn (tối đa 25MB)");
 }
+
+// The expansions waiting for their answer, by node and key.
+std::vector<std::pair<const WfNode*, QString>>& expanding()
+{
+    static std::vector<std::pair<const WfNode*, QString>> requests;
+    return requests;
+}
+
+// Marks one expansion as waiting for as long as it lives, and tells the graph when it ends so that
+// the panel shows its button live again.
+class ExpansionMark final {
+public:
+    ExpansionMark(const WfNode* node, QString key) : entry_(node, std::move(key))
+    {
+        expanding().push_back(entry_);
+    }
+    ~ExpansionMark()
+    {
+        auto& requests = expanding();
+        const auto at = std::find(requests.begin(), requests.end(), entry_);
+        if (at != requests.end())
+            requests.erase(at);
+        WfState::instance().notifyNodeChanged();
+    }
+    ExpansionMark(const ExpansionMark&) = delete;
+    ExpansionMark& operator=(const ExpansionMark&) = delete;
+
+private:
+    std::pair<const WfNode*, QString> entry_;
+};
 
 } // namespace
 
@@ -68,6 +103,9 @@ QCoro::Task<void> WfPanelActions::aiExpandPrompt(QPointer<WorkflowBuilderScreenS
         tell(screen, QStringLiteral("Nhập ít nhất vài từ để AI mở rộng"));
         co_return;
     }
+    if (isExpanding(*node, key))
+        co_return;
+    const ExpansionMark mark(node.get(), key);
     tell(screen, QStringLiteral("✨ AI đang mở rộng prompt..."));
     const QString kind =
         node->blueprint.id == QLatin1String("gen_video") ? QStringLiteral("video") : QStringLiteral("image");
@@ -78,9 +116,26 @@ QCoro::Task<void> WfPanelActions::aiExpandPrompt(QPointer<WorkflowBuilderScreenS
         tell(screen, QStringLiteral("❌ AI expand thất bại: ") + failureText(std::current_exception()));
         co_return;
     }
+    // Typed while the request ran: the user's words win over the answer to older ones.
+    if (node->config.value(key).toString() != text) {
+        tell(screen, QStringLiteral("Đã giữ nội dung bạn vừa nhập; kết quả AI không được chèn"));
+        co_return;
+    }
     node->config.insert(key, expanded);
-    WfState::instance().notifyNodeChanged();
     tell(screen, QStringLiteral("✨ Prompt đã được AI mở rộng!"));
+}
+
+bool WfPanelActions::isExpanding(const WfNode& node, const QString& key)
+{
+    const auto& requests = expanding();
+    return std::find(requests.begin(), requests.end(), std::pair<const WfNode*, QString>(&node, key)) !=
+           requests.end();
+}
+
+void WfPanelActions::refusePick(const QPointer<WorkflowBuilderScreenState>& screen, const QString& text)
+{
+    if (screen)
+        SnackBar::open(screen->screen(), text, SnackBar::Kind::Red);
 }
 
 QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
@@ -99,6 +154,7 @@ QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScree
         tell(screen, tooLargeText());
         co_return;
     }
+    const QString refusal = PictureCheck::refusal(QFileInfo(*path).fileName());
     std::optional<QByteArray> read;
     // Named: g++ 12 destroys a lambda temporary inside a co_await expression twice.
     const std::function<void()> readFile = [&read, file = *path] {
@@ -111,15 +167,22 @@ QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScree
             read = std::move(bytes);
     };
     co_await WorkerThread::run(readFile);
-    if (!read)
+    if (!read) {
+        refusePick(screen, refusal);
         co_return;
+    }
     if (read->size() > cap) {
         tell(screen, tooLargeText());
         co_return;
     }
     QByteArray bytes = std::move(*read);
     const QString extension = path->mid(path->lastIndexOf(QLatin1Char('.')) + 1).toLower();
-    if (!keptExtensions().contains(extension)) {
+    if (keptExtensions().contains(extension)) {
+        if (!co_await PictureCheck::decodesInBackground(bytes)) {
+            refusePick(screen, refusal);
+            co_return;
+        }
+    } else {
         printLine(QStringLiteral("Workflow: converting .") + extension + QStringLiteral(" → JPEG..."));
         std::optional<QByteArray> jpeg;
         try {
@@ -127,11 +190,14 @@ QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScree
         } catch (...) {
             jpeg.reset();
         }
-        if (jpeg) {
-            bytes = std::move(*jpeg);
-            printLine(QStringLiteral("Workflow: converted to JPEG ") + QString::number(bytes.size()) +
-                      QStringLiteral(" bytes"));
+        // Raw bytes that do not decode would only fail the run later.
+        if (!jpeg) {
+            refusePick(screen, refusal);
+            co_return;
         }
+        bytes = std::move(*jpeg);
+        printLine(QStringLiteral("Workflow: converted to JPEG ") + QString::number(bytes.size()) +
+                  QStringLiteral(" bytes"));
     }
     node->outputBytes = std::move(bytes);
     node->filePath = *path;

@@ -131,7 +131,7 @@ protected:
         fill.setColorAt(1, QColor::fromRgba(0xFF9C27B0));
         painter.setPen(Qt::NoPen);
         painter.setBrush(fill);
-        painter.setOpacity(isDown() ? 0.8 : 1.0);
+        painter.setOpacity(!isEnabled() ? 0.45 : isDown() ? 0.8 : 1.0);
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
         const int textWidth = fontMetrics().horizontalAdvance(text());
         const double left = (width() - (kIcon + 6 + textWidth)) / 2.0;

@@ -11,9 +11,12 @@
 
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
+#include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "ui/app_button.h"
+#include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -23,6 +26,8 @@ namespace {
 constexpr int kPadding = 20;
 constexpr QRgb kGreen = 0xFF2E7D32;
 constexpr QRgb kGrey = 0xFF7A7A7A;
+constexpr QRgb kRed = 0xFFC62828;
+constexpr int kSpinnerSize = 32;
 
 QColor tint(const QColor& base, double opacity)
 {
@@ -87,7 +92,13 @@ QString WfResultDialog::sizeText(qsizetype bytes)
     return QString::number(double(bytes) / 1024.0 / 1024.0, 'f', 1) + QStringLiteral(" MB");
 }
 
-WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node) : ModalDialog(parent)
+QString WfResultDialog::saveFailedText()
+{
+    return QStringLiteral("Không lưu được vào thư viện");
+}
+
+WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
+    : ModalDialog(parent), node_(node)
 {
     setObjectName(QStringLiteral("wfResultDialog"));
     setCardRadius(16);
@@ -144,41 +155,69 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node) : 
         TextStyles::apply(size, 13, QFont::Normal, QColor::fromRgba(kGrey));
         layout->addWidget(size, 0, Qt::AlignHCenter);
     } else {
-        // Scaled to fit what is left of the dialog's height.
+        // Scaled to fit what is left of the dialog's height. Only the header is read here: the
+        // decode runs on a worker.
         const QSize room(maxWidth - 2 * kPadding, maxHeight - 2 * kPadding - 32 - 14 - 14 - 20 - 8 - 40);
         QBuffer buffer;
         buffer.setData(*node->outputBytes);
         buffer.open(QIODevice::ReadOnly);
         QImageReader reader(&buffer);
         reader.setAutoTransform(true);
-        QSize shown = reader.size().scaled(room, Qt::KeepAspectRatio);
-        if (reader.size().isValid() && reader.size().width() < shown.width())
-            shown = reader.size();
-        if (shown.isValid())
-            reader.setScaledSize(shown);
-        const QImage picture = reader.read();
+        QSize stored = reader.size();
+        if (stored.isValid() && reader.transformation().testFlag(QImageIOHandler::TransformationRotate90))
+            stored.transpose();
+        QSize shown = stored.scaled(room, Qt::KeepAspectRatio);
+        if (stored.isValid() && stored.width() < shown.width())
+            shown = stored;
         auto* image = new QLabel(card);
         image->setObjectName(QStringLiteral("wfResultPicture"));
         image->setAlignment(Qt::AlignCenter);
-        if (!picture.isNull()) {
-            image->setPixmap(QPixmap::fromImage(picture));
-            width = std::max(width, picture.width() + 2 * kPadding);
+        if (shown.isValid()) {
+            image->setFixedSize(shown);
+            width = std::max(width, shown.width() + 2 * kPadding);
+        } else {
+            image->setMinimumSize(kSpinnerSize * 3, kSpinnerSize * 3);
         }
-        layout->addWidget(image);
+        auto* spinner = new BusySpinner(kSpinnerSize, color, image);
+        spinner->setObjectName(QStringLiteral("wfResultSpinner"));
+        auto* spinnerPlace = new QHBoxLayout(image);
+        spinnerPlace->setContentsMargins(0, 0, 0, 0);
+        spinnerPlace->addWidget(spinner, 0, Qt::AlignCenter);
+        auto* picture = new ScaledPicture(Qt::KeepAspectRatio, image);
+        connect(picture, &ScaledPicture::ready, image, [image, picture, spinner] {
+            spinner->hide();
+            QPixmap pixmap = QPixmap::fromImage(picture->image());
+            pixmap.setDevicePixelRatio(image->devicePixelRatioF());
+            image->setPixmap(pixmap);
+        });
+        const QSize bound = shown.isValid() ? shown : room;
+        picture->setBytes(*node->outputBytes, bound * image->devicePixelRatioF());
+        layout->addWidget(image, 0, Qt::AlignHCenter);
     }
 
     if (hasBytes && WfMediaKind::storesResult(node->blueprint.id)) {
         layout->addSpacing(14);
-        auto* savedRow = new QWidget(card);
-        savedRow->setObjectName(QStringLiteral("wfResultSaved"));
-        auto* row = new QHBoxLayout(savedRow);
+        saved_ = new QWidget(card);
+        saved_->setObjectName(QStringLiteral("wfResultSaved"));
+        auto* row = new QHBoxLayout(saved_);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(6);
-        row->addWidget(iconLabel(QStringLiteral("check_circle"), QColor::fromRgba(kGreen), 14, savedRow));
-        auto* saved = new QLabel(QStringLiteral("Đã tự động lưu vào thư viện"), savedRow);
+        row->addWidget(iconLabel(QStringLiteral("check_circle"), QColor::fromRgba(kGreen), 14, saved_));
+        auto* saved = new QLabel(QStringLiteral("Đã tự động lưu vào thư viện"), saved_);
         TextStyles::apply(saved, 11, QFont::Medium, QColor::fromRgba(kGreen));
         row->addWidget(saved);
-        layout->addWidget(savedRow, 0, Qt::AlignHCenter);
+        layout->addWidget(saved_, 0, Qt::AlignHCenter);
+        saving_ = new QLabel(QStringLiteral("Đang lưu vào thư viện..."), card);
+        saving_->setObjectName(QStringLiteral("wfResultSaving"));
+        TextStyles::apply(saving_, 11, QFont::Medium, QColor::fromRgba(kGrey));
+        layout->addWidget(saving_, 0, Qt::AlignHCenter);
+        saveFailed_ = new QLabel(saveFailedText(), card);
+        saveFailed_->setObjectName(QStringLiteral("wfResultSaveFailed"));
+        TextStyles::apply(saveFailed_, 11, QFont::Medium, QColor::fromRgba(kRed));
+        layout->addWidget(saveFailed_, 0, Qt::AlignHCenter);
+        showLibrarySave();
+        // The save ends after the run, often while this is open.
+        connect(&WfState::instance(), &WfState::changed, this, &WfResultDialog::showLibrarySave);
     }
     layout->addSpacing(8);
     auto* closeText = new AppButton(QStringLiteral("Đóng"), AppButton::Style::Text, card);
@@ -190,6 +229,16 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node) : 
     card->setFixedWidth(std::min(width, maxWidth));
     connect(close, &QAbstractButton::clicked, this, [this] { reject(); });
     connect(closeText, &QAbstractButton::clicked, this, [this] { reject(); });
+}
+
+void WfResultDialog::showLibrarySave()
+{
+    if (!saved_)
+        return;
+    const WfNode::LibrarySave state = node_->librarySave;
+    saved_->setVisible(state == WfNode::LibrarySave::saved);
+    saving_->setVisible(state == WfNode::LibrarySave::pending);
+    saveFailed_->setVisible(state == WfNode::LibrarySave::failed);
 }
 
 } // namespace velantis

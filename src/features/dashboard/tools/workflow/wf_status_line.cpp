@@ -11,6 +11,13 @@ void WfStatusLine::set(Source source, const QString& text)
     entry.setAt = ++counter_;
 }
 
+void WfStatusLine::raise(Source source)
+{
+    Entry& entry = entries_[static_cast<size_t>(source)];
+    if (!entry.text.isEmpty())
+        entry.setAt = ++counter_;
+}
+
 QString WfStatusLine::text() const
 {
     const Entry* latest = nullptr;

@@ -14,6 +14,8 @@ public:
     enum class Source { run, save, open };
 
     void set(Source source, const QString& text);
+    // Shows that writer's text again as if just set, when it has one.
+    void raise(Source source);
     QString text() const;
 
 private:

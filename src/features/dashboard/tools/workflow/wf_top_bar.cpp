@@ -24,6 +24,7 @@ constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kLightGold = 0xFFE8C97A;
 constexpr QRgb kSaveGold = 0xFFB8922E;
 constexpr QRgb kUnsavedOrange = 0xFFE65100;
+constexpr int kPadding = 8;
 
 void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
 {
@@ -92,15 +93,34 @@ WfRunPill::WfRunPill(QWidget* parent)
     });
 }
 
+QString WfRunPill::label() const
+{
+    if (compact_)
+        return running_ ? QStringLiteral("Đang chạy") : QStringLiteral("Chạy");
+    return running_ ? QStringLiteral("Đang chạy...") : QStringLiteral("Chạy Workflow");
+}
+
+void WfRunPill::setCompact(bool compact)
+{
+    if (compact_ == compact)
+        return;
+    compact_ = compact;
+    updateGeometry();
+    update();
+}
+
 QSize WfRunPill::sizeHint() const
 {
     QFont bold = font();
     bold.setPixelSize(12);
     bold.setWeight(QFont::Bold);
     const QFontMetrics metrics(bold);
-    const int label = std::max(metrics.horizontalAdvance(QStringLiteral("Chạy Workflow")),
-                               metrics.horizontalAdvance(QStringLiteral("Đang chạy...")));
-    return {2 + 14 + 16 + 6 + label + 20 + 2, 34};
+    // As wide as the longer of its two labels, so that a run starting or ending moves nothing.
+    const int label = compact_ ? std::max(metrics.horizontalAdvance(QStringLiteral("Chạy")),
+                                          metrics.horizontalAdvance(QStringLiteral("Đang chạy")))
+                               : std::max(metrics.horizontalAdvance(QStringLiteral("Chạy Workflow")),
+                                          metrics.horizontalAdvance(QStringLiteral("Đang chạy...")));
+    return {2 + 14 + 16 + 6 + label + (compact_ ? 14 : 20) + 2, 34};
 }
 
 void WfRunPill::setRunning(bool running)
@@ -141,7 +161,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.drawRoundedRect(pill, radius, radius);
 
-    const QString label = running_ ? QStringLiteral("Đang chạy...") : QStringLiteral("Chạy Workflow");
+    const QString label = this->label();
     QFont font = this->font();
     font.setPixelSize(12);
     font.setWeight(QFont::Bold);
@@ -156,12 +176,57 @@ void WfRunPill::paintEvent(QPaintEvent*)
     }
     painter.setPen(Qt::white);
     painter.drawText(
-        QRectF(iconBox.right() + 6, pill.top(), pill.right() - iconBox.right() - 20, pill.height()),
+        QRectF(iconBox.right() + 6, pill.top(), pill.right() - iconBox.right() - 6, pill.height()),
         Qt::AlignVCenter | Qt::AlignLeft, label);
 }
 
+WfNameChip::WfNameChip(QWidget* parent) : QWidget(parent)
+{
+    TextStyles::apply(this, 10, QFont::DemiBold, QColor::fromRgba(0xFF2E7D32));
+    setFixedHeight(kHeight);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+}
+
+void WfNameChip::setText(const QString& text)
+{
+    if (text_ == text)
+        return;
+    text_ = text;
+    setToolTip(text);
+    updateGeometry();
+    update();
+}
+
+QString WfNameChip::shownText() const
+{
+    return fontMetrics().elidedText(text_, Qt::ElideRight, std::max(0, width() - 2 * kPadding));
+}
+
+QSize WfNameChip::sizeHint() const
+{
+    return {fontMetrics().horizontalAdvance(text_) + 2 * kPadding + 1, kHeight};
+}
+
+QSize WfNameChip::minimumSizeHint() const
+{
+    return {std::min(sizeHint().width(), kComfortWidth), kHeight};
+}
+
+void WfNameChip::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor::fromRgba(0xFFE8F5E9));
+    painter.drawRoundedRect(QRectF(rect()), 6, 6);
+    painter.setPen(QColor::fromRgba(0xFF2E7D32));
+    painter.drawText(rect().adjusted(kPadding, 0, -kPadding, 0), Qt::AlignVCenter | Qt::AlignLeft,
+                     shownText());
+}
+
 WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
-    : QWidget(parent), state_(state), chip_(new QLabel(this)), counts_(new QLabel(this)),
+    : QWidget(parent), state_(state), title_(new QLabel(this)), chip_(new WfNameChip(this)),
+      counts_(new QLabel(this)),
       save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(kSaveGold), this)),
       deleteNode_(new WfTopButton(QStringLiteral("delete"), QColor::fromRgba(0xFFC62828), this)),
       run_(new WfRunPill(this))
@@ -169,12 +234,9 @@ WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     setObjectName(QStringLiteral("wfTopBar"));
     setFixedHeight(52);
 
-    auto* title = new QLabel(QStringLiteral("Visual Workflow Builder"), this);
-    title->setObjectName(QStringLiteral("wfTitle"));
-    TextStyles::apply(title, 14, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    title_->setObjectName(QStringLiteral("wfTitle"));
+    TextStyles::apply(title_, 14, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
     chip_->setObjectName(QStringLiteral("wfWorkflowChip"));
-    TextStyles::apply(chip_, 10, QFont::DemiBold, QColor::fromRgba(0xFF2E7D32));
-    chip_->setStyleSheet(QStringLiteral("background:#E8F5E9; border-radius:6px; padding:3px 8px;"));
     counts_->setObjectName(QStringLiteral("wfCounts"));
     TextStyles::apply(counts_, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));
 
@@ -195,9 +257,9 @@ WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     layout->setContentsMargins(16, 0, 16, 1);
     layout->setSpacing(8);
     layout->addSpacing(30 + 10); // the gold tile is painted
-    layout->addWidget(title);
+    layout->addWidget(title_);
     layout->addSpacing(4);
-    layout->addWidget(chip_);
+    layout->addWidget(chip_, 0, Qt::AlignVCenter);
     layout->addStretch(1);
     layout->addWidget(counts_);
     layout->addSpacing(6);
@@ -228,6 +290,39 @@ void WfTopBar::sync()
     save_->setToolTip(unsaved ? QStringLiteral("Lưu workflow ●") : QStringLiteral("Lưu workflow"));
     deleteNode_->setVisible(state_.selectedUid.has_value());
     run_->setRunning(state_.isRunning());
+    fit();
+}
+
+void WfTopBar::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    fit();
+}
+
+void WfTopBar::fit()
+{
+    struct Form {
+        bool counts;
+        const char16_t* title;
+        bool compactRun;
+    };
+    static constexpr Form kForms[] = {
+        {true, u"Visual Workflow Builder", false},
+        {false, u"Visual Workflow Builder", false},
+        {false, u"Workflow Builder", false},
+        {false, u"Workflow Builder", true},
+        {false, nullptr, true},
+    };
+    for (const Form& form : kForms) {
+        counts_->setVisible(form.counts);
+        title_->setVisible(form.title != nullptr);
+        if (form.title)
+            title_->setText(QString::fromUtf16(form.title));
+        run_->setCompact(form.compactRun);
+        // Each part's minimum is its whole text; the chip's is what it keeps before the others give way.
+        if (layout()->minimumSize().width() <= width())
+            return;
+    }
 }
 
 void WfTopBar::paintEvent(QPaintEvent*)

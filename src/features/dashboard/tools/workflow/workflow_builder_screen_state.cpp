@@ -163,6 +163,7 @@ void WorkflowBuilderScreenState::build()
         // 0.1 to 0.5 and back once per period, easing in and out.
         const double turn = std::fmod(elapsed, kPulsePeriodMs) / kPulsePeriodMs;
         canvas_->setPulse(0.3 - 0.2 * std::cos(2 * M_PI * turn));
+        canvas_->setSpin(std::fmod(elapsed, kSpinPeriodMs) / kSpinPeriodMs);
         canvas_->update();
     });
 }
@@ -207,6 +208,18 @@ void WorkflowBuilderScreenState::sync()
 void WorkflowBuilderScreenState::viewChanged()
 {
     sync();
+}
+
+bool WorkflowBuilderScreenState::refusesEdits()
+{
+    // An open replaces the whole graph when its pictures are in: an edit made meanwhile would be lost.
+    const WfOpenController& opener = WfOpenController::instance();
+    if (!opener.isLoading())
+        return false;
+    statusLine_.set(WfStatusLine::Source::open, opener.statusText());
+    statusLine_.raise(WfStatusLine::Source::open);
+    sync();
+    return true;
 }
 
 void WorkflowBuilderScreenState::requestFocus()

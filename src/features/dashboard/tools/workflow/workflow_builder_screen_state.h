@@ -46,6 +46,8 @@ public:
     static constexpr int kUnsavedDelayMs = 2000;
     static constexpr int kFlowPeriodMs = 600;
     static constexpr int kPulsePeriodMs = 1600;
+    // One turn of a running card's spinner.
+    static constexpr int kSpinPeriodMs = 1000;
     static constexpr int kSnackMs = 2000;
 
     explicit WorkflowBuilderScreenState(WorkflowBuilderScreen* screen);
@@ -108,6 +110,7 @@ private:
     void requestFocus() override;
     void showContextMenu(QPointF globalPoint, QPointF canvasPoint) override;
     void viewChanged() override;
+    bool refusesEdits() override;
 
     WfState& graph_;
     WfRunEngine& engine_;

@@ -1,0 +1,293 @@
+// The photo workspace's brush on a 12-megapixel photo, as the window draws it at 1280 x 720 (offscreen):
+// strokes of 40 points each are drawn with mouse events; after 10, 100 and 200 strokes it prints what
+// a whole repaint of the canvas costs, and what one mouse move of the next stroke costs with its paint
+// (median and worst). Then a run of "Áp dụng AI" held for three seconds and a drag of the compare
+// divider across the canvas at zoom 1: the longest UI-thread turn of each, as the UI thread's own
+// processor time (and on the wall). Goal: a paint under 8 ms whatever the number of strokes; no turn
+// over 16 ms.
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <QCoroSignal>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+#include "stall_meter.h"
+
+#include "core/theme/app_theme.h"
+#include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
+#include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
+#include "features/dashboard/tools/pts_ai/pts_canvas.h"
+#include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "ui/apply_theme.h"
+
+namespace {
+
+using velantis::PtsCanvas;
+
+// A photo-like picture (gradients and shapes, so the codecs do real work), as JPEG.
+QByteArray photo(const QSize& size, int seed)
+{
+    QImage image(size, QImage::Format_RGB32);
+    QPainter painter(&image);
+    QLinearGradient sky(0, 0, size.width(), size.height());
+    sky.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 230));
+    sky.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
+    painter.fillRect(image.rect(), sky);
+    for (int i = 0; i < 60; ++i) {
+        painter.setBrush(QColor::fromHsv((seed + i) * 29 % 360, 180, 200, 160));
+        painter.setPen(Qt::NoPen);
+        painter.drawEllipse(QPoint((i * 733) % size.width(), (i * 419) % size.height()), 150 + i * 7,
+                            90 + i * 5);
+    }
+    painter.end();
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "JPG", 90);
+    return bytes;
+}
+
+bool loopUntil(const std::function<bool()>& done, int limitMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+void pump(int milliseconds)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < milliseconds)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+void send(PtsCanvas* canvas, QEvent::Type type, const QPointF& at)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, at, canvas->mapToGlobal(at), button, held, Qt::NoModifier);
+    QCoreApplication::sendEvent(canvas, &event);
+}
+
+// The points of stroke `n`: a wavy line of 40 points across part of the photo.
+std::vector<QPointF> strokePoints(const QRectF& photo, int n)
+{
+    std::vector<QPointF> points;
+    const double y = photo.top() + photo.height() * (0.05 + 0.9 * ((n * 37) % 100) / 100.0);
+    const double x = photo.left() + photo.width() * (0.05 + 0.5 * ((n * 53) % 100) / 100.0);
+    for (int i = 0; i < 40; ++i)
+        points.emplace_back(x + i * photo.width() * 0.01, y + 12 * std::sin(i * 0.4 + n));
+    return points;
+}
+
+struct MoveCost {
+    double median = 0;
+    double worst = 0;
+};
+
+// Draws stroke `n`; with `timed`, each move is timed with the paint it asks for.
+MoveCost drawStroke(PtsCanvas* canvas, int n, bool timed)
+{
+    const std::vector<QPointF> points = strokePoints(canvas->photoRect(), n);
+    send(canvas, QEvent::MouseButtonPress, points.front());
+    QCoreApplication::processEvents();
+    std::vector<double> moves;
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        send(canvas, QEvent::MouseMove, points[i]);
+        QCoreApplication::processEvents();
+        if (timed)
+            moves.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    send(canvas, QEvent::MouseButtonRelease, points.back());
+    QCoreApplication::processEvents();
+    MoveCost cost;
+    if (!moves.empty()) {
+        cost.median = median(moves);
+        cost.worst = *std::max_element(moves.begin(), moves.end());
+    }
+    return cost;
+}
+
+double wholePaintMs(PtsCanvas* canvas)
+{
+    std::vector<double> paints;
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer timer;
+        timer.start();
+        canvas->repaint();
+        paints.push_back(double(timer.nsecsElapsed()) / 1e6);
+    }
+    return median(paints);
+}
+
+QTimer* gRunGate = nullptr;
+bool gReleased = false;
+QByteArray gResult;
+
+QCoro::Task<std::optional<QByteArray>> heldRun(std::optional<QByteArray>, QString, QString)
+{
+    // The masked photo is made first, off the UI thread: the gate may have opened before.
+    if (!gReleased)
+        co_await qCoro(gRunGate, &QTimer::timeout);
+    co_return gResult;
+}
+
+QCoro::Task<int> credits()
+{
+    co_return 1000;
+}
+
+QCoro::Task<bool> charged(QString, QString, QString)
+{
+    co_return true;
+}
+
+QCoro::Task<QString> saved(QByteArray, QString)
+{
+    co_return QStringLiteral("/dev/null");
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    velantis::applyTheme(app, velantis::AppTheme::lightTheme());
+
+    QTimer gate;
+    gate.setSingleShot(true);
+    gRunGate = &gate;
+    gResult = photo({4000, 3000}, 7);
+
+    velantis::OneClickServices services;
+    services.getCredits = credits;
+    services.ptsPrice = [](const QString&) { return qint64(10); };
+    services.processPtsAi = heldRun;
+    services.deductForPtsAi = charged;
+    services.isLocked = [] { return false; };
+    services.uid = [] { return QStringLiteral("bench"); };
+    services.saveToGallery = saved;
+
+    QWidget window;
+    window.resize(1280, 720);
+    auto* layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* page =
+        new velantis::PtsAiWorkspace(*velantis::findPtsTool(QStringLiteral("inpaint")), services, [] {});
+    layout->addWidget(page);
+    window.show();
+    pump(300);
+    velantis::PtsAiWorkspaceState& workspace = *page->state();
+    PtsCanvas* canvas = workspace.canvas();
+
+    QTemporaryDir folder;
+    const QString path = QDir(folder.path()).filePath(QStringLiteral("photo.jpg"));
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(photo({4000, 3000}, 3)) < 0) {
+            std::fprintf(stderr, "pts_brush_bench: cannot write the photo\n");
+            return 1;
+        }
+    }
+    workspace.loadFile(path);
+    if (!loopUntil([&] { return workspace.inputBytes.has_value(); })) {
+        std::fprintf(stderr, "pts_brush_bench: the photo never showed\n");
+        return 1;
+    }
+    pump(200);
+    std::printf("12 MP photo (%dx%d, shown from %dx%d), canvas %dx%d\n", workspace.photoSize.width(),
+                workspace.photoSize.height(), workspace.photoImage.width(), workspace.photoImage.height(),
+                canvas->width(), canvas->height());
+
+    int drawn = 0;
+    for (const int target : {10, 100, 200}) {
+        while (drawn < target - 1)
+            drawStroke(canvas, drawn++, false);
+        const MoveCost move = drawStroke(canvas, drawn++, true);
+        pump(20);
+        // A pan of one pixel and back: the still picture is made again, every stroke drawn into it.
+        std::vector<double> remade;
+        for (int i = 0; i < 6; ++i) {
+            workspace.panBy({i % 2 == 0 ? 1.0 : -1.0, 0});
+            QElapsedTimer timer;
+            timer.start();
+            canvas->repaint();
+            remade.push_back(double(timer.nsecsElapsed()) / 1e6);
+        }
+        std::printf("after %3d strokes: whole canvas paint %.2f ms (median of 15); a brush move with its "
+                    "paint %.3f ms median, %.2f ms worst of 39; a paint after the view moved %.2f ms\n",
+                    int(workspace.strokes.size()), wholePaintMs(canvas), move.median, move.worst,
+                    median(remade));
+    }
+
+    velantis::bench::StallMeter meter;
+    workspace.setDescription(QStringLiteral("xóa vật thể"));
+    meter.start();
+    workspace.process();
+    if (!loopUntil([&] { return workspace.processing; })) {
+        std::fprintf(stderr, "pts_brush_bench: the run never started\n");
+        return 1;
+    }
+    pump(3000);
+    meter.stop();
+    std::printf("running page (3 s, progress ticks and the pulse): longest UI turn %.2f ms busy (%.2f ms on "
+                "the wall)\n",
+                meter.longestCpu().cpuMs, meter.longestWall().wallMs);
+
+    gReleased = true;
+    gate.start(0);
+    if (!loopUntil([&] { return workspace.showsCompare() && !workspace.resultImage.isNull(); })) {
+        std::fprintf(stderr, "pts_brush_bench: the result never showed\n");
+        return 1;
+    }
+    pump(300);
+    const double y = canvas->height() / 2.0;
+    double x = canvas->dividerX();
+    meter.start();
+    send(canvas, QEvent::MouseButtonPress, {x, y});
+    // Across to the right edge and back to the left one, 4 pixels a move, one move a turn.
+    for (const int direction : {1, -1}) {
+        const double end = direction > 0 ? canvas->width() - 4.0 : 4.0;
+        while ((end - x) * direction > 0) {
+            x += 4 * direction;
+            send(canvas, QEvent::MouseMove, {x, y});
+            QCoreApplication::processEvents();
+        }
+    }
+    send(canvas, QEvent::MouseButtonRelease, {x, y});
+    pump(50);
+    meter.stop();
+    std::printf("compare divider drag (zoom 1): longest UI turn %.2f ms busy (%.2f ms on the wall)\n",
+                meter.longestCpu().cpuMs, meter.longestWall().wallMs);
+    std::printf("goal: a paint under 8 ms; no UI turn over 16 ms\n");
+    return 0;
+}
