@@ -327,6 +327,17 @@ double timeRepaint(QWidget* widget)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Frames of the canvas until it pictures no more cards: a frame pictures only a few cards it shows
+// for the first time.
+void warmUp(CanvasWidget& canvas)
+{
+    int cached = -1;
+    for (int i = 0; i < 200 && canvas.painter.cachedCards() != cached; ++i) {
+        cached = canvas.painter.cachedCards();
+        canvas.repaint();
+    }
+}
+
 // Share of pixels whose channels differ by at most `tolerance`.
 double agreement(const QImage& a, const QImage& b, int tolerance)
 {
@@ -420,104 +431,110 @@ int main(int argc, char** argv)
         return 0;
     }
 
+    // --open: only the opening of the 12-megapixel workflow, each long turn printed.
+    const bool openOnly = arguments.value(1) == QLatin1String("--open");
     const QString shots = qEnvironmentVariable("WF_BENCH_SHOTS");
-    std::printf("frame of %d cards and %d wires, %dx%d, median of %d frames (ms); ratio = canvas / view\n",
-                kNodes, kWires, kFrame.width(), kFrame.height(), kFrames);
-    std::printf("%-5s %8s %8s %6s | %8s %8s %6s | %8s %6s | %7s\n", "zoom", "canvas", "view", "ratio",
-                "canvas", "view", "ratio", "render()", "ratio", "agree");
-    std::printf("%-5s %24s | %24s | %15s |\n", "", "warm", "cold (caches emptied)", "items, render()");
-    QStringList goal;
-    for (const double zoom : {0.3, 1.0, 3.0}) {
-        fields = fieldsAt(zoom);
-        view.showAs(fields);
-        // Warm: the frame again.
-        std::vector<double> canvasWarm;
-        std::vector<double> viewWarm;
-        for (int i = 0; i < kFrames + 2; ++i) {
-            const double c = timeRepaint(&canvas);
-            const double v = timeRepaint(view.viewport());
-            if (i >= 2) {
-                canvasWarm.push_back(c);
-                viewWarm.push_back(v);
+    if (!openOnly) {
+        std::printf(
+            "frame of %d cards and %d wires, %dx%d, median of %d frames (ms); ratio = canvas / view\n",
+            kNodes, kWires, kFrame.width(), kFrame.height(), kFrames);
+        std::printf("%-5s %8s %8s %6s | %8s %8s %6s | %8s %6s | %7s\n", "zoom", "canvas", "view", "ratio",
+                    "canvas", "view", "ratio", "render()", "ratio", "agree");
+        std::printf("%-5s %24s | %24s | %15s |\n", "", "warm", "cold (caches emptied)", "items, render()");
+        QStringList goal;
+        for (const double zoom : {0.3, 1.0, 3.0}) {
+            fields = fieldsAt(zoom);
+            view.showAs(fields);
+            warmUp(canvas);
+            // Warm: the frame again.
+            std::vector<double> canvasWarm;
+            std::vector<double> viewWarm;
+            for (int i = 0; i < kFrames + 2; ++i) {
+                const double c = timeRepaint(&canvas);
+                const double v = timeRepaint(view.viewport());
+                if (i >= 2) {
+                    canvasWarm.push_back(c);
+                    viewWarm.push_back(v);
+                }
             }
+            // Cold: the first frame after a zoom change.
+            std::vector<double> canvasCold;
+            std::vector<double> viewCold;
+            const WfCanvasFields at = fields;
+            WfCanvasFields before = fieldsAt(zoom * 1.1);
+            for (int i = 0; i < kFrames; ++i) {
+                fields = before;
+                view.showAs(fields);
+                timeRepaint(&canvas);
+                timeRepaint(view.viewport());
+                fields = at;
+                view.showAs(fields);
+                canvasCold.push_back(timeRepaint(&canvas));
+                viewCold.push_back(timeRepaint(view.viewport()));
+            }
+            // The same cached items drawn by scene.render(): no view, so no device cache is used.
+            std::vector<double> rendered;
+            QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
+            const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, zoom);
+            for (int i = 0; i < kFrames + 2; ++i) {
+                QElapsedTimer timer;
+                timer.start();
+                QPainter p(&target);
+                p.fillRect(QRect(QPoint(), kFrame), kBackground);
+                paintGridOn(p, QSizeF(kFrame));
+                p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+                baseline.scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
+                p.end();
+                if (i >= 2)
+                    rendered.push_back(double(timer.nsecsElapsed()) / 1e6);
+            }
+            const QImage canvasShot = canvas.grab().toImage();
+            const QImage viewShot = view.viewport()->grab().toImage();
+            if (!shots.isEmpty()) {
+                QDir().mkpath(shots);
+                canvasShot.save(QStringLiteral("%1/canvas_%2.png").arg(shots).arg(zoom));
+                viewShot.save(QStringLiteral("%1/view_%2.png").arg(shots).arg(zoom));
+            }
+            const double cw = median(canvasWarm);
+            const double vw = median(viewWarm);
+            const double cc = median(canvasCold);
+            const double vc = median(viewCold);
+            const double rw = median(rendered);
+            std::printf("%-5.1f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %6.2f | %6.1f%%\n", zoom, cw,
+                        vw, cw / vw, cc, vc, cc / vc, rw, cw / rw, agreement(canvasShot, viewShot, 24));
+            for (const auto& [what, ratio] : {std::pair{"warm", cw / vw}, std::pair{"cold", cc / vc}})
+                goal.append(QStringLiteral("%1 %2 %3 (%4x)")
+                                .arg(zoom, 0, 'f', 1)
+                                .arg(QLatin1String(what))
+                                .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
+                                .arg(ratio, 0, 'f', 2));
         }
-        // Cold: the first frame after a zoom change.
-        std::vector<double> canvasCold;
-        std::vector<double> viewCold;
-        const WfCanvasFields at = fields;
-        WfCanvasFields before = fieldsAt(zoom * 1.1);
-        for (int i = 0; i < kFrames; ++i) {
-            fields = before;
-            view.showAs(fields);
-            timeRepaint(&canvas);
-            timeRepaint(view.viewport());
-            fields = at;
-            view.showAs(fields);
-            canvasCold.push_back(timeRepaint(&canvas));
-            viewCold.push_back(timeRepaint(view.viewport()));
-        }
-        // The same cached items drawn by scene.render(): no view, so no device cache is used.
-        std::vector<double> rendered;
-        QImage target(kFrame, QImage::Format_ARGB32_Premultiplied);
-        const QRectF visible = WfCanvasPainter::visibleRect(QSizeF(kFrame), fields.pan, zoom);
-        for (int i = 0; i < kFrames + 2; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            QPainter p(&target);
-            p.fillRect(QRect(QPoint(), kFrame), kBackground);
-            paintGridOn(p, QSizeF(kFrame));
-            p.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            baseline.scene.render(&p, QRectF(QPointF(), QSizeF(kFrame)), visible, Qt::IgnoreAspectRatio);
-            p.end();
-            if (i >= 2)
-                rendered.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
-        const QImage canvasShot = canvas.grab().toImage();
-        const QImage viewShot = view.viewport()->grab().toImage();
-        if (!shots.isEmpty()) {
-            QDir().mkpath(shots);
-            canvasShot.save(QStringLiteral("%1/canvas_%2.png").arg(shots).arg(zoom));
-            viewShot.save(QStringLiteral("%1/view_%2.png").arg(shots).arg(zoom));
-        }
-        const double cw = median(canvasWarm);
-        const double vw = median(viewWarm);
-        const double cc = median(canvasCold);
-        const double vc = median(viewCold);
-        const double rw = median(rendered);
-        std::printf("%-5.1f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %6.2f | %6.1f%%\n", zoom, cw, vw,
-                    cw / vw, cc, vc, cc / vc, rw, cw / rw, agreement(canvasShot, viewShot, 24));
-        for (const auto& [what, ratio] : {std::pair{"warm", cw / vw}, std::pair{"cold", cc / vc}})
-            goal.append(QStringLiteral("%1 %2 %3 (%4x)")
-                            .arg(zoom, 0, 'f', 1)
-                            .arg(QLatin1String(what))
-                            .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
-                            .arg(ratio, 0, 'f', 2));
-    }
-    std::printf("goal (canvas <= 1.0x the view, warm and cold): %s\n",
-                qPrintable(goal.join(QStringLiteral(", "))));
+        std::printf("goal (canvas <= 1.0x the view, warm and cold): %s\n",
+                    qPrintable(goal.join(QStringLiteral(", "))));
 
-    {
-        WfState animatedGraph;
-        buildGraph(animatedGraph, 100);
-        WfCanvasFields animatedFields = fieldsAt(0.3);
-        animatedFields.pan = QPointF(-10, -10);
-        CanvasWidget animated(animatedGraph, animatedFields);
-        animated.resize(kFrame);
-        animated.show();
-        settle(50);
-        std::vector<double> times;
-        for (int i = 0; i < kFrames + 2; ++i) {
-            animatedFields.flowPhase = std::fmod(i / 36.0, 1.0);
-            const double ms = timeRepaint(&animated);
-            if (i >= 2)
-                times.push_back(ms);
+        {
+            WfState animatedGraph;
+            buildGraph(animatedGraph, 100);
+            WfCanvasFields animatedFields = fieldsAt(0.3);
+            animatedFields.pan = QPointF(-10, -10);
+            CanvasWidget animated(animatedGraph, animatedFields);
+            animated.resize(kFrame);
+            animated.show();
+            settle(50);
+            warmUp(animated);
+            std::vector<double> times;
+            for (int i = 0; i < kFrames + 2; ++i) {
+                animatedFields.flowPhase = std::fmod(i / 36.0, 1.0);
+                const double ms = timeRepaint(&animated);
+                if (i >= 2)
+                    times.push_back(ms);
+            }
+            const double frame = median(times);
+            std::printf("100 animated wires (zoom 0.3, all cards in view, the dots moving): %.2f ms a frame "
+                        "(goal under 16: %s)\n",
+                        frame, frame < 16 ? "meets" : "MISSES");
         }
-        const double frame = median(times);
-        std::printf("100 animated wires (zoom 0.3, all cards in view, the dots moving): %.2f ms a frame "
-                    "(goal under 16: %s)\n",
-                    frame, frame < 16 ? "meets" : "MISSES");
     }
-
     canvas.hide();
     view.hide();
     QWidget window;
@@ -526,7 +543,7 @@ int main(int argc, char** argv)
     auto* screen = new WorkflowBuilderScreen;
     layout->addWidget(screen);
     window.resize(kFrame);
-    {
+    if (!openOnly) {
         // The whole screen over the process-wide graph, idle.
         buildGraph(WfState::instance(), 0);
         window.show();
@@ -540,6 +557,10 @@ int main(int argc, char** argv)
                     used, double(wall.elapsed()) / 1000.0, used < 1 ? "meets" : "MISSES");
     }
 
+    if (openOnly) {
+        window.show();
+        settle(300);
+    }
     {
         // A saved workflow of 20 result cards holding 12-megapixel pictures opened on the screen: the
         // graph swapped in whole as an open does once its pictures are downloaded.
@@ -572,8 +593,15 @@ int main(int argc, char** argv)
             QElapsedTimer wall;
             meter.start();
             wall.start();
+            const double cpuBefore = bench::StallMeter::threadCpuMs();
             WfState::instance().replaceGraph(nodes, {}, QStringLiteral("saved-%1").arg(round),
                                              QStringLiteral("Ảnh 12 MP"));
+            if (openOnly) {
+                const double cpuSwapped = bench::StallMeter::threadCpuMs();
+                canvasOfScreen->repaint();
+                std::printf("  round %d: the swap itself %.1f ms CPU, its first paint %.1f\n", round,
+                            cpuSwapped - cpuBefore, bench::StallMeter::threadCpuMs() - cpuSwapped);
+            }
             QEventLoop loop;
             QTimer poll;
             // Done once the pictures asked for have come and been drawn (a few polls after the last).
@@ -591,6 +619,10 @@ int main(int argc, char** argv)
             untilDrawn.push_back(double(wall.elapsed()));
             longestCpu.push_back(meter.longestCpu().cpuMs);
             longestWall.push_back(meter.longestWall().wallMs);
+            if (openOnly)
+                for (const bench::StallMeter::Gap& gap : meter.gapsOverTrace())
+                    std::printf("  round %d: turn ending at %.0f ms: %.1f ms wall, %.1f ms CPU\n", round,
+                                gap.endMs, gap.wallMs, gap.cpuMs);
         }
         std::printf("open of 20 result cards (10 PNG %.1f MB, 10 WebP %.1f MB, 4000x3000), 3 rounds: longest "
                     "UI-thread turn %.1f ms of its CPU (worst %.1f; wall %.1f), every picture drawn after "

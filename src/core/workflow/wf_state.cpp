@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QSet>
+#include <QThreadPool>
 
 #include <algorithm>
 #include <utility>
@@ -112,10 +113,23 @@ void WfState::setNodeConfig(const QString& uid, const QString& key, const QVaria
     emit changed();
 }
 
+namespace {
+
+// The nodes a graph let go of, released on a worker: freeing the bytes of twenty 12-megapixel
+// results took the UI thread 15 to 40 ms. Whoever else still holds a node keeps it.
+void releaseOffThread(QList<WfState::NodePtr> nodes)
+{
+    if (nodes.isEmpty())
+        return;
+    QThreadPool::globalInstance()->start([nodes = std::move(nodes)]() mutable { nodes.clear(); });
+}
+
+} // namespace
+
 void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections, std::optional<QString> id,
                            QString name)
 {
-    persistNodes_ = std::move(nodes);
+    QList<NodePtr> old = std::exchange(persistNodes_, std::move(nodes));
     persistConns_ = std::move(connections);
     currentWorkflowId_ = std::move(id);
     currentWorkflowName_ = std::move(name);
@@ -123,11 +137,13 @@ void WfState::replaceGraph(QList<NodePtr> nodes, QList<WfConnection> connections
     ++epoch_;
     emit graphReplaced();
     emit changed();
+    // After the signals: those that listen let go of what they kept of the old nodes first.
+    releaseOffThread(std::move(old));
 }
 
 void WfState::clearAll()
 {
-    persistNodes_.clear();
+    QList<NodePtr> old = std::exchange(persistNodes_, {});
     persistConns_.clear();
     currentWorkflowId_.reset();
     currentWorkflowName_ = defaultWorkflowName();
@@ -135,6 +151,7 @@ void WfState::clearAll()
     ++epoch_;
     emit graphReplaced();
     emit changed();
+    releaseOffThread(std::move(old));
 }
 
 void WfState::endSession()

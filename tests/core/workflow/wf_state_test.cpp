@@ -2,6 +2,7 @@
 // the unsaved flag that only its owners move, and nodes that outlive their removal from the graph.
 #include <QSignalSpy>
 #include <QStringList>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
 
@@ -251,6 +252,27 @@ TEST_F(WfStateTest, LookupTakesTheFirstNodeWithTheUid)
 
     EXPECT_EQ(state.node("A"), first);
     EXPECT_EQ(state.node("B"), nullptr);
+}
+
+// The nodes a replaced or cleared graph lets go of are freed (off the UI thread), while one that a
+// run still holds stays whole with its bytes (ASan checks).
+TEST_F(WfStateTest, NodesLetGoOfAreFreedAndHeldOnesStayWhole)
+{
+    WfState::NodePtr held = plainNode("A");
+    held->outputBytes = QByteArray(2 * 1024 * 1024, 'p');
+    std::weak_ptr<WfNode> dropped = plainNode("B");
+    state.replaceGraph({held, dropped.lock()}, {{"A", "B"}}, QString("doc1"), "Một");
+    std::weak_ptr<WfNode> cleared = plainNode("C");
+    state.replaceGraph({cleared.lock()}, {}, QString("doc2"), "Hai");
+    state.clearAll();
+
+    QThreadPool::globalInstance()->waitForDone();
+    EXPECT_TRUE(dropped.expired());
+    EXPECT_TRUE(cleared.expired());
+    ASSERT_TRUE(held->outputBytes.has_value());
+    EXPECT_EQ(held->outputBytes->size(), 2 * 1024 * 1024);
+    EXPECT_EQ(held->outputBytes->back(), 'p');
+    EXPECT_EQ(held->uid, "A");
 }
 
 // A run or the copy buffer may still hold a node the user deletes; it must stay whole (ASan checks).

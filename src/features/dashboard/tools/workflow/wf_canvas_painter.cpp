@@ -425,6 +425,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     // Far out, shadows and the glyphs of the ports and close buttons cover about a pixel: left out.
     detail_ = fields.zoom >= kDetailZoom;
     ++frameCount_;
+    newCardPixels_ = 0;
     painter.save();
     painter.translate(fields.pan);
     painter.scale(fields.zoom, fields.zoom);
@@ -790,7 +791,19 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
                        !sameBytes(card.bytes, node.outputBytes) || card.picture != picture ||
                        card.pictureFailed != look.pictureFailed || card.filePath != node.filePath ||
                        card.subtitle != subtitle;
+    // A frame that shows many cards for the first time (a workflow opened) pictures only a few of
+    // them (by their pixels) and draws the rest straight: making a picture costs several times drawing
+    // the card, and twenty at once held the window over 16 ms. The rest are pictured in later frames.
+    if (stale && card.image.isNull() && newCardPixels_ >= kNewCardPixelsPerFrame) {
+        card.shownIn = frameCount_;
+        painter.save();
+        paintCardContent(painter, node, box, highlighted, source);
+        painter.restore();
+        return;
+    }
     if (stale) {
+        if (card.image.isNull())
+            newCardPixels_ += qint64(placed.size.width()) * placed.size.height();
         card.scale = placed.scale;
         card.subpixel = placed.subpixel;
         card.highlighted = highlighted;

@@ -127,6 +127,10 @@ private:
     QHash<WireKey, std::shared_ptr<WireImage>> wireImages_;
     bool detail_ = true;
     quint64 frameCount_ = 0;
+    // How many pixels of pictures of cards not pictured before one frame may make (about four cards
+    // at zoom 1), and how many it made so far.
+    static constexpr qint64 kNewCardPixelsPerFrame = 200'000;
+    qint64 newCardPixels_ = 0;
     QHash<QRgb, QImage> rings_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;
