@@ -45,8 +45,9 @@ QString unreadableText()
 
 // A pixel of the drop zone's 72-pixel circle.
 constexpr double kPulseStep = 1.0 / 72;
-// About 16 frames a second: a breath this slow looks as smooth as at 60, for a quarter of the wakes.
-constexpr int kPulseTickMs = 60;
+// Ten frames a second: the circle moves one or two pixels a frame in this slow breath, so it still looks
+// smooth, for a sixth of the wakes of a 60 Hz animation.
+constexpr int kPulseTickMs = 100;
 constexpr qint64 kBreathHalfMs = 1200;
 
 // The circles' scale `ms` into the breath: 0.9 up to 1.1 and back, eased at both ends.
