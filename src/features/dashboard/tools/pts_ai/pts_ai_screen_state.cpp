@@ -30,22 +30,19 @@ constexpr char16_t kHd = 0xe052;
 // the tabs overflow, so the bar sits below the shadow instead of over it.
 class CategoryRowScroll final : public QScrollArea {
 public:
-    using QScrollArea::QScrollArea;
+    explicit CategoryRowScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        // The range changes with the width and also when the tabs are laid out after a resize, which
+        // no resize event reports.
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+    }
 
     void fitHeight()
     {
         if (!widget())
             return;
-        // The bar's range is what the base class reckoned from the width, so it agrees with the bar shown.
         const bool overflows = horizontalScrollBar()->maximum() > 0;
         setFixedHeight(widget()->sizeHint().height() + 2 + (overflows ? ScrollBarStyle::kThickness : 0));
-    }
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QScrollArea::resizeEvent(event);
-        fitHeight();
     }
 };
 
