@@ -192,7 +192,8 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
 
     dialogs.queueOpenFile(picture);
     click(panel->ownModelTile());
-    EXPECT_EQ(tool->modelId, QStringLiteral("custom"));
+    // The picture is checked on a worker before it is taken.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->modelId == QStringLiteral("custom"); }, 5000));
     EXPECT_EQ(tool->customModelImage, solidPng({40, 60}, Qt::magenta));
     EXPECT_TRUE(panel->ownModelTile()->isSelected());
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ownModelTile()->hasPicture(); }, 5000))
@@ -217,7 +218,7 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
     click(panel->scenarioTiles()[3]);
     dialogs.queueOpenFile(picture);
     click(panel->ownSceneTile());
-    EXPECT_EQ(tool->backgroundId, QStringLiteral("custom"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->backgroundId == QStringLiteral("custom"); }, 5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, 3000));
     EXPECT_TRUE(panel->sceneBlock()->isVisible());
     // The selected own tile goes back to the first scenario, not to the one chosen before.

@@ -2,6 +2,8 @@
 // <build>/screenshots/pts_*.png, each checked on the grabbed image.
 #include <QDir>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "features/dashboard/pts_ai/pts_fixture.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
@@ -95,6 +97,15 @@ TEST_F(PtsScreenshots, CatalogueAtThreeSizesAndTheWorkspaceAtTheSmallest)
         shoot(name);
         for (const PtsTool& tool : ptsTools())
             EXPECT_TRUE(catalogue().card(tool.id)->isVisible()) << name.toStdString();
+        // The tabs and their shadow keep the whole view; a bar, where the row overflows, lies below it.
+        auto* row = window->findChild<QScrollArea*>(QStringLiteral("categoryTabs"));
+        ASSERT_NE(row, nullptr);
+        EXPECT_GE(row->viewport()->height(), row->widget()->sizeHint().height() + 2) << name.toStdString();
+        if (row->horizontalScrollBar()->isVisible()) {
+            EXPECT_GE(row->horizontalScrollBar()->mapTo(row, QPoint(0, 0)).y(),
+                      row->viewport()->mapTo(row, QPoint(0, 0)).y() + row->viewport()->height())
+                << name.toStdString();
+        }
     }
 
     window->resize(900, 700);

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/account/credit_service.h"
@@ -24,6 +25,26 @@ namespace {
 constexpr char16_t kAutoFixHigh = 0xe663;
 constexpr char16_t kBolt = 0xea0b;
 constexpr char16_t kHd = 0xe052;
+
+// The category row: as tall as its tabs and their shadow, plus the scroll bar's thickness only while
+// the tabs overflow, so the bar sits below the shadow instead of over it.
+class CategoryRowScroll final : public QScrollArea {
+public:
+    explicit CategoryRowScroll(QWidget* parent) : QScrollArea(parent)
+    {
+        // The range changes with the width and also when the tabs are laid out after a resize, which
+        // no resize event reports.
+        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
+    }
+
+    void fitHeight()
+    {
+        if (!widget())
+            return;
+        const bool overflows = horizontalScrollBar()->maximum() > 0;
+        setFixedHeight(widget()->sizeHint().height() + 2 + (overflows ? ScrollBarStyle::kThickness : 0));
+    }
+};
 
 // The white bar with a light bottom border.
 class CatalogueTopBar final : public QWidget {
@@ -120,7 +141,7 @@ QWidget* PtsAiScreenState::buildTopBar()
 
 QWidget* PtsAiScreenState::buildCategoryTabs()
 {
-    auto* scroll = new QScrollArea(catalogue_);
+    auto* scroll = new CategoryRowScroll(catalogue_);
     scroll->setObjectName(QStringLiteral("categoryTabs"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -145,7 +166,7 @@ QWidget* PtsAiScreenState::buildCategoryTabs()
     row->addStretch(1);
     scroll->setWidget(strip);
     strip->setAutoFillBackground(false);
-    scroll->setFixedHeight(strip->sizeHint().height() + 2);
+    scroll->fitHeight();
     return scroll;
 }
 
