@@ -2,10 +2,12 @@
 // shows is in view and within reach. Screenshots go to <build>/screenshots/layout_*.png.
 #include <QAbstractButton>
 #include <QLabel>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include "core/account/credit_service.h"
+#include "core/workflow/wf_state.h"
 #include "features/dashboard/balance_chip.h"
 #include "features/dashboard/nav_item_view.h"
 #include "features/dashboard/one_click/one_click_fixture.h"
@@ -197,6 +199,7 @@ TEST_F(DashboardLayout, AtTheSmallestWindowEveryTabStaysWithinItsSides)
         {ToolTab::food, "food"},
         {ToolTab::dance, "dance"},
         {ToolTab::extractClothing, "extract_clothing"},
+        {ToolTab::workflow, "workflow"},
     };
     for (const auto& [tab, name] : tabs) {
         state().showTab(tab);
@@ -206,6 +209,23 @@ TEST_F(DashboardLayout, AtTheSmallestWindowEveryTabStaysWithinItsSides)
         const QStringList cut = cutSideways(window);
         EXPECT_TRUE(cut.isEmpty()) << name << ":\n" << cut.join(QLatin1Char('\n')).toStdString();
     }
+    // The workflow screen with a long saved workflow's name, shown wide first (its top bar then in its
+    // fullest form), still lets the window shrink back and gets the width beside the sidebar, as its own
+    // tests assume.
+    WfState::instance().setCurrentWorkflow(QStringLiteral("w1"),
+                                           QStringLiteral("Bộ sưu tập áo dài Tết 2027 - phối cảnh phố cổ"));
+    const auto forget = qScopeGuard([] { WfState::instance().resetForTests(); });
+    window->resize(1600, 700);
+    settle();
+    window->resize(900, 700);
+    settle();
+    EXPECT_EQ(window->width(), 900);
+    auto* workflow = find(QStringLiteral("wfTopBar"));
+    ASSERT_NE(workflow, nullptr);
+    EXPECT_EQ(workflow->width(), 900 - Sidebar::kWidth);
+    const QStringList workflowCut = cutSideways(window);
+    EXPECT_TRUE(workflowCut.isEmpty()) << "workflow after a wide window:\n"
+                                       << workflowCut.join(QLatin1Char('\n')).toStdString();
 
     // Each kind of multi-angle sheet, its result panel and its cards.
     state().showTab(ToolTab::multiAngle);

@@ -541,11 +541,14 @@ TEST_F(WorkflowScreenTest, TheTopBarShowsEveryPartWholeFromTheNarrowestWindowUpA
     ASSERT_TRUE(run->isRunning());
     EXPECT_TRUE(bar->findChild<QWidget*>(QStringLiteral("wfDeleteNodeButton"))->isVisible());
 
-    for (int width : {narrowest, 1280 - Sidebar::kWidth, 1600 - Sidebar::kWidth}) {
+    // The screen asks for no more than the narrowest of them, so that the window can give it that.
+    EXPECT_LE(screen->minimumSizeHint().width(), narrowest);
+    for (const int width : {narrowest, 1280 - Sidebar::kWidth, 1600 - Sidebar::kWidth}) {
         SCOPED_TRACE(width);
         window.resize(width, 700);
         flush();
-        width = bar->width(); // the screen keeps a minimum width of its own
+        ASSERT_EQ(screen->width(), width);
+        ASSERT_EQ(bar->width(), width);
         // Side by side, none over another or past the bar's end, each as wide as its whole text.
         QList<QWidget*> shown;
         for (QWidget* part : bar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
@@ -572,7 +575,11 @@ TEST_F(WorkflowScreenTest, TheTopBarShowsEveryPartWholeFromTheNarrowestWindowUpA
         bar->grab().save(QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(file));
     }
 
-    // A wide bar shows it all.
+    // The narrowest drops the counts and shortens; a wide bar shows it all.
+    window.resize(narrowest, 700);
+    flush();
+    EXPECT_FALSE(counts->isVisible());
+    EXPECT_TRUE(chip->shownText().endsWith(QStringLiteral("…")));
     window.resize(1600 - Sidebar::kWidth, 700);
     flush();
     EXPECT_TRUE(counts->isVisible());

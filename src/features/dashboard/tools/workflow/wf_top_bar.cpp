@@ -276,6 +276,7 @@ WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     connect(deleteNode_, &QAbstractButton::clicked, &state_, [this] { state_.deleteSelected(); });
     connect(guide, &QAbstractButton::clicked, &state_, [this] { state_.showGuide(); });
     connect(run_, &QAbstractButton::clicked, &state_, [this] { state_.showRunOptions(); });
+    fit();
 }
 
 void WfTopBar::sync()
@@ -313,16 +314,30 @@ void WfTopBar::fit()
         {false, u"Workflow Builder", true},
         {false, nullptr, true},
     };
-    for (const Form& form : kForms) {
+    const auto apply = [this](const Form& form) {
         counts_->setVisible(form.counts);
         title_->setVisible(form.title != nullptr);
         if (form.title)
             title_->setText(QString::fromUtf16(form.title));
         run_->setCompact(form.compactRun);
         // Each part's minimum is its whole text; the chip's is what it keeps before the others give way.
-        if (layout()->minimumSize().width() <= width())
-            return;
+        return layout()->minimumSize().width();
+    };
+    // The bar asks its parent only for the narrowest form's width: asking for the shown form's would
+    // hold the screen at the width of the form it has, so it could never reach a shorter one.
+    const int narrowest = apply(std::cend(kForms)[-1]);
+    if (narrowest != narrowestWidth_) {
+        narrowestWidth_ = narrowest;
+        updateGeometry();
     }
+    for (const Form& form : kForms)
+        if (apply(form) <= width())
+            return;
+}
+
+QSize WfTopBar::minimumSizeHint() const
+{
+    return {narrowestWidth_, height()};
 }
 
 void WfTopBar::paintEvent(QPaintEvent*)

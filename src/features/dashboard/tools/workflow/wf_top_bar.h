@@ -90,6 +90,7 @@ class WfTopBar final : public QWidget {
 public:
     WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent);
     void sync();
+    QSize minimumSizeHint() const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -106,6 +107,8 @@ private:
     WfTopButton* save_;
     WfTopButton* deleteNode_;
     WfRunPill* run_;
+    // The layout's minimum width in the narrowest form, as of the last fit().
+    int narrowestWidth_ = 0;
 };
 
 } // namespace velantis
