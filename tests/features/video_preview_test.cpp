@@ -277,14 +277,18 @@ TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailu
         clock.advance(std::chrono::seconds(30));
         QTest::qWait(100);
         EXPECT_EQ(snackText(), QString()) << "nothing decided while the helpers run";
+        EXPECT_FALSE(state.shareButton()->isEnabled()) << "the share waits for its helpers";
+        QTest::mouseClick(state.shareButton(), Qt::LeftButton);
         QFile released(release);
         ASSERT_TRUE(released.open(QIODevice::WriteOnly));
         ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
         EXPECT_EQ(snackText(), c.text);
         EXPECT_EQ(SnackBar::current(navigator)->kind(), c.kind);
+        EXPECT_TRUE(state.shareButton()->isEnabled());
         QFile tried(seen);
         ASSERT_TRUE(tried.open(QIODevice::ReadOnly));
         const QString lines = QString::fromUtf8(tried.readAll());
+        EXPECT_EQ(lines.count(QStringLiteral("xdg-email")), 1) << "a press while waiting starts nothing";
         EXPECT_TRUE(
             lines.contains(QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path()))
             << lines.toStdString();

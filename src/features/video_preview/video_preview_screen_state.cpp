@@ -246,6 +246,7 @@ void VideoPreviewScreenState::sync()
     descriptionCard_->setVisible(!screen_->clothingDescription.isEmpty());
     download_->setText(isSaving ? QStringLiteral("Đang lưu...") : QStringLiteral("Tải về"));
     download_->setEnabled(!isSaving);
+    share_->setEnabled(!isSharing);
     if (isSaving) {
         savingTurn_->start();
         download_->setIconPainter(
@@ -324,7 +325,10 @@ QCoro::Task<void> VideoPreviewScreenState::downloadVideo()
 
 QCoro::Task<void> VideoPreviewScreenState::shareVideo()
 {
+    if (isSharing)
+        co_return;
     const QPointer<VideoPreviewScreenState> self(this);
+    setState([&] { isSharing = true; });
     std::optional<QString> failure;
     FileShare::Outcome outcome = FileShare::Outcome::Handed;
     try {
@@ -334,6 +338,7 @@ QCoro::Task<void> VideoPreviewScreenState::shareVideo()
     }
     if (!self)
         co_return;
+    setState([&] { isSharing = false; });
     if (failure)
         showFailure(QStringLiteral("Lỗi chia sẻ: ") + *failure);
     else if (outcome == FileShare::Outcome::FolderOpened)

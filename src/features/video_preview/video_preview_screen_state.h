@@ -43,6 +43,9 @@ public:
     MediaPlayerView* videoController = nullptr;
     bool isInitialized = false;
     bool isSaving = false;
+    // The desktop's helpers run (a bare desktop takes many seconds to give up): the share button
+    // waits disabled, so a second press starts no second mail program or folder window.
+    bool isSharing = false;
     bool isPlaying = false;
     bool isMuted = false;
 
