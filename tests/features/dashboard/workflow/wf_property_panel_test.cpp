@@ -449,29 +449,40 @@ TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButton
 TEST_F(WfPropertyPanelTest, AnExpandedPromptWrapsInItsFieldWithoutASideBarAndShowsWholeLines)
 {
     startChat();
-    const QString answer = QStringLiteral(
+    const QString base = QStringLiteral(
         "Photorealistic editorial photo of a model wearing a linen shirt, shot on Sony A7IV with an 85mm "
         "f/1.2 lens, soft rim lighting, bokeh background, 8K detail, reference "
         "https://example.com/lookbook/summer-linen-collection-front-view-001.jpg");
+    QString answer;
     chat->setReply(
-        [answer](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer(answer)); });
+        [&answer](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer(answer)); });
     showScreen();
     const auto prompt = add("text_prompt", {100, 100});
-    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("linen shirt"));
     select(prompt);
-    auto* field = control<QPlainTextEdit>(prompt, QStringLiteral("prompt"));
-    QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == answer; }, 5000));
-    flush();
+    auto* const field = control<QPlainTextEdit>(prompt, QStringLiteral("prompt"));
+    // Answers of every length up to a few words more: for some of them the side bar that comes with
+    // the answer narrows the lines enough to push the last word onto a line of its own.
+    for (int extra = 0; extra < 16; ++extra) {
+        answer = base + QStringLiteral(" ok").repeated(extra);
+        SCOPED_TRACE(extra);
+        field->setPlainText(QStringLiteral("linen shirt"));
+        flush();
+        ASSERT_FALSE(field->verticalScrollBar()->isVisible());
+        QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == answer; }, 5000));
+        flush();
 
-    EXPECT_FALSE(field->horizontalScrollBar()->isVisible());
-    EXPECT_GT(field->verticalScrollBar()->maximum(), 0) << "more lines than the field shows";
-    // The caret's line, the last, shows whole, and so does the line at the top of the field.
-    const QRect view = field->viewport()->rect();
-    EXPECT_LE(field->cursorRect().bottom(), view.bottom());
-    EXPECT_GE(field->cursorRect(field->cursorForPosition(QPoint(4, 1))).top(), 0);
-    // Every line fits the width: nothing lies beside the view.
-    EXPECT_EQ(field->horizontalScrollBar()->maximum(), 0);
+        EXPECT_FALSE(field->horizontalScrollBar()->isVisible());
+        EXPECT_GT(field->verticalScrollBar()->maximum(), 0) << "more lines than the field shows";
+        // The caret's line, the last, shows whole, and so does the first line below the field's margin of
+        // 2 (the margin itself may show the descenders of the line above, as any text field scrolled to a
+        // line in the middle of its text does).
+        const QRect view = field->viewport()->rect();
+        EXPECT_LE(field->cursorRect().bottom(), view.bottom());
+        EXPECT_GE(field->cursorRect(field->cursorForPosition(QPoint(4, 3))).top(), 0);
+        // Every line fits the width: nothing lies beside the view.
+        EXPECT_EQ(field->horizontalScrollBar()->maximum(), 0);
+    }
 }
 
 TEST_F(WfPropertyPanelTest, AWebpPickIsStoredAsJpegWithItsPathAndTheLineShowsItsName)

@@ -1,5 +1,6 @@
 #include "features/dashboard/tools/workflow/wf_bound_text_area.h"
 
+#include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
@@ -71,6 +72,17 @@ void WfBoundTextArea::wheelEvent(QWheelEvent* event)
         return;
     }
     QPlainTextEdit::wheelEvent(event);
+}
+
+void WfBoundTextArea::resizeEvent(QResizeEvent* event)
+{
+    // The side bar that comes with a long text narrows the lines after the caret was brought into view:
+    // the re-wrapped lines would push it half out. A caret that showed whole keeps showing whole.
+    const QRect caret = cursorRect();
+    const bool caretShown = caret.top() >= 0 && caret.bottom() <= viewport()->rect().bottom();
+    QPlainTextEdit::resizeEvent(event);
+    if (caretShown)
+        ensureCursorVisible();
 }
 
 } // namespace velantis
