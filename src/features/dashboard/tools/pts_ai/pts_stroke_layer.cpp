@@ -74,7 +74,8 @@ qint64 pixelsOf(const QRectF& box, qreal ratio)
 
 } // namespace
 
-void PtsStrokeLayer::paintStroke(QPainter& painter, const Stroke& stroke, const View& view, const QRectF& within)
+void PtsStrokeLayer::paintStroke(QPainter& painter, const Stroke& stroke, const View& view,
+                                 const QRectF& within)
 {
     const QColor colour = stroke.erase ? QColor(0, 0, 0, int(255 * 0.6)) : QColor(255, 255, 255, 128);
     const qreal width = strokeWidth(stroke, view);
@@ -143,7 +144,8 @@ QImage PtsStrokeLayer::render(const QList<Stroke>& strokes, const View& view, co
 bool PtsStrokeLayer::covers(const Picture& picture, const View& view, const QRectF& reach)
 {
     const QRectF needed = contentBox(view, reach) & view.area;
-    return needed.isEmpty() || carried(picture.box, picture.view, view).adjusted(-0.01, -0.01, 0.01, 0.01).contains(needed);
+    return needed.isEmpty() ||
+           carried(picture.box, picture.view, view).adjusted(-0.01, -0.01, 0.01, 0.01).contains(needed);
 }
 
 bool PtsStrokeLayer::fits(const Picture& picture, const View& view, const QRectF& reach)
@@ -224,7 +226,8 @@ QCoro::Task<void> PtsStrokeLayer::renderAway(View view)
     const int generation = ++generation_;
     const QPointer<PtsStrokeLayer> self(this);
     Picture picture{QImage(), view, boxFor(view, reach_), strokes_};
-    co_await WorkerThread::run([&picture] { picture.image = render(picture.strokes, picture.view, picture.box); });
+    co_await WorkerThread::run(
+        [&picture] { picture.image = render(picture.strokes, picture.view, picture.box); });
     if (!self || generation != generation_)
         co_return;
     rendering_ = false;

@@ -19,10 +19,10 @@ namespace velantis {
 // canvas shows them, so that a paint only lays that picture over the photo.
 //
 // The picture is drawn for one view (where photo pixels land on the canvas, and how large) and covers
-// the whole photo at that scale, so a pan by whole device pixels shows it exactly where it is. After a
-// zoom, a resize or a pan by a fraction of a pixel it is shown scaled or shifted at once and drawn
-// again for the new view on a worker thread; changed() says when that picture has arrived. A stroke
-// added meanwhile is drawn into both. Strokes are drawn exactly as the canvas draws the stroke in
+// the whole photo at that scale, and any stroke drawn past its edge, so a pan by whole device pixels shows it
+// exactly where it is. After a zoom, a resize or a pan by a fraction of a pixel it is shown scaled or shifted
+// at once and drawn again for the new view on a worker thread; changed() says when that picture has arrived.
+// A stroke added meanwhile is drawn into both. Strokes are drawn exactly as the canvas draws the stroke in
 // progress (same path, width, colours and smoothing), so a stroke keeps its look when it is finished.
 // Where the photo at the shown scale would need a picture past kLargestPixels, only the part in view
 // with a margin is drawn; a pan out of it draws the layer again on the spot.
@@ -31,7 +31,7 @@ namespace velantis {
 class PtsStrokeLayer final : public QObject {
     Q_OBJECT
 public:
-    // 64 MB of pixels: a 12 MP photo zoomed five times in a 1280 × 720 window fits.
+    // 64 MB of pixels: a photo zoomed five times in the canvas of a 1280 × 720 window fits.
     static constexpr qint64 kLargestPixels = 16LL * 1024 * 1024;
 
     // Where the photo's pixels land on the canvas: a pixel p is drawn at p * scale + origin (canvas
