@@ -799,9 +799,22 @@ TEST_F(PtsWorkspace, FinishedStrokesKeepTheirLookAndAreDrawnOnceWhateverTheView)
     EXPECT_EQ(canvas->strokesDrawnHere(), 2)
         << "no view change draws a finished stroke again on the UI thread";
 
+    // Zoomed five times in a larger window the layer holds only the part in view and around it: a pan
+    // far past that still shows the strokes where they lie.
+    window->resize(1600, 1000);
+    workspace.pinch(5, {});
+    grabbed();
+    const QPointF target = QRectF(canvas->rect()).center() - over(canvas, {100, 100}, size);
+    workspace.panBy({std::round(target.x()), std::round(target.y())});
+    const QImage far = grabbed();
+    EXPECT_GT(qGray(far.pixel(over(canvas, {100, 100}, size).toPoint())), qGray(kLeft.rgb()) + 40);
+    EXPECT_EQ(QColor(far.pixel(over(canvas, {100, 130}, size).toPoint())), kLeft);
+    EXPECT_GT(canvas->strokesDrawnHere(), 2) << "the pan went past the part held";
+
     // Cleared, the strokes go from the picture.
     workspace.clearStrokes();
-    EXPECT_EQ(QColor(grabbed().pixel(over(canvas, {130, 100}, size).toPoint())), kLeft);
+    EXPECT_EQ(QColor(grabbed().pixel(over(canvas, {100, 100}, size).toPoint())), kLeft);
+    window->resize(1280, 720);
 }
 
 TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
