@@ -1,7 +1,9 @@
 // The photo workspace's brush on a 12-megapixel photo, as the window draws it at 1280 x 720 (offscreen):
 // strokes of 40 points each are drawn with mouse events; after 10, 100 and 200 strokes it prints what
 // a whole repaint of the canvas costs, and what one mouse move of the next stroke costs with its paint
-// (median and worst). Then a run of "Áp dụng AI" held for three seconds and a drag of the compare
+// (median and worst), and what the first paint after a pan, a zoom step and a resize of the window
+// costs (median and worst of several, each from a settled canvas), with the time until the strokes
+// show as drawn for the new view. Then a run of "Áp dụng AI" held for three seconds and a drag of the compare
 // divider across the canvas at zoom 1: the longest UI-thread turn of each, as the UI thread's own
 // processor time (and on the wall). Goal: a paint under 8 ms whatever the number of strokes; no turn
 // over 16 ms.
@@ -147,6 +149,40 @@ double wholePaintMs(PtsCanvas* canvas)
     return median(paints);
 }
 
+constexpr int kViewMoves = 8;
+
+// Times the first paint of the canvas after each of kViewMoves view changes made by `change`, as the
+// UI thread's own processor time (a drawing left to a worker competes with it on the wall clock),
+// letting the canvas settle (any work it left for later) before the next.
+struct ViewCost {
+    MoveCost paint;
+    MoveCost wall;
+    // From the first paint until the strokes show as drawn for the new view (median, wall clock).
+    double settledMs = 0;
+};
+
+template <typename Change> ViewCost timedFirstPaints(PtsCanvas* canvas, const Change& change)
+{
+    std::vector<double> paints;
+    std::vector<double> walls;
+    std::vector<double> settled;
+    for (int i = 0; i < kViewMoves; ++i) {
+        change(i);
+        QElapsedTimer timer;
+        timer.start();
+        const double cpu = velantis::bench::StallMeter::threadCpuMs();
+        canvas->repaint();
+        paints.push_back(velantis::bench::StallMeter::threadCpuMs() - cpu);
+        walls.push_back(double(timer.nsecsElapsed()) / 1e6);
+        loopUntil([&] { return canvas->strokesSettled(); }, 5000);
+        settled.push_back(double(timer.nsecsElapsed()) / 1e6);
+        pump(20);
+    }
+    return {{median(paints), *std::max_element(paints.begin(), paints.end())},
+            {median(walls), *std::max_element(walls.begin(), walls.end())},
+            median(settled)};
+}
+
 QTimer* gRunGate = nullptr;
 bool gReleased = false;
 QByteArray gResult;
@@ -228,25 +264,35 @@ int main(int argc, char** argv)
                 workspace.photoSize.height(), workspace.photoImage.width(), workspace.photoImage.height(),
                 canvas->width(), canvas->height());
 
+    const auto firstPaints = [&](const auto& change) { return timedFirstPaints(canvas, change); };
     int drawn = 0;
     for (const int target : {10, 100, 200}) {
         while (drawn < target - 1)
             drawStroke(canvas, drawn++, false);
         const MoveCost move = drawStroke(canvas, drawn++, true);
         pump(20);
-        // A pan of one pixel and back: the still picture is made again, every stroke drawn into it.
-        std::vector<double> remade;
-        for (int i = 0; i < 6; ++i) {
-            workspace.panBy({i % 2 == 0 ? 1.0 : -1.0, 0});
-            QElapsedTimer timer;
-            timer.start();
-            canvas->repaint();
-            remade.push_back(double(timer.nsecsElapsed()) / 1e6);
-        }
+        const double whole = wholePaintMs(canvas);
+        // The first paint after each kind of view change, from a settled canvas each time.
+        const ViewCost pan = firstPaints([&](int i) { workspace.panBy({i % 2 == 0 ? 24.0 : -24.0, 0}); });
+        const ViewCost zoom = firstPaints([&](int i) { workspace.pinch(i % 2 == 0 ? 1.25 : 0.8, {}); });
+        const ViewCost resize = firstPaints([&](int i) {
+            // Laid out, and the rest of the window drawn, with the canvas's updates held: the paint
+            // timed is the canvas's first at the new size.
+            const QSize before = canvas->size();
+            canvas->setUpdatesEnabled(false);
+            window.resize(i % 2 == 0 ? QSize(1200, 680) : QSize(1280, 720));
+            loopUntil([&] { return canvas->size() != before; }, 2000);
+            pump(30);
+            canvas->setUpdatesEnabled(true);
+        });
         std::printf("after %3d strokes: whole canvas paint %.2f ms (median of 15); a brush move with its "
-                    "paint %.3f ms median, %.2f ms worst of 39; a paint after the view moved %.2f ms\n",
-                    int(workspace.strokes.size()), wholePaintMs(canvas), move.median, move.worst,
-                    median(remade));
+                    "paint %.3f ms median, %.2f ms worst of 39\n",
+                    int(workspace.strokes.size()), whole, move.median, move.worst);
+        for (const auto& [name, cost] : {std::pair{"pan", pan}, {"zoom step", zoom}, {"resize", resize}})
+            std::printf("  first paint after a %-9s %.2f ms median, %.2f ms worst of %d (UI thread's time); "
+                        "on the wall %.2f / %.2f ms; strokes as drawn for the new view after %.1f ms\n",
+                        name, cost.paint.median, cost.paint.worst, kViewMoves, cost.wall.median,
+                        cost.wall.worst, cost.settledMs);
     }
 
     velantis::bench::StallMeter meter;

@@ -733,6 +733,90 @@ TEST_F(PtsWorkspace, AStrokeKeepsItsBeginningsSizeAndModeAndItsMovesTouchNeither
     EXPECT_EQ(drawnAt(canvas, over(canvas, {120, 258}, size).toPoint()), kLeft);
 }
 
+TEST_F(PtsWorkspace, FinishedStrokesKeepTheirLookAndAreDrawnOnceWhateverTheView)
+{
+    PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
+    givePhoto(workspace, photo());
+    PtsCanvas* canvas = workspace.canvas();
+    const QSizeF size(400, 300);
+    const auto grabbed = [&] {
+        settle();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->strokesSettled(); }, 3000));
+        settle();
+        return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    // How many pixels of `box` differ by more than `tolerance` in a channel between two pictures, the
+    // second looked at `shift` further.
+    const auto differing = [](const QImage& a, const QImage& b, const QRect& box, int tolerance,
+                              const QPoint& shift = {}) {
+        int count = 0;
+        for (int y = box.top(); y <= box.bottom(); ++y)
+            for (int x = box.left(); x <= box.right(); ++x) {
+                const QRgb p = a.pixel(x, y);
+                const QRgb q = b.pixel(x + shift.x(), y + shift.y());
+                count += std::abs(qRed(p) - qRed(q)) > tolerance ||
+                         std::abs(qGreen(p) - qGreen(q)) > tolerance ||
+                         std::abs(qBlue(p) - qBlue(q)) > tolerance;
+            }
+        return count;
+    };
+
+    drag(canvas, {over(canvas, {60, 100}, size), over(canvas, {200, 100}, size)});
+    // An erasing stroke across the first one, grabbed while drawn and once finished: no change of
+    // place, width, softness or colour where it crosses the first.
+    workspace.setEraseMode(true);
+    workspace.beginStroke({120, 40});
+    for (int y = 60; y <= 180; y += 20)
+        workspace.extendStroke({130, double(y)});
+    const QImage drawing = grabbed();
+    workspace.endStroke();
+    const QImage finished = grabbed();
+    const QRect whole = canvas->rect();
+    EXPECT_EQ(differing(drawing, finished, whole, 2), 0);
+    EXPECT_EQ(canvas->strokesDrawnHere(), 2);
+
+    // A pan carries the strokes with the photo, pixel for pixel; back, the picture is the same.
+    const QRect photo = canvas->photoRect().toAlignedRect().adjusted(3, 3, -3, -3) & whole;
+    workspace.panBy({30, 20});
+    const QImage panned = grabbed();
+    EXPECT_EQ(differing(finished, panned, photo & whole.adjusted(0, 0, -30, -20), 0, {30, 20}), 0);
+    workspace.panBy({-30, -20});
+    EXPECT_EQ(differing(finished, grabbed(), whole, 0), 0);
+
+    // Zoomed in, a stroke is as wide as the zoom makes it: 22 units off its line is past its 15-unit
+    // half width at zoom 1, within its 30 at zoom 2.
+    const auto beside = [&] { return over(canvas, {180, 100}, size).toPoint() + QPoint(0, 22); };
+    EXPECT_EQ(QColor(finished.pixel(beside())), kLeft);
+    workspace.pinch(2, {});
+    EXPECT_GT(qGray(grabbed().pixel(beside())), qGray(kLeft.rgb()) + 40);
+    // Back at zoom 1, and after a resize and back, the picture is the one drawn at first.
+    workspace.pinch(0.5, {});
+    EXPECT_EQ(differing(finished, grabbed(), whole, 0), 0);
+    window->resize(1000, 700);
+    grabbed();
+    window->resize(1280, 720);
+    EXPECT_EQ(differing(finished, grabbed(), whole, 0), 0);
+    EXPECT_EQ(canvas->strokesDrawnHere(), 2)
+        << "no view change draws a finished stroke again on the UI thread";
+
+    // Zoomed five times in a larger window the layer holds only the part in view and around it: a pan
+    // far past that still shows the strokes where they lie.
+    window->resize(1600, 1000);
+    workspace.pinch(5, {});
+    grabbed();
+    const QPointF target = QRectF(canvas->rect()).center() - over(canvas, {100, 100}, size);
+    workspace.panBy({std::round(target.x()), std::round(target.y())});
+    const QImage far = grabbed();
+    EXPECT_GT(qGray(far.pixel(over(canvas, {100, 100}, size).toPoint())), qGray(kLeft.rgb()) + 40);
+    EXPECT_EQ(QColor(far.pixel(over(canvas, {100, 130}, size).toPoint())), kLeft);
+    EXPECT_GT(canvas->strokesDrawnHere(), 2) << "the pan went past the part held";
+
+    // Cleared, the strokes go from the picture.
+    workspace.clearStrokes();
+    EXPECT_EQ(QColor(grabbed().pixel(over(canvas, {100, 100}, size).toPoint())), kLeft);
+    window->resize(1280, 720);
+}
+
 TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));

@@ -9,7 +9,6 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QTimer>
 #include <QWindow>
 
@@ -61,6 +60,7 @@ PtsCanvas::PtsCanvas(PtsAiWorkspaceState& state, QWidget* parent) : QWidget(pare
     setAttribute(Qt::WA_AcceptTouchEvents);
     setMouseTracking(false);
     setMinimumSize(320, 240);
+    connect(&strokeLayer_, &PtsStrokeLayer::changed, this, qOverload<>(&QWidget::update));
 }
 
 QPointF PtsCanvas::toContent(const QPointF& point) const
@@ -215,41 +215,27 @@ PtsCanvas::SceneKey PtsCanvas::sceneKey() const
 void PtsCanvas::refreshScene()
 {
     const SceneKey key = sceneKey();
-    const bool withStrokes = state_.showsBrush();
-    const QList<Stroke>& strokes = state_.strokes;
-    // The finished strokes only grew when every one in the picture is still there, in its place.
-    bool grown = withStrokes == sceneShowsStrokes_ && strokes.size() >= sceneStrokes_.size();
-    for (qsizetype i = 0; grown && i < sceneStrokes_.size(); ++i)
-        grown = strokes.at(i).points.constData() == sceneStrokes_.at(i).points.constData() &&
-                strokes.at(i).size == sceneStrokes_.at(i).size &&
-                strokes.at(i).erase == sceneStrokes_.at(i).erase;
-    if (key == sceneKey_ && !scene_.isNull() && grown) {
-        if (withStrokes && strokes.size() > sceneStrokes_.size()) {
-            QPainter painter(&scene_);
-            painter.setRenderHint(QPainter::Antialiasing);
-            for (qsizetype i = sceneStrokes_.size(); i < strokes.size(); ++i)
-                paintStroke(painter, strokes.at(i));
-            sceneStrokes_ = strokes;
-        }
+    if (state_.showsBrush())
+        strokeLayer_.sync(state_.strokes, strokeView());
+    else
+        strokeLayer_.clear();
+    if (key == sceneKey_ && !scene_.isNull())
         return;
-    }
     sceneKey_ = key;
-    sceneShowsStrokes_ = withStrokes;
-    sceneStrokes_ = withStrokes ? strokes : QList<Stroke>();
     photoSide_ = QImage();
     switch (Content(key.content)) {
     case kCompare:
-        scene_ = makeLayer(state_.resultImage, state_.resultSize, false);
-        photoSide_ = makeLayer(state_.photoImage, state_.photoSize, false);
+        scene_ = makeLayer(state_.resultImage, state_.resultSize);
+        photoSide_ = makeLayer(state_.photoImage, state_.photoSize);
         break;
     case kResult:
-        scene_ = makeLayer(state_.resultImage, state_.resultSize, false);
+        scene_ = makeLayer(state_.resultImage, state_.resultSize);
         break;
     case kPhoto:
-        scene_ = makeLayer(state_.photoImage, state_.photoSize, withStrokes);
+        scene_ = makeLayer(state_.photoImage, state_.photoSize);
         break;
     case kNothing:
-        scene_ = makeLayer(QImage(), QSize(), false);
+        scene_ = makeLayer(QImage(), QSize());
         break;
     }
     if (key.dropZone) {
@@ -260,14 +246,25 @@ void PtsCanvas::refreshScene()
     }
 }
 
-QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize, bool withStrokes)
+QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize)
 {
     const qreal ratio = devicePixelRatioF();
-    QImage layer((QSizeF(size()) * ratio).toSize(), QImage::Format_RGB32);
+    const QSize device = (QSizeF(size()) * ratio).toSize();
+    if (checker_.devicePixelRatio() != ratio || checker_.width() < device.width() ||
+        checker_.height() < device.height()) {
+        // The squares start at the area's corner, so a larger board's corner is this area's board:
+        // made with room to spare, a resize copies it instead of filling thousands of squares.
+        const QSize room = device.expandedTo(checker_.size()) + QSize(256, 256);
+        checker_ = QImage(room, QImage::Format_RGB32);
+        checker_.setDevicePixelRatio(ratio);
+        QPainter board(&checker_);
+        const QSize shown = (QSizeF(room) / ratio).toSize() + QSize(1, 1);
+        board.fillRect(QRect(QPoint(), shown), QColor(0xFFFAF9F7));
+        paintChecker(board, shown);
+    }
+    QImage layer = checker_.copy(QRect(QPoint(), device));
     layer.setDevicePixelRatio(ratio);
     QPainter painter(&layer);
-    painter.fillRect(rect(), QColor(0xFFFAF9F7));
-    paintChecker(painter, size());
     if (!picture.isNull()) {
         painter.save();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -278,12 +275,28 @@ QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize, boo
         painter.drawImage(PtsMask::fitted(QRectF(rect()), QSizeF(pictureSize)), picture);
         painter.restore();
     }
-    if (withStrokes) {
-        painter.setRenderHint(QPainter::Antialiasing);
-        for (const Stroke& stroke : state_.strokes)
-            paintStroke(painter, stroke);
-    }
     return layer;
+}
+
+PtsStrokeLayer::View PtsCanvas::strokeView() const
+{
+    PtsStrokeLayer::View view;
+    const QRectF fitted = photoRect();
+    const QSizeF image(state_.photoSize);
+    view.ratio = devicePixelRatioF();
+    view.area = QRectF(rect());
+    view.photo = image;
+    if (fitted.isEmpty() || image.isEmpty())
+        return view;
+    const QPointF centre = view.area.center();
+    view.scale = QPointF(fitted.width() / image.width(), fitted.height() / image.height()) * state_.zoom;
+    view.origin = centre + state_.pan + (fitted.topLeft() - centre) * state_.zoom;
+    return view;
+}
+
+bool PtsCanvas::strokesSettled() const
+{
+    return !state_.showsBrush() || strokeLayer_.settled(strokeView());
 }
 
 void PtsCanvas::paintEvent(QPaintEvent* event)
@@ -299,6 +312,8 @@ void PtsCanvas::paintEvent(QPaintEvent* event)
     };
     if (photoSide_.isNull()) {
         copy(scene_, exposed);
+        if (state_.showsBrush())
+            strokeLayer_.draw(painter, strokeView(), exposed);
     } else {
         // The photo left of the divider, the result right of it.
         const int split = int(std::lround(dividerX()));
@@ -314,7 +329,7 @@ void PtsCanvas::paintEvent(QPaintEvent* event)
     else if (state_.showsCompare())
         paintCompareMarks(painter);
     if (state_.showsBrush() && state_.currentStroke)
-        paintStroke(painter, *state_.currentStroke, QRectF(exposed));
+        PtsStrokeLayer::paintStroke(painter, *state_.currentStroke, strokeView(), QRectF(exposed));
     if (state_.processing)
         paintProgress(painter);
 }
@@ -422,53 +437,12 @@ void PtsCanvas::paintCompareMarks(QPainter& painter)
 
 QPointF PtsCanvas::strokePoint(const QPointF& imagePoint) const
 {
-    return toWidget(PtsMask::fromImage(imagePoint, photoRect(), QSizeF(state_.photoSize)));
+    return strokeView().map(imagePoint);
 }
 
 qreal PtsCanvas::strokeWidth(const Stroke& stroke) const
 {
-    return stroke.size / imageUnitsPerContentUnit() * state_.zoom;
-}
-
-void PtsCanvas::paintStroke(QPainter& painter, const Stroke& stroke, const QRectF& within) const
-{
-    const QColor colour = stroke.erase ? QColor(0, 0, 0, int(255 * 0.6)) : QColor(255, 255, 255, 128);
-    const qreal width = strokeWidth(stroke);
-    const QRectF fitted = photoRect();
-    const QSizeF image(state_.photoSize);
-    const auto at = [&](const QPointF& point) { return toWidget(PtsMask::fromImage(point, fitted, image)); };
-    if (stroke.points.size() == 1) {
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(colour);
-        painter.drawEllipse(at(stroke.points.first()), width / 2, width / 2);
-        return;
-    }
-    // One path, so that where its segments overlap the colour is laid once; segments that cannot reach
-    // `within` are left out (their round ends and joins reach half the width, and a pixel of smoothing).
-    const qreal reach = width / 2 + 2;
-    QPainterPath path;
-    bool joined = false;
-    QPointF previous = at(stroke.points.first());
-    for (qsizetype i = 1; i < stroke.points.size(); ++i) {
-        const QPointF next = at(stroke.points.at(i));
-        const bool reaches =
-            within.isNull() ||
-            QRectF(previous, next).normalized().adjusted(-reach, -reach, reach, reach).intersects(within);
-        if (reaches) {
-            if (!joined)
-                path.moveTo(previous);
-            path.lineTo(next);
-        }
-        joined = reaches;
-        previous = next;
-    }
-    if (path.isEmpty())
-        return;
-    painter.setBrush(Qt::NoBrush);
-    painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    painter.drawPath(path);
-    painter.setPen(QPen(QColor(255, 255, 255, int(255 * 0.9)), 1.5, Qt::SolidLine, Qt::RoundCap));
-    painter.drawPath(path);
+    return PtsStrokeLayer::strokeWidth(stroke, strokeView());
 }
 
 void PtsCanvas::paintProgress(QPainter& painter)

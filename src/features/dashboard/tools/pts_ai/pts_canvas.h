@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "features/dashboard/tools/pts_ai/pts_stroke_layer.h"
 #include "features/dashboard/tools/pts_ai/stroke.h"
 
 class QWindow;
@@ -26,11 +27,13 @@ class PtsAiWorkspaceState;
 // mapped into the photo's pixels at each event, so they stay on their spot whatever the zoom, pan or
 // size of the area.
 //
-// Painting costs what changes: the still part (the checkerboard, the content and the finished strokes;
-// in the compare view the photo's side and the result's side apart) is kept as a picture of the area,
-// made again only when the view or the content changes; a finished stroke is added to it once. A
-// paint copies the exposed part of that picture and draws over it the part of the current stroke,
-// the divider and the progress card it crosses. A move of the brush repaints the last segment only,
+// Painting costs what changes: the still part (the checkerboard and the content; in the compare view
+// the photo's side and the result's side apart) is kept as a picture of the area, made again only
+// when the view or the content changes. The finished strokes are kept apart in a layer of the photo's
+// whole extent (PtsStrokeLayer), each drawn into it once: a pan moves that layer, a zoom or a resize
+// shows it scaled until it is drawn again off the UI thread. A paint copies the exposed part of both
+// pictures and draws over them the part of the current stroke, the divider and the progress card it
+// crosses. A move of the brush repaints the last segment only,
 // a move of the divider the strip it crosses, a progress tick the card.
 class PtsCanvas final : public QWidget {
     Q_OBJECT
@@ -64,6 +67,10 @@ public:
     void updateProgressCard();
     // Whether the area can be seen: shown, and its window neither minimised nor unmapped.
     bool isSeen() const;
+    // Whether the finished strokes are shown as drawn for the current view (none is being drawn again).
+    bool strokesSettled() const;
+    // How many strokes the UI thread has drawn into the finished strokes' layer.
+    int strokesDrawnHere() const { return strokeLayer_.strokesDrawnHere(); }
     // Whether a file is being dragged over the drop zone.
     bool dropHovered() const { return dropHovered_; }
 
@@ -104,7 +111,9 @@ private:
 
     SceneKey sceneKey() const;
     void refreshScene();
-    QImage makeLayer(const QImage& picture, const QSize& pictureSize, bool withStrokes);
+    QImage makeLayer(const QImage& picture, const QSize& pictureSize);
+    // Where the photo's pixels land on the area now.
+    PtsStrokeLayer::View strokeView() const;
     // The drop zone without its circle, which is drawn over it at each paint.
     void paintDropZoneFrame(QPainter& painter);
     // A breathing circle with its glyph centred on `centre`, at the pulse's scale, from `sprite`,
@@ -112,8 +121,6 @@ private:
     void paintPulseCircle(QPainter& painter, QImage& sprite, const QPointF& centre, qreal diameter,
                           char16_t glyph, qreal glyphSize) const;
     void paintCompareMarks(QPainter& painter);
-    // `stroke` in widget coordinates; with `within`, only its segments that reach that box.
-    void paintStroke(QPainter& painter, const Stroke& stroke, const QRectF& within = {}) const;
     QPointF strokePoint(const QPointF& imagePoint) const;
     qreal strokeWidth(const Stroke& stroke) const;
     void paintProgress(QPainter& painter);
@@ -129,15 +136,15 @@ private:
     QPointF pinchFocus_;
     bool dropHovered_ = false;
 
-    // The still picture: the content (the result's side in the compare view) with the finished strokes
-    // in `sceneStrokes_` (shared copies, so a list changed in between is told apart from one grown);
-    // in the compare view `photoSide_` is the photo's side.
+    // The still picture: the content (the result's side in the compare view); in the compare view
+    // `photoSide_` is the photo's side.
     SceneKey sceneKey_;
     QImage scene_;
     QImage photoSide_;
-    QList<Stroke> sceneStrokes_;
-    bool sceneShowsStrokes_ = false;
+    PtsStrokeLayer strokeLayer_;
     QPointer<QWindow> watched_;
+    // The checkerboard, at least as large as the area.
+    QImage checker_;
     QImage dropSprite_;
     QImage cardSprite_;
 };
