@@ -292,6 +292,42 @@ TEST_F(WfCanvasPainterFrames, RepaintingAFlagAreaGivesTheWholeFrameOfTheNewState
     EXPECT_TRUE(WfCanvasPainter::flagArea(QSizeF(kArea), graph, fields, QStringLiteral("gone")).isEmpty());
 }
 
+TEST_F(WfCanvasPainterFrames, TheBackgroundIsTheGridDrawnAnewWholeOrInPartsAtAnyPixelRatio)
+{
+    // Every card panned out of view: the frame shows the background, the grid and the zoom label.
+    fields.zoom = 1;
+    fields.pan = QPointF(3000, 3000);
+    const QRect gridOnly(0, 0, 900, 560);
+    // Whole pixels at each ratio: a clip through the middle of a pixel leaves it to the raster engine.
+    const QRect part(34, 46, 100, 78);
+    for (const qreal ratio : {1.0, 2.0, 1.5}) {
+        auto image = [&] {
+            QImage made(kArea * ratio, QImage::Format_ARGB32_Premultiplied);
+            made.setDevicePixelRatio(ratio);
+            made.fill(Qt::magenta);
+            return made;
+        };
+        QImage expected = image();
+        {
+            QPainter p(&expected);
+            p.fillRect(QRect(QPoint(0, 0), kArea), QColor(0xF5, 0xF3, 0xEF));
+            WfCanvasPainter::paintGrid(p, QSizeF(kArea));
+        }
+        auto devicePart = [&](const QImage& from, const QRect& rect) {
+            return from.copy(QRect(rect.topLeft() * ratio, rect.size() * ratio));
+        };
+        WfCanvasPainter painter;
+        QImage whole = image();
+        paint(painter, whole);
+        EXPECT_TRUE(devicePart(whole, gridOnly) == devicePart(expected, gridOnly)) << "ratio " << ratio;
+        // Drawn again in part only: that part as a whole frame draws it.
+        QImage again = image();
+        paint(painter, again, QRectF(part));
+        EXPECT_TRUE(devicePart(again, part) == devicePart(expected, part)) << "ratio " << ratio;
+        EXPECT_EQ(again.pixelColor(0, 0), QColor(Qt::magenta)) << "nothing drawn outside the part";
+    }
+}
+
 bool isRed(const QColor& color)
 {
     return color.red() > 200 && color.green() < 60 && color.blue() < 60;

@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <tuple>
 
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
@@ -35,6 +37,7 @@ constexpr QRgb kGreyText = 0xFF7A7A7A;
 constexpr QRgb kDarkText = 0xFF1A1A1A;
 constexpr QRgb kRunningWire = 0xFFFF9800;
 constexpr QRgb kGridColor = 0xFFE5E2DA;
+constexpr QRgb kBackground = 0xFFF5F3EF;
 constexpr double kGridStep = 28;
 constexpr double kCardRadius = 12;
 // Beyond a card's box: its handles, close button and glows (a running card's reaches 29).
@@ -113,7 +116,7 @@ QStaticText staticText(const QString& text, const QFont& font)
 }
 
 // The text broken into at most `maxLines` lines of `width`, the last cut with an ellipsis.
-QList<QStaticText> linesOf(const QString& text, const QFont& font, double width, int maxLines)
+QList<QStaticText> layLines(const QString& text, const QFont& font, double width, int maxLines)
 {
     QList<QStaticText> lines;
     if (text.isEmpty())
@@ -140,6 +143,32 @@ QList<QStaticText> linesOf(const QString& text, const QFont& font, double width,
         lines.append(staticText(part, font));
     }
     return lines;
+}
+
+// The same, laid out once for each wording, font and width: the cards of one type share their words,
+// and a workflow of twenty of them opened would lay them out twenty times in its first frame.
+// Kept for the process, UI thread only; dropped whole when it grows past what a few screens show.
+// A `maxLines` of 0 stands for one line cut with an ellipsis where it is wider.
+QList<QStaticText> linesOf(const QString& text, const QFont& font, double width, int maxLines)
+{
+    using Key = std::tuple<QString, QString, double, int>;
+    static std::map<Key, QList<QStaticText>> laid;
+    Key key{text, font.key(), width, maxLines};
+    auto found = laid.find(key);
+    if (found != laid.end())
+        return found->second;
+    if (laid.size() >= 2048)
+        laid.clear();
+    QList<QStaticText> lines =
+        maxLines > 0 ? layLines(text, font, width, maxLines)
+                     : QList<QStaticText>{
+                           staticText(QFontMetricsF(font).elidedText(text, Qt::ElideRight, width), font)};
+    return laid.emplace(std::move(key), std::move(lines)).first->second;
+}
+
+QStaticText elidedLine(const QString& text, const QFont& font, double width)
+{
+    return linesOf(text, font, width, 0).value(0);
 }
 
 // Bytes held by a cache are the same as a node's when they share their storage: held storage is never
@@ -406,6 +435,31 @@ void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
     painter.drawLines(lines);
 }
 
+void WfCanvasPainter::paintBackground(QPainter& painter, QSizeF area, const QRectF& drawn)
+{
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // The grid is fixed to the screen: kept as a picture of the whole area, a frame copies the part it
+    // draws. Its lines drawn anew, row by row, cost a far-out frame as much as all its cards. At a
+    // ratio of part pixels the copy would be filtered: drawn anew there.
+    if (ratio != std::floor(ratio) || !painter.transform().isIdentity()) {
+        painter.fillRect(drawn, QColor::fromRgba(kBackground));
+        paintGrid(painter, area);
+        return;
+    }
+    const QSize pixels = (area * ratio).toSize();
+    if (background_.size() != pixels || background_.devicePixelRatio() != ratio) {
+        background_ = QImage(pixels, QImage::Format_RGB32);
+        background_.setDevicePixelRatio(ratio);
+        background_.fill(QColor::fromRgba(kBackground));
+        QPainter into(&background_);
+        paintGrid(into, area);
+    }
+    const QRect part = drawn.toAlignedRect().intersected(QRect(QPoint(0, 0), area.toSize()));
+    painter.drawImage(QRectF(part), background_,
+                      QRectF(QPointF(part.topLeft()) * ratio, QSizeF(part.size()) * ratio));
+}
+
 void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 {
     const WfCanvasFields& fields = *frame.fields;
@@ -416,9 +470,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
     // a clip; without one Qt 6.4 hands their spans to its thread pool batch by batch, and the hand-offs
     // of hundreds of small wires cost several times the drawing.
     painter.setClipRect(drawn);
-    painter.fillRect(drawn, QColor::fromRgba(0xFFF5F3EF));
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    paintGrid(painter, frame.area);
+    paintBackground(painter, frame.area, drawn);
     painter.setRenderHint(QPainter::Antialiasing, true);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
 
@@ -924,8 +976,7 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     if (look.nameFor != node.blueprint.name) {
         look.nameFor = node.blueprint.name;
         const QFont font = textFont(11, QFont::Bold);
-        look.name =
-            staticText(QFontMetricsF(font).elidedText(node.blueprint.name, Qt::ElideRight, textWidth), font);
+        look.name = elidedLine(node.blueprint.name, font, textWidth);
     }
     const QString subtitle = WfCardText::subtitle(node);
     if (look.subtitleFor != subtitle) {
@@ -975,9 +1026,7 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     if (look.nameFor != node.blueprint.name) {
         look.nameFor = node.blueprint.name;
         const QFont font = textFont(10, QFont::Bold);
-        look.name = staticText(
-            QFontMetricsF(font).elidedText(node.blueprint.name, Qt::ElideRight, box.right() - 10 - nameLeft),
-            font);
+        look.name = elidedLine(node.blueprint.name, font, box.right() - 10 - nameLeft);
     }
     painter.setFont(textFont(10, QFont::Bold));
     painter.setPen(QColor::fromRgba(kDarkText));
@@ -1005,8 +1054,7 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
     if (look.subtitleFor != caption) {
         look.subtitleFor = caption;
         const QFont font = textFont(8, QFont::Normal);
-        look.subtitle = {
-            staticText(QFontMetricsF(font).elidedText(caption, Qt::ElideRight, box.width() - 16), font)};
+        look.subtitle = {elidedLine(caption, font, box.width() - 16)};
     }
     painter.setFont(textFont(8, QFont::Normal));
     painter.setPen(QColor::fromRgba(kGreyText));

@@ -26,20 +26,20 @@ class WfState;
 struct WfCanvasFields;
 
 // Draws the workflow canvas into a painter whose origin is the canvas area's top-left corner: the
-// screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their
-// ports and the marquee, then the empty-state hint and the zoom label. Only what lies in the visible
-// part is drawn (a wire by the bounds of its curve), and of it only the dirty part when one is given.
-// A card's picture is read once for each node and bytes, on a worker thread and at the size it is
-// shown, never while painting: the card is drawn without it until it comes, and then pictureReady
-// names the card to draw again. The bytes a picture was read from are held, so that other bytes are
-// never taken for them. A card's texts are laid out once for each wording. Each card in view is kept
-// drawn, words included, in a picture of its own until the card, its state or the zoom changes, so
-// that a frame copies pictures instead of drawing every frame, handle, shadow and text anew (as a
-// graphics view's items cached in device coordinates are); a running card's glow and spinner are drawn
-// over it. Close enough for a wire to be wider than a pixel, each still wire in view is kept the same
-// way until its shape, colour or the zoom changes (from its second frame at a zoom: the first strokes
-// it, as a frame at a zoom being turned would throw the picture away). forget() drops what a node left. It
-// changes nothing of what it draws. UI thread only.
+// screen-fixed grid, then under the pan and zoom the wires, the pending wire, the cards with their ports and
+// the marquee, then the empty-state hint and the zoom label. Only what lies in the visible part is drawn (a
+// wire by the bounds of its curve), and of it only the dirty part when one is given. A card's picture is read
+// once for each node and bytes, on a worker thread and at the size it is shown, never while painting: the
+// card is drawn without it until it comes, and then pictureReady names the card to draw again. The bytes a
+// picture was read from are held, so that other bytes are never taken for them. A card's texts are laid out
+// once for each wording, shared by all cards. The screen-fixed background and grid are kept as one picture of
+// the area, copied where a frame draws. Each card in view is kept drawn, words included, in a picture of its
+// own until the card, its state or the zoom changes, so that a frame copies pictures instead of drawing every
+// frame, handle, shadow and text anew (as a graphics view's items cached in device coordinates are); a
+// running card's glow and spinner are drawn over it. Close enough for a wire to be wider than a pixel, each
+// still wire in view is kept the same way until its shape, colour or the zoom changes (from its second frame
+// at a zoom: the first strokes it, as a frame at a zoom being turned would throw the picture away). forget()
+// drops what a node left. It changes nothing of what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -114,6 +114,8 @@ private:
     void paintUploadBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintNoteBody(QPainter& painter, const WfNode& node, CardLook& look, const QRectF& box);
     void paintPorts(QPainter& painter, const WfNode& node, const QRectF& box, bool source);
+    // The background and the grid of the part `drawn` of an area of that size.
+    void paintBackground(QPainter& painter, QSizeF area, const QRectF& drawn);
     void paintEmptyHint(QPainter& painter, QSizeF area);
     void paintZoomLabel(QPainter& painter, QSizeF area, double zoom);
     CardLook& lookOf(const WfNode& node);
@@ -132,6 +134,7 @@ private:
     static constexpr qint64 kNewCardPixelsPerFrame = 200'000;
     qint64 newCardPixels_ = 0;
     QHash<QRgb, QImage> rings_;
+    QImage background_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;
     SoftShadow doneGlow_;
