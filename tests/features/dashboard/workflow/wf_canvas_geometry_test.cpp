@@ -230,6 +230,44 @@ TEST_F(WfCanvasPainterFrames, AKeptPictureFollowsEveryChangeOfItsCardOrWire)
     }
 }
 
+TEST_F(WfCanvasPainterFrames, CardsThatLookAlikeAreDrawnAsEachWouldBeAlone)
+{
+    // Twelve cards in a few looks (plain, done, failed, selected; waiting for a picture or showing it),
+    // placed at a part of a pixel, so that cards of one look share what they are drawn on.
+    graph.clearAll();
+    fields = WfCanvasFields();
+    fields.zoom = 1;
+    fields.pan = QPointF(10, 6.5);
+    const QByteArray red = test::solidPng({80, 60}, Qt::red);
+    for (int i = 0; i < 12; ++i) {
+        const QString uid = QStringLiteral("c%1").arg(i);
+        auto card = add(qPrintable(uid), i % 3 == 0 ? "enhance" : "gen_image",
+                        {20.0 + (i % 3) * 300, 20.0 + (i / 3) * 160});
+        card->done = i % 4 == 1;
+        card->error = i % 4 == 2;
+        if (i % 4 == 3)
+            fields.multiSelection.insert(uid);
+        if (i % 2 == 1)
+            card->outputBytes = red;
+    }
+    WfCanvasPainter shared;
+    QImage together;
+    for (int i = 0; i < 6 && shared.cachedCards() < 12; ++i)
+        together = frame(shared);
+    ASSERT_EQ(shared.cachedCards(), 12);
+    together = frame(shared);
+
+    QImage alone(kArea, QImage::Format_ARGB32_Premultiplied);
+    for (const auto& card : graph.persistNodes()) {
+        const QRect area = WfCanvasPainter::cardArea(QSizeF(kArea), graph, fields, card->uid);
+        WfCanvasPainter own;
+        paint(own, alone, area);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return own.pendingPictures() == 0; }));
+        paint(own, alone, area);
+        EXPECT_TRUE(together.copy(area) == alone.copy(area)) << card->uid.toStdString();
+    }
+}
+
 TEST_F(WfCanvasPainterFrames, OnlyTheCardsAndStillWiresInViewKeepAPicture)
 {
     WfCanvasPainter painter;

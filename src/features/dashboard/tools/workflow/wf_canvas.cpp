@@ -5,6 +5,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QTimer>
 #include <QWheelEvent>
 
 #include "core/workflow/wf_state.h"
@@ -53,6 +54,17 @@ void WfCanvas::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
     painter_.paint(painter, {QSizeF(size()), &graph_, &fields_, pulse_, spin_, QRectF(event->rect())});
+}
+
+void WfCanvas::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    // Once in a process, in a turn of its own after the screen is first shown.
+    static bool warm = false;
+    if (!warm) {
+        warm = true;
+        QTimer::singleShot(0, this, [] { WfCanvasPainter::warmUp(); });
+    }
 }
 
 void WfCanvas::repaintNodeFlags(const QString& uid)

@@ -12,6 +12,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
@@ -346,6 +347,24 @@ void WfCanvasPainter::forgetAll()
     looks_.clear();
     images_.clear();
     wireImages_.clear();
+    blanks_.clear();
+    blankPixels_ = 0;
+}
+
+void WfCanvasPainter::dropOldBlanks()
+{
+    // Kept for a while after their last frame (a card drawn again alone, when its picture comes, finds
+    // its blank), fewer when they grow large (many looks, a zoom far in).
+    const bool over = blankPixels_ > kMaxBlankPixels || blanks_.size() > 256;
+    for (auto it = blanks_.begin(); it != blanks_.end();) {
+        const Blank& blank = it->second;
+        if (blank.shownIn + kBlankFrames >= frameCount_ && (!over || blank.shownIn == frameCount_)) {
+            ++it;
+            continue;
+        }
+        blankPixels_ -= qint64(blank.image.width()) * blank.image.height();
+        it = blanks_.erase(it);
+    }
 }
 
 int WfCanvasPainter::pendingPictures() const
@@ -422,6 +441,42 @@ QColor WfCanvasPainter::wireColor(const WfNode& source, const WfNode& target)
     if (target.running)
         return QColor::fromRgba(kRunningWire);
     return source.blueprint.color;
+}
+
+void WfCanvasPainter::warmUp()
+{
+    // Into both kinds of picture a card is drawn in: its own, and the window's.
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        QImage scratch(320, 24, format);
+        scratch.fill(Qt::transparent);
+        QPainter painter(&scratch);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The fonts of the users' own words (prompts, notes, captions) with a few letters each.
+        for (const QFont& font :
+             {textFont(9, QFont::Normal, true), textFont(10, QFont::Normal), textFont(8, QFont::Normal)}) {
+            painter.setFont(font);
+            painter.drawText(QPointF(2, 16), QStringLiteral("Ghi chú ảnh 12 KB"));
+        }
+        const QFont names[] = {textFont(11, QFont::Bold), textFont(10, QFont::Bold)};
+        const QFont descriptions = textFont(9, QFont::Normal);
+        for (const WfBlueprint& type : WfBlueprint::catalogue()) {
+            for (const QFont& font : names) {
+                painter.setFont(font);
+                painter.drawText(QPointF(2, 16), type.name);
+            }
+            painter.setFont(descriptions);
+            painter.drawText(QPointF(2, 16), type.description);
+            for (const int size : {10, 12, 13, 14, 18})
+                drawGlyph(painter, type.icon, QRectF(2, 2, size, size), Qt::black);
+        }
+        const char* const icons[] = {"close",        "add",          "remove",   "check_circle",
+                                     "error",        "broken_image", "videocam", "insert_drive_file",
+                                     "sticky_note_2"};
+        for (const char* icon : icons) {
+            for (const int size : {10, 12, 18, 20, 28})
+                drawGlyph(painter, QString::fromLatin1(icon), QRectF(2, 2, size, size), Qt::black);
+        }
+    }
 }
 
 void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
@@ -508,6 +563,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
         else
             it = wireImages_.erase(it);
     }
+    dropOldBlanks();
     if (fields.marqueeStart && fields.marqueeEnd) {
         const QRectF rect = WfCanvasController::marqueeRect(*fields.marqueeStart, *fields.marqueeEnd);
         painter.setBrush(withAlpha(0xFF1565C0, 0.08));
@@ -849,7 +905,12 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
     if (stale && card.image.isNull() && newCardPixels_ >= kNewCardPixelsPerFrame) {
         card.shownIn = frameCount_;
         painter.save();
-        paintCardContent(painter, node, box, highlighted, source);
+        if (const QImage* blank = blankFor(painter, node, look, box, highlighted, source)) {
+            drawPlaced(painter, placed, *blank);
+            paintCardRest(painter, node, box, source);
+        } else {
+            paintCardContent(painter, node, box, highlighted, source);
+        }
         painter.restore();
         return;
     }
@@ -869,23 +930,95 @@ void WfCanvasPainter::paintCardImage(QPainter& painter, const WfNode& node, cons
         card.pictureFailed = look.pictureFailed;
         card.filePath = node.filePath;
         card.subtitle = subtitle;
-        card.image = pictureFor(placed);
+        // Drawn over a copy of the card's blank where other cards share it: the same pixels as drawing
+        // the frame anew (both begin from a clear picture at the same placement).
+        const QImage* blank = blankFor(painter, node, look, box, highlighted, source);
+        if (blank) {
+            card.image = blank->copy();
+            card.image.setDevicePixelRatio(placed.ratio);
+        } else {
+            card.image = pictureFor(placed);
+        }
         QPainter into;
         beginOn(into, card.image, placed, outer);
         // The words too: a frame then copies each card whole, as a graphics view's cached item is.
-        paintCardContent(into, node, box, highlighted, source);
+        if (blank)
+            paintCardRest(into, node, box, source);
+        else
+            paintCardContent(into, node, box, highlighted, source);
         into.end();
     }
     card.shownIn = frameCount_;
     drawPlaced(painter, placed, card.image);
 }
 
+void WfCanvasPainter::paintBlank(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
+                                 bool source, double thumbFill)
+{
+    paintFrame(painter, node, box, highlighted, source, detail_);
+    if (thumbFill > 0)
+        fillRounded(painter, thumbRect(node, box), 8, withAlpha(node.blueprint.color, thumbFill));
+}
+
+double WfCanvasPainter::thumbFillOf(const WfNode& node, const CardLook& look)
+{
+    if (WfCanvasController::isNote(node) || (node.isUploadNode() && node.outputBytes))
+        return 0;
+    if (!node.outputBytes)
+        return 0.1;
+    const bool nonImage = WfMediaKind::isVideoNode(node) || WfMediaKind::isNonImageData(*node.outputBytes);
+    if (nonImage || look.pictureFailed)
+        return 0.15;
+    // Its picture has not come yet, or it is drawn in its place.
+    return look.picture.isNull() ? 0.1 : 0;
+}
+
+const QImage* WfCanvasPainter::blankFor(const QPainter& painter, const WfNode& node, const CardLook& look,
+                                        const QRectF& box, bool highlighted, bool source)
+{
+    const QRectF outer = box.adjusted(-kCardReach, -kCardReach, kCardReach, kCardReach);
+    const Placement placed = placementOf(painter, outer);
+    const double fill = thumbFillOf(node, look);
+    const int flags = int(node.running) | int(highlighted || source) << 1 | int(node.done) << 2 |
+                      int(node.error) << 3 | int(WfCanvasController::isNote(node)) << 4 | int(detail_) << 5;
+    const BlankKey key{placed.scale,
+                       placed.subpixel.x(),
+                       placed.subpixel.y(),
+                       placed.ratio,
+                       box.width(),
+                       box.height(),
+                       node.blueprint.color.rgba(),
+                       fill,
+                       fill > 0 ? thumbRect(node, box).top() - box.top() : 0.0,
+                       flags};
+    Blank& blank = blanks_[key];
+    blank.shownIn = frameCount_;
+    // The first card of a look is drawn as before: a look no other card shares costs no more.
+    if (blank.image.isNull() && !blank.asked) {
+        blank.asked = true;
+        return nullptr;
+    }
+    if (blank.image.isNull()) {
+        blank.image = pictureFor(placed);
+        QPainter into;
+        beginOn(into, blank.image, placed, outer);
+        paintBlank(into, node, box, highlighted, source, fill);
+        into.end();
+        blankPixels_ += qint64(placed.size.width()) * placed.size.height();
+    }
+    return &blank.image;
+}
+
 void WfCanvasPainter::paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box,
                                        bool highlighted, bool source)
 {
-    const bool shadows = detail_;
-    paintFrame(painter, node, box, highlighted, source, shadows);
+    paintBlank(painter, node, box, highlighted, source, thumbFillOf(node, lookOf(node)));
+    paintCardRest(painter, node, box, source);
+}
 
+void WfCanvasPainter::paintCardRest(QPainter& painter, const WfNode& node, const QRectF& box, bool source)
+{
+    const bool shadows = detail_;
     CardLook& look = lookOf(node);
     if (WfCanvasController::isNote(node))
         paintNoteBody(painter, node, look, box);
@@ -945,10 +1078,8 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
         const bool video = WfMediaKind::isVideoNode(node);
         const bool nonImage = video || WfMediaKind::isNonImageData(*node.outputBytes);
         if (!nonImage && look.picture.isNull() && !look.pictureFailed) {
-            // Its picture has not come yet.
-            fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
+            // Its picture has not come yet: its place is filled with the card's blank.
         } else if (nonImage || look.pictureFailed) {
-            fillRounded(painter, thumb, 8, withAlpha(color, 0.15));
             const QString icon =
                 nonImage ? (video ? QStringLiteral("videocam") : QStringLiteral("insert_drive_file"))
                          : QStringLiteral("broken_image");
@@ -958,7 +1089,6 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
             painter.drawImage(thumb, look.picture);
         }
     } else {
-        fillRounded(painter, thumb, 8, withAlpha(color, 0.1));
         const QRectF glyphBox(thumb.center() - QPointF(9, 9), QSizeF(18, 18));
         if (node.running) {
             // Its spinner is drawn over the card's picture (paintSpinner).

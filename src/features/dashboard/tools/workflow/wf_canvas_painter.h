@@ -13,7 +13,9 @@
 #include <QString>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "ui/soft_shadow.h"
 
@@ -36,10 +38,13 @@ struct WfCanvasFields;
 // the area, copied where a frame draws. Each card in view is kept drawn, words included, in a picture of its
 // own until the card, its state or the zoom changes, so that a frame copies pictures instead of drawing every
 // frame, handle, shadow and text anew (as a graphics view's items cached in device coordinates are); a
-// running card's glow and spinner are drawn over it. Close enough for a wire to be wider than a pixel, each
-// still wire in view is kept the same way until its shape, colour or the zoom changes (from its second frame
-// at a zoom: the first strokes it, as a frame at a zoom being turned would throw the picture away). forget()
-// drops what a node left. It changes nothing of what it draws. UI thread only.
+// running card's glow and spinner are drawn over it. What cards that look alike share (frame, shadow or
+// glow, the fill of the picture's place) is drawn once and copied for each, with the same pixels as
+// drawn anew, so that a workflow opened costs its first frame little more than its words and handles.
+// Close enough for a wire to be wider than a pixel, each still wire in view is kept the same way until its
+// shape, colour or the zoom changes (from its second frame at a zoom: the first strokes it, as a frame at a
+// zoom being turned would throw the picture away). forget() drops what a node left. It changes nothing of
+// what it draws. UI thread only.
 class WfCanvasPainter final {
 public:
     struct Frame {
@@ -69,6 +74,9 @@ public:
     int cachedWires() const;
 
     static void paintGrid(QPainter& painter, QSizeF area);
+    // Loads the fonts of the cards' words and icons and draws their glyphs once, out of sight: the first
+    // workflow opened in a process would otherwise pay for it in its first frame. UI thread only.
+    static void warmUp();
     // The colour of a wire into `target`: done, failed, running, else the source type's colour.
     static QColor wireColor(const WfNode& source, const WfNode& target);
     static QString zoomLabel(double zoom);
@@ -87,6 +95,17 @@ public:
 private:
     struct CardLook;
     struct CardImage;
+    // A card's frame with its shadow or glow and the fill of its picture's place, drawn once for every
+    // card that looks the same there (type, state, size, zoom and subpixel position) and copied: the
+    // blank a card is drawn on.
+    struct Blank {
+        QImage image;
+        bool asked = false;
+        quint64 shownIn = 0;
+    };
+    // Its zoom, subpixel position and pixel ratio, the card's size, colour, the fill of its picture's
+    // place and where it is, and its state.
+    using BlankKey = std::tuple<double, int, int, double, double, double, QRgb, double, double, int>;
     struct WireImage;
     // A wire's ends: the uids of its source and target.
     using WireKey = QPair<QString, QString>;
@@ -102,6 +121,17 @@ private:
                         bool source);
     void paintCardContent(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted,
                           bool source);
+    // The card's blank (frame and the fill of its picture's place), then the rest of it.
+    void paintBlank(QPainter& painter, const WfNode& node, const QRectF& box, bool highlighted, bool source,
+                    double thumbFill);
+    void paintCardRest(QPainter& painter, const WfNode& node, const QRectF& box, bool source);
+    // The opacity of the card colour that fills its picture's place; 0 where none does.
+    static double thumbFillOf(const WfNode& node, const CardLook& look);
+    // The card's blank where the painter shows it, made once a card asked for it before; null when it is
+    // to be drawn anew.
+    const QImage* blankFor(const QPainter& painter, const WfNode& node, const CardLook& look,
+                           const QRectF& box, bool highlighted, bool source);
+    void dropOldBlanks();
     void paintPulse(QPainter& painter, const WfNode& node, const QRectF& box, double pulse);
     void paintSpinner(QPainter& painter, const WfNode& node, const QRectF& box, double spin);
     // Asks for the card's picture when its bytes are not those it was read from.
@@ -134,6 +164,10 @@ private:
     static constexpr qint64 kNewCardPixelsPerFrame = 200'000;
     qint64 newCardPixels_ = 0;
     QHash<QRgb, QImage> rings_;
+    std::map<BlankKey, Blank> blanks_;
+    qint64 blankPixels_ = 0;
+    static constexpr qint64 kMaxBlankPixels = 4'000'000;
+    static constexpr quint64 kBlankFrames = 120;
     QImage background_;
     SoftShadow plainShadow_;
     SoftShadow goldGlow_;
