@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "process_status.h"
 #include "stall_meter.h"
 
@@ -52,15 +53,8 @@ QByteArray jpeg(int index)
     return bytes;
 }
 
+using velantis::bench::pump;
 using velantis::bench::residentMb;
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
 
 } // namespace
 

@@ -18,6 +18,7 @@
 #include <optional>
 #include <vector>
 
+#include "bench_support.h"
 #include "stall_meter.h"
 
 #include "core/theme/app_theme.h"
@@ -31,58 +32,20 @@ namespace {
 
 constexpr int kRounds = 5;
 
-// A photo-like 12-megapixel picture (gradients and shapes, so the codecs do real work), in `format`.
+using velantis::bench::loopUntil;
+using velantis::bench::median;
+using velantis::bench::pump;
+
+// A photo-like 12-megapixel picture in `format`.
 QByteArray photo(const char* format, int seed)
 {
-    QImage image(4000, 3000, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, 4000, 3000);
-    sky.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 60; ++i) {
-        painter.setBrush(QColor::fromHsv((seed + i) * 29 % 360, 180, 200, 160));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint((i * 733) % 4000, (i * 419) % 3000), 150 + i * 7, 90 + i * 5);
-    }
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, format, 90);
-    return bytes;
-}
-
-bool loopUntil(const std::function<bool()>& done, int limitMs = 20000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return velantis::bench::photoLike({4000, 3000}, seed, format);
 }
 
 QCoro::Task<void> convert(QByteArray bmp, std::optional<QByteArray>* out, bool* done)
 {
     *out = co_await velantis::convertToJpegInBackground(std::move(bmp));
     *done = true;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 void report(const char* step, const std::vector<velantis::bench::StallMeter::Gap>& rounds)

@@ -26,6 +26,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "stall_meter.h"
 
 #include "core/theme/app_theme.h"
@@ -38,54 +39,13 @@
 namespace {
 
 using velantis::PtsCanvas;
+using velantis::bench::loopUntil;
+using velantis::bench::median;
+using velantis::bench::pump;
 
-// A photo-like picture (gradients and shapes, so the codecs do real work), as JPEG.
 QByteArray photo(const QSize& size, int seed)
 {
-    QImage image(size, QImage::Format_RGB32);
-    QPainter painter(&image);
-    QLinearGradient sky(0, 0, size.width(), size.height());
-    sky.setColorAt(0, QColor::fromHsv(seed * 47 % 360, 120, 230));
-    sky.setColorAt(1, QColor::fromHsv(seed * 91 % 360, 200, 90));
-    painter.fillRect(image.rect(), sky);
-    for (int i = 0; i < 60; ++i) {
-        painter.setBrush(QColor::fromHsv((seed + i) * 29 % 360, 180, 200, 160));
-        painter.setPen(Qt::NoPen);
-        painter.drawEllipse(QPoint((i * 733) % size.width(), (i * 419) % size.height()), 150 + i * 7,
-                            90 + i * 5);
-    }
-    painter.end();
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "JPG", 90);
-    return bytes;
-}
-
-bool loopUntil(const std::function<bool()>& done, int limitMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() > limitMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
-
-void pump(int milliseconds)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < milliseconds)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+    return velantis::bench::photoLike(size, seed, "JPG");
 }
 
 void send(PtsCanvas* canvas, QEvent::Type type, const QPointF& at)

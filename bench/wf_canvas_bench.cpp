@@ -52,6 +52,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench_support.h"
 #include "stall_meter.h"
 
 #include "core/workflow/wf_node.h"
@@ -70,6 +71,7 @@
 namespace {
 
 using namespace velantis;
+using velantis::bench::median;
 
 constexpr int kNodes = 500;
 constexpr int kWires = 600;
@@ -109,12 +111,6 @@ void buildGraph(WfState& graph, int animated)
     }
     for (int i = 0; i < animated; ++i)
         graph.node(graph.persistConns()[i].to)->running = true;
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
 }
 
 double cpuSeconds()
