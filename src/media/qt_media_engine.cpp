@@ -20,6 +20,7 @@
 #include <unistd.h>
 #endif
 
+#include "media/decoder_threads.h"
 #include "media/frame_scaler.h"
 #include "media/picture_delivery.h"
 
@@ -290,6 +291,8 @@ private:
     void build()
     {
         player_ = new QMediaPlayer(this);
+        // GStreamer is initialised by now, before the player opens anything.
+        DecoderThreads::limitForSmallFrames();
         video_ = new QVideoSink(this);
         player_->setVideoSink(video_);
         const std::shared_ptr<Link> link = link_;
