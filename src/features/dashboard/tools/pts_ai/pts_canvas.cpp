@@ -9,6 +9,7 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
@@ -25,7 +26,6 @@ namespace {
 constexpr char16_t kUploadGlyph = 0xe2c3; // cloud_upload
 constexpr char16_t kSparkle = 0xe65f;     // auto_awesome
 constexpr char16_t kCompareArrows = 0xe915;
-constexpr QSizeF kDropZone{380, 320};
 constexpr qreal kCardWidth = 300;
 constexpr qreal kCardHeight = 210;
 // Half the width the divider's handle and its shadow cover, in content units.
@@ -63,44 +63,44 @@ PtsCanvas::PtsCanvas(PtsAiWorkspaceState& state, QWidget* parent) : QWidget(pare
     connect(&strokeLayer_, &PtsStrokeLayer::changed, this, qOverload<>(&QWidget::update));
 }
 
+PtsCanvasGeometry PtsCanvas::geometry() const
+{
+    return state_.geometryOf(QSizeF(size()));
+}
+
 QPointF PtsCanvas::toContent(const QPointF& point) const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return centre + (point - centre - state_.pan) / state_.zoom;
+    return geometry().toContent(point);
 }
 
 QPointF PtsCanvas::toWidget(const QPointF& content) const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return centre + state_.pan + (content - centre) * state_.zoom;
+    return geometry().toArea(content);
 }
 
 QRectF PtsCanvas::photoRect() const
 {
-    return PtsMask::fitted(QRectF(rect()), QSizeF(state_.photoSize));
+    return geometry().photoRect();
 }
 
 QPointF PtsCanvas::imagePointAt(const QPointF& point) const
 {
-    return PtsMask::toImage(toContent(point), photoRect(), QSizeF(state_.photoSize));
+    return geometry().imagePointAt(point);
 }
 
 double PtsCanvas::imageUnitsPerContentUnit() const
 {
-    const QRectF fitted = photoRect();
-    return fitted.isEmpty() ? 1.0 : state_.photoSize.width() / fitted.width();
+    return geometry().imageUnitsPerContentUnit();
 }
 
 QRectF PtsCanvas::dropZoneRect() const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return {centre.x() - kDropZone.width() / 2, centre.y() - kDropZone.height() / 2, kDropZone.width(),
-            kDropZone.height()};
+    return geometry().dropZoneRect();
 }
 
 double PtsCanvas::dividerX() const
 {
-    return toWidget(QPointF(width() * state_.compareSplit, 0)).x();
+    return geometry().dividerX(state_.compareSplit);
 }
 
 QRectF PtsCanvas::dropCircle() const
@@ -156,7 +156,7 @@ void PtsCanvas::updateLastStroke()
 
 void PtsCanvas::updateDivider(double previousSplit)
 {
-    const double before = toWidget(QPointF(width() * previousSplit, 0)).x();
+    const double before = geometry().dividerX(previousSplit);
     const double now = dividerX();
     const double reach = kDividerReach * state_.zoom + 3;
     update(QRectF(std::min(before, now) - reach, 0, std::abs(now - before) + 2 * reach, height())
@@ -480,50 +480,25 @@ void PtsCanvas::paintProgress(QPainter& painter)
 
 void PtsCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || state_.processing)
-        return;
-    const QPointF point = event->position();
-    last_ = point;
-    if (state_.showsDropZone()) {
-        if (dropZoneRect().contains(point))
-            state_.pickImage();
-        return;
-    }
-    if (state_.showsBrush()) {
-        drag_ = Drag::Drawing;
-        state_.beginStroke(imagePointAt(point));
-    } else {
-        drag_ = state_.showsCompare() ? Drag::Divider : Drag::Panning;
-    }
+    if (event->button() == Qt::LeftButton)
+        state_.press(event->position());
 }
 
 void PtsCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF point = event->position();
-    const QPointF move = point - last_;
-    last_ = point;
-    switch (drag_) {
-    case Drag::Drawing:
-        state_.extendStroke(imagePointAt(point));
-        break;
-    case Drag::Divider:
-        state_.moveDivider(move.x() / state_.zoom / width());
-        break;
-    case Drag::Panning:
-        state_.panBy(move);
-        break;
-    case Drag::None:
-        break;
-    }
+    state_.move(event->position());
 }
 
 void PtsCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (drag_ == Drag::Drawing)
-        state_.endStroke();
-    drag_ = Drag::None;
+    if (event->button() == Qt::LeftButton)
+        state_.release();
+}
+
+void PtsCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    state_.area = QSizeF(size());
 }
 
 void PtsCanvas::dragEnterEvent(QDragEnterEvent* event)
