@@ -73,13 +73,18 @@ TEST_F(PtsWorkspaceState, ADragOfPointerPositionsOverTheAreaLeavesAStrokeInThePh
 {
     // The 400 × 300 photo fills an 800 × 600 area at half a pixel per unit; in a wider area it is
     // centred between bands; zoom and pan act about the area's centre.
+    // clang-format off
     const StrokeCase cases[] = {
-        {"fitted", {800, 600}, 1, {}, {{200, 150}, {400, 300}, {600, 300}}, {{100, 75}, {200, 150}, {300, 150}},
-         0.5},
-        {"letterboxed", {1000, 600}, 1, {}, {{100, 0}, {900, 600}}, {{0, 0}, {400, 300}}, 0.5},
-        {"zoomed and panned", {800, 600}, 2, {100, 0}, {{500, 300}, {500, 400}}, {{200, 150}, {200, 175}}, 0.5},
-        {"a smaller area", {400, 300}, 1, {}, {{0, 0}, {200, 150}}, {{0, 0}, {200, 150}}, 1},
+        {"fitted", {800, 600}, 1, {},
+         {{200, 150}, {400, 300}, {600, 300}}, {{100, 75}, {200, 150}, {300, 150}}, 0.5},
+        {"letterboxed", {1000, 600}, 1, {},
+         {{100, 0}, {900, 600}}, {{0, 0}, {400, 300}}, 0.5},
+        {"zoomed and panned", {800, 600}, 2, {100, 0},
+         {{500, 300}, {500, 400}}, {{200, 150}, {200, 175}}, 0.5},
+        {"a smaller area", {400, 300}, 1, {},
+         {{0, 0}, {200, 150}}, {{0, 0}, {200, 150}}, 1},
     };
+    // clang-format on
     for (const StrokeCase& c : cases) {
         SCOPED_TRACE(c.name);
         host = RecordingHost();

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_canvas.h"
 #include "features/dashboard/tools/pts_ai/pts_sidebar.h"
 #include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
@@ -45,7 +46,7 @@ PtsAiWorkspace::~PtsAiWorkspace()
 
 void PtsAiWorkspace::paintEvent(QPaintEvent*)
 {
-    QPainter(this).fillRect(rect(), QColor(0xFFFAF9F7));
+    QPainter(this).fillRect(rect(), QColor(AppTheme::kPageBackground));
 }
 
 void PtsAiWorkspace::showState()
