@@ -70,8 +70,8 @@ public:
     static constexpr double kMinBrush = 5;
     static constexpr double kMaxBrush = 120;
 
-    // `tool` outlives the state; `parent` owns it (the page). The host is first asked to show the
-    // fields at the first change: a page shows them itself once its widgets are built.
+    // `host` and `tool` outlive the state; `parent` (the page) owns it. The host is first asked to
+    // show the fields at the first change, so a page builds its widgets and then calls refresh().
     PtsAiWorkspaceState(Host& host, const PtsTool& tool, OneClickServices services,
                         QObject* parent = nullptr);
     ~PtsAiWorkspaceState() override;
