@@ -203,7 +203,7 @@ int main(int argc, char** argv)
     window.show();
     pump(300);
     velantis::PtsAiWorkspaceState& workspace = *page->state();
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page->canvas();
 
     QTemporaryDir folder;
     const QString path = QDir(folder.path()).filePath(QStringLiteral("photo.jpg"));

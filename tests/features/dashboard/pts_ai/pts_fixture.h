@@ -45,6 +45,12 @@ protected:
         return *catalogue().workspace()->state();
     }
 
+    // The page whose widgets show `workspace`.
+    static PtsAiWorkspace& page(PtsAiWorkspaceState& workspace)
+    {
+        return *qobject_cast<PtsAiWorkspace*>(workspace.parent());
+    }
+
     // A picture of two halves (left `left`, right `right`) of `size`, encoded as `format`.
     static QByteArray picture(const QSize& size, const QColor& left, const QColor& right,
                               const char* format = "PNG")

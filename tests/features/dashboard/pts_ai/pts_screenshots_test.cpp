@@ -113,7 +113,7 @@ TEST_F(PtsScreenshots, CatalogueAtThreeSizesAndTheWorkspaceAtTheSmallest)
     givePhoto(inpaint, portrait({1200, 900}, QColor(120, 180, 230)));
     inpaint.setDescription(QStringLiteral("thêm một chiếc mũ đỏ"));
     const QImage workspace = shoot(QStringLiteral("pts_workspace_900x700"));
-    PtsCanvas* canvas = inpaint.canvas();
+    PtsCanvas* canvas = page(inpaint).canvas();
     EXPECT_EQ(at(workspace, canvas, canvas->photoRect().topLeft() + QPointF(8, 8)), QColor(120, 180, 230));
     window->resize(1280, 720);
 }
@@ -122,7 +122,7 @@ TEST_F(PtsScreenshots, DropZoneToolWithControlsStrokesProgressAndCompare)
 {
     PtsAiWorkspaceState& relight = openTool(QStringLiteral("relight"));
     const QImage zone = shoot(QStringLiteral("pts_drop_zone"));
-    PtsCanvas* canvas = relight.canvas();
+    PtsCanvas* canvas = page(relight).canvas();
     EXPECT_EQ(at(zone, canvas, canvas->dropZoneRect().topLeft() + QPointF(30, 30)), QColor(0xFFFAFAFA));
     EXPECT_EQ(at(zone, canvas, {4, 4}), QColor(0xFFE8E8E8));
     EXPECT_EQ(at(zone, canvas, {20, 4}), QColor(0xFFF5F5F5));
@@ -138,7 +138,7 @@ TEST_F(PtsScreenshots, DropZoneToolWithControlsStrokesProgressAndCompare)
     PtsAiWorkspaceState& inpaint = openTool(QStringLiteral("inpaint"));
     givePhoto(inpaint, portrait({1200, 900}, QColor(120, 180, 230)));
     inpaint.setDescription(QStringLiteral("thêm một chiếc mũ đỏ"));
-    PtsCanvas* brush = inpaint.canvas();
+    PtsCanvas* brush = page(inpaint).canvas();
     const QRectF photo = brush->photoRect();
     QList<QPointF> line;
     for (int i = 0; i <= 20; ++i)

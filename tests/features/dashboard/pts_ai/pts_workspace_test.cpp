@@ -56,7 +56,7 @@ class PtsWorkspace : public PtsFixture {
 protected:
     QByteArray photo() const { return picture({400, 300}, kLeft, kRight); }
     QByteArray result() const { return picture({400, 300}, Qt::darkGreen, Qt::darkGreen, "BMP"); }
-    PtsWorkspaceTopBar& bar(PtsAiWorkspaceState& workspace) const { return *workspace.topBar(); }
+    PtsWorkspaceTopBar& bar(PtsAiWorkspaceState& workspace) const { return *page(workspace).topBar(); }
 
     // Drags on the canvas through `points` (widget coordinates) with the left button.
     void drag(PtsCanvas* canvas, const QList<QPointF>& points)
@@ -81,13 +81,13 @@ protected:
 TEST_F(PtsWorkspace, ASliderHoldsRealsAndShowsTheRoundedValue)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("color_grade"));
-    QSlider* contrast = workspace.sidebar()->slider("contrast");
+    QSlider* contrast = page(workspace).sidebar()->slider("contrast");
     ASSERT_NE(contrast, nullptr);
-    EXPECT_EQ(workspace.sidebar()->sliderValue("contrast")->text(), QStringLiteral("0"));
+    EXPECT_EQ(page(workspace).sidebar()->sliderValue("contrast")->text(), QStringLiteral("0"));
     contrast->setValue(-1240);
     settle();
     EXPECT_DOUBLE_EQ(workspace.ctrl.value("contrast").toDouble(), -12.4);
-    EXPECT_EQ(workspace.sidebar()->sliderValue("contrast")->text(), QStringLiteral("-12"));
+    EXPECT_EQ(page(workspace).sidebar()->sliderValue("contrast")->text(), QStringLiteral("-12"));
     EXPECT_TRUE(workspace.buildPrompt().contains(QStringLiteral("Contrast: -12.")));
 }
 
@@ -96,13 +96,13 @@ TEST_F(PtsWorkspace, PresetChipsShowOneChoiceAndATapMovesIt)
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
     const auto selected = [&] {
         QStringList texts;
-        for (Chip* chip : workspace.sidebar()->chips("warmth"))
+        for (Chip* chip : page(workspace).sidebar()->chips("warmth"))
             if (chip->isSelected())
                 texts.append(chip->text());
         return texts;
     };
     EXPECT_EQ(selected(), QStringList({"Tự nhiên"}));
-    QTest::mouseClick(workspace.sidebar()->chips("warmth").first(), Qt::LeftButton);
+    QTest::mouseClick(page(workspace).sidebar()->chips("warmth").first(), Qt::LeftButton);
     settle();
     EXPECT_EQ(selected(), QStringList({"Ấm"}));
     EXPECT_TRUE(workspace.buildPrompt().contains(QStringLiteral("Color warmth: Ấm.")));
@@ -135,11 +135,11 @@ TEST_F(PtsWorkspace, ActionButtonTakesAPressOnlyWithWhatTheToolNeeds)
 
     // The button follows typing.
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("text_to_image"));
-    PtsActionButton* action = workspace.sidebar()->actionButton();
+    PtsActionButton* action = page(workspace).sidebar()->actionButton();
     EXPECT_FALSE(action->isActive());
-    QTest::keyClicks(workspace.sidebar()->descriptionField(), QStringLiteral("  "));
+    QTest::keyClicks(page(workspace).sidebar()->descriptionField(), QStringLiteral("  "));
     EXPECT_FALSE(action->isActive());
-    QTest::keyClicks(workspace.sidebar()->descriptionField(), QStringLiteral("a"));
+    QTest::keyClicks(page(workspace).sidebar()->descriptionField(), QStringLiteral("a"));
     EXPECT_TRUE(action->isActive());
     EXPECT_EQ(action->text(), QStringLiteral("Áp dụng AI"));
 }
@@ -150,7 +150,7 @@ TEST_F(PtsWorkspace, ButtonsWithoutTheirActionFadeOutDuringARunAndBackAfter)
     givePhoto(workspace, photo());
     oneClick.answers["processPtsAi"] = result();
     PtsBarButton* upload = bar(workspace).upload();
-    PtsActionButton* action = workspace.sidebar()->actionButton();
+    PtsActionButton* action = page(workspace).sidebar()->actionButton();
     // A point of each fill, and a point of the background beside it.
     const QPoint uploadFill(6, upload->height() / 2);
     const QPoint uploadBeside(-4, upload->height() / 2);
@@ -213,16 +213,16 @@ TEST_F(PtsWorkspace, ANewPickResetsTheRunButKeepsTheSettingsAndRedoKeepsTheView)
     givePhoto(workspace, photo());
     ASSERT_TRUE(workspace.inputBytes);
     EXPECT_EQ(workspace.photoSize, QSize(400, 300));
-    EXPECT_TRUE(workspace.sidebar()->brushTools()->isVisible());
+    EXPECT_TRUE(page(workspace).sidebar()->brushTools()->isVisible());
     workspace.setDescription(QStringLiteral("thêm mũ"));
     workspace.setBrushSize(50);
     workspace.setEraseMode(true);
-    drag(workspace.canvas(), {{300, 300}, {320, 310}});
+    drag(page(workspace).canvas(), {{300, 300}, {320, 310}});
     workspace.setEraseMode(false);
     oneClick.answers["processPtsAi"] = result();
     runTool(workspace);
     ASSERT_TRUE(workspace.resultBytes);
-    EXPECT_FALSE(workspace.sidebar()->brushTools()->isVisible());
+    EXPECT_FALSE(page(workspace).sidebar()->brushTools()->isVisible());
     workspace.pinch(2, {10, 5});
 
     // "Làm lại": photo, zoom and pan stay; the brush comes back.
@@ -234,10 +234,10 @@ TEST_F(PtsWorkspace, ANewPickResetsTheRunButKeepsTheSettingsAndRedoKeepsTheView)
     EXPECT_TRUE(workspace.inputBytes);
     EXPECT_EQ(workspace.zoom, 2);
     EXPECT_EQ(workspace.pan, QPointF(10, 5));
-    EXPECT_TRUE(workspace.sidebar()->brushTools()->isVisible());
+    EXPECT_TRUE(page(workspace).sidebar()->brushTools()->isVisible());
 
     // A new pick after a result: result, strokes, compare, zoom and pan go; the rest stays.
-    drag(workspace.canvas(), {{300, 300}});
+    drag(page(workspace).canvas(), {{300, 300}});
     runTool(workspace);
     dialogs.queueOpenFile(
         writeFile(QStringLiteral("second.png"), picture({200, 200}, Qt::yellow, Qt::yellow)));
@@ -294,7 +294,7 @@ TEST_F(PtsWorkspace, PickRefusalsChangeNothing)
 TEST_F(PtsWorkspace, ALocalFileDroppedOnTheDropZoneIsLoaded)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("remove_bg"));
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     QMimeData data;
     data.setUrls({QUrl::fromLocalFile(
         writeFile(QStringLiteral("drop.jpg"), picture({120, 90}, kLeft, kLeft, "JPEG")))});
@@ -372,7 +372,7 @@ TEST_F(PtsWorkspace, ADoublePressRunsOnceAlsoDuringTheBalanceRead)
     settle();
     ASSERT_TRUE(workspace.processing);
     workspace.process();
-    QTest::mouseClick(workspace.sidebar()->actionButton(), Qt::LeftButton);
+    QTest::mouseClick(page(workspace).sidebar()->actionButton(), Qt::LeftButton);
     oneClick.release("processPtsAi");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
     EXPECT_EQ(oneClick.count("getCredits"), 1);
@@ -387,9 +387,9 @@ TEST_F(PtsWorkspace, ProgressFollowsTheClockUntilTheResultShowsInTheCompareView)
     oneClick.prices["pts_relight"] = 7;
     emit CreditService::instance().configChanges();
     settle();
-    EXPECT_EQ(workspace.sidebar()->creditLine()->isVisible(), true);
+    EXPECT_EQ(page(workspace).sidebar()->creditLine()->isVisible(), true);
     EXPECT_TRUE(
-        workspace.sidebar()->creditLine()->text().contains(QStringLiteral("Tiêu 7 xu mỗi lần xử lý")));
+        page(workspace).sidebar()->creditLine()->text().contains(QStringLiteral("Tiêu 7 xu mỗi lần xử lý")));
     oneClick.answers["processPtsAi"] = result();
     oneClick.hold("processPtsAi");
     workspace.process();
@@ -397,7 +397,7 @@ TEST_F(PtsWorkspace, ProgressFollowsTheClockUntilTheResultShowsInTheCompareView)
     ASSERT_TRUE(workspace.processing);
     EXPECT_EQ(workspace.progress.text, QStringLiteral("Đang phân tích..."));
     EXPECT_FALSE(bar(workspace).upload()->isActive());
-    EXPECT_EQ(workspace.sidebar()->actionButton()->text(), QStringLiteral("Đang xử lý..."));
+    EXPECT_EQ(page(workspace).sidebar()->actionButton()->text(), QStringLiteral("Đang xử lý..."));
     clock.advance(PtsProgress::kTick * 5);
     EXPECT_EQ(workspace.progress.percentText(), QStringLiteral("30%"));
     EXPECT_EQ(workspace.progress.text, QStringLiteral("AI đang xử lý..."));
@@ -417,7 +417,7 @@ TEST_F(PtsWorkspace, ProgressFollowsTheClockUntilTheResultShowsInTheCompareView)
     EXPECT_EQ(workspace.progress.value, 1);
     EXPECT_EQ(snackText(), QString());
     EXPECT_TRUE(bar(workspace).upload()->isActive());
-    EXPECT_EQ(workspace.sidebar()->actionButton()->text(), QStringLiteral("Tạo lại"));
+    EXPECT_EQ(page(workspace).sidebar()->actionButton()->text(), QStringLiteral("Tạo lại"));
     for (PtsBarButton* button : {bar(workspace).compare(), bar(workspace).redo(), bar(workspace).download()})
         EXPECT_TRUE(button->isVisible());
 }
@@ -509,10 +509,11 @@ TEST_F(PtsWorkspace, StrokesStayOnTheirPixelsAcrossZoomPanAndResizeAndReachTheSe
     const QByteArray bytes = photo();
     givePhoto(workspace, bytes);
     const QSizeF size(400, 300);
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
 
     drag(canvas, {over(canvas, {100, 100}, size), over(canvas, {110, 100}, size)});
-    EXPECT_FALSE(workspace.sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"))->isHidden());
+    EXPECT_FALSE(
+        page(workspace).sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"))->isHidden());
     workspace.pinch(2, {40, -30});
     drag(canvas, {over(canvas, {300, 200}, size)});
     ASSERT_EQ(workspace.strokes.size(), 2);
@@ -549,7 +550,7 @@ TEST_F(PtsWorkspace, APhonesPortraitPhotoStandsUprightAndIsMaskedWhereDrawn)
     givePhoto(workspace, bytes, QStringLiteral("phone.jpg"));
     ASSERT_EQ(workspace.photoSize, QSize(300, 400));
     EXPECT_EQ(workspace.photoImage.size(), QSize(300, 400));
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     EXPECT_NEAR(canvas->photoRect().width() / canvas->photoRect().height(), 0.75, 0.01);
     const QRectF shown = canvas->photoRect();
     const QImage drawn = canvas->grab().toImage();
@@ -584,7 +585,7 @@ TEST_F(PtsWorkspace, AMaskThatCannotBeAppliedIsNeitherSentNorCharged)
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
     givePhoto(workspace, photo());
     const QSizeF size(400, 300);
-    drag(workspace.canvas(), {over(workspace.canvas(), {100, 100}, size)});
+    drag(page(workspace).canvas(), {over(page(workspace).canvas(), {100, 100}, size)});
     workspace.setDescription(QStringLiteral("xóa vết bẩn"));
     oneClick.answers["processPtsAi"] = result();
     // The photo, shown, is then past the bound for a whole decode, as a stitched panorama may be.
@@ -605,25 +606,25 @@ TEST_F(PtsWorkspace, AMaskThatCannotBeAppliedIsNeitherSentNorCharged)
 TEST_F(PtsWorkspace, BrushToolsOnlyForTheBrushToolWithAPhotoAndNoResult)
 {
     PtsAiWorkspaceState& relight = openTool(QStringLiteral("relight"));
-    EXPECT_EQ(relight.sidebar()->brushTools(), nullptr);
+    EXPECT_EQ(page(relight).sidebar()->brushTools(), nullptr);
     catalogue().closeTool();
     settle();
     PtsAiWorkspaceState& inpaint = openTool(QStringLiteral("inpaint"));
-    EXPECT_FALSE(inpaint.sidebar()->brushTools()->isVisible());
+    EXPECT_FALSE(page(inpaint).sidebar()->brushTools()->isVisible());
     givePhoto(inpaint, photo());
-    EXPECT_TRUE(inpaint.sidebar()->brushTools()->isVisible());
-    auto* clear = inpaint.sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"));
+    EXPECT_TRUE(page(inpaint).sidebar()->brushTools()->isVisible());
+    auto* clear = page(inpaint).sidebar()->findChild<QWidget*>(QStringLiteral("clearStrokesButton"));
     EXPECT_FALSE(clear->isVisible());
-    drag(inpaint.canvas(), {{400, 300}});
+    drag(page(inpaint).canvas(), {{400, 300}});
     ASSERT_EQ(inpaint.strokes.size(), 1);
     EXPECT_EQ(inpaint.strokes.first().points.size(), 1);
     EXPECT_TRUE(clear->isVisible());
-    QTest::mouseClick(inpaint.sidebar()->findChild<QWidget*>(QStringLiteral("eraseModeButton")),
+    QTest::mouseClick(page(inpaint).sidebar()->findChild<QWidget*>(QStringLiteral("eraseModeButton")),
                       Qt::LeftButton);
     EXPECT_TRUE(inpaint.eraseMode);
-    inpaint.sidebar()->findChild<QSlider*>(QStringLiteral("brushSizeSlider"))->setValue(8040);
+    page(inpaint).sidebar()->findChild<QSlider*>(QStringLiteral("brushSizeSlider"))->setValue(8040);
     settle();
-    EXPECT_EQ(inpaint.sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"))->text(),
+    EXPECT_EQ(page(inpaint).sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"))->text(),
               QStringLiteral("80px"));
     QTest::mouseClick(clear, Qt::LeftButton);
     settle();
@@ -638,7 +639,7 @@ TEST_F(PtsWorkspace, TheDividerFollowsThePointerAtZoomTwoAndStopsAtTheEdges)
     runTool(workspace);
     ASSERT_TRUE(workspace.showsCompare());
     workspace.pinch(2, {-60, 0});
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     const double start = canvas->dividerX();
     const double y = canvas->height() / 2.0;
     drag(canvas, {{start, y}, {start + 50, y + 20}, {start + 100, y}});
@@ -660,7 +661,7 @@ TEST_F(PtsWorkspace, APinchCompoundsWithinOneGestureUpToFive)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
     givePhoto(workspace, photo());
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     const auto gesture = [&](Qt::NativeGestureType type, double value, QPointF at) {
         QNativeGestureEvent event(type, QPointingDevice::primaryPointingDevice(), 2, at, at,
                                   canvas->mapToGlobal(at), value, QPointF(), 1);
@@ -682,8 +683,8 @@ TEST_F(PtsWorkspace, AStrokeKeepsItsBeginningsSizeAndModeAndItsMovesTouchNeither
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
     givePhoto(workspace, photo());
-    PtsCanvas* canvas = workspace.canvas();
-    auto* sizeLabel = workspace.sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"));
+    PtsCanvas* canvas = page(workspace).canvas();
+    auto* sizeLabel = page(workspace).sidebar()->findChild<QLabel*>(QStringLiteral("brushSizeValue"));
     const QSizeF size(400, 300);
     const double scale = canvas->imageUnitsPerContentUnit();
     PaintLog painted(canvas);
@@ -737,7 +738,7 @@ TEST_F(PtsWorkspace, FinishedStrokesKeepTheirLookAndAreDrawnOnceWhateverTheView)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("inpaint"));
     givePhoto(workspace, photo());
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     const QSizeF size(400, 300);
     const auto grabbed = [&] {
         settle();
@@ -821,7 +822,7 @@ TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
     givePhoto(workspace, photo());
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     PaintLog painted(canvas);
 
     oneClick.answers["processPtsAi"] = result();
@@ -856,7 +857,7 @@ TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
 TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
 {
     PtsAiWorkspaceState& workspace = openTool(QStringLiteral("relight"));
-    PtsCanvas* canvas = workspace.canvas();
+    PtsCanvas* canvas = page(workspace).canvas();
     const auto circle = [&](const QRect& box) {
         return window->grab(QRect(canvas->mapTo(window, box.topLeft()), box.size())).toImage();
     };

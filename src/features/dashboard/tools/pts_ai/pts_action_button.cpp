@@ -6,13 +6,13 @@
 #include <QVariantAnimation>
 
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
 
-constexpr char16_t kSparkle = 0xe65f; // auto_awesome
 constexpr int kShadow = 8;
 constexpr int kFadeMs = 200;
 
@@ -95,7 +95,7 @@ void PtsActionButton::paintEvent(QPaintEvent*)
     if (busy_)
         BusySpinner::paint(painter, mark, Qt::white, phase_);
     else
-        IconFont::paint(painter, kSparkle, mark, Qt::white);
+        IconFont::paint(painter, Glyph::kAutoAwesome, mark, Qt::white);
     painter.setFont(font);
     painter.setPen(Qt::white);
     painter.drawText(QRectF(left + 26, 0, textWidth + 2, 50), Qt::AlignVCenter | Qt::AlignLeft, text());

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_screen.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
@@ -16,15 +17,12 @@
 #include "features/dashboard/tools/pts_ai/pts_stat_chip.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
+#include "ui/glyphs.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kAutoFixHigh = 0xe663;
-constexpr char16_t kBolt = 0xea0b;
-constexpr char16_t kHd = 0xe052;
 
 // The category row: as tall as its tabs and their shadow, plus the scroll bar's thickness only while
 // the tabs overflow, so the bar sits below the shadow instead of over it.
@@ -56,7 +54,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xFFE8E4DD));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(AppTheme::kBorder));
     }
 };
 
@@ -121,21 +119,22 @@ QWidget* PtsAiScreenState::buildTopBar()
     auto* row = new QHBoxLayout(bar);
     row->setContentsMargins(24, 14, 24, 15);
     row->setSpacing(12);
-    row->addWidget(new PtsGlyphTile(kAutoFixHigh, QColor(0xFFD4A853), QColor(0xFFE8C97A), 44, 22, 12, bar));
+    row->addWidget(new PtsGlyphTile(Glyph::kAutoFixHigh, QColor(AppTheme::kPrimary), QColor(0xFFE8C97A), 44,
+                                    22, 12, bar));
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* title = new QLabel(QStringLiteral("ZED AD Studio"), bar);
-    TextStyles::apply(title, 18, QFont::Bold, QColor(0xFF1A1A1A));
+    TextStyles::apply(title, 18, QFont::Bold, QColor(AppTheme::kText));
     subtitle_ = new QLabel(bar);
     subtitle_->setObjectName(QStringLiteral("catalogueSubtitle"));
     TextStyles::apply(subtitle_, 12, QFont::Normal, QColor(TextStyles::kGrey));
     texts->addWidget(title);
     texts->addWidget(subtitle_);
     row->addLayout(texts, 1);
-    auto* tools = new PtsStatChip(kBolt, QStringLiteral("10 công cụ"), QColor(0xFFF0932B), bar);
+    auto* tools = new PtsStatChip(Glyph::kBolt, QStringLiteral("10 công cụ"), QColor(0xFFF0932B), bar);
     tools->setObjectName(QStringLiteral("toolCountChip"));
     row->addWidget(tools);
-    row->addWidget(new PtsStatChip(kHd, QStringLiteral("4K output"), QColor(0xFF6C5CE7), bar));
+    row->addWidget(new PtsStatChip(Glyph::kHd, QStringLiteral("4K output"), QColor(0xFF6C5CE7), bar));
     return bar;
 }
 

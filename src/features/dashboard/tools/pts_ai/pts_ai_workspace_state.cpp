@@ -3,10 +3,8 @@
 #include <QEasingCurve>
 #include <QFile>
 #include <QFileInfo>
-#include <QHBoxLayout>
 #include <QPointer>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -14,18 +12,13 @@
 #include "core/account/credit_service.h"
 #include "core/generation/generation_support.h"
 #include "features/dashboard/tools/one_click_run.h"
-#include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
-#include "features/dashboard/tools/pts_ai/pts_canvas.h"
+#include "features/dashboard/tools/one_click_services.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
 #include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_prompt.h"
 #include "features/dashboard/tools/pts_ai/pts_run.h"
-#include "features/dashboard/tools/pts_ai/pts_sidebar.h"
-#include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
 #include "platform/clock.h"
-#include "ui/file_dialogs.h"
-#include "ui/snack_bar.h"
 #include "ui/worker_thread.h"
 
 namespace velantis {
@@ -62,12 +55,12 @@ double breathAt(qint64 ms)
 
 } // namespace
 
-PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& tool,
-                                         OneClickServices services)
-    : ScreenState(screen), screen_(screen), tool_(tool), services_(std::move(services))
+PtsAiWorkspaceState::PtsAiWorkspaceState(Host& host, const PtsTool& tool, OneClickServices services,
+                                         QObject* parent)
+    : ScreenState(parent), host_(host), tool_(tool),
+      services_(std::make_unique<const OneClickServices>(std::move(services)))
 {
     ctrl = PtsPrompt::initialControls(tool_);
-    build();
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] { sync(); });
     // The drop zone's and the progress card's circles breathe while one of them can be seen.
     pulseTimer_ = new QTimer(this);
@@ -78,41 +71,21 @@ PtsAiWorkspaceState::PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& 
         if (std::abs(next - pulse) < kPulseStep)
             return;
         pulse = next;
-        canvas_->updatePulse();
+        host_.pulseChanged();
     });
-    sync();
 }
 
 PtsAiWorkspaceState::~PtsAiWorkspaceState() = default;
 
-void PtsAiWorkspaceState::build()
-{
-    auto* page = new QVBoxLayout(screen_);
-    page->setContentsMargins(0, 0, 0, 0);
-    page->setSpacing(0);
-    topBar_ = new PtsWorkspaceTopBar(*this, screen_);
-    page->addWidget(topBar_);
-    auto* body = new QHBoxLayout;
-    body->setContentsMargins(0, 0, 0, 0);
-    body->setSpacing(0);
-    canvas_ = new PtsCanvas(*this, screen_);
-    sidebar_ = new PtsSidebar(*this, screen_);
-    body->addWidget(canvas_, 1);
-    body->addWidget(sidebar_);
-    page->addLayout(body, 1);
-}
-
 void PtsAiWorkspaceState::sync()
 {
-    topBar_->sync();
-    sidebar_->sync();
-    canvas_->update();
+    host_.showState();
     syncPulse();
 }
 
 void PtsAiWorkspaceState::syncPulse()
 {
-    const bool wanted = (showsDropZone() || processing) && canvas_->isSeen();
+    const bool wanted = (showsDropZone() || processing) && host_.canvasSeen();
     if (wanted && !pulseTimer_->isActive()) {
         pulseClock_.start();
         pulseTimer_->start();
@@ -147,7 +120,7 @@ QString PtsAiWorkspaceState::buildPrompt() const
 
 QString PtsAiWorkspaceState::creditInfo() const
 {
-    const qint64 cost = services_.ptsPrice ? services_.ptsPrice(tool_.id) : 0;
+    const qint64 cost = services_->ptsPrice ? services_->ptsPrice(tool_.id) : 0;
     if (cost < 1)
         return {};
     return QStringLiteral("Tiêu %1 xu mỗi lần xử lý").arg(cost);
@@ -182,8 +155,7 @@ bool PtsAiWorkspaceState::showsCompare() const
 
 void PtsAiWorkspaceState::snack(const QString& text)
 {
-    if (screen_->isVisible())
-        SnackBar::open(screen_, text, SnackBar::Kind::Midnight);
+    host_.showSnack(text);
 }
 
 QCoro::Task<void> PtsAiWorkspaceState::process()
@@ -200,11 +172,11 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
     }
 
     const QPointer<PtsAiWorkspaceState> self(this);
-    const QString uid = services_.uid();
+    const QString uid = services_->uid();
     setState([&] { readingBalance = true; });
     std::optional<int> balance;
     try {
-        balance = co_await services_.getCredits();
+        balance = co_await services_->getCredits();
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("PtsAi: balance read failed: ") +
                                  GenerationSupport::describe(std::current_exception()));
@@ -216,7 +188,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
         snack(QStringLiteral("Mất kết nối mạng - kiểm tra internet"));
         co_return;
     }
-    const qint64 price = services_.ptsPrice(tool_.id);
+    const qint64 price = services_->ptsPrice(tool_.id);
     if (*balance < price) {
         snack(OneClickRun::shortBalanceText(price));
         co_return;
@@ -235,7 +207,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
         if (tool_.isBrushTool())
             request.strokes = strokes;
     }
-    const PtsRun::Outcome outcome = co_await PtsRun::execute(services_, std::move(request));
+    const PtsRun::Outcome outcome = co_await PtsRun::execute(*services_, std::move(request));
     if (!self)
         co_return;
     progressTimer.reset();
@@ -262,7 +234,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
 void PtsAiWorkspaceState::tick(qint64 startMs)
 {
     progress.tick(PtsProgress::periodsBetween(startMs, Clock::instance().nowMs()));
-    canvas_->updateProgressCard();
+    host_.progressTicked();
 }
 
 QCoro::Task<void> PtsAiWorkspaceState::decodeResult(QByteArray bytes)
@@ -283,9 +255,8 @@ QCoro::Task<void> PtsAiWorkspaceState::pickImage()
 {
     if (processing)
         co_return;
-    const FileDialogs::Filter filter{QStringLiteral("Ảnh"), imageExtensions()};
-    const std::optional<std::optional<QString>> path =
-        co_await whileShown(FileDialogs::instance().openFile(screen_, QStringLiteral("Chọn ảnh"), filter));
+    const std::optional<std::optional<QString>> path = co_await whileShown(
+        host_.chooseFile(QStringLiteral("Chọn ảnh"), QStringLiteral("Ảnh"), imageExtensions()));
     if (!path || !*path)
         co_return;
     co_await loadFile(**path);
@@ -360,7 +331,7 @@ QCoro::Task<void> PtsAiWorkspaceState::download()
     const QPointer<PtsAiWorkspaceState> self(this);
     QString failure;
     try {
-        co_await services_.saveToGallery(*resultBytes, QStringLiteral("pts_") + tool_.id);
+        co_await services_->saveToGallery(*resultBytes, QStringLiteral("pts_") + tool_.id);
     } catch (...) {
         failure = QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
     }
@@ -395,9 +366,9 @@ void PtsAiWorkspaceState::clearStrokes()
 
 void PtsAiWorkspaceState::beginStroke(const QPointF& imagePoint)
 {
-    const double scale = canvas_->imageUnitsPerContentUnit();
+    const double scale = geometry().imageUnitsPerContentUnit();
     currentStroke = Stroke{{imagePoint}, brushSize * scale, eraseMode};
-    canvas_->updateStrokeTip();
+    host_.strokeTipMoved();
 }
 
 void PtsAiWorkspaceState::extendStroke(const QPointF& imagePoint)
@@ -405,7 +376,7 @@ void PtsAiWorkspaceState::extendStroke(const QPointF& imagePoint)
     if (!currentStroke)
         return;
     currentStroke->points.append(imagePoint);
-    canvas_->updateStrokeTip();
+    host_.strokeTipMoved();
 }
 
 void PtsAiWorkspaceState::endStroke()
@@ -415,8 +386,7 @@ void PtsAiWorkspaceState::endStroke()
     strokes.append(std::move(*currentStroke));
     currentStroke.reset();
     // The first finished stroke brings "Xóa tất cả"; nothing else around the canvas changes.
-    sidebar_->sync();
-    canvas_->updateLastStroke();
+    host_.strokeFinished();
 }
 
 void PtsAiWorkspaceState::pinch(double scaleSinceStart, const QPointF& focalMove)
@@ -436,7 +406,56 @@ void PtsAiWorkspaceState::moveDivider(double fraction)
 {
     const double previous = compareSplit;
     compareSplit = std::clamp(compareSplit + fraction, 0.02, 0.98);
-    canvas_->updateDivider(previous);
+    host_.dividerMoved(previous);
+}
+
+PtsCanvasGeometry PtsAiWorkspaceState::geometryOf(const QSizeF& areaSize) const
+{
+    return {areaSize, zoom, pan, QSizeF(photoSize)};
+}
+
+void PtsAiWorkspaceState::press(const QPointF& point)
+{
+    if (processing)
+        return;
+    last_ = point;
+    if (showsDropZone()) {
+        if (geometry().dropZoneRect().contains(point))
+            pickImage();
+        return;
+    }
+    if (showsBrush()) {
+        drag_ = Drag::Drawing;
+        beginStroke(geometry().imagePointAt(point));
+    } else {
+        drag_ = showsCompare() ? Drag::Divider : Drag::Panning;
+    }
+}
+
+void PtsAiWorkspaceState::move(const QPointF& point)
+{
+    const QPointF step = point - last_;
+    last_ = point;
+    switch (drag_) {
+    case Drag::Drawing:
+        extendStroke(geometry().imagePointAt(point));
+        break;
+    case Drag::Divider:
+        moveDivider(step.x() / zoom / area.width());
+        break;
+    case Drag::Panning:
+        panBy(step);
+        break;
+    case Drag::None:
+        break;
+    }
+}
+
+void PtsAiWorkspaceState::release()
+{
+    if (drag_ == Drag::Drawing)
+        endStroke();
+    drag_ = Drag::None;
 }
 
 } // namespace velantis

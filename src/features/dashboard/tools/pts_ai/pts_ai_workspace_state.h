@@ -7,33 +7,33 @@
 #include <QList>
 #include <QPointF>
 #include <QSize>
+#include <QSizeF>
 #include <QString>
+#include <QStringList>
 #include <QVariantMap>
 
 #include <memory>
 #include <optional>
 
-#include "features/dashboard/tools/one_click_services.h"
+#include "features/dashboard/tools/pts_ai/pts_canvas_geometry.h"
 #include "features/dashboard/tools/pts_ai/pts_progress.h"
 #include "features/dashboard/tools/pts_ai/stroke.h"
 #include "ui/screen_state.h"
 
 class QTimer;
-class QPlainTextEdit;
 
 namespace velantis {
 
 class PeriodicTimer;
-class PtsAiWorkspace;
-class PtsCanvas;
-class PtsSidebar;
-class PtsWorkspaceTopBar;
+struct OneClickServices;
 struct PtsTool;
 
 // The photo workspace of one tool: the photo, the tool's control values and description, the brush
 // strokes (in the photo's own pixels), the canvas's zoom and pan, the run and its result. It lives
-// with its page (a new one each time a tool is opened) and builds the page's top bar, canvas and
-// sidebar once; sync() shows the fields on them.
+// with its page (a new one each time a tool is opened) and holds no widget: the page's top bar,
+// canvas and sidebar read its fields and call its operations, the canvas passes in its pointer
+// positions and its size, and what only the page can do (show the fields, repaint a part, a
+// message, the file dialog) it asks of its Host.
 //
 // A run (process) reads the balance first and starts nothing below the price or on a failed read;
 // its paid part (PtsRun) holds what it needs by value, so once the page is gone the run still
@@ -43,13 +43,37 @@ struct PtsTool;
 class PtsAiWorkspaceState final : public ScreenState {
     Q_OBJECT
 public:
+    class Host {
+    public:
+        virtual ~Host() = default;
+        // Any field may have changed: show them all.
+        virtual void showState() = 0;
+        // Narrower changes, each repainting its own part of the canvas.
+        virtual void pulseChanged() = 0;
+        virtual void progressTicked() = 0;
+        virtual void strokeTipMoved() = 0;
+        // A stroke was finished: it is the last of `strokes`.
+        virtual void strokeFinished() = 0;
+        virtual void dividerMoved(double previousSplit) = 0;
+        // Whether the canvas can be seen now.
+        virtual bool canvasSeen() const = 0;
+        // A message over the page, shown only while the page is.
+        virtual void showSnack(const QString& text) = 0;
+        // The open-file dialog for one file of `extensions`; nothing when cancelled.
+        virtual QCoro::Task<std::optional<QString>> chooseFile(QString title, QString filterName,
+                                                               QStringList extensions) = 0;
+    };
+
     static constexpr qint64 kLargestPhoto = 20 * 1024 * 1024;
     static constexpr double kMinZoom = 0.3;
     static constexpr double kMaxZoom = 5.0;
     static constexpr double kMinBrush = 5;
     static constexpr double kMaxBrush = 120;
 
-    PtsAiWorkspaceState(PtsAiWorkspace* screen, const PtsTool& tool, OneClickServices services);
+    // `host` and `tool` outlive the state; `parent` (the page) owns it. The host is first asked to
+    // show the fields at the first change, so a page builds its widgets and then calls refresh().
+    PtsAiWorkspaceState(Host& host, const PtsTool& tool, OneClickServices services,
+                        QObject* parent = nullptr);
     ~PtsAiWorkspaceState() override;
 
     const PtsTool& tool() const { return tool_; }
@@ -78,6 +102,12 @@ public:
     QSize photoSize;
     QImage resultImage;
     QSize resultSize;
+
+    // The canvas area's size, set by the canvas as it changes; the pointer and the brush map through it.
+    QSizeF area;
+    // The canvas's current mapping between its area, the content and the photo's pixels.
+    PtsCanvasGeometry geometry() const { return geometryOf(area); }
+    PtsCanvasGeometry geometryOf(const QSizeF& areaSize) const;
 
     // ---- Operations ----
     QCoro::Task<void> process();
@@ -110,6 +140,12 @@ public:
     void beginStroke(const QPointF& imagePoint);
     void extendStroke(const QPointF& imagePoint);
     void endStroke();
+    // The canvas's primary button, at points of its area: a drag draws while the brush shows, moves
+    // the divider while the compare view shows, and pans otherwise; a press on the drop zone opens the
+    // picker. Nothing starts during a run.
+    void press(const QPointF& point);
+    void move(const QPointF& point);
+    void release();
     // Pinch: `scaleSinceStart` is the factor measured from the gesture's start; the zoom compounds.
     void pinch(double scaleSinceStart, const QPointF& focalMove);
     void panBy(const QPointF& move);
@@ -127,25 +163,25 @@ public:
     void syncPulse();
     bool pulseRunning() const;
 
-    PtsCanvas* canvas() const { return canvas_; }
-    PtsSidebar* sidebar() const { return sidebar_; }
-    PtsWorkspaceTopBar* topBar() const { return topBar_; }
+    // Shows the fields now (the page, once its widgets are built).
+    void refresh() { sync(); }
 
 protected:
     void sync() override;
 
 private:
-    void build();
+    enum class Drag { None, Drawing, Divider, Panning };
+
     void tick(qint64 startMs);
     QCoro::Task<void> decodeResult(QByteArray bytes);
 
-    PtsAiWorkspace* screen_;
+    Host& host_;
     const PtsTool& tool_;
-    OneClickServices services_;
+    // Held apart so that this header names no screen type.
+    std::unique_ptr<const OneClickServices> services_;
     QString description_;
-    PtsWorkspaceTopBar* topBar_ = nullptr;
-    PtsCanvas* canvas_ = nullptr;
-    PtsSidebar* sidebar_ = nullptr;
+    Drag drag_ = Drag::None;
+    QPointF last_;
     // The breath's clock: a plain timer at a slow rate, and the time it has run before its last pause.
     QTimer* pulseTimer_ = nullptr;
     QElapsedTimer pulseClock_;

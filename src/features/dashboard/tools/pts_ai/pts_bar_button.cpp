@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "core/theme/app_theme.h"
 #include "ui/icon_font.h"
 #include "ui/look_transition.h"
 
@@ -12,7 +13,6 @@ namespace {
 constexpr int kHeight = 34;
 constexpr int kGlyph = 16;
 constexpr int kPadding = 12;
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr int kFadeMs = 200;
 
 QFont labelFont()
@@ -63,16 +63,16 @@ void PtsBarButton::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setOpacity(LookTransition::mix(1, 0.4, dim_->level()));
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    QColor ink(0xFF1A1A1A);
+    QColor ink(AppTheme::kText);
     switch (look_) {
     case Look::Plain:
-        painter.setPen(QColor(0xFFE8E4DD));
+        painter.setPen(QColor(AppTheme::kBorder));
         painter.setBrush(QColor(0xFFF5F5F5));
         break;
     case Look::Accent: {
         QLinearGradient gradient(box.topLeft(), box.bottomRight());
-        gradient.setColorAt(0, QColor(kGold));
-        gradient.setColorAt(1, QColor(0xFFB8922E));
+        gradient.setColorAt(0, QColor(AppTheme::kPrimary));
+        gradient.setColorAt(1, QColor(AppTheme::kSecondary));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gradient);
         ink = Qt::white;
@@ -80,13 +80,13 @@ void PtsBarButton::paintEvent(QPaintEvent*)
     }
     case Look::Toggle:
         if (isChecked()) {
-            QColor tint(kGold);
+            QColor tint(AppTheme::kPrimary);
             tint.setAlphaF(0.12);
-            painter.setPen(QColor(kGold));
+            painter.setPen(QColor(AppTheme::kPrimary));
             painter.setBrush(tint);
-            ink = QColor(kGold);
+            ink = QColor(AppTheme::kPrimary);
         } else {
-            painter.setPen(QColor(0xFFE8E4DD));
+            painter.setPen(QColor(AppTheme::kBorder));
             painter.setBrush(QColor(0xFFF5F5F5));
             ink = QColor(0xFF9E9E9E);
         }

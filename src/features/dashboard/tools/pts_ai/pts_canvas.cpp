@@ -9,23 +9,22 @@
 #include <QNativeGestureEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QWindow>
 
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
 
-constexpr char16_t kUploadGlyph = 0xe2c3; // cloud_upload
-constexpr char16_t kSparkle = 0xe65f;     // auto_awesome
-constexpr char16_t kCompareArrows = 0xe915;
-constexpr QSizeF kDropZone{380, 320};
 constexpr qreal kCardWidth = 300;
 constexpr qreal kCardHeight = 210;
 // Half the width the divider's handle and its shadow cover, in content units.
@@ -63,44 +62,44 @@ PtsCanvas::PtsCanvas(PtsAiWorkspaceState& state, QWidget* parent) : QWidget(pare
     connect(&strokeLayer_, &PtsStrokeLayer::changed, this, qOverload<>(&QWidget::update));
 }
 
+PtsCanvasGeometry PtsCanvas::geometry() const
+{
+    return state_.geometryOf(QSizeF(size()));
+}
+
 QPointF PtsCanvas::toContent(const QPointF& point) const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return centre + (point - centre - state_.pan) / state_.zoom;
+    return geometry().toContent(point);
 }
 
 QPointF PtsCanvas::toWidget(const QPointF& content) const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return centre + state_.pan + (content - centre) * state_.zoom;
+    return geometry().toArea(content);
 }
 
 QRectF PtsCanvas::photoRect() const
 {
-    return PtsMask::fitted(QRectF(rect()), QSizeF(state_.photoSize));
+    return geometry().photoRect();
 }
 
 QPointF PtsCanvas::imagePointAt(const QPointF& point) const
 {
-    return PtsMask::toImage(toContent(point), photoRect(), QSizeF(state_.photoSize));
+    return geometry().imagePointAt(point);
 }
 
 double PtsCanvas::imageUnitsPerContentUnit() const
 {
-    const QRectF fitted = photoRect();
-    return fitted.isEmpty() ? 1.0 : state_.photoSize.width() / fitted.width();
+    return geometry().imageUnitsPerContentUnit();
 }
 
 QRectF PtsCanvas::dropZoneRect() const
 {
-    const QPointF centre = QRectF(rect()).center();
-    return {centre.x() - kDropZone.width() / 2, centre.y() - kDropZone.height() / 2, kDropZone.width(),
-            kDropZone.height()};
+    return geometry().dropZoneRect();
 }
 
 double PtsCanvas::dividerX() const
 {
-    return toWidget(QPointF(width() * state_.compareSplit, 0)).x();
+    return geometry().dividerX(state_.compareSplit);
 }
 
 QRectF PtsCanvas::dropCircle() const
@@ -156,7 +155,7 @@ void PtsCanvas::updateLastStroke()
 
 void PtsCanvas::updateDivider(double previousSplit)
 {
-    const double before = toWidget(QPointF(width() * previousSplit, 0)).x();
+    const double before = geometry().dividerX(previousSplit);
     const double now = dividerX();
     const double reach = kDividerReach * state_.zoom + 3;
     update(QRectF(std::min(before, now) - reach, 0, std::abs(now - before) + 2 * reach, height())
@@ -259,7 +258,7 @@ QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize)
         checker_.setDevicePixelRatio(ratio);
         QPainter board(&checker_);
         const QSize shown = (QSizeF(room) / ratio).toSize() + QSize(1, 1);
-        board.fillRect(QRect(QPoint(), shown), QColor(0xFFFAF9F7));
+        board.fillRect(QRect(QPoint(), shown), QColor(AppTheme::kPageBackground));
         paintChecker(board, shown);
     }
     QImage layer = checker_.copy(QRect(QPoint(), device));
@@ -324,8 +323,8 @@ void PtsCanvas::paintEvent(QPaintEvent* event)
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     if (state_.showsDropZone())
         paintPulseCircle(painter, dropSprite_,
-                         QPointF(dropZoneRect().center().x(), dropZoneRect().top() + 88), 72, kUploadGlyph,
-                         32);
+                         QPointF(dropZoneRect().center().x(), dropZoneRect().top() + 88), 72,
+                         Glyph::kCloudUpload, 32);
     else if (state_.showsCompare())
         paintCompareMarks(painter);
     if (state_.showsBrush() && state_.currentStroke)
@@ -364,7 +363,7 @@ void PtsCanvas::paintDropZoneFrame(QPainter& painter)
 {
     const PtsTool& tool = state_.tool();
     const QRectF box = dropZoneRect();
-    painter.setPen(QPen(QColor(0xFFE8E4DD), 2));
+    painter.setPen(QPen(QColor(AppTheme::kBorder), 2));
     painter.setBrush(QColor(0xFFFAFAFA));
     if (dropHovered_) {
         // A file held over the zone: framed and tinted in the tool's colour, so it shows it will take it.
@@ -377,7 +376,7 @@ void PtsCanvas::paintDropZoneFrame(QPainter& painter)
     }
     painter.drawRoundedRect(box.adjusted(1, 1, -1, -1), 20, 20);
 
-    painter.setPen(QColor(0xFF1A1A1A));
+    painter.setPen(QColor(AppTheme::kText));
     painter.setFont(textFont(16, QFont::DemiBold));
     painter.drawText(QRectF(box.left(), box.top() + 144, box.width(), 24), Qt::AlignCenter,
                      QStringLiteral("Kéo thả hoặc nhấn để tải ảnh"));
@@ -417,7 +416,7 @@ void PtsCanvas::paintCompareMarks(QPainter& painter)
     }
     painter.setBrush(Qt::white);
     painter.drawEllipse(handle);
-    IconFont::paint(painter, kCompareArrows, handle.adjusted(7, 7, -7, -7), Qt::black);
+    IconFont::paint(painter, Glyph::kCompareArrows, handle.adjusted(7, 7, -7, -7), Qt::black);
 
     const QFont font = textFont(11, QFont::DemiBold);
     painter.setFont(font);
@@ -456,13 +455,14 @@ void PtsCanvas::paintProgress(QPainter& painter)
         painter.setBrush(QColor(0, 0, 0, int(255 * 0.08 / 6)));
         painter.drawRoundedRect(card.adjusted(-i * 2, -i * 2 + 8, i * 2, i * 2 + 8), 20 + i, 20 + i);
     }
-    painter.setPen(QPen(QColor(0xFFE8E4DD), 1));
+    painter.setPen(QPen(QColor(AppTheme::kBorder), 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(card, 20, 20);
 
-    paintPulseCircle(painter, cardSprite_, QPointF(centre.x(), card.top() + 28 + 32), 64, kSparkle, 28);
+    paintPulseCircle(painter, cardSprite_, QPointF(centre.x(), card.top() + 28 + 32), 64, Glyph::kAutoAwesome,
+                     28);
 
-    painter.setPen(QColor(0xFF1A1A1A));
+    painter.setPen(QColor(AppTheme::kText));
     painter.setFont(textFont(14, QFont::DemiBold));
     painter.drawText(QRectF(card.left() + 28, card.top() + 108, card.width() - 56, 22), Qt::AlignCenter,
                      state_.progress.text);
@@ -480,50 +480,25 @@ void PtsCanvas::paintProgress(QPainter& painter)
 
 void PtsCanvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton || state_.processing)
-        return;
-    const QPointF point = event->position();
-    last_ = point;
-    if (state_.showsDropZone()) {
-        if (dropZoneRect().contains(point))
-            state_.pickImage();
-        return;
-    }
-    if (state_.showsBrush()) {
-        drag_ = Drag::Drawing;
-        state_.beginStroke(imagePointAt(point));
-    } else {
-        drag_ = state_.showsCompare() ? Drag::Divider : Drag::Panning;
-    }
+    if (event->button() == Qt::LeftButton)
+        state_.press(event->position());
 }
 
 void PtsCanvas::mouseMoveEvent(QMouseEvent* event)
 {
-    const QPointF point = event->position();
-    const QPointF move = point - last_;
-    last_ = point;
-    switch (drag_) {
-    case Drag::Drawing:
-        state_.extendStroke(imagePointAt(point));
-        break;
-    case Drag::Divider:
-        state_.moveDivider(move.x() / state_.zoom / width());
-        break;
-    case Drag::Panning:
-        state_.panBy(move);
-        break;
-    case Drag::None:
-        break;
-    }
+    state_.move(event->position());
 }
 
 void PtsCanvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (drag_ == Drag::Drawing)
-        state_.endStroke();
-    drag_ = Drag::None;
+    if (event->button() == Qt::LeftButton)
+        state_.release();
+}
+
+void PtsCanvas::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    state_.area = QSizeF(size());
 }
 
 void PtsCanvas::dragEnterEvent(QDragEnterEvent* event)

@@ -7,6 +7,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include "features/dashboard/tools/pts_ai/pts_canvas_geometry.h"
 #include "features/dashboard/tools/pts_ai/pts_stroke_layer.h"
 #include "features/dashboard/tools/pts_ai/stroke.h"
 
@@ -21,11 +22,11 @@ class PtsAiWorkspaceState;
 // brush strokes over it, scaled by the zoom and moved by the pan about the area's centre; during a
 // run the progress card over everything.
 //
-// Pointer: a drag draws while the brush shows, moves the divider while the compare view shows, and
-// pans otherwise; a touchpad pinch zooms (compounding within the gesture) and pans with its focal
-// point. A press on the drop zone opens the picker; a local file dropped on it is loaded. Strokes are
-// mapped into the photo's pixels at each event, so they stay on their spot whatever the zoom, pan or
-// size of the area.
+// Pointer: the primary button's press, moves and release go to the state, which keeps the area's
+// size and maps them (a drag draws, moves the divider or pans); a touchpad pinch zooms (compounding
+// within the gesture) and pans with its focal point; a local file dropped on the drop zone is loaded.
+// Strokes are mapped into the photo's pixels at each event, so they stay on their spot whatever the
+// zoom, pan or size of the area.
 //
 // Painting costs what changes: the still part (the checkerboard and the content; in the compare view
 // the photo's side and the result's side apart) is kept as a picture of the area, made again only
@@ -42,6 +43,8 @@ public:
 
     PtsCanvas(PtsAiWorkspaceState& state, QWidget* parent);
 
+    // The state's mapping at this widget's size.
+    PtsCanvasGeometry geometry() const;
     // Content coordinates (before zoom and pan) of a point of the widget, and back.
     QPointF toContent(const QPointF& point) const;
     QPointF toWidget(const QPointF& content) const;
@@ -82,6 +85,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -91,8 +95,6 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    enum class Drag { None, Drawing, Divider, Panning };
-
     // What the still picture shows; a change of any of these makes it again.
     struct SceneKey {
         QSize size;
@@ -130,8 +132,6 @@ private:
     void watchWindow();
 
     PtsAiWorkspaceState& state_;
-    Drag drag_ = Drag::None;
-    QPointF last_;
     double pinchScale_ = 1;
     QPointF pinchFocus_;
     bool dropHovered_ = false;

@@ -1,5 +1,7 @@
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 
+#include "ui/glyphs.h"
+
 namespace velantis {
 namespace {
 
@@ -25,7 +27,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("remove_bg"),
          QStringLiteral("Xóa Nền"),
          QStringLiteral("Tách chủ thể, xóa phông nền"),
-         0xe14d,
+         Glyph::kContentCopy,
          QStringLiteral("photo_fix"),
          QStringLiteral("HOT"),
          0xFFFF6B6B,
@@ -40,7 +42,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("color_grade"),
          QStringLiteral("Chỉnh Màu"),
          QStringLiteral("Tông màu cinematic, ấm, lạnh"),
-         0xe40a,
+         Glyph::kPalette,
          QStringLiteral("creative"),
          {},
          0xFFE17055,
@@ -58,7 +60,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("relight"),
          QStringLiteral("Đổi Ánh Sáng"),
          QStringLiteral("Thay đổi nguồn sáng sau chụp"),
-         0xef6f,
+         Glyph::kRunCircle,
          QStringLiteral("creative"),
          {},
          0xFFFDCB6E,
@@ -77,7 +79,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("face_enhance"),
          QStringLiteral("Làm Đẹp Mặt"),
          QStringLiteral("Da mịn, sáng mắt, giữ tự nhiên"),
-         0xe262,
+         Glyph::kTextFields,
          QStringLiteral("creative"),
          QStringLiteral("NEW"),
          0xFFE84393,
@@ -93,7 +95,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("style_transfer"),
          QStringLiteral("Chuyển Phong Cách"),
          QStringLiteral("Tranh sơn dầu, anime, hoạt hình"),
-         0xe243,
+         Glyph::kFormatPaint,
          QStringLiteral("creative"),
          {},
          0xFF6C5CE7,
@@ -110,7 +112,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("outpaint"),
          QStringLiteral("Mở Rộng Ảnh"),
          QStringLiteral("Mở rộng viền ảnh bằng AI"),
-         0xf1ce,
+         Glyph::kOpenInFull,
          QStringLiteral("ai_generate"),
          {},
          0xFF00CEC9,
@@ -126,7 +128,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("inpaint"),
          QStringLiteral("Chỉnh Sửa Vùng"),
          QStringLiteral("Tô vùng cần sửa + mô tả AI"),
-         0xe3c9,
+         Glyph::kEdit,
          QStringLiteral("ai_generate"),
          {},
          0xFF0984E3,
@@ -138,7 +140,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("text_to_image"),
          QStringLiteral("Tạo Ảnh Từ Chữ"),
          QStringLiteral("Mô tả bằng chữ → ảnh AI"),
-         0xe80e,
+         Glyph::kWhatshot,
          QStringLiteral("ai_generate"),
          QStringLiteral("HOT"),
          0xFFFF9FF3,
@@ -157,7 +159,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("sketch_to_photo"),
          QStringLiteral("Phác Thảo → Ảnh"),
          QStringLiteral("Biến bản vẽ thành ảnh thật"),
-         0xe150,
+         Glyph::kCreate,
          QStringLiteral("ai_generate"),
          {},
          0xFF2ED573,
@@ -172,7 +174,7 @@ QList<PtsTool> makeTools()
         {QStringLiteral("costume_ai"),
          QStringLiteral("Cổ Trang AI"),
          QStringLiteral("Hán phục, áo dài, hiệp sĩ, tiên nữ"),
-         0xea00,
+         Glyph::kWaterfallChart,
          QStringLiteral("velantis_ai"),
          QStringLiteral("HOT"),
          0xFFD4A853,
@@ -224,11 +226,11 @@ const QList<PtsTool>& ptsTools()
 const QList<PtsCategory>& ptsCategories()
 {
     static const QList<PtsCategory> categories{
-        {QStringLiteral("all"), QStringLiteral("Tất cả"), 0xe5c3},             // apps
-        {QStringLiteral("photo_fix"), QStringLiteral("Sửa Ảnh"), 0xe663},      // auto_fix_high
-        {QStringLiteral("creative"), QStringLiteral("Sáng Tạo"), 0xe40a},      // palette
-        {QStringLiteral("ai_generate"), QStringLiteral("AI Tạo Mới"), 0xe65f}, // auto_awesome
-        {QStringLiteral("velantis_ai"), QStringLiteral("Velantis"), 0xf19e},   // checkroom
+        {QStringLiteral("all"), QStringLiteral("Tất cả"), Glyph::kApps},
+        {QStringLiteral("photo_fix"), QStringLiteral("Sửa Ảnh"), Glyph::kAutoFixHigh},
+        {QStringLiteral("creative"), QStringLiteral("Sáng Tạo"), Glyph::kPalette},
+        {QStringLiteral("ai_generate"), QStringLiteral("AI Tạo Mới"), Glyph::kAutoAwesome},
+        {QStringLiteral("velantis_ai"), QStringLiteral("Velantis"), Glyph::kCheckroom},
     };
     return categories;
 }

@@ -3,6 +3,7 @@
 #include <QLinearGradient>
 #include <QPainter>
 
+#include "core/theme/app_theme.h"
 #include "ui/icon_font.h"
 #include "ui/look_transition.h"
 
@@ -69,11 +70,11 @@ void PtsCategoryTab::paintEvent(QPaintEvent*)
         }
     }
     QLinearGradient fill(box.topLeft(), box.bottomRight());
-    fill.setColorAt(0, LookTransition::mixColor(Qt::white, QColor(0xFFD4A853), gold));
+    fill.setColorAt(0, LookTransition::mixColor(Qt::white, QColor(AppTheme::kPrimary), gold));
     fill.setColorAt(1, LookTransition::mixColor(Qt::white, QColor(0xFFE8C97A), gold));
     painter.setBrush(fill);
     if (gold < 1) {
-        QColor border(0xFFE8E4DD);
+        QColor border(AppTheme::kBorder);
         border.setAlphaF(1 - gold);
         painter.setPen(border);
     }

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_action_button.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
 #include "features/dashboard/tools/pts_ai/pts_bar_button.h"
@@ -20,6 +21,7 @@
 #include "ui/app_button.h"
 #include "ui/chip.h"
 #include "ui/elided_label.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
@@ -27,12 +29,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr char16_t kBrush = 0xe3ae;
-constexpr char16_t kEraser = 0xe665; // auto_fix_off
-constexpr char16_t kClearAll = 0xe0b8;
-constexpr char16_t kCoin = 0xe263; // monetization_on
 
 QLabel* sectionLabel(const QString& text, QWidget* parent)
 {
@@ -146,7 +142,7 @@ QWidget* PtsSidebar::buildHeader()
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
     auto* name = new QLabel(tool.name, header);
-    TextStyles::apply(name, 15, QFont::Bold, QColor(0xFF1A1A1A));
+    TextStyles::apply(name, 15, QFont::Bold, QColor(AppTheme::kText));
     auto* desc = new ElidedLabel(1, header);
     desc->setObjectName(QStringLiteral("toolDescription"));
     QFont small = desc->font();
@@ -171,9 +167,10 @@ QWidget* PtsSidebar::buildBrushTools()
 
     auto* modes = new QHBoxLayout;
     modes->setSpacing(8);
-    drawMode_ = new PtsBarButton(kBrush, QStringLiteral("Vẽ mask"), PtsBarButton::Look::Toggle, box);
+    drawMode_ = new PtsBarButton(Glyph::kBrush, QStringLiteral("Vẽ mask"), PtsBarButton::Look::Toggle, box);
     drawMode_->setObjectName(QStringLiteral("drawModeButton"));
-    eraseMode_ = new PtsBarButton(kEraser, QStringLiteral("Xóa mask"), PtsBarButton::Look::Toggle, box);
+    eraseMode_ =
+        new PtsBarButton(Glyph::kAutoFixOff, QStringLiteral("Xóa mask"), PtsBarButton::Look::Toggle, box);
     eraseMode_->setObjectName(QStringLiteral("eraseModeButton"));
     for (PtsBarButton* button : {drawMode_, eraseMode_}) {
         button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -183,10 +180,11 @@ QWidget* PtsSidebar::buildBrushTools()
     connect(drawMode_, &QAbstractButton::clicked, this, [this] { state_.setEraseMode(false); });
     connect(eraseMode_, &QAbstractButton::clicked, this, [this] { state_.setEraseMode(true); });
 
-    brushValue_ = valueLabel(QColor(kGold), box);
+    brushValue_ = valueLabel(QColor(AppTheme::kPrimary), box);
     brushValue_->setObjectName(QStringLiteral("brushSizeValue"));
     column->addWidget(labelRow(sectionLabel(QStringLiteral("Kích thước cọ"), box), brushValue_, box));
-    brushSlider_ = makeSlider(QColor(kGold), PtsAiWorkspaceState::kMinBrush, PtsAiWorkspaceState::kMaxBrush);
+    brushSlider_ = makeSlider(QColor(AppTheme::kPrimary), PtsAiWorkspaceState::kMinBrush,
+                              PtsAiWorkspaceState::kMaxBrush);
     brushSlider_->setParent(box);
     brushSlider_->setObjectName(QStringLiteral("brushSizeSlider"));
     column->addWidget(brushSlider_);
@@ -199,7 +197,7 @@ QWidget* PtsSidebar::buildBrushTools()
     clear->setLabelColor(QColor(0xFFE53935));
     clear->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, kClearAll, area, QColor(0xFFE53935));
+            IconFont::paint(painter, Glyph::kClearAll, area, QColor(0xFFE53935));
         },
         16);
     clearAll_ = clear;
@@ -228,7 +226,8 @@ void PtsSidebar::addPresets(QVBoxLayout* list, const ToolControl& control)
     QColor tint = color_;
     tint.setAlphaF(0.10);
     const Chip::Look selected{tint, color_, color_, 1, QFont::DemiBold};
-    const Chip::Look unselected{QColor(0xFFFAFAFA), QColor(0xFFE8E4DD), QColor(0xFF6B6B6B), 1, QFont::Normal};
+    const Chip::Look unselected{QColor(0xFFFAFAFA), QColor(AppTheme::kBorder), QColor(0xFF6B6B6B), 1,
+                                QFont::Normal};
     QList<Chip*> chips;
     for (const QString& option : control.options) {
         auto* chip = new Chip(option, chipsBox);
@@ -301,7 +300,7 @@ void PtsSidebar::addToggle(QVBoxLayout* list, const ToolControl& control)
     auto* row = new QHBoxLayout(box);
     row->setContentsMargins(0, 0, 0, 0);
     auto* label = new QLabel(control.label, box);
-    TextStyles::apply(label, 13, QFont::Medium, QColor(0xFF1A1A1A));
+    TextStyles::apply(label, 13, QFont::Medium, QColor(AppTheme::kText));
     auto* toggle = new PtsSwitch(color_, box);
     toggle->setObjectName(QStringLiteral("toggle_") + control.key);
     row->addWidget(label);
@@ -370,7 +369,8 @@ void PtsSidebar::sync()
     credit_->setVisible(!credit.isEmpty());
     credit_->setText(
         QStringLiteral("<span style=\"font-family:'%1'; font-size:14px;\">%2</span>&nbsp;&nbsp;%3")
-            .arg(QLatin1String(IconFont::kFamily), QString(QChar(kCoin)), credit.toHtmlEscaped()));
+            .arg(QLatin1String(IconFont::kFamily), QString(QChar(Glyph::kMonetizationOn)),
+                 credit.toHtmlEscaped()));
     action_->setActive(state_.canProcess());
     action_->setBusy(state_.processing);
     action_->setText(state_.processing    ? QStringLiteral("Đang xử lý...")
@@ -382,7 +382,7 @@ void PtsSidebar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, 0, 1, height()), QColor(0xFFE8E4DD));
+    painter.fillRect(QRect(0, 0, 1, height()), QColor(AppTheme::kBorder));
 }
 
 } // namespace velantis

@@ -8,15 +8,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/look_transition.h"
 
 namespace velantis {
 namespace {
 
-constexpr char16_t kArrowForward = 0xe5c8;
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr int kHoverMs = 180;
 
 QColor withAlpha(QRgb colour, double alpha)
@@ -235,14 +235,14 @@ void PtsToolCard::paintEvent(QPaintEvent*)
     const TextLayout texts = textLayout();
     if (!texts.price.isEmpty()) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kGold, 0.12));
+        painter.setBrush(withAlpha(AppTheme::kPrimary, 0.12));
         painter.drawRoundedRect(texts.price, 11, 11);
-        painter.setPen(QColor(kGold));
+        painter.setPen(QColor(AppTheme::kPrimary));
         painter.setFont(priceFont());
         painter.drawText(texts.price, Qt::AlignCenter, priceText(price_));
     }
     painter.setFont(nameFont());
-    painter.setPen(QColor(0xFF1A1A1A));
+    painter.setPen(QColor(AppTheme::kText));
     QRectF line = texts.name;
     for (const QString& text : texts.nameLines) {
         painter.drawText(line, Qt::AlignLeft | Qt::AlignVCenter, text);
@@ -267,7 +267,8 @@ void PtsToolCard::paintEvent(QPaintEvent*)
 
     if (hover > 0) {
         painter.setOpacity(hover);
-        IconFont::paint(painter, kArrowForward, QRectF(card.right() - 22, card.bottom() - 20, 14, 14), first);
+        IconFont::paint(painter, Glyph::kArrowForward, QRectF(card.right() - 22, card.bottom() - 20, 14, 14),
+                        first);
     }
 }
 

@@ -4,21 +4,17 @@
 #include <QLabel>
 #include <QPainter>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
 #include "features/dashboard/tools/pts_ai/pts_bar_button.h"
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_glyph_tile.h"
+#include "ui/glyphs.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kArrowBack = 0xe5c4;
-constexpr char16_t kCompare = 0xe3b9;
-constexpr char16_t kUpload = 0xe2c6; // file_upload
-constexpr char16_t kRefresh = 0xe5d5;
-constexpr char16_t kDownload = 0xf090;
 
 } // namespace
 
@@ -32,7 +28,7 @@ PtsWorkspaceTopBar::PtsWorkspaceTopBar(PtsAiWorkspaceState& state, QWidget* pare
     row->setContentsMargins(12, 0, 16, 1);
     row->setSpacing(8);
 
-    back_ = new PtsBarButton(kArrowBack, QString(), PtsBarButton::Look::Plain, this);
+    back_ = new PtsBarButton(Glyph::kArrowBack, QString(), PtsBarButton::Look::Plain, this);
     back_->setObjectName(QStringLiteral("backButton"));
     back_->setToolTip(QStringLiteral("Quay lại"));
     row->addWidget(back_);
@@ -46,17 +42,19 @@ PtsWorkspaceTopBar::PtsWorkspaceTopBar(PtsAiWorkspaceState& state, QWidget* pare
                                     16, 8, this));
     auto* name = new QLabel(tool.name, this);
     name->setObjectName(QStringLiteral("toolName"));
-    TextStyles::apply(name, 15, QFont::DemiBold, QColor(0xFF1A1A1A));
+    TextStyles::apply(name, 15, QFont::DemiBold, QColor(AppTheme::kText));
     row->addWidget(name);
     row->addStretch(1);
 
-    compare_ = new PtsBarButton(kCompare, QStringLiteral("So sánh"), PtsBarButton::Look::Toggle, this);
+    compare_ = new PtsBarButton(Glyph::kCompare, QStringLiteral("So sánh"), PtsBarButton::Look::Toggle, this);
     compare_->setObjectName(QStringLiteral("compareButton"));
-    upload_ = new PtsBarButton(kUpload, QStringLiteral("Tải ảnh"), PtsBarButton::Look::Plain, this);
+    upload_ =
+        new PtsBarButton(Glyph::kFileUpload, QStringLiteral("Tải ảnh"), PtsBarButton::Look::Plain, this);
     upload_->setObjectName(QStringLiteral("uploadButton"));
-    redo_ = new PtsBarButton(kRefresh, QStringLiteral("Làm lại"), PtsBarButton::Look::Plain, this);
+    redo_ = new PtsBarButton(Glyph::kRefresh, QStringLiteral("Làm lại"), PtsBarButton::Look::Plain, this);
     redo_->setObjectName(QStringLiteral("redoButton"));
-    download_ = new PtsBarButton(kDownload, QStringLiteral("Tải xuống"), PtsBarButton::Look::Accent, this);
+    download_ =
+        new PtsBarButton(Glyph::kDownload, QStringLiteral("Tải xuống"), PtsBarButton::Look::Accent, this);
     download_->setObjectName(QStringLiteral("downloadButton"));
     for (PtsBarButton* button : {compare_, upload_, redo_, download_})
         row->addWidget(button);
@@ -87,7 +85,7 @@ void PtsWorkspaceTopBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(0xFFE8E4DD));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor(AppTheme::kBorder));
 }
 
 } // namespace velantis
