@@ -14,7 +14,6 @@
 #include "platform/clock.h"
 #include "ui/app_button.h"
 #include "ui/elided_label.h"
-#include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
@@ -42,8 +41,8 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xD4, 0xA8, 0x53, 26));
         painter.drawRoundedRect(tile, 8, 8);
-        IconFont::paint(painter, WfIcons::glyph(QStringLiteral("account_tree")), tile.adjusted(7, 7, -7, -7),
-                        QColor::fromRgba(0xFFB8922E));
+        WfIcons::paint(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7),
+                       QColor::fromRgba(0xFFB8922E));
     }
 };
 

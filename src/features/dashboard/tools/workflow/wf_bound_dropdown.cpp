@@ -10,7 +10,6 @@
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -81,8 +80,7 @@ void WfBoundDropdown::paintEvent(QPaintEvent*)
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     constexpr int kChevron = 18;
     const QRectF chevron(width() - kChevron - 8, (height() - kChevron) / 2.0, kChevron, kChevron);
-    if (const char16_t glyph = WfIcons::glyph(QStringLiteral("expand_more")))
-        IconFont::paint(painter, glyph, chevron, QColor::fromRgba(WfPanelParts::kGrey));
+    WfIcons::paint(painter, QStringLiteral("expand_more"), chevron, QColor::fromRgba(WfPanelParts::kGrey));
     painter.setPen(QColor::fromRgba(WfPanelParts::kText));
     painter.setFont(font());
     const QRectF textArea(12, 0, chevron.left() - 16, height());

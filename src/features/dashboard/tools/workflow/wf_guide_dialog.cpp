@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
@@ -42,13 +43,6 @@ WfGuideDialog::GuideSection section(const char* icon, const char8_t* title, QRgb
     return entry;
 }
 
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
-
 // A rounded card in the section's colour: 4 % fill, 15 % border.
 class SectionCard final : public QWidget {
 public:
@@ -60,8 +54,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(tint(color_, 0.04));
-        painter.setPen(QPen(tint(color_, 0.15), 1));
+        painter.setBrush(WfPanelParts::tint(color_, 0.04));
+        painter.setPen(QPen(WfPanelParts::tint(color_, 0.15), 1));
         painter.drawRoundedRect(box, 12, 12);
         // The header strip, tinted 8 %, rounded with the card at the top.
         QPainterPath strip;
@@ -69,7 +63,7 @@ protected:
         QPainterPath band;
         band.addRect(QRectF(box.left(), box.top(), box.width(), 44));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tint(color_, 0.08));
+        painter.setBrush(WfPanelParts::tint(color_, 0.08));
         painter.drawPath(strip.intersected(band));
     }
 
@@ -122,8 +116,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, rect(), color_);
+        WfIcons::paint(painter, icon_, rect(), color_);
     }
 
 private:

@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "ui/icon_font.h"
+
 namespace velantis {
 
 namespace {
@@ -79,6 +81,12 @@ char16_t WfIcons::glyph(const QString& name)
 QList<QString> WfIcons::names()
 {
     return table().keys();
+}
+
+void WfIcons::paint(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+{
+    if (const char16_t code = glyph(name))
+        IconFont::paint(painter, code, area, color);
 }
 
 } // namespace velantis

@@ -8,7 +8,6 @@
 
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -73,10 +72,9 @@ void WfPresetTile::paintEvent(QPaintEvent*)
     if (image_.isNull()) {
         painter.fillRect(pictureArea, QColor::fromRgba(0xFFE0E0E0));
         const double side = std::min(pictureArea.width(), pictureArea.height()) * 0.55;
-        if (const char16_t glyph = WfIcons::glyph(fallbackIcon_))
-            IconFont::paint(painter, glyph,
-                            QRectF(pictureArea.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                            QColor::fromRgba(0xFF9E9E9E));
+        WfIcons::paint(painter, fallbackIcon_,
+                       QRectF(pictureArea.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                       QColor::fromRgba(0xFF9E9E9E));
     } else {
         const QSizeF shown = QSizeF(image_.size()).scaled(pictureArea.size(), Qt::KeepAspectRatioByExpanding);
         painter.drawImage(
@@ -89,8 +87,7 @@ void WfPresetTile::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(nodeColor_);
         painter.drawEllipse(dot);
-        if (const char16_t glyph = WfIcons::glyph(QStringLiteral("check")))
-            IconFont::paint(painter, glyph, dot.adjusted(2, 2, -2, -2), Qt::white);
+        WfIcons::paint(painter, QStringLiteral("check"), dot.adjusted(2, 2, -2, -2), Qt::white);
     } else {
         painter.setPen(QPen(QColor::fromRgba(0xFFBDBDBD), 1.5));
         painter.setBrush(Qt::NoBrush);

@@ -15,7 +15,6 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "ui/elided_label.h"
-#include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
 
@@ -60,8 +59,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(WfPanelParts::tint(color_, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, QRectF(7, 7, 18, 18), color_);
+        WfIcons::paint(painter, icon_, QRectF(7, 7, 18, 18), color_);
     }
 
 private:

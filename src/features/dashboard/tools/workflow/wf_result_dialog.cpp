@@ -13,6 +13,7 @@
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
@@ -28,13 +29,6 @@ constexpr QRgb kGreen = 0xFF2E7D32;
 constexpr QRgb kGrey = 0xFF7A7A7A;
 constexpr QRgb kRed = 0xFFC62828;
 constexpr int kSpinnerSize = 32;
-
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
 
 // An icon from the workflow table drawn into a label.
 QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
@@ -64,17 +58,16 @@ protected:
         painter.setPen(Qt::NoPen);
         if (round_) {
             QLinearGradient fill(0, 0, width(), height());
-            fill.setColorAt(0, tint(color_, 0.15));
-            fill.setColorAt(1, tint(color_, 0.05));
+            fill.setColorAt(0, WfPanelParts::tint(color_, 0.15));
+            fill.setColorAt(1, WfPanelParts::tint(color_, 0.05));
             painter.setBrush(fill);
             painter.drawEllipse(rect());
         } else {
-            painter.setBrush(tint(color_, 0.12));
+            painter.setBrush(WfPanelParts::tint(color_, 0.12));
             painter.drawRoundedRect(rect(), radius_, radius_);
         }
         const QRectF area((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_, iconSize_);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, area, color_);
+        WfIcons::paint(painter, icon_, area, color_);
     }
 
 private:

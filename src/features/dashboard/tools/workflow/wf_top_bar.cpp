@@ -13,7 +13,6 @@
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -25,12 +24,6 @@ constexpr QRgb kLightGold = 0xFFE8C97A;
 constexpr QRgb kSaveGold = 0xFFB8922E;
 constexpr QRgb kUnsavedOrange = 0xFFE65100;
 constexpr int kPadding = 8;
-
-void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
-{
-    if (const char16_t glyph = WfIcons::glyph(name))
-        IconFont::paint(painter, glyph, area, color);
-}
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
@@ -68,7 +61,7 @@ void WfTopButton::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.setPen(QPen(border, 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    paintIcon(painter, icon_, QRectF(QPointF(8.5, 8.5), QSizeF(15, 15)), color_);
+    WfIcons::paint(painter, icon_, QRectF(QPointF(8.5, 8.5), QSizeF(15, 15)), color_);
 }
 
 WfRunPill::WfRunPill(QWidget* parent)
@@ -172,7 +165,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(iconBox.adjusted(2, 2, -2, -2), int(-spin_ * 16), 270 * 16);
     } else {
-        paintIcon(painter, QStringLiteral("play_arrow"), iconBox, Qt::white);
+        WfIcons::paint(painter, QStringLiteral("play_arrow"), iconBox, Qt::white);
     }
     painter.setPen(Qt::white);
     painter.drawText(
@@ -353,7 +346,7 @@ void WfTopBar::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);
     painter.drawRoundedRect(tile, 8, 8);
-    paintIcon(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7), Qt::white);
+    WfIcons::paint(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7), Qt::white);
 }
 
 } // namespace velantis
