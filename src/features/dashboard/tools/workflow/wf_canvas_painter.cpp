@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
@@ -20,7 +21,7 @@ using namespace WfCanvasPaint;
 
 WfCanvasPainter::WfCanvasPainter()
     : plainShadow_(kCardRadius, 5, QColor(0, 0, 0, 13), QPointF(0, 2)),
-      goldGlow_(kCardRadius, 10, withAlpha(kGold, 0.18), QPointF(0, 2)),
+      goldGlow_(kCardRadius, 10, withAlpha(AppTheme::kPrimary, 0.18), QPointF(0, 2)),
       doneGlow_(kCardRadius, 10, withAlpha(kDoneColor, 0.18), QPointF(0, 2)),
       errorGlow_(kCardRadius, 10, withAlpha(kErrorColor, 0.18), QPointF(0, 2)),
       closeShadow_(10, 4, QColor(0, 0, 0, 26), QPointF(0, 2))
@@ -247,7 +248,7 @@ void WfCanvasPainter::paint(QPainter& painter, const Frame& frame)
 
 void WfCanvasPainter::paintEmptyHint(QPainter& painter, QSizeF area)
 {
-    const QColor gold = QColor::fromRgba(kGold);
+    const QColor gold = QColor::fromRgba(AppTheme::kPrimary);
     const QFont title = textFont(13, QFont::DemiBold);
     const QFont line = textFont(11, QFont::Normal);
     const double titleHeight = QFontMetricsF(title).height();

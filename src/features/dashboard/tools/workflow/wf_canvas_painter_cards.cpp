@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
 #include "features/dashboard/tools/workflow/wf_canvas_controller.h"
@@ -67,9 +68,9 @@ void WfCanvasPainter::paintFrame(QPainter& painter, const WfNode& node, const QR
     else if (node.done)
         border = QColor::fromRgba(kDoneColor);
     else if (!marked)
-        border = QColor::fromRgba(kPlainBorder);
+        border = QColor::fromRgba(AppTheme::kBorder);
     else
-        border = QColor::fromRgba(kGold);
+        border = QColor::fromRgba(AppTheme::kPrimary);
     const double width = marked ? 2 : 1;
     painter.setBrush(note ? QColor::fromRgba(kNoteFill) : QColor(Qt::white));
     painter.setPen(QPen(border, width));
@@ -155,10 +156,10 @@ void WfCanvasPainter::paintPorts(QPainter& painter, const WfNode& node, const QR
     painter.drawEllipse(input.adjusted(1, 1, -1, -1));
     if (source) {
         painter.setPen(Qt::NoPen);
-        painter.setBrush(withAlpha(kGold, 0.25));
+        painter.setBrush(withAlpha(AppTheme::kPrimary, 0.25));
         painter.drawEllipse(output.adjusted(-4, -4, 4, 4));
     }
-    painter.setBrush(source ? QColor::fromRgba(kGold) : node.blueprint.color);
+    painter.setBrush(source ? QColor::fromRgba(AppTheme::kPrimary) : node.blueprint.color);
     painter.setPen(QPen(Qt::white, 2));
     painter.drawEllipse(output.adjusted(1, 1, -1, -1));
     if (detail_) {
@@ -221,7 +222,7 @@ void WfCanvasPainter::paintStandardBody(QPainter& painter, const WfNode& node, C
     const double subtitleHeight = 12.0 * look.subtitle.size();
     double y = thumb.center().y() - (nameHeight + 2 + subtitleHeight) / 2;
     painter.setFont(textFont(11, QFont::Bold));
-    painter.setPen(QColor::fromRgba(kDarkText));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     painter.drawStaticText(QPointF(textLeft, y), look.name);
     y += nameHeight + 2;
     painter.setFont(textFont(9, QFont::Normal));
@@ -263,7 +264,7 @@ void WfCanvasPainter::paintUploadBody(QPainter& painter, const WfNode& node, Car
         look.name = elidedLine(node.blueprint.name, font, box.right() - 10 - nameLeft);
     }
     painter.setFont(textFont(10, QFont::Bold));
-    painter.setPen(QColor::fromRgba(kDarkText));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     painter.drawStaticText(QPointF(nameLeft, tile.center().y() - look.name.size().height() / 2), look.name);
 
     const QRectF preview = previewRect(box);
@@ -318,7 +319,7 @@ void WfCanvasPainter::paintNoteBody(QPainter& painter, const WfNode& node, CardL
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
     painter.setFont(textFont(10, QFont::Normal));
-    painter.setPen(QColor::fromRgba(kDarkText));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     double y = area.top();
     for (const QStaticText& line : look.extra) {
         // The line that does not fit fades out.

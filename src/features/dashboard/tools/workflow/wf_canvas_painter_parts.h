@@ -29,12 +29,9 @@ namespace WfCanvasPaint {
 
 constexpr QRgb kErrorColor = 0xFFC62828;
 constexpr QRgb kDoneColor = 0xFF2E7D32;
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr QRgb kPlainBorder = 0xFFE8E4DD;
 constexpr QRgb kNoteFill = 0xFFFFF8E1;
 constexpr QRgb kNoteBorder = 0xFFFFCC80;
 constexpr QRgb kGreyText = 0xFF7A7A7A;
-constexpr QRgb kDarkText = 0xFF1A1A1A;
 constexpr QRgb kRunningWire = 0xFFFF9800;
 constexpr QRgb kGridColor = 0xFFE5E2DA;
 constexpr QRgb kBackground = 0xFFF5F3EF;

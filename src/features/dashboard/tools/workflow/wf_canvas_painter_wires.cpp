@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_canvas_fields.h"
@@ -85,7 +86,7 @@ void WfCanvasPainter::paintWires(QPainter& painter, const Frame& frame, const QR
     const WfCanvasFields& fields = *frame.fields;
     if (fields.pendingFrom && fields.pendingCursor) {
         if (const WfNode* source = byUid.value(*fields.pendingFrom)) {
-            const QColor paint = withAlpha(kGold, 0.7);
+            const QColor paint = withAlpha(AppTheme::kPrimary, 0.7);
             painter.setBrush(Qt::NoBrush);
             painter.setPen(QPen(paint, 2.0, Qt::SolidLine, Qt::RoundCap));
             const QPointF from = WfWireGeometry::outAnchor(*source);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "platform/paths.h"
@@ -194,7 +195,7 @@ QWidget* sectionCard(const WfGuideDialog::GuideSection& entry, QWidget* parent)
             label->setPalette(palette);
         } else {
             label->setObjectName(QStringLiteral("wfGuideLine"));
-            TextStyles::apply(label, int(kLineSize), QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+            TextStyles::apply(label, int(kLineSize), QFont::Normal, QColor::fromRgba(AppTheme::kText));
             // Pixel sizes are whole: the half pixel goes in as points at the label's resolution.
             QFont font = label->font();
             font.setPointSizeF(kLineSize * 72.0 / label->logicalDpiY());
@@ -247,7 +248,7 @@ const QList<WfGuideDialog::GuideSection>& WfGuideDialog::sections()
         section("output", u8"NHÓM ĐẦU RA", 0xFF00695C, "",
                 {u8"Xuất Ảnh — Node cuối cùng nhận ảnh kết quả. Hiển thị ảnh full + nút tải về.",
                  u8"Xuất Video — Node cuối cùng nhận video kết quả. Phát video trực tiếp + nút tải về."}),
-        section("cable", u8"Cách Kết Nối Node", 0xFFB8922E, "guide/connection_guide.png",
+        section("cable", u8"Cách Kết Nối Node", AppTheme::kSecondary, "guide/connection_guide.png",
                 {u8"1. Nhấn vào chấm tròn bên PHẢI node nguồn (output port) — nó sẽ sáng lên.",
                  u8"2. Nhấn vào bất kỳ node đích nào — dây kết nối sẽ được tạo.",
                  u8"3. Một node có thể kết nối tới NHIỀU node khác.",

@@ -10,7 +10,7 @@ class QRectF;
 namespace velantis {
 
 // The Material icon names the workflow screen uses (the catalogue's, the run options' and its own)
-// and their code points in the installed icon font; paint() draws one by name, as every part of the
+// and their glyphs in the installed icon font; paint() draws one by name, as every part of the
 // workflow screen does.
 class WfIcons final {
 public:

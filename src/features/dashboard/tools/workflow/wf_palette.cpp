@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_canvas.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
@@ -24,10 +25,7 @@ namespace velantis {
 
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr QRgb kDarkGold = 0xFFB8922E;
 constexpr QRgb kGrey = 0xFF7A7A7A;
-constexpr QRgb kBorder = 0xFFE8E4DD;
 constexpr int kPaletteWidth = 180;
 
 struct SectionInfo {
@@ -61,8 +59,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool open = isChecked();
         if (open)
-            painter.fillRect(rect(), WfPanelParts::tint(QColor::fromRgba(kGold), 0.05));
-        const QColor color = QColor::fromRgba(open ? kDarkGold : kGrey);
+            painter.fillRect(rect(), WfPanelParts::tint(QColor::fromRgba(AppTheme::kPrimary), 0.05));
+        const QColor color = QColor::fromRgba(open ? AppTheme::kSecondary : kGrey);
         WfIcons::paint(painter, QString::fromLatin1(info_.icon), QRectF(14, height() / 2.0 - 6, 12, 12),
                        color);
         QFont font = this->font();
@@ -74,7 +72,7 @@ protected:
                          QString::fromUtf8(info_.title));
         WfIcons::paint(painter, open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
                        QRectF(width() - 28, height() / 2.0 - 8, 16, 16), color);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kBorder));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     }
 
 private:
@@ -145,7 +143,7 @@ void WfMiniCard::paintEvent(QPaintEvent*)
     font.setPixelSize(10);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     const QRectF name(tile.right() + 8, card.top(), right - tile.right() - 8, card.height());
     painter.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetricsF(font).elidedText(blueprint_.name, Qt::ElideRight, name.width()));
@@ -310,10 +308,10 @@ void WfPalette::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(kBorder));
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppTheme::kBorder));
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gold(QPointF(14, 0), QPointF(18, 0));
-    gold.setColorAt(0, QColor::fromRgba(kGold));
+    gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
     gold.setColorAt(1, QColor::fromRgba(0xFFE8C97A));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "ui/text_styles.h"
 
@@ -40,7 +41,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bar(0, (height() - kBarHeight) / 2.0, kBarWidth, kBarHeight);
         QLinearGradient gold(bar.topLeft(), bar.bottomLeft());
-        gold.setColorAt(0, QColor::fromRgba(WfPanelParts::kGold));
+        gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
         gold.setColorAt(1, QColor::fromRgba(WfPanelParts::kGoldLight));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gold);
@@ -157,7 +158,7 @@ protected:
         const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(WfPanelParts::kGold));
+            painter.setBrush(QColor::fromRgba(AppTheme::kPrimary));
             painter.drawRoundedRect(box, 4, 4);
             WfIcons::paint(painter, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
         } else {
@@ -165,7 +166,7 @@ protected:
             painter.setBrush(Qt::white);
             painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
-        painter.setPen(QColor::fromRgba(WfPanelParts::kText));
+        painter.setPen(QColor::fromRgba(AppTheme::kText));
         painter.drawText(QRectF(box.right() + 9, 0, width() - box.right() - 9, height()), Qt::AlignVCenter,
                          text());
     }

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/scaled_picture.h"
@@ -59,7 +60,7 @@ void WfPresetTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal border = selected_ ? 1.5 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(selected_ ? nodeColor_ : QColor::fromRgba(WfPanelParts::kBorder), border));
+    painter.setPen(QPen(selected_ ? nodeColor_ : QColor::fromRgba(AppTheme::kBorder), border));
     painter.setBrush(selected_ ? WfPanelParts::tint(nodeColor_, 0.06)
                                : QColor::fromRgba(WfPanelParts::kTileFill));
     painter.drawRoundedRect(box, 10, 10);
@@ -94,7 +95,7 @@ void WfPresetTile::paintEvent(QPaintEvent*)
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 
-    painter.setPen(selected_ ? nodeColor_ : QColor::fromRgba(WfPanelParts::kText));
+    painter.setPen(selected_ ? nodeColor_ : QColor::fromRgba(AppTheme::kText));
     const QRectF textArea(pictureArea.right() + 10, 0, dot.left() - pictureArea.right() - 16, height());
     painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(name_, Qt::ElideRight, int(textArea.width())));

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
@@ -106,7 +107,7 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
     header->addWidget(new IconBox(node->blueprint.icon, color, 32, 16, 8, false, card));
     auto* title = new QLabel(QStringLiteral("Kết quả - ") + node->blueprint.name, card);
     title->setObjectName(QStringLiteral("wfResultTitle"));
-    TextStyles::apply(title, 15, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 15, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     header->addWidget(title, 1);
     auto* close = new AppButton(QString(), AppButton::Style::Text, card);
     close->setObjectName(QStringLiteral("wfResultClose"));
@@ -140,7 +141,7 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
         layout->addSpacing(16);
         auto* done = new QLabel(QStringLiteral("Video đã tạo thành công"), card);
         done->setObjectName(QStringLiteral("wfResultVideoText"));
-        TextStyles::apply(done, 16, QFont::DemiBold, QColor::fromRgba(0xFF1A1A1A));
+        TextStyles::apply(done, 16, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
         layout->addWidget(done, 0, Qt::AlignHCenter);
         layout->addSpacing(6);
         auto* size = new QLabel(sizeText(node->outputBytes->size()), card);

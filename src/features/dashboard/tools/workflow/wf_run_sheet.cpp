@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
@@ -41,7 +42,7 @@ void WfRunOptionTile::paintEvent(QPaintEvent*)
     QFont subtitle = font();
     subtitle.setPixelSize(10);
     painter.setFont(title);
-    painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     painter.drawText(QRectF(left, height() / 2.0 - 16, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
                      option_.title);
     painter.setFont(subtitle);
@@ -57,7 +58,7 @@ WfRunSheet::WfRunSheet(QWidget* parent, const WfRunOptions& options) : BottomShe
     setObjectName(QStringLiteral("wfRunSheet"));
     auto* title = new QLabel(WfRunOptions::title(), body());
     title->setObjectName(QStringLiteral("wfRunSheetTitle"));
-    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     auto* count = new QLabel(options.countLine(), body());
     count->setObjectName(QStringLiteral("wfRunSheetCount"));
     TextStyles::apply(count, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
@@ -19,9 +20,7 @@ namespace velantis {
 
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kLightGold = 0xFFE8C97A;
-constexpr QRgb kSaveGold = 0xFFB8922E;
 constexpr QRgb kUnsavedOrange = 0xFFE65100;
 constexpr int kPadding = 8;
 
@@ -140,7 +139,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
     // The gold glow fades with the idle look.
     if (look_ < 1) {
         for (int i = 3; i >= 1; --i) {
-            QColor glow = QColor::fromRgba(kGold);
+            QColor glow = QColor::fromRgba(AppTheme::kPrimary);
             glow.setAlphaF(0.4 * (1 - look_) / (i * 3.0));
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
@@ -148,7 +147,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
         }
     }
     QLinearGradient fill(pill.topLeft(), pill.topRight());
-    fill.setColorAt(0, mix(QColor::fromRgba(kGold), QColor::fromRgba(0xFFAAAAAA), look_));
+    fill.setColorAt(0, mix(QColor::fromRgba(AppTheme::kPrimary), QColor::fromRgba(0xFFAAAAAA), look_));
     fill.setColorAt(1, mix(QColor::fromRgba(kLightGold), QColor::fromRgba(0xFF888888), look_));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -220,7 +219,7 @@ void WfNameChip::paintEvent(QPaintEvent*)
 WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     : QWidget(parent), state_(state), title_(new QLabel(this)), chip_(new WfNameChip(this)),
       counts_(new QLabel(this)),
-      save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(kSaveGold), this)),
+      save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(AppTheme::kSecondary), this)),
       deleteNode_(new WfTopButton(QStringLiteral("delete"), QColor::fromRgba(0xFFC62828), this)),
       run_(new WfRunPill(this))
 {
@@ -228,7 +227,7 @@ WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     setFixedHeight(52);
 
     title_->setObjectName(QStringLiteral("wfTitle"));
-    TextStyles::apply(title_, 14, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title_, 14, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     chip_->setObjectName(QStringLiteral("wfWorkflowChip"));
     counts_->setObjectName(QStringLiteral("wfCounts"));
     TextStyles::apply(counts_, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));
@@ -280,7 +279,7 @@ void WfTopBar::sync()
     counts_->setText(QString::number(graph.persistNodes().size()) + QStringLiteral(" nodes · ") +
                      QString::number(graph.persistConns().size()) + QStringLiteral(" kết nối"));
     const bool unsaved = graph.hasUnsavedChanges();
-    save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : kSaveGold));
+    save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : AppTheme::kSecondary));
     save_->setToolTip(unsaved ? QStringLiteral("Lưu workflow ●") : QStringLiteral("Lưu workflow"));
     deleteNode_->setVisible(state_.selectedUid.has_value());
     run_->setRunning(state_.isRunning());
@@ -337,11 +336,11 @@ void WfTopBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(0xFFE8E4DD));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(16, (height() - 30) / 2.0, 30, 30);
     QLinearGradient gold(tile.topLeft(), tile.bottomRight());
-    gold.setColorAt(0, QColor::fromRgba(kGold));
+    gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
     gold.setColorAt(1, QColor::fromRgba(kLightGold));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);

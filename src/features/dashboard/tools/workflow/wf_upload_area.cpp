@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_media_kind.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
@@ -82,7 +83,7 @@ void WfUploadArea::paintEvent(QPaintEvent*)
     const QColor grey = QColor::fromRgba(WfPanelParts::kGrey);
     if (!hasBytes_) {
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(QColor::fromRgba(WfPanelParts::kBorder), 1));
+        painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
         painter.setBrush(underMouse() ? QColor::fromRgba(0xFFF3F0EA)
                                       : QColor::fromRgba(WfPanelParts::kTileFill));
         painter.drawRoundedRect(box, 10, 10);
