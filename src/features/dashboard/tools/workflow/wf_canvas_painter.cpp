@@ -15,6 +15,11 @@
 #include "features/dashboard/tools/workflow/wf_canvas_painter_parts.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 
+// The painter's frame, background, hints and its answers about areas. Its wires are drawn in
+// wf_canvas_painter_wires.cpp, its cards in wf_canvas_painter_cards.cpp, and the pictures it keeps of
+// them are placed and cached in wf_canvas_painter_pictures.cpp; wf_canvas_painter_parts.h holds what
+// they share.
+
 namespace velantis {
 
 using namespace WfCanvasPaint;
