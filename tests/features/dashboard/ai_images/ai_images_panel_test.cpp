@@ -14,7 +14,6 @@
 #include "features/dashboard/tools/ai_images/gallery_grid.h"
 #include "features/dashboard/tools/ai_images/gallery_image_viewer.h"
 #include "features/dashboard/tools/ai_images/gallery_tile_label.h"
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
@@ -22,6 +21,7 @@
 #include "support/test_images.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
+#include "ui/round_icon_button.h"
 #include "ui/snack_bar.h"
 
 namespace velantis::test {

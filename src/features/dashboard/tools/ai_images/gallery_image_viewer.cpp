@@ -10,9 +10,9 @@
 #include <memory>
 
 #include "core/theme/app_theme.h"
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
+#include "ui/round_icon_button.h"
 #include "ui/worker_thread.h"
 
 namespace velantis {

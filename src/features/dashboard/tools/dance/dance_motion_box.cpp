@@ -5,10 +5,10 @@
 #include <QPainter>
 
 #include "core/theme/app_theme.h"
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
+#include "ui/round_icon_button.h"
 #include "ui/upload_tile.h"
 
 namespace velantis {

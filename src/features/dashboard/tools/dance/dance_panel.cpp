@@ -9,7 +9,6 @@
 #include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
 #include "features/dashboard/tools/dance/dance_motion_box.h"
 #include "features/dashboard/tools/dance/dance_tool.h"
 #include "ui/app_button.h"
@@ -21,6 +20,7 @@
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
 #include "ui/page_scroll_area.h"
+#include "ui/round_icon_button.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
 

@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_open_controller.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
@@ -14,7 +15,6 @@
 #include "platform/clock.h"
 #include "ui/app_button.h"
 #include "ui/elided_label.h"
-#include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
@@ -35,15 +35,15 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setBrush(QColor::fromRgba(0xFFFAF9F7));
-        painter.setPen(QPen(QColor::fromRgba(0xFFE8E4DD), 1));
+        painter.setBrush(QColor::fromRgba(AppTheme::kPageBackground));
+        painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         const QRectF tile(12, (height() - 32) / 2.0, 32, 32);
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0xD4, 0xA8, 0x53, 26));
         painter.drawRoundedRect(tile, 8, 8);
-        IconFont::paint(painter, WfIcons::glyph(QStringLiteral("account_tree")), tile.adjusted(7, 7, -7, -7),
-                        QColor::fromRgba(0xFFB8922E));
+        WfIcons::paint(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7),
+                       QColor::fromRgba(AppTheme::kSecondary));
     }
 };
 
@@ -62,7 +62,7 @@ MyWorkflowsSheet::MyWorkflowsSheet(QWidget* parent, QList<SavedWorkflow> workflo
                                       "stop:1 #E8C97A); border-radius: 2px;"));
     auto* title = new QLabel(QStringLiteral("Bộ Chế Tác Của Tôi"), body());
     title->setObjectName(QStringLiteral("myWorkflowsTitle"));
-    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     count_->setObjectName(QStringLiteral("myWorkflowsCount"));
     TextStyles::apply(count_, 12, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));
     empty_->setObjectName(QStringLiteral("myWorkflowsEmpty"));
@@ -117,8 +117,8 @@ void MyWorkflowsSheet::rebuild()
         auto* name = new ElidedLabel(1, row);
         name->setObjectName(QStringLiteral("myWorkflowName"));
         name->setText(workflow.name);
-        TextStyles::apply(name, 13, QFont::DemiBold, QColor::fromRgba(0xFF1A1A1A));
-        name->setColor(QColor::fromRgba(0xFF1A1A1A));
+        TextStyles::apply(name, 13, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
+        name->setColor(QColor::fromRgba(AppTheme::kText));
         auto* detail = new QLabel(QString::number(workflow.nodes.size()) + QStringLiteral(" nodes · ") +
                                       Clock::instance().timeAgo(workflow.updatedAt),
                                   row);

@@ -19,6 +19,7 @@
 #include "platform/app_exception.h"
 #include "ui/busy_spinner.h"
 #include "ui/gallery_thumbnails.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/virtual_grid.h"
 #include "ui/worker_thread.h"
@@ -34,9 +35,6 @@ constexpr int kSpacing = 6;
 constexpr int kCellRadius = 8;
 constexpr int kPictureRadius = 7;
 constexpr int kSpinner = 20;
-constexpr char16_t kBrokenImage = 0xe3ad;
-constexpr char16_t kPhotoLibrary = 0xe413;
-constexpr QRgb kBorder = 0xFFE8E4DD;
 constexpr QRgb kGrey = 0xFF7A7A7A;
 constexpr QRgb kCellFill = 0xFFF5F3EF;
 constexpr QRgb kEmptyFill = 0xFFF7F5F1;
@@ -57,7 +55,7 @@ void paintCell(QPainter& painter, const QRectF& cell, const QImage* picture)
     } else {
         painter.fillPath(inner, QColor::fromRgba(kCellFill));
     }
-    painter.setPen(QPen(QColor::fromRgba(kBorder), 1));
+    painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(cell.adjusted(0.5, 0.5, -0.5, -0.5), kCellRadius, kCellRadius);
 }
@@ -86,7 +84,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor::fromRgba(kBorder), 1));
+        painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
         painter.setBrush(QColor::fromRgba(kEmptyFill));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 9, 9);
 
@@ -97,8 +95,8 @@ protected:
         const int gap = 6;
         const int top = (height() - iconSize - gap - metrics.height()) / 2;
         const QColor grey = QColor::fromRgba(kGrey);
-        IconFont::paint(painter, kPhotoLibrary, QRectF((width() - iconSize) / 2.0, top, iconSize, iconSize),
-                        grey);
+        IconFont::paint(painter, Glyph::kPhotoLibrary,
+                        QRectF((width() - iconSize) / 2.0, top, iconSize, iconSize), grey);
         painter.setFont(font);
         painter.setPen(grey);
         painter.drawText(QRect(0, top + iconSize + gap, width(), metrics.height()), Qt::AlignCenter,
@@ -137,7 +135,7 @@ protected:
         if (owner_->thumbnails_->isUndrawable(path_)) {
             QRectF icon(0, 0, 20, 20);
             icon.moveCenter(QRectF(rect()).center());
-            IconFont::paint(painter, kBrokenImage, icon, QColor::fromRgba(kGrey));
+            IconFont::paint(painter, Glyph::kBrokenImage, icon, QColor::fromRgba(kGrey));
         }
     }
     void mousePressEvent(QMouseEvent* event) override { pressed_ = event->button() == Qt::LeftButton; }

@@ -6,11 +6,11 @@
 #include <QSignalBlocker>
 #include <QWheelEvent>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -26,7 +26,7 @@ WfBoundDropdown::WfBoundDropdown(std::shared_ptr<WfNode> node, const WfNodeConfi
     : QComboBox(parent), node_(std::move(node)), choice_(choice), graph_(graph)
 {
     setObjectName(node_->uid + QLatin1Char('_') + choice_.key);
-    TextStyles::apply(this, 12, QFont::Medium, QColor::fromRgba(WfPanelParts::kText));
+    TextStyles::apply(this, 12, QFont::Medium, QColor::fromRgba(AppTheme::kText));
     setFocusPolicy(Qt::StrongFocus);
     setCursor(Qt::PointingHandCursor);
     setFixedHeight(kHeight);
@@ -76,14 +76,13 @@ void WfBoundDropdown::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const bool focused = hasFocus() || view()->isVisible();
-    painter.setPen(QPen(QColor::fromRgba(focused ? WfPanelParts::kGold : WfPanelParts::kBorder), 1));
+    painter.setPen(QPen(QColor::fromRgba(focused ? AppTheme::kPrimary : AppTheme::kBorder), 1));
     painter.setBrush(Qt::white);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
     constexpr int kChevron = 18;
     const QRectF chevron(width() - kChevron - 8, (height() - kChevron) / 2.0, kChevron, kChevron);
-    if (const char16_t glyph = WfIcons::glyph(QStringLiteral("expand_more")))
-        IconFont::paint(painter, glyph, chevron, QColor::fromRgba(WfPanelParts::kGrey));
-    painter.setPen(QColor::fromRgba(WfPanelParts::kText));
+    WfIcons::paint(painter, QStringLiteral("expand_more"), chevron, QColor::fromRgba(WfPanelParts::kGrey));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     painter.setFont(font());
     const QRectF textArea(12, 0, chevron.left() - 16, height());
     painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,

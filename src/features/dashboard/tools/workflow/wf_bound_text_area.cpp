@@ -24,7 +24,7 @@ WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, cons
     : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph)
 {
     setObjectName(node_->uid + QLatin1Char('_') + key_);
-    TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(AppTheme::kText));
     setPlaceholderText(hint);
     setTabChangesFocus(true);
     // The lines wrap at the field's width, long words too, so nothing ever lies beside the view: a

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "ui/overlay_layer.h"
 
 namespace velantis {
@@ -124,7 +125,7 @@ void WfContextMenu::paintEvent(QPaintEvent*)
         painter.drawRoundedRect(box.translated(0, 2).adjusted(-i, -i, i, i), 10 + i, 10 + i);
     }
     painter.setBrush(Qt::white);
-    painter.setPen(QPen(QColor::fromRgba(0xFFE8E4DD), 1));
+    painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
     painter.drawRoundedRect(box, 10, 10);
 
     QFont emojiFont = font();
@@ -139,18 +140,18 @@ void WfContextMenu::paintEvent(QPaintEvent*)
         if (i == hovered_ && enabled)
             painter.fillRect(row.adjusted(4, 0, -4, 0), QColor(0, 0, 0, 10));
         painter.setFont(emojiFont);
-        painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+        painter.setPen(QColor::fromRgba(AppTheme::kText));
         painter.drawText(QRect(row.left() + 14, row.top(), 26, row.height()), Qt::AlignCenter, entry.emoji);
         painter.setFont(labelFont);
-        QRgb color = 0xFF1A1A1A;
+        QRgb color = AppTheme::kText;
         if (entry.value == QLatin1String("run"))
-            color = runEnabled_ ? 0xFFB8922E : 0xFF7A7A7A;
+            color = runEnabled_ ? AppTheme::kSecondary : 0xFF7A7A7A;
         painter.setPen(QColor::fromRgba(color));
         painter.drawText(QRect(row.left() + 48, row.top(), row.width() - 56, row.height()),
                          Qt::AlignVCenter | Qt::AlignLeft, entry.label);
     }
     const int divider = rowRect(kRunRow).top() - kDividerHeight / 2 - 1;
-    painter.fillRect(QRect(menu_.left() + 8, divider, kWidth - 16, 1), QColor::fromRgba(0xFFE8E4DD));
+    painter.fillRect(QRect(menu_.left() + 8, divider, kWidth - 16, 1), QColor::fromRgba(AppTheme::kBorder));
 }
 
 } // namespace velantis

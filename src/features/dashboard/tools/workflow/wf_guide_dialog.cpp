@@ -11,7 +11,9 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/icon_font.h"
@@ -42,13 +44,6 @@ WfGuideDialog::GuideSection section(const char* icon, const char8_t* title, QRgb
     return entry;
 }
 
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
-
 // A rounded card in the section's colour: 4 % fill, 15 % border.
 class SectionCard final : public QWidget {
 public:
@@ -60,8 +55,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(tint(color_, 0.04));
-        painter.setPen(QPen(tint(color_, 0.15), 1));
+        painter.setBrush(WfPanelParts::tint(color_, 0.04));
+        painter.setPen(QPen(WfPanelParts::tint(color_, 0.15), 1));
         painter.drawRoundedRect(box, 12, 12);
         // The header strip, tinted 8 %, rounded with the card at the top.
         QPainterPath strip;
@@ -69,7 +64,7 @@ protected:
         QPainterPath band;
         band.addRect(QRectF(box.left(), box.top(), box.width(), 44));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(tint(color_, 0.08));
+        painter.setBrush(WfPanelParts::tint(color_, 0.08));
         painter.drawPath(strip.intersected(band));
     }
 
@@ -122,8 +117,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, rect(), color_);
+        WfIcons::paint(painter, icon_, rect(), color_);
     }
 
 private:
@@ -201,7 +195,7 @@ QWidget* sectionCard(const WfGuideDialog::GuideSection& entry, QWidget* parent)
             label->setPalette(palette);
         } else {
             label->setObjectName(QStringLiteral("wfGuideLine"));
-            TextStyles::apply(label, int(kLineSize), QFont::Normal, QColor::fromRgba(0xFF1A1A1A));
+            TextStyles::apply(label, int(kLineSize), QFont::Normal, QColor::fromRgba(AppTheme::kText));
             // Pixel sizes are whole: the half pixel goes in as points at the label's resolution.
             QFont font = label->font();
             font.setPointSizeF(kLineSize * 72.0 / label->logicalDpiY());
@@ -254,7 +248,7 @@ const QList<WfGuideDialog::GuideSection>& WfGuideDialog::sections()
         section("output", u8"NHÓM ĐẦU RA", 0xFF00695C, "",
                 {u8"Xuất Ảnh — Node cuối cùng nhận ảnh kết quả. Hiển thị ảnh full + nút tải về.",
                  u8"Xuất Video — Node cuối cùng nhận video kết quả. Phát video trực tiếp + nút tải về."}),
-        section("cable", u8"Cách Kết Nối Node", 0xFFB8922E, "guide/connection_guide.png",
+        section("cable", u8"Cách Kết Nối Node", AppTheme::kSecondary, "guide/connection_guide.png",
                 {u8"1. Nhấn vào chấm tròn bên PHẢI node nguồn (output port) — nó sẽ sáng lên.",
                  u8"2. Nhấn vào bất kỳ node đích nào — dây kết nối sẽ được tạo.",
                  u8"3. Một node có thể kết nối tới NHIỀU node khác.",

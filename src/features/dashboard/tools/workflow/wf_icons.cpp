@@ -2,6 +2,9 @@
 
 #include <QHash>
 
+#include "ui/glyphs.h"
+#include "ui/icon_font.h"
+
 namespace velantis {
 
 namespace {
@@ -9,62 +12,62 @@ namespace {
 const QHash<QString, char16_t>& table()
 {
     static const QHash<QString, char16_t> codes{
-        {QStringLiteral("accessibility_new"), 0xe92c},
-        {QStringLiteral("account_tree"), 0xe97a},
-        {QStringLiteral("add"), 0xe145},
-        {QStringLiteral("add_photo_alternate"), 0xe43e},
-        {QStringLiteral("arrow_back"), 0xe5c4},
-        {QStringLiteral("arrow_forward"), 0xe5c8},
-        {QStringLiteral("auto_awesome"), 0xe65f},
-        {QStringLiteral("auto_fix_high"), 0xe663},
-        {QStringLiteral("broken_image"), 0xe3ad},
-        {QStringLiteral("cable"), 0xefe6},
-        {QStringLiteral("category"), 0xe574},
-        {QStringLiteral("check"), 0xe5ca},
-        {QStringLiteral("check_circle"), 0xe86c},
-        {QStringLiteral("checkroom"), 0xf19e},
-        {QStringLiteral("chevron_right"), 0xe5cc},
-        {QStringLiteral("close"), 0xe5cd},
-        {QStringLiteral("content_cut"), 0xe14e},
-        {QStringLiteral("delete"), 0xe872},
-        {QStringLiteral("delete_sweep"), 0xe16c},
-        {QStringLiteral("error"), 0xe000},
-        {QStringLiteral("expand_less"), 0xe5ce},
-        {QStringLiteral("expand_more"), 0xe5cf},
-        {QStringLiteral("face_retouching_natural"), 0xef4e},
-        {QStringLiteral("folder_open"), 0xe2c8},
-        {QStringLiteral("grid_view"), 0xe9b0},
-        {QStringLiteral("high_quality"), 0xe024},
-        {QStringLiteral("image"), 0xe3f4},
-        {QStringLiteral("image_search"), 0xe43f},
-        {QStringLiteral("input"), 0xe890},
-        {QStringLiteral("insert_drive_file"), 0xe24d},
-        {QStringLiteral("keyboard"), 0xe312},
-        {QStringLiteral("landscape"), 0xe3f7},
-        {QStringLiteral("menu_book"), 0xea19},
-        {QStringLiteral("movie_creation"), 0xe404},
-        {QStringLiteral("my_location"), 0xe55c},
-        {QStringLiteral("output"), 0xebbe},
-        {QStringLiteral("people"), 0xe7fb},
-        {QStringLiteral("person"), 0xe7fd},
-        {QStringLiteral("person_add"), 0xe7fe},
-        {QStringLiteral("photo_library"), 0xe413},
-        {QStringLiteral("play_arrow"), 0xe037},
-        {QStringLiteral("play_circle"), 0xe1c4},
-        {QStringLiteral("remove"), 0xe15b},
-        {QStringLiteral("route"), 0xeacd},
-        {QStringLiteral("save"), 0xe161},
-        {QStringLiteral("settings"), 0xe8b8},
-        {QStringLiteral("skip_next"), 0xe044},
-        {QStringLiteral("sticky_note_2"), 0xf1fc},
-        {QStringLiteral("text_fields"), 0xe262},
-        {QStringLiteral("tips_and_updates"), 0xe79a},
-        {QStringLiteral("tune"), 0xe429},
-        {QStringLiteral("upload"), 0xf09b},
-        {QStringLiteral("upload_file"), 0xe9fc},
-        {QStringLiteral("video_library"), 0xe04a},
-        {QStringLiteral("videocam"), 0xe04b},
-        {QStringLiteral("wallpaper"), 0xe1bc},
+        {QStringLiteral("accessibility_new"), Glyph::kAccessibilityNew},
+        {QStringLiteral("account_tree"), Glyph::kAccountTree},
+        {QStringLiteral("add"), Glyph::kAdd},
+        {QStringLiteral("add_photo_alternate"), Glyph::kAddPhotoAlternate},
+        {QStringLiteral("arrow_back"), Glyph::kArrowBack},
+        {QStringLiteral("arrow_forward"), Glyph::kArrowForward},
+        {QStringLiteral("auto_awesome"), Glyph::kAutoAwesome},
+        {QStringLiteral("auto_fix_high"), Glyph::kAutoFixHigh},
+        {QStringLiteral("broken_image"), Glyph::kBrokenImage},
+        {QStringLiteral("cable"), Glyph::kCable},
+        {QStringLiteral("category"), Glyph::kCategory},
+        {QStringLiteral("check"), Glyph::kCheck},
+        {QStringLiteral("check_circle"), Glyph::kCheckCircle},
+        {QStringLiteral("checkroom"), Glyph::kCheckroom},
+        {QStringLiteral("chevron_right"), Glyph::kChevronRight},
+        {QStringLiteral("close"), Glyph::kClose},
+        {QStringLiteral("content_cut"), Glyph::kContentCut},
+        {QStringLiteral("delete"), Glyph::kDelete},
+        {QStringLiteral("delete_sweep"), Glyph::kDeleteSweep},
+        {QStringLiteral("error"), Glyph::kError},
+        {QStringLiteral("expand_less"), Glyph::kExpandLess},
+        {QStringLiteral("expand_more"), Glyph::kExpandMore},
+        {QStringLiteral("face_retouching_natural"), Glyph::kFaceRetouchingNatural},
+        {QStringLiteral("folder_open"), Glyph::kFolderOpen},
+        {QStringLiteral("grid_view"), Glyph::kGridView},
+        {QStringLiteral("high_quality"), Glyph::kHighQuality},
+        {QStringLiteral("image"), Glyph::kImage},
+        {QStringLiteral("image_search"), Glyph::kImageSearch},
+        {QStringLiteral("input"), Glyph::kInput},
+        {QStringLiteral("insert_drive_file"), Glyph::kInsertDriveFile},
+        {QStringLiteral("keyboard"), Glyph::kKeyboard},
+        {QStringLiteral("landscape"), Glyph::kLandscape},
+        {QStringLiteral("menu_book"), Glyph::kMenuBook},
+        {QStringLiteral("movie_creation"), Glyph::kMovieCreation},
+        {QStringLiteral("my_location"), Glyph::kMyLocation},
+        {QStringLiteral("output"), Glyph::kOutput},
+        {QStringLiteral("people"), Glyph::kPeople},
+        {QStringLiteral("person"), Glyph::kPerson},
+        {QStringLiteral("person_add"), Glyph::kPersonAdd},
+        {QStringLiteral("photo_library"), Glyph::kPhotoLibrary},
+        {QStringLiteral("play_arrow"), Glyph::kPlayArrow},
+        {QStringLiteral("play_circle"), Glyph::kPlayCircle},
+        {QStringLiteral("remove"), Glyph::kRemove},
+        {QStringLiteral("route"), Glyph::kRoute},
+        {QStringLiteral("save"), Glyph::kSave},
+        {QStringLiteral("settings"), Glyph::kSettings},
+        {QStringLiteral("skip_next"), Glyph::kSkipNext},
+        {QStringLiteral("sticky_note_2"), Glyph::kStickyNote2},
+        {QStringLiteral("text_fields"), Glyph::kTextFields},
+        {QStringLiteral("tips_and_updates"), Glyph::kTipsAndUpdates},
+        {QStringLiteral("tune"), Glyph::kTune},
+        {QStringLiteral("upload"), Glyph::kUpload},
+        {QStringLiteral("upload_file"), Glyph::kUploadFile},
+        {QStringLiteral("video_library"), Glyph::kVideoLibrary},
+        {QStringLiteral("videocam"), Glyph::kVideocam},
+        {QStringLiteral("wallpaper"), Glyph::kWallpaper},
     };
     return codes;
 }
@@ -79,6 +82,12 @@ char16_t WfIcons::glyph(const QString& name)
 QList<QString> WfIcons::names()
 {
     return table().keys();
+}
+
+void WfIcons::paint(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
+{
+    if (const char16_t code = glyph(name))
+        IconFont::paint(painter, code, area, color);
 }
 
 } // namespace velantis

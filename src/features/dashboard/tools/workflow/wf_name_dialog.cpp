@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/text_styles.h"
 
@@ -20,7 +21,7 @@ WfNameDialog::WfNameDialog(QWidget* parent, const QString& currentName)
     body()->setFixedWidth(380);
     auto* title = new QLabel(QStringLiteral("Tên workflow"), body());
     title->setObjectName(QStringLiteral("dialogTitle"));
-    TextStyles::apply(title, 18, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 18, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     field_->setObjectName(QStringLiteral("wfNameInput"));
     field_->setPlaceholderText(QStringLiteral("VD: Pipeline thời trang cơ bản"));
     cancel_->setObjectName(QStringLiteral("cancelButton"));

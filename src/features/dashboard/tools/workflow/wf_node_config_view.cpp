@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "core/generation/api_service.h"
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_node_config.h"
 #include "core/workflow/wf_state.h"
@@ -164,10 +165,10 @@ void WfNodeConfigView::buildUpload(QVBoxLayout* layout)
     auto tab = [this](const QString& text, const char* icon) {
         auto* chip = new Chip(text, this);
         chip->setGlyph(WfIcons::glyph(QString::fromLatin1(icon)));
-        const QColor gold = QColor::fromRgba(WfPanelParts::kGold);
+        const QColor gold = QColor::fromRgba(AppTheme::kPrimary);
         chip->setLooks(
             {WfPanelParts::tint(gold, 0.12), WfPanelParts::tint(gold, 0.4),
-             QColor::fromRgba(WfPanelParts::kDarkGold), 1, QFont::DemiBold},
+             QColor::fromRgba(AppTheme::kSecondary), 1, QFont::DemiBold},
             {Qt::transparent, Qt::transparent, QColor::fromRgba(WfPanelParts::kGrey), 0, QFont::Medium});
         chip->setTextSize(12);
         chip->setCornerRadius(8);

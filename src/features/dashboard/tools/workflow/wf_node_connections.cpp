@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
@@ -75,7 +76,7 @@ QWidget* WfNodeConnections::row(const WfConnection& connection)
                            other->blueprint.color, 14, line));
     auto* name = new QLabel(other->blueprint.name, line);
     name->setObjectName(QStringLiteral("wfConnectionName"));
-    TextStyles::apply(name, 12, QFont::Medium, QColor::fromRgba(WfPanelParts::kText));
+    TextStyles::apply(name, 12, QFont::Medium, QColor::fromRgba(AppTheme::kText));
     layout->addWidget(name, 1);
     QAbstractButton* remove =
         WfPanelParts::iconButton(QStringLiteral("close"), QColor::fromRgba(WfPanelParts::kRed), 14, line);

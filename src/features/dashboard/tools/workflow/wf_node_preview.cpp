@@ -14,7 +14,6 @@
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_inline_player.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -112,9 +111,9 @@ protected:
         painter.setBrush(QColor::fromRgba(0xFFEEEEEE));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
         if (shown == WfNodePreview::Look::Broken) {
-            if (const char16_t glyph = WfIcons::glyph(QStringLiteral("broken_image")))
-                IconFont::paint(painter, glyph, QRectF(width() / 2.0 - 16, height() / 2.0 - 16, 32, 32),
-                                QColor::fromRgba(WfPanelParts::kGrey));
+            WfIcons::paint(painter, QStringLiteral("broken_image"),
+                           QRectF(width() / 2.0 - 16, height() / 2.0 - 16, 32, 32),
+                           QColor::fromRgba(WfPanelParts::kGrey));
         }
     }
 

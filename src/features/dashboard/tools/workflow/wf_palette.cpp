@@ -12,11 +12,12 @@
 #include <QVBoxLayout>
 
 #include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_canvas.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
-#include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
@@ -24,24 +25,8 @@ namespace velantis {
 
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr QRgb kDarkGold = 0xFFB8922E;
 constexpr QRgb kGrey = 0xFF7A7A7A;
-constexpr QRgb kBorder = 0xFFE8E4DD;
 constexpr int kPaletteWidth = 180;
-
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
-
-void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
-{
-    if (const char16_t glyph = WfIcons::glyph(name))
-        IconFont::paint(painter, glyph, area, color);
-}
 
 struct SectionInfo {
     WfCat category;
@@ -74,9 +59,10 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool open = isChecked();
         if (open)
-            painter.fillRect(rect(), tint(QColor::fromRgba(kGold), 0.05));
-        const QColor color = QColor::fromRgba(open ? kDarkGold : kGrey);
-        paintIcon(painter, QString::fromLatin1(info_.icon), QRectF(14, height() / 2.0 - 6, 12, 12), color);
+            painter.fillRect(rect(), WfPanelParts::tint(QColor::fromRgba(AppTheme::kPrimary), 0.05));
+        const QColor color = QColor::fromRgba(open ? AppTheme::kSecondary : kGrey);
+        WfIcons::paint(painter, QString::fromLatin1(info_.icon), QRectF(14, height() / 2.0 - 6, 12, 12),
+                       color);
         QFont font = this->font();
         font.setPixelSize(11);
         font.setWeight(QFont::Bold);
@@ -84,9 +70,9 @@ protected:
         painter.setPen(color);
         painter.drawText(QRectF(32, 0, width() - 60, height()), Qt::AlignVCenter | Qt::AlignLeft,
                          QString::fromUtf8(info_.title));
-        paintIcon(painter, open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
-                  QRectF(width() - 28, height() / 2.0 - 8, 16, 16), color);
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(kBorder));
+        WfIcons::paint(painter, open ? QStringLiteral("expand_less") : QStringLiteral("expand_more"),
+                       QRectF(width() - 28, height() / 2.0 - 8, 16, 16), color);
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     }
 
 private:
@@ -119,24 +105,24 @@ void WfMiniCard::paintEvent(QPaintEvent*)
         // A soft shadow in the node colour, 3 down.
         for (int i = 4; i >= 1; --i) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(tint(color, 0.12 / i));
+            painter.setBrush(WfPanelParts::tint(color, 0.12 / i));
             painter.drawRoundedRect(card.translated(0, 3).adjusted(-i, -i, i, i), 10 + i, 10 + i);
         }
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(card, 10, 10);
-        painter.setBrush(tint(color, 0.07));
+        painter.setBrush(WfPanelParts::tint(color, 0.07));
         painter.setPen(QPen(color, 1));
     } else {
         painter.setBrush(Qt::white);
-        painter.setPen(QPen(tint(color, 0.22), 1));
+        painter.setPen(QPen(WfPanelParts::tint(color, 0.22), 1));
     }
     painter.drawRoundedRect(card, 10, 10);
 
     const QRectF tile(card.left() + 7, card.top() + (card.height() - 26) / 2, 26, 26);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tint(color, 0.1));
+    painter.setBrush(WfPanelParts::tint(color, 0.1));
     painter.drawRoundedRect(tile, 7, 7);
-    paintIcon(painter, blueprint_.icon, tile.adjusted(6.5, 6.5, -6.5, -6.5), color);
+    WfIcons::paint(painter, blueprint_.icon, tile.adjusted(6.5, 6.5, -6.5, -6.5), color);
 
     double right = card.right() - 8;
     const QString price = priceText();
@@ -146,7 +132,7 @@ void WfMiniCard::paintEvent(QPaintEvent*)
         font.setWeight(QFont::Bold);
         const double width = QFontMetricsF(font).horizontalAdvance(price) + 10;
         const QRectF badge(right - width, card.center().y() - 8, width, 16);
-        painter.setBrush(tint(color, 0.1));
+        painter.setBrush(WfPanelParts::tint(color, 0.1));
         painter.drawRoundedRect(badge, 6, 6);
         painter.setFont(font);
         painter.setPen(color);
@@ -157,7 +143,7 @@ void WfMiniCard::paintEvent(QPaintEvent*)
     font.setPixelSize(10);
     font.setWeight(QFont::DemiBold);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     const QRectF name(tile.right() + 8, card.top(), right - tile.right() - 8, card.height());
     painter.drawText(name, Qt::AlignVCenter | Qt::AlignLeft,
                      QFontMetricsF(font).elidedText(blueprint_.name, Qt::ElideRight, name.width()));
@@ -322,10 +308,10 @@ void WfPalette::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(kBorder));
+    painter.fillRect(QRect(width() - 1, 0, 1, height()), QColor::fromRgba(AppTheme::kBorder));
     painter.setRenderHint(QPainter::Antialiasing);
     QLinearGradient gold(QPointF(14, 0), QPointF(18, 0));
-    gold.setColorAt(0, QColor::fromRgba(kGold));
+    gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
     gold.setColorAt(1, QColor::fromRgba(0xFFE8C97A));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);

@@ -7,19 +7,13 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 
 namespace {
-
-void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
-{
-    if (const char16_t glyph = WfIcons::glyph(name))
-        IconFont::paint(painter, glyph, area, color);
-}
 
 QFont sized(QFont font, int pixelSize, int weight)
 {
@@ -47,7 +41,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF bar(0, (height() - kBarHeight) / 2.0, kBarWidth, kBarHeight);
         QLinearGradient gold(bar.topLeft(), bar.bottomLeft());
-        gold.setColorAt(0, QColor::fromRgba(WfPanelParts::kGold));
+        gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
         gold.setColorAt(1, QColor::fromRgba(WfPanelParts::kGoldLight));
         painter.setPen(Qt::NoPen);
         painter.setBrush(gold);
@@ -72,7 +66,7 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        paintIcon(painter, name_, rect(), color_);
+        WfIcons::paint(painter, name_, rect(), color_);
     }
 
 private:
@@ -100,7 +94,7 @@ protected:
             painter.setBrush(WfPanelParts::tint(color_, 0.1));
             painter.drawEllipse(rect());
         }
-        paintIcon(painter, name_, QRectF(4, 4, size_, size_), color_);
+        WfIcons::paint(painter, name_, QRectF(4, 4, size_, size_), color_);
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }
@@ -135,8 +129,8 @@ protected:
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
         const int textWidth = fontMetrics().horizontalAdvance(text());
         const double left = (width() - (kIcon + 6 + textWidth)) / 2.0;
-        paintIcon(painter, QStringLiteral("auto_awesome"),
-                  QRectF(left, (height() - kIcon) / 2.0, kIcon, kIcon), Qt::white);
+        WfIcons::paint(painter, QStringLiteral("auto_awesome"),
+                       QRectF(left, (height() - kIcon) / 2.0, kIcon, kIcon), Qt::white);
         painter.setPen(Qt::white);
         painter.drawText(QRectF(left + kIcon + 6, 0, textWidth + 2, height()), Qt::AlignVCenter, text());
     }
@@ -164,15 +158,15 @@ protected:
         const QRectF box(1, (height() - kBox) / 2.0, kBox, kBox);
         if (isChecked()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(QColor::fromRgba(WfPanelParts::kGold));
+            painter.setBrush(QColor::fromRgba(AppTheme::kPrimary));
             painter.drawRoundedRect(box, 4, 4);
-            paintIcon(painter, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
+            WfIcons::paint(painter, QStringLiteral("check"), box.adjusted(2, 2, -2, -2), Qt::white);
         } else {
             painter.setPen(QPen(QColor::fromRgba(0xFFBDBDBD), 1.5));
             painter.setBrush(Qt::white);
             painter.drawRoundedRect(box.adjusted(0.75, 0.75, -0.75, -0.75), 4, 4);
         }
-        painter.setPen(QColor::fromRgba(WfPanelParts::kText));
+        painter.setPen(QColor::fromRgba(AppTheme::kText));
         painter.drawText(QRectF(box.right() + 9, 0, width() - box.right() - 9, height()), Qt::AlignVCenter,
                          text());
     }

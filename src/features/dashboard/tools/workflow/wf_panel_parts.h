@@ -17,12 +17,8 @@ class WfPanelParts final {
 public:
     WfPanelParts() = delete;
 
-    static constexpr QRgb kGold = 0xFFD4A853;
     static constexpr QRgb kGoldLight = 0xFFE8C97A;
-    static constexpr QRgb kDarkGold = 0xFFB8922E;
     static constexpr QRgb kGrey = 0xFF7A7A7A;
-    static constexpr QRgb kText = 0xFF1A1A1A;
-    static constexpr QRgb kBorder = 0xFFE8E4DD;
     static constexpr QRgb kTileFill = 0xFFF7F5F1;
     static constexpr QRgb kGreen = 0xFF2E7D32;
     static constexpr QRgb kRed = 0xFFC62828;

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -60,7 +60,7 @@ void WfPresetTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal border = selected_ ? 1.5 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
-    painter.setPen(QPen(selected_ ? nodeColor_ : QColor::fromRgba(WfPanelParts::kBorder), border));
+    painter.setPen(QPen(selected_ ? nodeColor_ : QColor::fromRgba(AppTheme::kBorder), border));
     painter.setBrush(selected_ ? WfPanelParts::tint(nodeColor_, 0.06)
                                : QColor::fromRgba(WfPanelParts::kTileFill));
     painter.drawRoundedRect(box, 10, 10);
@@ -73,10 +73,9 @@ void WfPresetTile::paintEvent(QPaintEvent*)
     if (image_.isNull()) {
         painter.fillRect(pictureArea, QColor::fromRgba(0xFFE0E0E0));
         const double side = std::min(pictureArea.width(), pictureArea.height()) * 0.55;
-        if (const char16_t glyph = WfIcons::glyph(fallbackIcon_))
-            IconFont::paint(painter, glyph,
-                            QRectF(pictureArea.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                            QColor::fromRgba(0xFF9E9E9E));
+        WfIcons::paint(painter, fallbackIcon_,
+                       QRectF(pictureArea.center() - QPointF(side / 2, side / 2), QSizeF(side, side)),
+                       QColor::fromRgba(0xFF9E9E9E));
     } else {
         const QSizeF shown = QSizeF(image_.size()).scaled(pictureArea.size(), Qt::KeepAspectRatioByExpanding);
         painter.drawImage(
@@ -89,15 +88,14 @@ void WfPresetTile::paintEvent(QPaintEvent*)
         painter.setPen(Qt::NoPen);
         painter.setBrush(nodeColor_);
         painter.drawEllipse(dot);
-        if (const char16_t glyph = WfIcons::glyph(QStringLiteral("check")))
-            IconFont::paint(painter, glyph, dot.adjusted(2, 2, -2, -2), Qt::white);
+        WfIcons::paint(painter, QStringLiteral("check"), dot.adjusted(2, 2, -2, -2), Qt::white);
     } else {
         painter.setPen(QPen(QColor::fromRgba(0xFFBDBDBD), 1.5));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(dot.adjusted(0.75, 0.75, -0.75, -0.75));
     }
 
-    painter.setPen(selected_ ? nodeColor_ : QColor::fromRgba(WfPanelParts::kText));
+    painter.setPen(selected_ ? nodeColor_ : QColor::fromRgba(AppTheme::kText));
     const QRectF textArea(pictureArea.right() + 10, 0, dot.left() - pictureArea.right() - 16, height());
     painter.drawText(textArea, Qt::AlignVCenter | Qt::AlignLeft,
                      fontMetrics().elidedText(name_, Qt::ElideRight, int(textArea.width())));

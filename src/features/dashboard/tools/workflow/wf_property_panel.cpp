@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
@@ -15,7 +16,6 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "ui/elided_label.h"
-#include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
 
@@ -36,7 +36,7 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
         painter.fillRect(rect(), WfPanelParts::tint(color_, 0.04));
-        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(WfPanelParts::kBorder));
+        painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     }
 
 private:
@@ -60,8 +60,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(WfPanelParts::tint(color_, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, QRectF(7, 7, 18, 18), color_);
+        WfIcons::paint(painter, icon_, QRectF(7, 7, 18, 18), color_);
     }
 
 private:
@@ -159,7 +158,7 @@ QWidget* WfPropertyPanel::header()
     texts->setSpacing(1);
     auto* name = new QLabel(node_->blueprint.name, band);
     name->setObjectName(QStringLiteral("wfPanelName"));
-    TextStyles::apply(name, 13, QFont::Bold, QColor::fromRgba(WfPanelParts::kText));
+    TextStyles::apply(name, 13, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     texts->addWidget(name);
     auto* description = new ElidedLabel(1, band);
     description->setObjectName(QStringLiteral("wfPanelDescription"));
@@ -181,7 +180,7 @@ void WfPropertyPanel::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, 0, 1, height()), QColor::fromRgba(WfPanelParts::kBorder));
+    painter.fillRect(QRect(0, 0, 1, height()), QColor::fromRgba(AppTheme::kBorder));
 }
 
 } // namespace velantis

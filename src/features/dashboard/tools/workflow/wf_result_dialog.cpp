@@ -9,10 +9,12 @@
 
 #include <algorithm>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/icon_font.h"
@@ -28,13 +30,6 @@ constexpr QRgb kGreen = 0xFF2E7D32;
 constexpr QRgb kGrey = 0xFF7A7A7A;
 constexpr QRgb kRed = 0xFFC62828;
 constexpr int kSpinnerSize = 32;
-
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
 
 // An icon from the workflow table drawn into a label.
 QLabel* iconLabel(const QString& name, const QColor& color, int size, QWidget* parent)
@@ -64,17 +59,16 @@ protected:
         painter.setPen(Qt::NoPen);
         if (round_) {
             QLinearGradient fill(0, 0, width(), height());
-            fill.setColorAt(0, tint(color_, 0.15));
-            fill.setColorAt(1, tint(color_, 0.05));
+            fill.setColorAt(0, WfPanelParts::tint(color_, 0.15));
+            fill.setColorAt(1, WfPanelParts::tint(color_, 0.05));
             painter.setBrush(fill);
             painter.drawEllipse(rect());
         } else {
-            painter.setBrush(tint(color_, 0.12));
+            painter.setBrush(WfPanelParts::tint(color_, 0.12));
             painter.drawRoundedRect(rect(), radius_, radius_);
         }
         const QRectF area((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_, iconSize_);
-        if (const char16_t glyph = WfIcons::glyph(icon_))
-            IconFont::paint(painter, glyph, area, color_);
+        WfIcons::paint(painter, icon_, area, color_);
     }
 
 private:
@@ -113,7 +107,7 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
     header->addWidget(new IconBox(node->blueprint.icon, color, 32, 16, 8, false, card));
     auto* title = new QLabel(QStringLiteral("Kết quả - ") + node->blueprint.name, card);
     title->setObjectName(QStringLiteral("wfResultTitle"));
-    TextStyles::apply(title, 15, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 15, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     header->addWidget(title, 1);
     auto* close = new AppButton(QString(), AppButton::Style::Text, card);
     close->setObjectName(QStringLiteral("wfResultClose"));
@@ -147,7 +141,7 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
         layout->addSpacing(16);
         auto* done = new QLabel(QStringLiteral("Video đã tạo thành công"), card);
         done->setObjectName(QStringLiteral("wfResultVideoText"));
-        TextStyles::apply(done, 16, QFont::DemiBold, QColor::fromRgba(0xFF1A1A1A));
+        TextStyles::apply(done, 16, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
         layout->addWidget(done, 0, Qt::AlignHCenter);
         layout->addSpacing(6);
         auto* size = new QLabel(sizeText(node->outputBytes->size()), card);

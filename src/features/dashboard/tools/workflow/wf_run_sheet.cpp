@@ -4,29 +4,13 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
-
-namespace {
-
-QColor tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
-
-void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
-{
-    if (const char16_t glyph = WfIcons::glyph(name))
-        IconFont::paint(painter, glyph, area, color);
-}
-
-} // namespace
 
 WfRunOptionTile::WfRunOptionTile(const WfRunOptions::Option& option, QWidget* parent)
     : QAbstractButton(parent), option_(option)
@@ -41,14 +25,14 @@ void WfRunOptionTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = option_.color;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(tint(color, underMouse() ? 0.1 : 0.06));
-    painter.setPen(QPen(tint(color, 0.2), 1));
+    painter.setBrush(WfPanelParts::tint(color, underMouse() ? 0.1 : 0.06));
+    painter.setPen(QPen(WfPanelParts::tint(color, 0.2), 1));
     painter.drawRoundedRect(box, 10, 10);
     const QRectF iconBox(12, (height() - 36) / 2.0, 36, 36);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(tint(color, 0.12));
+    painter.setBrush(WfPanelParts::tint(color, 0.12));
     painter.drawRoundedRect(iconBox, 8, 8);
-    paintIcon(painter, option_.icon, iconBox.adjusted(9, 9, -9, -9), color);
+    WfIcons::paint(painter, option_.icon, iconBox.adjusted(9, 9, -9, -9), color);
 
     const double left = iconBox.right() + 10;
     const double textWidth = width() - left - 12 - 18 - 6;
@@ -58,15 +42,15 @@ void WfRunOptionTile::paintEvent(QPaintEvent*)
     QFont subtitle = font();
     subtitle.setPixelSize(10);
     painter.setFont(title);
-    painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     painter.drawText(QRectF(left, height() / 2.0 - 16, textWidth, 17), Qt::AlignLeft | Qt::AlignVCenter,
                      option_.title);
     painter.setFont(subtitle);
     painter.setPen(QColor::fromRgba(0xFF7A7A7A));
     painter.drawText(QRectF(left, height() / 2.0 + 1, textWidth, 15), Qt::AlignLeft | Qt::AlignVCenter,
                      option_.subtitle);
-    paintIcon(painter, QStringLiteral("chevron_right"), QRectF(width() - 12 - 18, height() / 2.0 - 9, 18, 18),
-              color);
+    WfIcons::paint(painter, QStringLiteral("chevron_right"),
+                   QRectF(width() - 12 - 18, height() / 2.0 - 9, 18, 18), color);
 }
 
 WfRunSheet::WfRunSheet(QWidget* parent, const WfRunOptions& options) : BottomSheet(parent)
@@ -74,7 +58,7 @@ WfRunSheet::WfRunSheet(QWidget* parent, const WfRunOptions& options) : BottomShe
     setObjectName(QStringLiteral("wfRunSheet"));
     auto* title = new QLabel(WfRunOptions::title(), body());
     title->setObjectName(QStringLiteral("wfRunSheetTitle"));
-    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     auto* count = new QLabel(options.countLine(), body());
     count->setObjectName(QStringLiteral("wfRunSheetCount"));
     TextStyles::apply(count, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));

@@ -4,12 +4,13 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "core/theme/app_theme.h"
+
 namespace velantis {
 
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr QRgb kTrack = 0xFFE8E4DD;
+constexpr QRgb kTrack = AppTheme::kBorder;
 
 } // namespace
 
@@ -51,7 +52,7 @@ void WfStatusBar::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     double x = 18;
     const double middle = height() / 2.0;
-    const QColor gold = QColor::fromRgba(kGold);
+    const QColor gold = QColor::fromRgba(AppTheme::kPrimary);
     if (running_) {
         const QRectF circle(x + 1, middle - 5.5, 11, 11);
         painter.setBrush(Qt::NoBrush);
@@ -65,7 +66,7 @@ void WfStatusBar::paintEvent(QPaintEvent*)
     QFont font = this->font();
     font.setPixelSize(12);
     painter.setFont(font);
-    painter.setPen(QColor::fromRgba(0xFF1A1A1A));
+    painter.setPen(QColor::fromRgba(AppTheme::kText));
     const QFontMetricsF metrics(font);
     const double available = width() - 18 - x - (running_ ? 14 + 60 : 0);
     const QString shown = metrics.elidedText(text_, Qt::ElideRight, available);

@@ -10,27 +10,19 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
-#include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kLightGold = 0xFFE8C97A;
-constexpr QRgb kSaveGold = 0xFFB8922E;
 constexpr QRgb kUnsavedOrange = 0xFFE65100;
 constexpr int kPadding = 8;
-
-void paintIcon(QPainter& painter, const QString& name, const QRectF& area, const QColor& color)
-{
-    if (const char16_t glyph = WfIcons::glyph(name))
-        IconFont::paint(painter, glyph, area, color);
-}
 
 QColor mix(const QColor& a, const QColor& b, double t)
 {
@@ -68,7 +60,7 @@ void WfTopButton::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.setPen(QPen(border, 1));
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
-    paintIcon(painter, icon_, QRectF(QPointF(8.5, 8.5), QSizeF(15, 15)), color_);
+    WfIcons::paint(painter, icon_, QRectF(QPointF(8.5, 8.5), QSizeF(15, 15)), color_);
 }
 
 WfRunPill::WfRunPill(QWidget* parent)
@@ -147,7 +139,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
     // The gold glow fades with the idle look.
     if (look_ < 1) {
         for (int i = 3; i >= 1; --i) {
-            QColor glow = QColor::fromRgba(kGold);
+            QColor glow = QColor::fromRgba(AppTheme::kPrimary);
             glow.setAlphaF(0.4 * (1 - look_) / (i * 3.0));
             painter.setPen(Qt::NoPen);
             painter.setBrush(glow);
@@ -155,7 +147,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
         }
     }
     QLinearGradient fill(pill.topLeft(), pill.topRight());
-    fill.setColorAt(0, mix(QColor::fromRgba(kGold), QColor::fromRgba(0xFFAAAAAA), look_));
+    fill.setColorAt(0, mix(QColor::fromRgba(AppTheme::kPrimary), QColor::fromRgba(0xFFAAAAAA), look_));
     fill.setColorAt(1, mix(QColor::fromRgba(kLightGold), QColor::fromRgba(0xFF888888), look_));
     painter.setPen(Qt::NoPen);
     painter.setBrush(fill);
@@ -172,7 +164,7 @@ void WfRunPill::paintEvent(QPaintEvent*)
         painter.setBrush(Qt::NoBrush);
         painter.drawArc(iconBox.adjusted(2, 2, -2, -2), int(-spin_ * 16), 270 * 16);
     } else {
-        paintIcon(painter, QStringLiteral("play_arrow"), iconBox, Qt::white);
+        WfIcons::paint(painter, QStringLiteral("play_arrow"), iconBox, Qt::white);
     }
     painter.setPen(Qt::white);
     painter.drawText(
@@ -227,7 +219,7 @@ void WfNameChip::paintEvent(QPaintEvent*)
 WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     : QWidget(parent), state_(state), title_(new QLabel(this)), chip_(new WfNameChip(this)),
       counts_(new QLabel(this)),
-      save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(kSaveGold), this)),
+      save_(new WfTopButton(QStringLiteral("save"), QColor::fromRgba(AppTheme::kSecondary), this)),
       deleteNode_(new WfTopButton(QStringLiteral("delete"), QColor::fromRgba(0xFFC62828), this)),
       run_(new WfRunPill(this))
 {
@@ -235,7 +227,7 @@ WfTopBar::WfTopBar(WorkflowBuilderScreenState& state, QWidget* parent)
     setFixedHeight(52);
 
     title_->setObjectName(QStringLiteral("wfTitle"));
-    TextStyles::apply(title_, 14, QFont::Bold, QColor::fromRgba(0xFF1A1A1A));
+    TextStyles::apply(title_, 14, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     chip_->setObjectName(QStringLiteral("wfWorkflowChip"));
     counts_->setObjectName(QStringLiteral("wfCounts"));
     TextStyles::apply(counts_, 11, QFont::Normal, QColor::fromRgba(0xFF7A7A7A));
@@ -287,7 +279,7 @@ void WfTopBar::sync()
     counts_->setText(QString::number(graph.persistNodes().size()) + QStringLiteral(" nodes · ") +
                      QString::number(graph.persistConns().size()) + QStringLiteral(" kết nối"));
     const bool unsaved = graph.hasUnsavedChanges();
-    save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : kSaveGold));
+    save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : AppTheme::kSecondary));
     save_->setToolTip(unsaved ? QStringLiteral("Lưu workflow ●") : QStringLiteral("Lưu workflow"));
     deleteNode_->setVisible(state_.selectedUid.has_value());
     run_->setRunning(state_.isRunning());
@@ -344,16 +336,16 @@ void WfTopBar::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
-    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(0xFFE8E4DD));
+    painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF tile(16, (height() - 30) / 2.0, 30, 30);
     QLinearGradient gold(tile.topLeft(), tile.bottomRight());
-    gold.setColorAt(0, QColor::fromRgba(kGold));
+    gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
     gold.setColorAt(1, QColor::fromRgba(kLightGold));
     painter.setPen(Qt::NoPen);
     painter.setBrush(gold);
     painter.drawRoundedRect(tile, 8, 8);
-    paintIcon(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7), Qt::white);
+    WfIcons::paint(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7), Qt::white);
 }
 
 } // namespace velantis

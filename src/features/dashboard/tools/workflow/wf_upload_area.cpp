@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_media_kind.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
-#include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -16,11 +16,10 @@ namespace {
 constexpr int kEmptyHeight = 80;
 constexpr int kFilledHeight = 130;
 
-void paintIcon(QPainter& painter, const char* name, QPointF centre, double side, const QColor& color)
+// The square of that side around `centre`.
+QRectF squareAt(QPointF centre, double side)
 {
-    if (const char16_t glyph = WfIcons::glyph(QString::fromLatin1(name)))
-        IconFont::paint(painter, glyph, QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side)),
-                        color);
+    return QRectF(centre - QPointF(side / 2, side / 2), QSizeF(side, side));
 }
 
 } // namespace
@@ -84,11 +83,12 @@ void WfUploadArea::paintEvent(QPaintEvent*)
     const QColor grey = QColor::fromRgba(WfPanelParts::kGrey);
     if (!hasBytes_) {
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setPen(QPen(QColor::fromRgba(WfPanelParts::kBorder), 1));
+        painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
         painter.setBrush(underMouse() ? QColor::fromRgba(0xFFF3F0EA)
                                       : QColor::fromRgba(WfPanelParts::kTileFill));
         painter.drawRoundedRect(box, 10, 10);
-        paintIcon(painter, "upload_file", QPointF(width() / 2.0, height() / 2.0 - 10), 26, grey);
+        WfIcons::paint(painter, QStringLiteral("upload_file"),
+                       squareAt(QPointF(width() / 2.0, height() / 2.0 - 10), 26), grey);
         painter.setPen(grey);
         painter.drawText(QRectF(0, height() / 2.0 + 6, width(), 18), Qt::AlignCenter,
                          QStringLiteral("Tap để chọn ảnh"));
@@ -102,12 +102,12 @@ void WfUploadArea::paintEvent(QPaintEvent*)
     painter.fillRect(box, QColor::fromRgba(0xFFF5F3EF));
     const QPointF centre = box.center();
     if (isFile_) {
-        paintIcon(painter, "insert_drive_file", centre, 40, nodeColor_);
+        WfIcons::paint(painter, QStringLiteral("insert_drive_file"), squareAt(centre, 40), nodeColor_);
     } else if (!image_.isNull()) {
         const QSizeF shown = QSizeF(image_.size()).scaled(box.size(), Qt::KeepAspectRatioByExpanding);
         painter.drawImage(QRectF(centre - QPointF(shown.width() / 2, shown.height() / 2), shown), image_);
     } else if (!picture_->isDecoding()) {
-        paintIcon(painter, "broken_image", centre, 32, grey);
+        WfIcons::paint(painter, QStringLiteral("broken_image"), squareAt(centre, 32), grey);
     }
     painter.restore();
     painter.setPen(QPen(WfPanelParts::tint(nodeColor_, 0.4), 1.5));

@@ -10,13 +10,13 @@
 
 #include "core/generation/generation_support.h"
 #include "core/library/local_folder.h"
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
 #include "features/dashboard/tools/workflow/wf_playback_folder.h"
 #include "ui/async_result.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
 #include "ui/modal_dialog.h"
+#include "ui/round_icon_button.h"
 #include "ui/worker_thread.h"
 
 namespace velantis {

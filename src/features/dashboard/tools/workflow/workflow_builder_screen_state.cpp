@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/theme/app_theme.h"
 #include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_node.h"
@@ -120,7 +121,7 @@ void WorkflowBuilderScreenState::build()
     QWidget* root = screen();
     root->setAutoFillBackground(true);
     QPalette palette = root->palette();
-    palette.setColor(QPalette::Window, QColor::fromRgba(0xFFFAF9F7));
+    palette.setColor(QPalette::Window, QColor::fromRgba(AppTheme::kPageBackground));
     root->setPalette(palette);
 
     topBar_ = new WfTopBar(*this, root);

@@ -5,8 +5,8 @@
 
 namespace velantis {
 
-// A round button holding one white Material glyph on a filled circle: the viewer's actions and the
-// small close buttons in the corners of the dance tool's boxes.
+// A round button holding one white Material glyph on a filled circle: the picture viewer's and the
+// full-screen player's actions, and the small close buttons in the corners of the dance tool's boxes.
 class RoundIconButton final : public QAbstractButton {
     Q_OBJECT
 public:

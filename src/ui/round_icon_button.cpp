@@ -1,4 +1,4 @@
-#include "features/dashboard/tools/ai_images/round_icon_button.h"
+#include "ui/round_icon_button.h"
 
 #include <QPainter>
 
