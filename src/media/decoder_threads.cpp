@@ -16,7 +16,8 @@ GstPadProbeReturn onDecoderEvent(GstPad*, GstPadProbeInfo* info, gpointer decode
         return GST_PAD_PROBE_OK;
     GstCaps* caps = nullptr;
     gst_event_parse_caps(event, &caps);
-    const GstStructure* structure = caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
+    const GstStructure* structure =
+        caps && gst_caps_get_size(caps) > 0 ? gst_caps_get_structure(caps, 0) : nullptr;
     int width = 0;
     int height = 0;
     if (structure && gst_structure_get_int(structure, "width", &width) &&

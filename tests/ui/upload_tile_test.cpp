@@ -8,6 +8,7 @@
 
 #include "support/screenshot.h"
 #include "support/test_images.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/upload_tile.h"
 
@@ -43,7 +44,7 @@ protected:
         host.resize(420, 160);
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
-        tile = new UploadTile(IconFont::kCloudUpload, QStringLiteral("Nhân vật *"), &host);
+        tile = new UploadTile(Glyph::kCloudUpload, QStringLiteral("Nhân vật *"), &host);
         tile->setCaption(QStringLiteral("Full body"));
         tile->setGeometry(10, 10, 120, 120);
         host.show();

@@ -14,6 +14,7 @@
 #include "features/credits/plan_card.h"
 #include "features/credits/plan_grid.h"
 #include "features/credits/store_tab_bar.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/navigator.h"
 #include "ui/page_scroll_area.h"
@@ -96,7 +97,7 @@ QWidget* CreditScreenState::buildTopBar()
         back->setObjectName(QStringLiteral("storeBack"));
         back->setFixedSize(40, 40);
         back->setCursor(Qt::PointingHandCursor);
-        back->setIcon(IconFont::icon(IconFont::kArrowBack, QColor::fromRgba(kDark), 22));
+        back->setIcon(IconFont::icon(Glyph::kArrowBack, QColor::fromRgba(kDark), 22));
         back->setIconSize(QSize(22, 22));
         back->setToolTip(QStringLiteral("Quay lại"));
         back->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"

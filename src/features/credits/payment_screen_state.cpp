@@ -19,6 +19,7 @@
 #include "features/credits/qr_image_box.h"
 #include "platform/clock.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/navigator.h"
 #include "ui/network_image.h"
@@ -37,7 +38,6 @@ constexpr QRgb kPaleGreen = 0xFFE8F5E9;
 constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPaleRed = 0xFFFFEBEE;
 constexpr QRgb kPillFill = 0xFFFFF8E7;
-constexpr char16_t kCopyGlyph = 0xe14d; // content_copy
 constexpr auto kCopiedSnack = std::chrono::milliseconds(1000);
 
 QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent)
@@ -99,7 +99,7 @@ public:
         auto* badge = new QHBoxLayout(copy);
         badge->setContentsMargins(8, 3, 10, 3);
         badge->setSpacing(4);
-        auto* glyph = new QLabel(QString(QChar(kCopyGlyph)), copy);
+        auto* glyph = new QLabel(QString(QChar(Glyph::kContentCopy)), copy);
         glyph->setFont(IconFont::font(14));
         QPalette palette = glyph->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
@@ -213,7 +213,7 @@ QWidget* PaymentScreenState::buildHeader()
     close->setObjectName(QStringLiteral("paymentClose"));
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(IconFont::icon(IconFont::kClose, QColor::fromRgba(kDark), 22));
+    close->setIcon(IconFont::icon(Glyph::kClose, QColor::fromRgba(kDark), 22));
     close->setIconSize(QSize(22, 22));
     close->setToolTip(QStringLiteral("Đóng"));
     close->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"
@@ -310,7 +310,7 @@ QWidget* PaymentScreenState::buildSuccessView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(IconFont::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
+    column->addWidget(new RoundMark(Glyph::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Thanh toán thành công"), 22, QFont::Bold, kGreen, view), 0,
                       Qt::AlignHCenter);
@@ -327,7 +327,7 @@ QWidget* PaymentScreenState::buildFailedView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(IconFont::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
+    column->addWidget(new RoundMark(Glyph::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
                       Qt::AlignHCenter);

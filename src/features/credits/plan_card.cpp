@@ -8,6 +8,7 @@
 #include "core/account/credit_common.h"
 #include "core/account/credit_service.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -16,7 +17,6 @@ namespace {
 
 constexpr QRgb kDark = 0xFF1A1A1A;
 constexpr QRgb kPillFill = 0xFFE8F5E9;
-constexpr char16_t kGiftGlyph = 0xe8f6; // card_giftcard
 
 QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent)
 {
@@ -145,7 +145,7 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(8, 3, 10, 3);
         row->setSpacing(4);
-        auto* gift = new QLabel(QString(QChar(kGiftGlyph)), pill);
+        auto* gift = new QLabel(QString(QChar(Glyph::kCardGiftcard)), pill);
         gift->setFont(IconFont::font(14));
         QPalette palette = gift->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(kGreen));
