@@ -25,7 +25,6 @@ namespace {
 
 constexpr QRgb kLockRed = 0xFFE53935;
 constexpr QRgb kPaleRed = 0xFFFDECEC;
-constexpr QRgb kSupportFill = 0xFFFAF9F7;
 constexpr int kQrSide = 160;
 
 // A rounded box painted behind its content.
@@ -127,7 +126,8 @@ QWidget* LockedScreen::buildCard()
         14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey), card);
     message->setObjectName(QStringLiteral("lockedMessage"));
 
-    auto* support = new Panel(QColor::fromRgba(kSupportFill), QColor::fromRgba(AppTheme::kBorder), 16, card);
+    auto* support =
+        new Panel(QColor::fromRgba(AppTheme::kPageBackground), QColor::fromRgba(AppTheme::kBorder), 16, card);
     support->setObjectName(QStringLiteral("supportBox"));
     auto* heading = centredLabel(QStringLiteral("Liên hệ hỗ trợ"), 16, QFont::DemiBold,
                                  QColor::fromRgba(AppTheme::kText), support);

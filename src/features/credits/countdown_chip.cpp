@@ -43,7 +43,7 @@ void CountdownChip::setOpacity(qreal opacity)
 
 QColor CountdownChip::color() const
 {
-    return QColor::fromRgba(urgent_ ? kRed : kGold);
+    return QColor::fromRgba(urgent_ ? kRed : kDeepGold);
 }
 
 QFont CountdownChip::textFont() const

@@ -29,7 +29,6 @@
 
 namespace velantis {
 namespace {
-constexpr QRgb kGold = 0xFFD4A853;
 
 // The video's area: a tap on the picture toggles play and pause.
 class TapArea final : public QWidget {
@@ -163,7 +162,7 @@ void VideoPreviewScreenState::build()
     loading->setPalette(dark);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new BusySpinner(36, QColor::fromRgba(kGold)), 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary)), 0, Qt::AlignHCenter);
     auto* loadingText = new QLabel(QStringLiteral("Đang tải video..."));
     TextStyles::apply(loadingText, 14, QFont::Normal, QColor(255, 255, 255, 200));
     loadingLayout->addSpacing(12);
@@ -192,7 +191,8 @@ void VideoPreviewScreenState::build()
     card->setContentsMargins(16, 14, 16, 14);
     card->setSpacing(12);
     auto* sparkle = new QLabel(descriptionCard_);
-    sparkle->setPixmap(IconFont::icon(Glyph::kAutoAwesome, QColor::fromRgba(kGold), 22).pixmap(22, 22));
+    sparkle->setPixmap(
+        IconFont::icon(Glyph::kAutoAwesome, QColor::fromRgba(AppTheme::kPrimary), 22).pixmap(22, 22));
     description_ = new ElidedLabel(3, descriptionCard_);
     description_->setObjectName(QStringLiteral("previewDescription"));
     description_->setText(screen_->clothingDescription);

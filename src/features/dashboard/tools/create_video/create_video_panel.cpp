@@ -41,7 +41,6 @@ constexpr int kTopRowHeight = 340;
 constexpr int kMinSeconds = 3;
 constexpr int kMaxSeconds = 15;
 constexpr QRgb kLightFill = 0xFFF5F5F5;
-constexpr QRgb kDarkGold = 0xFFB8922E;
 
 QColor gold()
 {
@@ -345,7 +344,7 @@ QWidget* CreateVideoPanel::buildCustomInputs()
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(label(box, QStringLiteral("Tùy chỉnh nâng cao"), 15, QFont::Bold, AppTheme::kText));
-    QLabel* badge = label(box, QStringLiteral("Tùy chỉnh"), 11, QFont::DemiBold, kDarkGold);
+    QLabel* badge = label(box, QStringLiteral("Tùy chỉnh"), 11, QFont::DemiBold, AppTheme::kSecondary);
     badge->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
                                         "padding: 2px 8px;"));
     heading->addWidget(badge);
@@ -362,7 +361,7 @@ QWidget* CreateVideoPanel::buildCustomInputs()
         helpLine->setWordWrap(true);
         column->addWidget(helpLine);
         QLabel* tip = label(widget, QStringLiteral("💡 Gợi ý: \"") + example + QStringLiteral("\""), 12,
-                            QFont::Normal, kDarkGold);
+                            QFont::Normal, AppTheme::kSecondary);
         tip->setWordWrap(true);
         tip->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 20); border: 1px solid "
                                           "rgba(212, 168, 83, 70); border-radius: 8px; padding: 8px;"));
@@ -470,7 +469,7 @@ QWidget* CreateVideoPanel::buildResolutionPicker()
     length->setSpacing(8);
     length->addWidget(label(box, QStringLiteral("Thời lượng"), 14, QFont::DemiBold, AppTheme::kText));
     length->addStretch(1);
-    surcharge_ = label(box, QString(), 12, QFont::Bold, kDarkGold);
+    surcharge_ = label(box, QString(), 12, QFont::Bold, AppTheme::kSecondary);
     surcharge_->setObjectName(QStringLiteral("surchargeBadge"));
     surcharge_->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
                                              "padding: 2px 8px;"));

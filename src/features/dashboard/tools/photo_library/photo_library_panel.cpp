@@ -23,7 +23,6 @@
 
 namespace velantis {
 namespace {
-constexpr QRgb kGold = 0xFFD4A853;
 
 enum Page { SpinnerPage, EmptyPage, GridPage };
 
@@ -54,8 +53,9 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     search_->setMinimumHeight(44);
     search_->addAction(IconFont::icon(Glyph::kSearch, QColor::fromRgba(TextStyles::kLightGrey), 20),
                        QLineEdit::LeadingPosition);
-    QAction* go = search_->addAction(IconFont::icon(Glyph::kArrowForward, QColor::fromRgba(kGold), 22),
-                                     QLineEdit::TrailingPosition);
+    QAction* go =
+        search_->addAction(IconFont::icon(Glyph::kArrowForward, QColor::fromRgba(AppTheme::kPrimary), 22),
+                           QLineEdit::TrailingPosition);
     go->setObjectName(QStringLiteral("gallerySearchButton"));
     go->setToolTip(QStringLiteral("Tìm kiếm"));
     connect(search_, &QLineEdit::textEdited, &tool_,
@@ -84,7 +84,7 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     TextStyles::apply(count_, 12, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
 
     results_->setObjectName(QStringLiteral("galleryResults"));
-    auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
+    auto* spinner = new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary));
     spinner->setObjectName(QStringLiteral("gallerySpinner"));
     results_->insertWidget(SpinnerPage, centred(spinner));
     auto* empty = new QWidget;
@@ -207,7 +207,8 @@ QWidget* PhotoLibraryPanel::makeCell(int index, QWidget* parent)
         auto* cell = new QWidget(parent);
         cell->setObjectName(QStringLiteral("gallerySpinnerCell"));
         auto* layout = new QVBoxLayout(cell);
-        layout->addWidget(new BusySpinner(28, QColor::fromRgba(kGold), cell), 0, Qt::AlignCenter);
+        layout->addWidget(new BusySpinner(28, QColor::fromRgba(AppTheme::kPrimary), cell), 0,
+                          Qt::AlignCenter);
         return cell;
     }
     auto* card = new StockPhotoCard(tool_.galleryPhotos[index], parent);

@@ -14,7 +14,6 @@
 
 namespace velantis {
 namespace {
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr int kRadius = 12;
 
 } // namespace
@@ -78,7 +77,7 @@ protected:
 
         const QRectF badge(area.right() - 8 - 24, 8, 24, 24);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(kGold));
+        painter.setBrush(QColor::fromRgba(AppTheme::kPrimary));
         painter.drawEllipse(badge);
         IconFont::paint(painter, Glyph::kAdd, badge.adjusted(4, 4, -4, -4), Qt::white);
     }
@@ -90,7 +89,7 @@ private:
 
 StockPhotoCard::StockPhotoCard(QVariantMap photo, QWidget* parent)
     : QWidget(parent), photo_(std::move(photo)), image_(new NetworkImage(this)),
-      spinner_(new BusySpinner(20, QColor::fromRgba(kGold), this)), overlay_(nullptr)
+      spinner_(new BusySpinner(20, QColor::fromRgba(AppTheme::kPrimary), this)), overlay_(nullptr)
 {
     setObjectName(QStringLiteral("stockPhotoCard"));
     setCursor(Qt::PointingHandCursor);

@@ -43,7 +43,6 @@
 
 namespace velantis {
 namespace {
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kGoldLight = 0xFFE8C97A;
 constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFE53935;
@@ -282,7 +281,7 @@ private:
         const QString position = QStringLiteral("#") + QString::number(card_->index + 1);
         const QRectF left(8, 8, metrics.horizontalAdvance(position) + 16, 22);
         QLinearGradient gold(left.topLeft(), left.topRight());
-        gold.setColorAt(0, QColor::fromRgba(kGold));
+        gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
         gold.setColorAt(1, QColor::fromRgba(kGoldLight));
         paintPill(painter, left, gold, position, pillFont);
         const QString size = sizeLabel();
@@ -337,7 +336,7 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
 
     view_ = buildActionIcon(Glyph::kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
                             [this] { openFullScreen(); });
-    download_ = buildActionIcon(Glyph::kFileDownload, kGold, QStringLiteral("cardDownload"),
+    download_ = buildActionIcon(Glyph::kFileDownload, AppTheme::kPrimary, QStringLiteral("cardDownload"),
                                 [this] { openFullScreen(); });
     delete_ =
         buildActionIcon(Glyph::kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
@@ -396,7 +395,7 @@ bool InlineVideoCard::prepareLooks(qreal ratio, int step)
     }
     if (step == 2) {
         IconFont::icon(Glyph::kVisibility, QColor::fromRgba(TextStyles::kGrey), 16);
-        IconFont::icon(Glyph::kFileDownload, QColor::fromRgba(kGold), 16);
+        IconFont::icon(Glyph::kFileDownload, QColor::fromRgba(AppTheme::kPrimary), 16);
         IconFont::icon(Glyph::kDelete, QColor::fromRgba(kRed), 16);
     }
     if (step >= kIconSteps) {

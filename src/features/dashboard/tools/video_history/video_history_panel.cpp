@@ -26,7 +26,6 @@
 
 namespace velantis {
 namespace {
-constexpr QRgb kGold = 0xFFD4A853;
 
 QLabel* iconLabel(char16_t glyph, int size, const QColor& color)
 {
@@ -55,7 +54,7 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
       empty_(nullptr)
 {
     setObjectName(QStringLiteral("videoHistoryPanel"));
-    auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
+    auto* spinner = new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary));
     spinner->setObjectName(QStringLiteral("historySpinner"));
     spinnerPage_ = centredColumn({spinner});
     pages_->addWidget(spinnerPage_);
