@@ -25,7 +25,7 @@
 #include "features/dashboard/convert_to_jpeg.h"
 #include "features/dashboard/tools/result_view.h"
 #include "ui/apply_theme.h"
-#include "ui/icon_font.h"
+#include "ui/glyphs.h"
 #include "ui/upload_tile.h"
 
 namespace {
@@ -72,10 +72,9 @@ int main(int argc, char** argv)
 
     QWidget window;
     window.resize(1280, 720);
-    auto* garment =
-        new velantis::UploadTile(velantis::IconFont::kCloudUpload, QStringLiteral("Ảnh trang phục"));
+    auto* garment = new velantis::UploadTile(velantis::Glyph::kCloudUpload, QStringLiteral("Ảnh trang phục"));
     garment->setFixedSize(300, 220);
-    auto* preview = new velantis::UploadTile(velantis::IconFont::kCloudUpload, QStringLiteral("Xem trước"));
+    auto* preview = new velantis::UploadTile(velantis::Glyph::kCloudUpload, QStringLiteral("Xem trước"));
     preview->setFixedSize(180, 320);
     preview->setFit(velantis::UploadTile::Fit::Whole);
     auto* result = new velantis::ResultView;

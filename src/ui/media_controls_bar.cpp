@@ -6,6 +6,7 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/text_styles.h"
@@ -98,8 +99,7 @@ void MediaControlsBar::paintEvent(QPaintEvent*)
 
 void MediaControlsBar::showPlaying(bool playing)
 {
-    playPause_->setIcon(
-        IconFont::icon(playing ? IconFont::kPause : IconFont::kPlayArrow, Qt::white, kIconSize));
+    playPause_->setIcon(IconFont::icon(playing ? Glyph::kPause : Glyph::kPlayArrow, Qt::white, kIconSize));
 }
 
 void MediaControlsBar::showPosition(qint64 position)

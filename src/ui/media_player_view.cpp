@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <QRegion>
 
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_controls_bar.h"
 #include "ui/media_player.h"
@@ -132,7 +133,7 @@ void MediaPlayerView::paintEvent(QPaintEvent* event)
         QRect icon(0, 0, side, side);
         icon.moveCenter(area.center());
         // Drawn once for all views of a size (IconFont::icon), not laid out as text each time.
-        IconFont::icon(IconFont::kVideocam, QColor::fromRgba(kPlaceholderIcon), side).paint(&painter, icon);
+        IconFont::icon(Glyph::kVideocam, QColor::fromRgba(kPlaceholderIcon), side).paint(&painter, icon);
         return;
     }
     const QSizeF target = QSizeF(frame.size())

@@ -4,6 +4,7 @@
 #include <QPainterPath>
 
 #include "platform/http_client.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
@@ -12,7 +13,6 @@ namespace velantis {
 namespace {
 
 constexpr QRgb kPlaceholder = 0xFFF1EEE9;
-constexpr char16_t kBrokenImage = 0xe3ad;
 
 } // namespace
 
@@ -112,7 +112,7 @@ void NetworkImage::paintEvent(QPaintEvent*)
             const int side = std::min(24, std::min(width(), height()) / 2);
             QRectF icon(0, 0, side, side);
             icon.moveCenter(QRectF(rect()).center());
-            IconFont::paint(painter, kBrokenImage, icon, QColor::fromRgba(TextStyles::kLightGrey));
+            IconFont::paint(painter, Glyph::kBrokenImage, icon, QColor::fromRgba(TextStyles::kLightGrey));
         }
         return;
     }

@@ -9,6 +9,7 @@
 #include <QTimer>
 
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/overlay_layer.h"
 #include "ui/text_styles.h"
@@ -32,9 +33,9 @@ Look lookOf(SnackBar::Kind kind)
 {
     switch (kind) {
     case SnackBar::Kind::Success:
-        return {0xFF2E7D32, IconFont::kCheckCircle, 14, 12, 24};
+        return {0xFF2E7D32, Glyph::kCheckCircle, 14, 12, 24};
     case SnackBar::Kind::Failure:
-        return {0xFFC62828, IconFont::kErrorOutline, 14, 12, 24};
+        return {0xFFC62828, Glyph::kErrorOutline, 14, 12, 24};
     case SnackBar::Kind::Green:
         return {0xFF4CAF50, 0, 14, 10, 24};
     case SnackBar::Kind::Red:
@@ -92,7 +93,7 @@ protected:
             painter.setBrush(QColor(255, 255, 255, 40));
             painter.drawEllipse(QRectF(rect()));
         }
-        IconFont::paint(painter, IconFont::kClose, QRectF(rect()).adjusted(7, 7, -7, -7), Qt::white);
+        IconFont::paint(painter, Glyph::kClose, QRectF(rect()).adjusted(7, 7, -7, -7), Qt::white);
     }
 };
 

@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QRgb>
 
+#include "core/theme/app_theme.h"
+
 class QWidget;
 
 namespace velantis {
@@ -15,8 +17,8 @@ public:
 
     static constexpr QRgb kGrey = 0xFF6B6B6B;      // secondary text
     static constexpr QRgb kLightGrey = 0xFF9E9E9E; // hints, icons of inputs
-    static constexpr QRgb kDivider = 0xFFE8E4DD;
-    static constexpr QRgb kErrorText = 0xFFB00020;
+    static constexpr QRgb kDivider = AppTheme::kBorder;
+    static constexpr QRgb kErrorText = AppTheme::kError;
 
     static void apply(QWidget* widget, int pixelSize, int weight, const QColor& color);
 };

@@ -19,7 +19,6 @@ constexpr int kRadius = 12;
 constexpr qreal kEmptyBorder = 1.5;
 constexpr qreal kImageBorder = 2;
 constexpr int kGlyphSize = 32;
-constexpr QRgb kEmptyFill = 0xFFFAF9F7;
 constexpr QRgb kDashes = 0xFFC9BFAE;
 
 } // namespace
@@ -148,7 +147,7 @@ void UploadTile::paintEvent(QPaintEvent*)
         painter.setPen(QPen(QColor::fromRgba(AppTheme::kPrimary), border));
         painter.drawPath(outline);
     } else {
-        painter.fillPath(outline, QColor::fromRgba(kEmptyFill));
+        painter.fillPath(outline, QColor::fromRgba(AppTheme::kPageBackground));
         QPen dashes(QColor::fromRgba(kDashes), border, Qt::DashLine);
         dashes.setDashPattern({4, 3});
         painter.setPen(dashes);

@@ -6,6 +6,7 @@
 
 #include "support/screenshot.h"
 #include "ui/chip.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
@@ -79,7 +80,7 @@ TEST_F(ChipTest, AGlyphComesBeforeTheText)
         GTEST_SKIP() << "the Material Icons font is not installed";
     auto* plain = new Chip(QStringLiteral("10 công cụ"), &host);
     auto* withGlyph = new Chip(QStringLiteral("10 công cụ"), &host);
-    withGlyph->setGlyph(IconFont::kCheckCircle);
+    withGlyph->setGlyph(Glyph::kCheckCircle);
     plain->setGeometry(QRect(QPoint(10, 10), plain->sizeHint()));
     withGlyph->setGeometry(QRect(QPoint(10, 60), withGlyph->sizeHint()));
     plain->show();

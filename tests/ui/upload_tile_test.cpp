@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include "core/theme/app_theme.h"
 #include "support/screenshot.h"
 #include "support/test_images.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/upload_tile.h"
 
@@ -15,7 +17,6 @@ namespace velantis {
 namespace {
 
 constexpr QRgb kWhite = 0xFFFFFFFF;
-constexpr QRgb kGold = 0xFFD4A853;
 
 // 200 x 100: the left half red, the right half blue.
 QImage halves()
@@ -43,7 +44,7 @@ protected:
         host.resize(420, 160);
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
-        tile = new UploadTile(IconFont::kCloudUpload, QStringLiteral("Nhân vật *"), &host);
+        tile = new UploadTile(Glyph::kCloudUpload, QStringLiteral("Nhân vật *"), &host);
         tile->setCaption(QStringLiteral("Full body"));
         tile->setGeometry(10, 10, 120, 120);
         host.show();
@@ -86,7 +87,7 @@ TEST_F(UploadTileTest, EmptyItShowsADashedOutlineAGlyphAndItsTexts)
     int text = 0;
     for (int y = 10; y < 110; ++y) {
         for (int x = 10; x < 110; ++x) {
-            gold += image.pixel(x, y) == kGold;
+            gold += image.pixel(x, y) == AppTheme::kPrimary;
             text += qGray(image.pixel(x, y)) < 100;
         }
     }
@@ -104,7 +105,7 @@ TEST_F(UploadTileTest, APictureFillsTheTileCroppedOrFitsWhole)
     EXPECT_EQ(image.pixel(25, 60), qRgb(255, 0, 0));
     EXPECT_EQ(image.pixel(95, 60), qRgb(0, 0, 255));
     EXPECT_EQ(image.pixel(30, 8), qRgb(255, 0, 0)) << "cropped to fill: no empty band above";
-    EXPECT_EQ(image.pixel(60, 0), kGold) << "a solid gold outline";
+    EXPECT_EQ(image.pixel(60, 0), AppTheme::kPrimary) << "a solid gold outline";
     EXPECT_EQ(image.pixel(0, 0), kWhite) << "the picture is clipped to the rounded shape";
     const QImage cropped = image;
 

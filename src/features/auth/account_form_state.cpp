@@ -11,6 +11,7 @@
 #include "features/auth/error_box.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 
@@ -72,14 +73,14 @@ ErrorBox* AccountFormState::makeErrorBox(QWidget* form)
 
 void AccountFormState::addPasswordEye(LabeledTextField* field, bool& obscure)
 {
-    connect(field->setTrailingAction(IconFont::kVisibilityOff, QString()), &QAction::triggered, this,
+    connect(field->setTrailingAction(Glyph::kVisibilityOff, QString()), &QAction::triggered, this,
             [this, &obscure] { setState([&obscure] { obscure = !obscure; }); });
 }
 
 void AccountFormState::showObscured(LabeledTextField* field, bool obscure)
 {
     field->setObscured(obscure);
-    field->setTrailingAction(obscure ? IconFont::kVisibilityOff : IconFont::kVisibility, QString());
+    field->setTrailingAction(obscure ? Glyph::kVisibilityOff : Glyph::kVisibility, QString());
 }
 
 bool AccountFormState::validateAll(std::initializer_list<LabeledTextField*> fields)

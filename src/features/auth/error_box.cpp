@@ -5,6 +5,7 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -24,7 +25,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        IconFont::paint(painter, IconFont::kErrorOutline, QRectF(rect()), QColor::fromRgba(kText));
+        IconFont::paint(painter, Glyph::kErrorOutline, QRectF(rect()), QColor::fromRgba(kText));
     }
 };
 

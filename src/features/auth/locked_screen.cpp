@@ -13,6 +13,7 @@
 #include "ui/account_background.h"
 #include "ui/app_button.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/qr_code_view.h"
@@ -24,7 +25,6 @@ namespace {
 
 constexpr QRgb kLockRed = 0xFFE53935;
 constexpr QRgb kPaleRed = 0xFFFDECEC;
-constexpr QRgb kSupportFill = 0xFFFAF9F7;
 constexpr int kQrSide = 160;
 
 // A rounded box painted behind its content.
@@ -126,7 +126,8 @@ QWidget* LockedScreen::buildCard()
         14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey), card);
     message->setObjectName(QStringLiteral("lockedMessage"));
 
-    auto* support = new Panel(QColor::fromRgba(kSupportFill), QColor::fromRgba(AppTheme::kBorder), 16, card);
+    auto* support =
+        new Panel(QColor::fromRgba(AppTheme::kPageBackground), QColor::fromRgba(AppTheme::kBorder), 16, card);
     support->setObjectName(QStringLiteral("supportBox"));
     auto* heading = centredLabel(QStringLiteral("Liên hệ hỗ trợ"), 16, QFont::DemiBold,
                                  QColor::fromRgba(AppTheme::kText), support);
@@ -147,12 +148,12 @@ QWidget* LockedScreen::buildCard()
     supportLayout->addSpacing(8);
     supportLayout->addWidget(scanHint);
     supportLayout->addSpacing(12);
-    QWidget* zalo = contactRow(IconFont::kChatBubble, QColor::fromRgba(kZaloBlue), QStringLiteral("Zalo"),
+    QWidget* zalo = contactRow(Glyph::kChatBubble, QColor::fromRgba(kZaloBlue), QStringLiteral("Zalo"),
                                QString::fromLatin1(SupportContacts::supportPhone));
     zalo->setObjectName(QStringLiteral("zaloRow"));
     supportLayout->addWidget(zalo);
     supportLayout->addSpacing(8);
-    QWidget* email = contactRow(IconFont::kEmail, QColor::fromRgba(kEmailRed), QStringLiteral("Email"),
+    QWidget* email = contactRow(Glyph::kEmail, QColor::fromRgba(kEmailRed), QStringLiteral("Email"),
                                 QString::fromLatin1(SupportContacts::supportEmail));
     email->setObjectName(QStringLiteral("emailRow"));
     supportLayout->addWidget(email);
@@ -161,7 +162,7 @@ QWidget* LockedScreen::buildCard()
     signOut->setObjectName(QStringLiteral("signOutButton"));
     signOut->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kLogout, area, QColor::fromRgba(AppTheme::kText));
+            IconFont::paint(painter, Glyph::kLogout, area, QColor::fromRgba(AppTheme::kText));
         },
         20);
     // Nobody waits for the sign-out: the gate follows the authentication state on its own.
@@ -170,8 +171,8 @@ QWidget* LockedScreen::buildCard()
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(32, 28, 32, 24);
     layout->setSpacing(0);
-    layout->addWidget(new GlyphBadge(IconFont::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed),
-                                     72, 38, GlyphBadge::kCircle, card),
+    layout->addWidget(new GlyphBadge(Glyph::kLock, QColor::fromRgba(kLockRed), QColor::fromRgba(kPaleRed), 72,
+                                     38, GlyphBadge::kCircle, card),
                       0, Qt::AlignHCenter);
     layout->addSpacing(14);
     layout->addWidget(title);

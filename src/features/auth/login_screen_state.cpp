@@ -15,6 +15,7 @@
 #include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/navigator.h"
@@ -55,11 +56,11 @@ QWidget* LoginScreenState::buildBrandPane()
 {
     auto* pane = new BrandPane(QStringLiteral("Velantis"),
                                QStringLiteral("Tạo video thời trang chuyên nghiệp\nbằng trí tuệ nhân tạo"));
-    pane->addRow(BrandPane::featureRow(IconFont::kVideocam, QStringLiteral("Video AI Kling"),
+    pane->addRow(BrandPane::featureRow(Glyph::kVideocam, QStringLiteral("Video AI Kling"),
                                        QStringLiteral("Tạo video thời trang tự động")));
-    pane->addRow(BrandPane::featureRow(IconFont::kStyle, QStringLiteral("Try-on ảo"),
+    pane->addRow(BrandPane::featureRow(Glyph::kStyle, QStringLiteral("Try-on ảo"),
                                        QStringLiteral("Thử đồ trên người mẫu AI")));
-    pane->addRow(BrandPane::featureRow(IconFont::kCloudUpload, QStringLiteral("Cloud lưu trữ"),
+    pane->addRow(BrandPane::featureRow(Glyph::kCloudUpload, QStringLiteral("Cloud lưu trữ"),
                                        QStringLiteral("Xuất & chia sẻ mọi nơi")));
     return pane;
 }
@@ -71,12 +72,12 @@ QWidget* LoginScreenState::buildForm()
 
     AppButton* google = makeGoogleButton(form);
     emailField_ = new LabeledTextField(QStringLiteral("email"), QStringLiteral("Email"),
-                                       QStringLiteral("email@example.com"), IconFont::kMailOutline,
+                                       QStringLiteral("email@example.com"), Glyph::kMailOutline,
                                        &AccountValidators::email, form);
     emailField_->setInputHints(Qt::ImhEmailCharactersOnly);
     emailController = emailField_->lineEdit();
     passwordField_ = new LabeledTextField(QStringLiteral("password"), QStringLiteral("Mật khẩu"),
-                                          QStringLiteral("••••••••"), IconFont::kLockOutline,
+                                          QStringLiteral("••••••••"), Glyph::kLockOutline,
                                           &AccountValidators::signInPassword, form);
     passwordController = passwordField_->lineEdit();
     addPasswordEye(passwordField_, obscurePassword);

@@ -15,6 +15,7 @@
 #include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/navigator.h"
@@ -65,7 +66,7 @@ QWidget* RegisterScreenState::buildHeader(QWidget* parent)
     back->setCornerRadius(20);
     back->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kArrowBack, area, QColor::fromRgba(AppTheme::kText));
+            IconFont::paint(painter, Glyph::kArrowBack, area, QColor::fromRgba(AppTheme::kText));
         },
         22);
     connect(back, &AppButton::clicked, this, &RegisterScreenState::leave);
@@ -89,22 +90,22 @@ QWidget* RegisterScreenState::buildForm()
     QWidget* header = buildHeader(form);
     AppButton* google = makeGoogleButton(form);
     nameField_ = new LabeledTextField(QStringLiteral("name"), QStringLiteral("Họ và tên"),
-                                      QStringLiteral("Nguyễn Văn A"), IconFont::kPersonOutline,
+                                      QStringLiteral("Nguyễn Văn A"), Glyph::kPersonOutline,
                                       &AccountValidators::name, form);
     nameController = nameField_->lineEdit();
     emailField_ = new LabeledTextField(QStringLiteral("email"), QStringLiteral("Email"),
-                                       QStringLiteral("email@example.com"), IconFont::kMailOutline,
+                                       QStringLiteral("email@example.com"), Glyph::kMailOutline,
                                        &AccountValidators::email, form);
     emailField_->setInputHints(Qt::ImhEmailCharactersOnly);
     emailController = emailField_->lineEdit();
     passwordField_ = new LabeledTextField(QStringLiteral("password"), QStringLiteral("Mật khẩu"),
-                                          QStringLiteral("Tối thiểu 6 ký tự"), IconFont::kLockOutline,
+                                          QStringLiteral("Tối thiểu 6 ký tự"), Glyph::kLockOutline,
                                           &AccountValidators::newPassword, form);
     passwordController = passwordField_->lineEdit();
     // The confirmation is checked against the password as it reads when the form is submitted.
     confirmField_ = new LabeledTextField(
         QStringLiteral("confirm"), QStringLiteral("Xác nhận mật khẩu"), QStringLiteral("Nhập lại mật khẩu"),
-        IconFont::kLockOutline,
+        Glyph::kLockOutline,
         [password = passwordController](const QString& text) {
             return AccountValidators::confirmation(text, password->text());
         },

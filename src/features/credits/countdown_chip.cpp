@@ -2,12 +2,11 @@
 
 #include <QPainter>
 
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kTimerGlyph = 0xe425; // timer
 constexpr int kGlyph = 18;
 constexpr int kPadding = 14;
 
@@ -44,7 +43,7 @@ void CountdownChip::setOpacity(qreal opacity)
 
 QColor CountdownChip::color() const
 {
-    return QColor::fromRgba(urgent_ ? kRed : kGold);
+    return QColor::fromRgba(urgent_ ? kRed : kDeepGold);
 }
 
 QFont CountdownChip::textFont() const
@@ -79,7 +78,7 @@ void CountdownChip::paintEvent(QPaintEvent*)
     painter.setBrush(fill);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75), height() / 2.0,
                             height() / 2.0);
-    IconFont::paint(painter, kTimerGlyph, QRectF(kPadding, (height() - kGlyph) / 2.0, kGlyph, kGlyph),
+    IconFont::paint(painter, Glyph::kTimer, QRectF(kPadding, (height() - kGlyph) / 2.0, kGlyph, kGlyph),
                     accent);
 
     const QFont font = textFont();

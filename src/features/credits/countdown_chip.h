@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/theme/app_theme.h"
+
 namespace velantis {
 
 // The payment countdown: the time left in tabular figures (every digit in a cell of the same
@@ -11,7 +13,7 @@ namespace velantis {
 class CountdownChip final : public QWidget {
     Q_OBJECT
 public:
-    static constexpr QRgb kGold = 0xFFB8922E;
+    static constexpr QRgb kDeepGold = AppTheme::kSecondary; // deeper than the theme's primary gold
     static constexpr QRgb kRed = 0xFFE53935;
 
     explicit CountdownChip(QWidget* parent = nullptr);

@@ -9,11 +9,13 @@
 #include <QVBoxLayout>
 
 #include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
 #include "features/credits/credit_screen.h"
 #include "features/credits/payment_screen.h"
 #include "features/credits/plan_card.h"
 #include "features/credits/plan_grid.h"
 #include "features/credits/store_tab_bar.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/navigator.h"
 #include "ui/page_scroll_area.h"
@@ -23,7 +25,6 @@
 namespace velantis {
 namespace {
 
-constexpr QRgb kDark = 0xFF1A1A1A;
 constexpr QRgb kPositive = 0xFF2E7D32;
 constexpr QRgb kNegative = 0xFFE53935;
 constexpr QRgb kBadgeFill = 0xFFFFF5DC;
@@ -96,7 +97,7 @@ QWidget* CreditScreenState::buildTopBar()
         back->setObjectName(QStringLiteral("storeBack"));
         back->setFixedSize(40, 40);
         back->setCursor(Qt::PointingHandCursor);
-        back->setIcon(IconFont::icon(IconFont::kArrowBack, QColor::fromRgba(kDark), 22));
+        back->setIcon(IconFont::icon(Glyph::kArrowBack, QColor::fromRgba(AppTheme::kText), 22));
         back->setIconSize(QSize(22, 22));
         back->setToolTip(QStringLiteral("Quay lại"));
         back->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"
@@ -112,22 +113,22 @@ QWidget* CreditScreenState::buildTopBar()
 
     auto* column = new QVBoxLayout;
     column->setSpacing(4);
-    auto* title = label(QStringLiteral("Xu & Gói dịch vụ"), 22, QFont::Bold, kDark, bar);
+    auto* title = label(QStringLiteral("Xu & Gói dịch vụ"), 22, QFont::Bold, AppTheme::kText, bar);
     title->setObjectName(QStringLiteral("storeTitle"));
     column->addWidget(title);
     auto* line = new QHBoxLayout;
     line->setSpacing(0);
     line->addWidget(label(QStringLiteral("Số dư hiện tại: "), 14, QFont::Normal, TextStyles::kGrey, bar));
-    balance_ = label(QString(), 14, QFont::Bold, PlanCard::kGold, bar);
+    balance_ = label(QString(), 14, QFont::Bold, AppTheme::kPrimary, bar);
     balance_->setObjectName(QStringLiteral("storeBalance"));
     line->addWidget(balance_);
     line->addSpacing(10);
-    badge_ = label(QString(), 12, QFont::DemiBold, 0xFFB8922E, bar);
+    badge_ = label(QString(), 12, QFont::DemiBold, AppTheme::kSecondary, bar);
     badge_->setObjectName(QStringLiteral("storeMembership"));
     badge_->setStyleSheet(
         QStringLiteral("background: %1; border: 1px solid %2; border-radius: 9px;"
                        " padding: 1px 10px;")
-            .arg(QColor::fromRgba(kBadgeFill).name(), QColor::fromRgba(PlanCard::kGold).name()));
+            .arg(QColor::fromRgba(kBadgeFill).name(), QColor::fromRgba(AppTheme::kPrimary).name()));
     line->addWidget(badge_);
     line->addStretch();
     column->addLayout(line);
@@ -141,7 +142,8 @@ QWidget* CreditScreenState::buildPlansTab()
     auto* column = new QVBoxLayout(content);
     column->setContentsMargins(28 - PlanGrid::kGlow, 24, 28 - PlanGrid::kGlow, 28);
     column->setSpacing(0);
-    auto* heading = label(QStringLiteral("Chọn gói phù hợp với bạn"), 20, QFont::Bold, kDark, content);
+    auto* heading =
+        label(QStringLiteral("Chọn gói phù hợp với bạn"), 20, QFont::Bold, AppTheme::kText, content);
     heading->setContentsMargins(PlanGrid::kGlow, 0, 0, 0);
     column->addWidget(heading);
     column->addSpacing(4);
@@ -228,8 +230,8 @@ void CreditScreenState::rebuildHistory()
         line->setContentsMargins(0, 12, 0, 12);
         auto* left = new QVBoxLayout;
         left->setSpacing(3);
-        auto* description =
-            label(entry.value(QStringLiteral("description")).toString(), 14, QFont::Medium, kDark, row);
+        auto* description = label(entry.value(QStringLiteral("description")).toString(), 14, QFont::Medium,
+                                  AppTheme::kText, row);
         description->setObjectName(QStringLiteral("historyDescription"));
         left->addWidget(description);
         const QString date = dateLine(entry.value(QStringLiteral("createdAt")));

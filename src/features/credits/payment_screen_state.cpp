@@ -14,11 +14,13 @@
 
 #include "core/account/support_contacts.h"
 #include "core/app/sepay_service.h"
+#include "core/theme/app_theme.h"
 #include "features/credits/countdown_chip.h"
 #include "features/credits/payment_screen.h"
 #include "features/credits/qr_image_box.h"
 #include "platform/clock.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/navigator.h"
 #include "ui/network_image.h"
@@ -30,14 +32,11 @@
 namespace velantis {
 namespace {
 
-constexpr QRgb kDark = 0xFF1A1A1A;
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kGreen = 0xFF2E7D32;
 constexpr QRgb kPaleGreen = 0xFFE8F5E9;
 constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPaleRed = 0xFFFFEBEE;
 constexpr QRgb kPillFill = 0xFFFFF8E7;
-constexpr char16_t kCopyGlyph = 0xe14d; // content_copy
 constexpr auto kCopiedSnack = std::chrono::milliseconds(1000);
 
 QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent)
@@ -83,23 +82,23 @@ public:
         setCursor(Qt::PointingHandCursor);
         setStyleSheet(
             QStringLiteral("#copyPill { background: %1; border: 1px solid %2; border-radius: 20px; }")
-                .arg(QColor::fromRgba(kPillFill).name(), QColor::fromRgba(kGold).name()));
+                .arg(QColor::fromRgba(kPillFill).name(), QColor::fromRgba(AppTheme::kPrimary).name()));
         auto* row = new QHBoxLayout(this);
         row->setContentsMargins(18, 9, 10, 9);
         row->setSpacing(0);
         row->addWidget(label(QStringLiteral("Nội dung CK:  "), 14, QFont::Normal, TextStyles::kGrey, this));
-        auto* text = label(code, 15, QFont::Bold, kDark, this);
+        auto* text = label(code, 15, QFont::Bold, AppTheme::kText, this);
         text->setObjectName(QStringLiteral("transferCode"));
         row->addWidget(text);
         row->addSpacing(12);
         auto* copy = new QFrame(this);
         copy->setObjectName(QStringLiteral("copyBadge"));
         copy->setStyleSheet(QStringLiteral("#copyBadge { background: %1; border-radius: 12px; }")
-                                .arg(QColor::fromRgba(kGold).name()));
+                                .arg(QColor::fromRgba(AppTheme::kPrimary).name()));
         auto* badge = new QHBoxLayout(copy);
         badge->setContentsMargins(8, 3, 10, 3);
         badge->setSpacing(4);
-        auto* glyph = new QLabel(QString(QChar(kCopyGlyph)), copy);
+        auto* glyph = new QLabel(QString(QChar(Glyph::kContentCopy)), copy);
         glyph->setFont(IconFont::font(14));
         QPalette palette = glyph->palette();
         palette.setColor(QPalette::WindowText, Qt::white);
@@ -213,7 +212,7 @@ QWidget* PaymentScreenState::buildHeader()
     close->setObjectName(QStringLiteral("paymentClose"));
     close->setFixedSize(40, 40);
     close->setCursor(Qt::PointingHandCursor);
-    close->setIcon(IconFont::icon(IconFont::kClose, QColor::fromRgba(kDark), 22));
+    close->setIcon(IconFont::icon(Glyph::kClose, QColor::fromRgba(AppTheme::kText), 22));
     close->setIconSize(QSize(22, 22));
     close->setToolTip(QStringLiteral("Đóng"));
     close->setStyleSheet(QStringLiteral("QToolButton { background: white; border: 1px solid %1;"
@@ -224,7 +223,7 @@ QWidget* PaymentScreenState::buildHeader()
 
     auto* column = new QVBoxLayout;
     column->setSpacing(2);
-    auto* title = label(QStringLiteral("Thanh toán"), 20, QFont::Bold, kDark, header);
+    auto* title = label(QStringLiteral("Thanh toán"), 20, QFont::Bold, AppTheme::kText, header);
     title->setObjectName(QStringLiteral("paymentTitle"));
     column->addWidget(title);
     auto* subtitle = label(screen_->description + QStringLiteral("  ·  ") + amountFormatted(screen_->price),
@@ -258,7 +257,7 @@ QWidget* PaymentScreenState::buildForm()
     auto* waiting = new QHBoxLayout(waitingLine_);
     waiting->setContentsMargins(0, 0, 0, 0);
     waiting->setSpacing(10);
-    auto* spinner = new BusySpinner(16, QColor::fromRgba(kGold), waitingLine_);
+    auto* spinner = new BusySpinner(16, QColor::fromRgba(AppTheme::kPrimary), waitingLine_);
     spinner->setFixedSize(16, 16);
     waiting->addWidget(spinner);
     waiting->addWidget(label(QStringLiteral("Đang chờ xác nhận thanh toán..."), 14, QFont::Medium, 0xFF424242,
@@ -273,7 +272,7 @@ QWidget* PaymentScreenState::buildForm()
                             TextStyles::kGrey, content),
                       0, Qt::AlignHCenter);
     column->addSpacing(28);
-    column->addWidget(label(QStringLiteral("Ngân hàng hỗ trợ"), 16, QFont::Bold, kDark, content), 0,
+    column->addWidget(label(QStringLiteral("Ngân hàng hỗ trợ"), 16, QFont::Bold, AppTheme::kText, content), 0,
                       Qt::AlignHCenter);
     column->addSpacing(14);
 
@@ -310,12 +309,12 @@ QWidget* PaymentScreenState::buildSuccessView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(IconFont::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
+    column->addWidget(new RoundMark(Glyph::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Thanh toán thành công"), 22, QFont::Bold, kGreen, view), 0,
                       Qt::AlignHCenter);
     column->addWidget(label(screen_->description, 15, QFont::Normal, 0xFF424242, view), 0, Qt::AlignHCenter);
-    column->addWidget(label(amountFormatted(screen_->price), 18, QFont::Bold, kDark, view), 0,
+    column->addWidget(label(amountFormatted(screen_->price), 18, QFont::Bold, AppTheme::kText, view), 0,
                       Qt::AlignHCenter);
     return view;
 }
@@ -327,7 +326,7 @@ QWidget* PaymentScreenState::buildFailedView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(IconFont::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
+    column->addWidget(new RoundMark(Glyph::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
                       Qt::AlignHCenter);
@@ -335,7 +334,7 @@ QWidget* PaymentScreenState::buildFailedView()
     failedBody_->setObjectName(QStringLiteral("failedBody"));
     failedBody_->setAlignment(Qt::AlignCenter);
     column->addWidget(failedBody_, 0, Qt::AlignHCenter);
-    auto* code = label(QStringLiteral("Nội dung CK: ") + txCode, 16, QFont::Bold, kDark, view);
+    auto* code = label(QStringLiteral("Nội dung CK: ") + txCode, 16, QFont::Bold, AppTheme::kText, view);
     code->setObjectName(QStringLiteral("failedTransferCode"));
     code->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(code, 0, Qt::AlignHCenter);
@@ -343,7 +342,7 @@ QWidget* PaymentScreenState::buildFailedView()
                                .arg(QString::fromUtf8(SupportContacts::supportChatName),
                                     groupedPhone(QString::fromUtf8(SupportContacts::supportPhone)),
                                     QString::fromUtf8(SupportContacts::supportEmail)),
-                           14, QFont::Medium, kDark, view);
+                           14, QFont::Medium, AppTheme::kText, view);
     contacts->setObjectName(QStringLiteral("failedContacts"));
     contacts->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(contacts, 0, Qt::AlignHCenter);

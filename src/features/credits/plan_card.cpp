@@ -7,16 +7,16 @@
 
 #include "core/account/credit_common.h"
 #include "core/account/credit_service.h"
+#include "core/theme/app_theme.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
 
-constexpr QRgb kDark = 0xFF1A1A1A;
 constexpr QRgb kPillFill = 0xFFE8F5E9;
-constexpr char16_t kGiftGlyph = 0xe8f6; // card_giftcard
 
 QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent)
 {
@@ -36,7 +36,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(PlanCard::kGold));
+        painter.setBrush(QColor::fromRgba(AppTheme::kPrimary));
         painter.drawEllipse(rect());
     }
 };
@@ -131,7 +131,7 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
     outer->addLayout(body);
 
     const qint64 total = totalOf(plan);
-    auto* totalLabel = label(QString::number(total), 34, QFont::Bold, kDark, this);
+    auto* totalLabel = label(QString::number(total), 34, QFont::Bold, AppTheme::kText, this);
     totalLabel->setObjectName(QStringLiteral("planTotal"));
     body->addWidget(totalLabel);
     body->addWidget(label(QStringLiteral("xu / tháng"), 13, QFont::Normal, TextStyles::kGrey, this));
@@ -145,7 +145,7 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
         auto* row = new QHBoxLayout(pill);
         row->setContentsMargins(8, 3, 10, 3);
         row->setSpacing(4);
-        auto* gift = new QLabel(QString(QChar(kGiftGlyph)), pill);
+        auto* gift = new QLabel(QString(QChar(Glyph::kCardGiftcard)), pill);
         gift->setFont(IconFont::font(14));
         QPalette palette = gift->palette();
         palette.setColor(QPalette::WindowText, QColor::fromRgba(kGreen));
@@ -164,11 +164,11 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
 
     auto* priceRow = new QHBoxLayout;
     priceRow->setSpacing(2);
-    auto* price =
-        label(priceDigits(plan.value(QStringLiteral("priceLabel")).toString()), 24, QFont::Bold, kDark, this);
+    auto* price = label(priceDigits(plan.value(QStringLiteral("priceLabel")).toString()), 24, QFont::Bold,
+                        AppTheme::kText, this);
     price->setObjectName(QStringLiteral("planPrice"));
     priceRow->addWidget(price, 0, Qt::AlignBottom);
-    auto* currency = label(QStringLiteral("₫"), 14, QFont::DemiBold, kDark, this);
+    auto* currency = label(QStringLiteral("₫"), 14, QFont::DemiBold, AppTheme::kText, this);
     currency->setObjectName(QStringLiteral("planCurrency"));
     priceRow->addWidget(currency, 0, Qt::AlignBottom);
     priceRow->addStretch();
@@ -190,12 +190,12 @@ PlanCard::PlanCard(const QVariantMap& plan, const Prices& prices, bool current, 
     body->addSpacing(12);
 
     if (current_) {
-        auto* using_ = label(QStringLiteral("Đang sử dụng"), 14, QFont::DemiBold, kGold, this);
+        auto* using_ = label(QStringLiteral("Đang sử dụng"), 14, QFont::DemiBold, AppTheme::kPrimary, this);
         using_->setObjectName(QStringLiteral("planCurrent"));
         using_->setAlignment(Qt::AlignCenter);
         using_->setFixedHeight(40);
         using_->setStyleSheet(QStringLiteral("border: 1.5px solid %1; border-radius: 10px;")
-                                  .arg(QColor::fromRgba(kGold).name()));
+                                  .arg(QColor::fromRgba(AppTheme::kPrimary).name()));
         body->addWidget(using_);
     } else {
         auto* buy =
@@ -230,7 +230,7 @@ QColor PlanCard::accent() const
     if (best_)
         return QColor::fromRgba(kTeal);
     if (popular_)
-        return QColor::fromRgba(kGold);
+        return QColor::fromRgba(AppTheme::kPrimary);
     return QColor::fromRgba(kPlainBorder);
 }
 

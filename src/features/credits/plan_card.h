@@ -19,7 +19,6 @@ class PlanCard final : public QFrame {
     Q_OBJECT
 public:
     static constexpr QRgb kTeal = 0xFF009688;
-    static constexpr QRgb kGold = 0xFFD4A853;
     static constexpr QRgb kGreen = 0xFF2E7D32;
     static constexpr QRgb kPlainBorder = 0xFFE0E0E0;
     static constexpr int kRadius = 16;

@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QVariantAnimation>
 
+#include "core/theme/app_theme.h"
 #include "features/credits/plan_card.h"
 #include "ui/text_styles.h"
 
@@ -11,7 +12,6 @@ namespace velantis {
 namespace {
 
 constexpr int kHeight = 48;
-constexpr QRgb kSelectedText = 0xFF1A1A1A;
 
 } // namespace
 
@@ -68,10 +68,10 @@ void StoreTabBar::paintEvent(QPaintEvent*)
         font.setPixelSize(14);
         font.setWeight(i == current_ ? QFont::DemiBold : QFont::Normal);
         painter.setFont(font);
-        painter.setPen(QColor::fromRgba(i == current_ ? kSelectedText : TextStyles::kGrey));
+        painter.setPen(QColor::fromRgba(i == current_ ? AppTheme::kText : TextStyles::kGrey));
         painter.drawText(tabRect(i), Qt::AlignCenter, labels_[i]);
     }
-    painter.fillRect(underlineRect(), QColor::fromRgba(PlanCard::kGold));
+    painter.fillRect(underlineRect(), QColor::fromRgba(AppTheme::kPrimary));
 }
 
 void StoreTabBar::mouseReleaseEvent(QMouseEvent* event)

@@ -8,13 +8,11 @@
 #include <QtMath>
 
 #include "core/theme/app_theme.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kCoin = 0xe263;      // monetization_on
-constexpr char16_t kAddCircle = 0xe148; // add_circle_outline
 constexpr int kRadius = 10;
 
 QFont numberFont(BalanceChip::Form form)
@@ -84,10 +82,11 @@ void BalanceChip::paintEvent(QPaintEvent*)
     const QColor gold = QColor::fromRgba(AppTheme::kPrimary);
     const int glyph = glyphSize(form_);
     const qreal top = (height() - glyph) / 2.0;
-    IconFont::paint(painter, kCoin, QRectF(12, top, glyph, glyph), gold);
+    IconFont::paint(painter, Glyph::kMonetizationOn, QRectF(12, top, glyph, glyph), gold);
     QRectF textArea(12 + glyph + 8, 0, width() - (12 + glyph + 8) - 12, height());
     if (form_ == Form::Sidebar) {
-        IconFont::paint(painter, kAddCircle, QRectF(width() - 12 - glyph, top, glyph, glyph), gold);
+        IconFont::paint(painter, Glyph::kAddCircleOutline, QRectF(width() - 12 - glyph, top, glyph, glyph),
+                        gold);
         textArea.setRight(width() - 12 - glyph - 8);
     }
     painter.setFont(numberFont(form_));

@@ -20,12 +20,11 @@
 #include "features/dashboard/tools/video_history/video_history_panel.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/settings/settings_screen.h"
+#include "ui/glyphs.h"
 #include "ui/scroll_bar_style.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kCreditsIcon = 0xe263; // monetization_on
 
 // The create-video form scrolls, with 28 pixels around it.
 QWidget* createVideo(DashboardScreenState& state)
@@ -117,19 +116,19 @@ QWidget* creditStore(DashboardScreenState&)
 const QList<DashboardToolEntry>& DashboardTools::all()
 {
     static const QList<DashboardToolEntry> entries{
-        {ToolTab::createVideo, QStringLiteral("Tạo Video"), 0xe871, createVideo},
-        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), 0xe04a, videoHistory},
-        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), 0xe413, photoLibrary},
-        {ToolTab::settings, QStringLiteral("Cài Đặt"), 0xe8b8, settings},
-        {ToolTab::credits, QStringLiteral("Nạp Xu"), kCreditsIcon, creditStore},
-        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), 0xe65f, aiImages},
-        {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), 0xe9fe, multiAngle},
-        {ToolTab::banner, QStringLiteral("AI Banner"), 0xe43f, banner},
-        {ToolTab::food, QStringLiteral("AI Food"), 0xe56c, food},
-        {ToolTab::dance, QStringLiteral("AI Dance Video"), 0xe063, dance},
-        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), 0xe14e, extractClothing},
-        {ToolTab::ptsAi, QStringLiteral("ZED AD"), 0xe663, ptsAi},
-        {ToolTab::workflow, QStringLiteral("Workflow Builder"), 0xe97a, workflow},
+        {ToolTab::createVideo, QStringLiteral("Tạo Video"), Glyph::kDashboard, createVideo},
+        {ToolTab::videoHistory, QStringLiteral("Video Đã Tạo"), Glyph::kVideoLibrary, videoHistory},
+        {ToolTab::photoLibrary, QStringLiteral("Thư Viện Ảnh"), Glyph::kPhotoLibrary, photoLibrary},
+        {ToolTab::settings, QStringLiteral("Cài Đặt"), Glyph::kSettings, settings},
+        {ToolTab::credits, QStringLiteral("Nạp Xu"), Glyph::kMonetizationOn, creditStore},
+        {ToolTab::aiImages, QStringLiteral("Ảnh Xử Lý"), Glyph::kAutoAwesome, aiImages},
+        {ToolTab::multiAngle, QStringLiteral("Ảnh Nhiều Góc Độ"), Glyph::kViewInAr, multiAngle},
+        {ToolTab::banner, QStringLiteral("AI Banner"), Glyph::kImageSearch, banner},
+        {ToolTab::food, QStringLiteral("AI Food"), Glyph::kRestaurant, food},
+        {ToolTab::dance, QStringLiteral("AI Dance Video"), Glyph::kMusicVideo, dance},
+        {ToolTab::extractClothing, QStringLiteral("Tách Trang Phục"), Glyph::kContentCut, extractClothing},
+        {ToolTab::ptsAi, QStringLiteral("ZED AD"), Glyph::kAutoFixHigh, ptsAi},
+        {ToolTab::workflow, QStringLiteral("Workflow Builder"), Glyph::kAccountTree, workflow},
     };
     return entries;
 }

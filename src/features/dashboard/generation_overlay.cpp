@@ -10,14 +10,13 @@
 
 #include "core/theme/app_theme.h"
 #include "platform/paths.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/lottie_view.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kTimer = 0xe425;
 constexpr int kAnimationSide = 140;
 
 // The elapsed-time chip: a timer glyph and the time on a light gold pill.
@@ -40,7 +39,7 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), height() / 2.0, height() / 2.0);
         painter.fillPath(shape, fill);
-        IconFont::paint(painter, kTimer, QRectF(12, (height() - 16) / 2.0, 16, 16),
+        IconFont::paint(painter, Glyph::kTimer, QRectF(12, (height() - 16) / 2.0, 16, 16),
                         QColor::fromRgba(AppTheme::kSecondary));
     }
 };

@@ -6,13 +6,12 @@
 #include <QPainterPath>
 #include <QVariantAnimation>
 
+#include "core/theme/app_theme.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
 
-constexpr QRgb kGold = 0xFFD4A853;
-constexpr QRgb kDarkGold = 0xFFB8922E;
 constexpr QRgb kGrey = 0xFF7A7A7A;
 constexpr QRgb kBadgeFill = 0xFFF5F5F5;
 constexpr QRgb kBadgeText = 0xFF9E9E9E;
@@ -98,10 +97,11 @@ void NavItemView::paintEvent(QPaintEvent*)
     if (tint_ > 0) {
         QPainterPath shape;
         shape.addRoundedRect(QRectF(rect()), 10, 10);
-        painter.fillPath(shape, withAlpha(kGold, 0.15 * tint_));
+        painter.fillPath(shape, withAlpha(AppTheme::kPrimary, 0.15 * tint_));
     }
     const qreal top = (height() - kIcon) / 2.0;
-    IconFont::paint(painter, item_.icon, QRectF(kPadding, top, kIcon, kIcon), mix(kGrey, kGold, tint_));
+    IconFont::paint(painter, item_.icon, QRectF(kPadding, top, kIcon, kIcon),
+                    mix(kGrey, AppTheme::kPrimary, tint_));
 
     int right = width() - kPadding;
     const QString badge = badgeText();
@@ -111,16 +111,16 @@ void NavItemView::paintEvent(QPaintEvent*)
         const QRectF badgeArea(right - badgeWidth, (height() - 18) / 2.0, badgeWidth, 18);
         QPainterPath pill;
         pill.addRoundedRect(badgeArea, 9, 9);
-        painter.fillPath(pill, selected_ ? withAlpha(kGold, 0.2) : QColor::fromRgba(kBadgeFill));
+        painter.fillPath(pill, selected_ ? withAlpha(AppTheme::kPrimary, 0.2) : QColor::fromRgba(kBadgeFill));
         painter.setFont(badgeFont());
-        painter.setPen(QColor::fromRgba(selected_ ? kDarkGold : kBadgeText));
+        painter.setPen(QColor::fromRgba(selected_ ? AppTheme::kSecondary : kBadgeText));
         painter.drawText(badgeArea, Qt::AlignCenter, badge);
         right = int(badgeArea.left()) - 6;
     }
     const int left = kPadding + kIcon + 10;
     const QFont font = labelFont(selected_);
     painter.setFont(font);
-    painter.setPen(selected_ ? QColor::fromRgba(kDarkGold) : QColor::fromRgba(kGrey));
+    painter.setPen(selected_ ? QColor::fromRgba(AppTheme::kSecondary) : QColor::fromRgba(kGrey));
     const QString label = QFontMetrics(font).elidedText(item_.label, Qt::ElideRight, qMax(0, right - left));
     painter.drawText(QRect(left, 0, qMax(0, right - left), height()), Qt::AlignVCenter | Qt::AlignLeft,
                      label);

@@ -12,6 +12,7 @@
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
 #include "ui/scroll_bar_style.h"
@@ -19,12 +20,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kBellFilled = 0xe7f4; // notifications
-constexpr char16_t kBellNone = 0xe7f5;   // notifications_none
-constexpr char16_t kRefresh = 0xe5d5;
-constexpr char16_t kClose = 0xe5cd;
-constexpr char16_t kCampaign = 0xef49;
 constexpr int kRadius = 14;
 constexpr int kDividerIndent = 54;
 
@@ -117,15 +112,16 @@ QWidget* NotificationPanel::buildHeader()
     auto* header = new QWidget(card_);
     auto* title = textLabel(QStringLiteral("Thông báo"), 15, QFont::Bold, AppTheme::kText, header);
     title->setWordWrap(false);
-    refresh_ = iconButton(kRefresh, QStringLiteral("notificationRefresh"), QStringLiteral("Làm mới"), header);
-    close_ = iconButton(kClose, QStringLiteral("notificationClose"), QStringLiteral("Đóng"), header);
+    refresh_ =
+        iconButton(Glyph::kRefresh, QStringLiteral("notificationRefresh"), QStringLiteral("Làm mới"), header);
+    close_ = iconButton(Glyph::kClose, QStringLiteral("notificationClose"), QStringLiteral("Đóng"), header);
     connect(refresh_, &AppButton::clicked, this, &NotificationPanel::refreshRequested);
     connect(close_, &AppButton::clicked, this, &NotificationPanel::closeRequested);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(16, 4, 8, 4);
     row->setSpacing(8);
-    row->addWidget(new GlyphBadge(kBellFilled, QColor::fromRgba(AppTheme::kPrimary), Qt::transparent, 22, 20,
-                                  0, header));
+    row->addWidget(new GlyphBadge(Glyph::kNotifications, QColor::fromRgba(AppTheme::kPrimary),
+                                  Qt::transparent, 22, 20, 0, header));
     row->addWidget(title);
     row->addStretch(1);
     row->addWidget(refresh_);
@@ -145,7 +141,7 @@ QWidget* NotificationPanel::buildEmpty()
     auto* layout = new QVBoxLayout(empty);
     layout->setContentsMargins(24, 36, 24, 36);
     layout->setSpacing(10);
-    layout->addWidget(new GlyphBadge(kBellNone, faint, Qt::transparent, 40, 40, 0, empty), 0,
+    layout->addWidget(new GlyphBadge(Glyph::kNotificationsNone, faint, Qt::transparent, 40, 40, 0, empty), 0,
                       Qt::AlignHCenter);
     layout->addWidget(text);
     return empty;
@@ -193,7 +189,7 @@ QWidget* NotificationPanel::buildItem(const QVariantMap& notification, const QDa
     row->setContentsMargins(12, 12, 16, 12);
     row->setSpacing(10);
     row->addWidget(
-        new GlyphBadge(kCampaign, QColor::fromRgba(AppTheme::kPrimary), lightGold, 32, 18, 8, item), 0,
+        new GlyphBadge(Glyph::kCampaign, QColor::fromRgba(AppTheme::kPrimary), lightGold, 32, 18, 8, item), 0,
         Qt::AlignTop);
     row->addLayout(column, 1);
     return item;

@@ -12,6 +12,7 @@
 #include "features/dashboard/nav_item_view.h"
 #include "ui/app_button.h"
 #include "ui/brand_logo.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
 #include "ui/scroll_bar_style.h"
@@ -140,7 +141,7 @@ QWidget* Sidebar::buildUserCard()
     signOut_->setLabelColor(QColor::fromRgba(kRed));
     signOut_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kLogout, area, QColor::fromRgba(kRed));
+            IconFont::paint(painter, Glyph::kLogout, area, QColor::fromRgba(kRed));
         },
         16);
     connect(signOut_, &AppButton::clicked, this, &Sidebar::signOutTapped);

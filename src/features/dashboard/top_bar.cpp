@@ -8,13 +8,12 @@
 #include "core/account/support_contacts.h"
 #include "core/theme/app_theme.h"
 #include "features/dashboard/balance_chip.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kBellGlyph = 0xe7f5; // notifications_none
 constexpr QRgb kBadgeRed = 0xFFE53935;
 constexpr int kBellSide = 40;
 constexpr int kGlyph = 22;
@@ -54,7 +53,7 @@ void NotificationBell::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const qreal glyphLeft = (kBellSide - kGlyph) / 2.0;
-    IconFont::paint(painter, kBellGlyph, QRectF(glyphLeft, glyphLeft, kGlyph, kGlyph),
+    IconFont::paint(painter, Glyph::kNotificationsNone, QRectF(glyphLeft, glyphLeft, kGlyph, kGlyph),
                     QColor::fromRgba(TextStyles::kGrey));
     const QRect badge = badgeRect();
     if (badge.isEmpty())

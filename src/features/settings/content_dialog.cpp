@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
@@ -80,7 +81,7 @@ ContentDialog::ContentDialog(QWidget* parent, char16_t icon, const QString& titl
     close_->setToolTip(QStringLiteral("Đóng"));
     close_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kClose, area, QColor::fromRgba(TextStyles::kLightGrey));
+            IconFont::paint(painter, Glyph::kClose, area, QColor::fromRgba(TextStyles::kLightGrey));
         },
         22);
     close_->setCompact(true);

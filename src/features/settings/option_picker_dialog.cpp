@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -18,7 +19,6 @@ namespace {
 constexpr int kWidth = 380;
 constexpr int kEntryHeight = 48;
 constexpr int kRadius = 10;
-constexpr char16_t kCheck = 0xe5ca;
 
 // One option: plain, or, for the current one, bold accent text on a light accent ground with an
 // accent bar on the left and a check on the right.
@@ -60,7 +60,8 @@ protected:
         painter.setPen(current_ ? accent : QColor::fromRgba(AppTheme::kText));
         painter.drawText(rect().adjusted(18, 0, -44, 0), Qt::AlignVCenter | Qt::AlignLeft, text());
         if (current_)
-            IconFont::paint(painter, kCheck, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20), accent);
+            IconFont::paint(painter, Glyph::kCheck, QRectF(width() - 36, (height() - 20) / 2.0, 20, 20),
+                            accent);
     }
     void enterEvent(QEnterEvent*) override { update(); }
     void leaveEvent(QEvent*) override { update(); }

@@ -10,6 +10,7 @@
 #include "features/settings/profile_summary.h"
 #include "features/settings/settings_screen_state.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/labeled_text_field.h"
 #include "ui/snack_bar.h"
@@ -19,10 +20,6 @@ namespace velantis {
 namespace {
 
 constexpr QRgb kDangerRed = 0xFFE53935;
-constexpr char16_t kEdit = 0xe3c9;
-constexpr char16_t kGift = 0xe8f6;
-constexpr char16_t kWarning = 0xe002;
-constexpr char16_t kRemoveCircle = 0xe15d;
 constexpr int kMinPasswordLength = 6;
 
 QString printedFailure(const std::exception_ptr& error)
@@ -46,11 +43,11 @@ QString passwordFailureText(const std::exception_ptr& error)
 // The eye of a hidden field: shows or hides what was typed, its icon the state a press brings.
 void addEyeButton(LabeledTextField* field)
 {
-    QAction* eye = field->setTrailingAction(IconFont::kVisibility, QStringLiteral("Hiện mật khẩu"));
+    QAction* eye = field->setTrailingAction(Glyph::kVisibility, QStringLiteral("Hiện mật khẩu"));
     QObject::connect(eye, &QAction::triggered, field, [field] {
         const bool hide = !field->isObscured();
         field->setObscured(hide);
-        field->setTrailingAction(hide ? IconFont::kVisibility : IconFont::kVisibilityOff,
+        field->setTrailingAction(hide ? Glyph::kVisibility : Glyph::kVisibilityOff,
                                  hide ? QStringLiteral("Hiện mật khẩu") : QStringLiteral("Ẩn mật khẩu"));
     });
 }
@@ -98,7 +95,7 @@ void SettingsAccountActions::showEditDisplayNameDialog(const QString& currentNam
     auto* dialog = new AccountFormDialog(screen_, texts);
     dialog->setObjectName(QStringLiteral("displayNameDialog"));
     LabeledTextField* field =
-        dialog->addField(QStringLiteral("displayName"), QStringLiteral("Tên hiển thị"), kEdit, false);
+        dialog->addField(QStringLiteral("displayName"), QStringLiteral("Tên hiển thị"), Glyph::kEdit, false);
     field->lineEdit()->setText(currentName);
     connect(dialog, &AccountFormDialog::confirmed, this,
             [this, dialog, field] { saveDisplayName(dialog, field->text()); });
@@ -143,8 +140,8 @@ void SettingsAccountActions::showRedeemVoucherDialog()
                                          QStringLiteral("Hủy"), QStringLiteral("Xác nhận")};
     auto* dialog = new AccountFormDialog(screen_, texts);
     dialog->setObjectName(QStringLiteral("voucherDialog"));
-    LabeledTextField* field =
-        dialog->addField(QStringLiteral("voucher"), QStringLiteral("VD: VELANTIS2026"), kGift, false);
+    LabeledTextField* field = dialog->addField(QStringLiteral("voucher"), QStringLiteral("VD: VELANTIS2026"),
+                                               Glyph::kCardGiftcard, false);
     field->setInputHints(Qt::ImhPreferUppercase);
     connect(dialog, &AccountFormDialog::confirmed, this,
             [this, dialog, field] { redeemVoucher(dialog, field->text()); });
@@ -191,10 +188,9 @@ void SettingsAccountActions::showChangePasswordDialog()
     auto* dialog = new AccountFormDialog(screen_, texts);
     dialog->setObjectName(QStringLiteral("changePasswordDialog"));
     LabeledTextField* current = dialog->addField(
-        QStringLiteral("currentPassword"), QStringLiteral("Mật khẩu hiện tại"), IconFont::kLockOutline, true);
-    LabeledTextField* next =
-        dialog->addField(QStringLiteral("newPassword"), QStringLiteral("Mật khẩu mới (ít nhất 6 ký tự)"),
-                         IconFont::kLock, true);
+        QStringLiteral("currentPassword"), QStringLiteral("Mật khẩu hiện tại"), Glyph::kLockOutline, true);
+    LabeledTextField* next = dialog->addField(
+        QStringLiteral("newPassword"), QStringLiteral("Mật khẩu mới (ít nhất 6 ký tự)"), Glyph::kLock, true);
     addEyeButton(current);
     addEyeButton(next);
     connect(dialog, &AccountFormDialog::confirmed, this,
@@ -278,8 +274,8 @@ QWidget* SettingsAccountActions::deleteWarningItem(const QString& text)
     auto* layout = new QHBoxLayout(item);
     layout->setContentsMargins(4, 0, 0, 0);
     layout->setSpacing(8);
-    layout->addWidget(
-        new GlyphBadge(kRemoveCircle, QColor::fromRgba(kDangerRed), Qt::transparent, 18, 18, 0, item));
+    layout->addWidget(new GlyphBadge(Glyph::kRemoveCircleOutline, QColor::fromRgba(kDangerRed),
+                                     Qt::transparent, 18, 18, 0, item));
     auto* label = new QLabel(text, item);
     TextStyles::apply(label, 14, QFont::Normal, QColor::fromRgb(0x42, 0x42, 0x42));
     layout->addWidget(label, 1);
@@ -294,7 +290,7 @@ QCoro::Task<void> SettingsAccountActions::showDeleteAccountDialog()
         QStringLiteral("Huỷ bỏ"), QStringLiteral("Xoá vĩnh viễn")};
     auto* dialog = new AccountFormDialog(screen_, texts);
     dialog->setObjectName(QStringLiteral("deleteAccountDialog"));
-    dialog->setTitleLook(kWarning, QColor::fromRgba(kDangerRed));
+    dialog->setTitleLook(Glyph::kWarning, QColor::fromRgba(kDangerRed));
     dialog->setConfirmColor(QColor::fromRgba(kDangerRed));
     for (const QString& line : {QStringLiteral("Thông tin tài khoản"), QStringLiteral("Tất cả video đã tạo"),
                                 QStringLiteral("Lịch sử sử dụng")})
@@ -327,7 +323,7 @@ QCoro::Task<void> SettingsAccountActions::deleteWithPassword(QString email)
     dialog->setObjectName(QStringLiteral("deletePasswordDialog"));
     dialog->setConfirmColor(QColor::fromRgba(kDangerRed));
     LabeledTextField* field =
-        dialog->addField(QStringLiteral("deletePassword"), QStringLiteral("Mật khẩu"), IconFont::kLock, true);
+        dialog->addField(QStringLiteral("deletePassword"), QStringLiteral("Mật khẩu"), Glyph::kLock, true);
     connect(dialog, &AccountFormDialog::confirmed, dialog,
             [dialog, field] { dialog->finishWith(field->text()); });
     const QPointer<SettingsAccountActions> self(this);

@@ -9,12 +9,11 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kChevronRight = 0xe5cc;
 
 QColor tint(const QColor& color)
 {
@@ -29,8 +28,8 @@ SettingsRow::SettingsRow(char16_t icon, const QString& title, QWidget* parent)
     : QWidget(parent), icon_(new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary),
                                             tint(QColor::fromRgba(AppTheme::kPrimary)), 36, 20, 10, this)),
       title_(new QLabel(title, this)), subtitle_(new QLabel(this)), value_(new QLabel(this)),
-      chevron_(new GlyphBadge(kChevronRight, QColor::fromRgba(TextStyles::kLightGrey), Qt::transparent, 22,
-                              22, 0, this)),
+      chevron_(new GlyphBadge(Glyph::kChevronRight, QColor::fromRgba(TextStyles::kLightGrey), Qt::transparent,
+                              22, 22, 0, this)),
       layout_(new QHBoxLayout(this))
 {
     setMinimumHeight(60);

@@ -23,6 +23,7 @@
 #include "features/settings/stat_card.h"
 #include "ui/chip.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/snack_bar.h"
@@ -36,30 +37,6 @@ constexpr QRgb kVerifiedGreen = 0xFF4CAF50;
 constexpr QRgb kWarningOrange = 0xFFFF9800;
 constexpr QRgb kGoogleBlue = 0xFF4285F4;
 constexpr int kMaxContentWidth = 860;
-
-namespace glyph {
-constexpr char16_t kAccount = 0xe853;
-constexpr char16_t kEvent = 0xe878;
-constexpr char16_t kEmail = 0xe0be;
-constexpr char16_t kGift = 0xe8f6;
-constexpr char16_t kLink = 0xe157;
-constexpr char16_t kDeleteForever = 0xe92b;
-constexpr char16_t kWallpaper = 0xe1bc;
-constexpr char16_t kPerson = 0xe7fd;
-constexpr char16_t kVolumeUp = 0xe050;
-constexpr char16_t kVolumeOff = 0xe04f;
-constexpr char16_t kVideoLibrary = 0xe04a;
-constexpr char16_t kStorage = 0xe1db;
-constexpr char16_t kStars = 0xe8d0;
-constexpr char16_t kInfo = 0xe88e;
-constexpr char16_t kSystemUpdate = 0xe62a;
-constexpr char16_t kHelpOutline = 0xe8fd;
-constexpr char16_t kHelp = 0xe887;
-constexpr char16_t kHeadset = 0xe311;
-constexpr char16_t kDescription = 0xe873;
-constexpr char16_t kSecurity = 0xe32a;
-constexpr char16_t kEdit = 0xe3c9;
-} // namespace glyph
 
 QColor accent()
 {
@@ -331,22 +308,22 @@ void SettingsScreenState::showContentDialog(char16_t icon, const QList<ContentSe
 
 void SettingsScreenState::openHelp()
 {
-    showContentDialog(glyph::kHelp, SettingsContents::help(), QStringLiteral("Hướng Dẫn Sử Dụng"));
+    showContentDialog(Glyph::kHelp, SettingsContents::help(), QStringLiteral("Hướng Dẫn Sử Dụng"));
 }
 
 void SettingsScreenState::contactSupport()
 {
-    showContentDialog(glyph::kEmail, SettingsContents::support(), QStringLiteral("Liên Hệ Hỗ Trợ"));
+    showContentDialog(Glyph::kEmail, SettingsContents::support(), QStringLiteral("Liên Hệ Hỗ Trợ"));
 }
 
 void SettingsScreenState::openTerms()
 {
-    showContentDialog(glyph::kDescription, SettingsContents::terms(), QStringLiteral("Điều Khoản Sử Dụng"));
+    showContentDialog(Glyph::kDescription, SettingsContents::terms(), QStringLiteral("Điều Khoản Sử Dụng"));
 }
 
 void SettingsScreenState::openPrivacy()
 {
-    showContentDialog(glyph::kSecurity, SettingsContents::privacy(), QStringLiteral("Chính Sách Bảo Mật"));
+    showContentDialog(Glyph::kSecurity, SettingsContents::privacy(), QStringLiteral("Chính Sách Bảo Mật"));
 }
 
 void SettingsScreenState::setDisplayName(const QString& name)
@@ -442,7 +419,7 @@ QWidget* SettingsScreenState::buildProfileCard()
     name_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     editName_ = new Chip(QStringLiteral("Sửa"), header);
     editName_->setObjectName(QStringLiteral("editNameButton"));
-    editName_->setGlyph(glyph::kEdit);
+    editName_->setGlyph(Glyph::kEdit);
     editName_->setTextSize(12);
     editName_->setCursor(Qt::PointingHandCursor);
     email_ = new QLabel(header);
@@ -467,24 +444,25 @@ QWidget* SettingsScreenState::buildProfileCard()
     connect(editName_, &Chip::clicked, this, [this] { showEditDisplayNameDialog(summary().displayName); });
 
     auto* provider =
-        row(QStringLiteral("providerRow"), glyph::kAccount, QStringLiteral("Đăng nhập bằng"), {}, card);
+        row(QStringLiteral("providerRow"), Glyph::kAccountCircle, QStringLiteral("Đăng nhập bằng"), {}, card);
     providerBadge_ = new PillBadge;
     providerBadge_->setObjectName(QStringLiteral("providerBadge"));
     provider->setTrailing(providerBadge_);
     card->addRow(provider);
 
-    joinedRow_ = row(QStringLiteral("joinedRow"), glyph::kEvent, QStringLiteral("Ngày tham gia"), {}, card);
+    joinedRow_ = row(QStringLiteral("joinedRow"), Glyph::kEvent, QStringLiteral("Ngày tham gia"), {}, card);
     card->addRow(joinedRow_);
 
     auto* status =
-        row(QStringLiteral("emailStatusRow"), glyph::kEmail, QStringLiteral("Trạng thái email"), {}, card);
+        row(QStringLiteral("emailStatusRow"), Glyph::kEmail, QStringLiteral("Trạng thái email"), {}, card);
     emailStatus_ = new PillBadge;
     emailStatus_->setObjectName(QStringLiteral("emailStatusBadge"));
     status->setTrailing(emailStatus_);
     card->addRow(status);
 
-    auto* voucher = row(QStringLiteral("voucherRow"), glyph::kGift, QStringLiteral("Nhập mã khuyến mãi"),
-                        QStringLiteral("Nhận xu miễn phí từ đối tác"), card);
+    auto* voucher =
+        row(QStringLiteral("voucherRow"), Glyph::kCardGiftcard, QStringLiteral("Nhập mã khuyến mãi"),
+            QStringLiteral("Nhận xu miễn phí từ đối tác"), card);
     voucher->setTappable(true);
     connect(voucher, &SettingsRow::clicked, this, &SettingsScreenState::showRedeemVoucherDialog);
     card->addRow(voucher);
@@ -496,24 +474,24 @@ QWidget* SettingsScreenState::buildSecurityCard()
     auto* card = new SettingsCard;
     card->setObjectName(QStringLiteral("securityCard"));
     changePasswordRow_ =
-        row(QStringLiteral("changePasswordRow"), IconFont::kLock, QStringLiteral("Đổi mật khẩu"),
+        row(QStringLiteral("changePasswordRow"), Glyph::kLock, QStringLiteral("Đổi mật khẩu"),
             QStringLiteral("Cập nhật mật khẩu đăng nhập"), card);
     changePasswordRow_->setTappable(true);
     connect(changePasswordRow_, &SettingsRow::clicked, this, &SettingsScreenState::showChangePasswordDialog);
     card->addRow(changePasswordRow_);
 
-    verifyEmailRow_ = row(QStringLiteral("verifyEmailRow"), IconFont::kMailOutline,
+    verifyEmailRow_ = row(QStringLiteral("verifyEmailRow"), Glyph::kMailOutline,
                           QStringLiteral("Xác minh email"), {}, card);
     verifyEmailRow_->setTappable(true);
     connect(verifyEmailRow_, &SettingsRow::clicked, this, [this] { sendEmailVerification(); });
     card->addRow(verifyEmailRow_);
 
-    googleRow_ = row(QStringLiteral("googleRow"), glyph::kLink, {}, {}, card);
+    googleRow_ = row(QStringLiteral("googleRow"), Glyph::kLink, {}, {}, card);
     connect(googleRow_, &SettingsRow::clicked, this, [this] { linkGoogleAccount(); });
     card->addRow(googleRow_);
 
     auto* remove =
-        row(QStringLiteral("deleteAccountRow"), glyph::kDeleteForever, QStringLiteral("Xoá tài khoản"),
+        row(QStringLiteral("deleteAccountRow"), Glyph::kDeleteForever, QStringLiteral("Xoá tài khoản"),
             QStringLiteral("Xoá vĩnh viễn tài khoản và tất cả dữ liệu"), card);
     remove->setColor(QColor::fromRgba(kDangerRed));
     remove->setTappable(true);
@@ -526,7 +504,7 @@ QWidget* SettingsScreenState::buildDefaultsCard()
 {
     auto* card = new SettingsCard;
     card->setObjectName(QStringLiteral("defaultsCard"));
-    backgroundRow_ = row(QStringLiteral("backgroundRow"), glyph::kWallpaper,
+    backgroundRow_ = row(QStringLiteral("backgroundRow"), Glyph::kWallpaper,
                          QStringLiteral("Background mặc định"), {}, card);
     backgroundRow_->setTappable(true);
     connect(backgroundRow_, &SettingsRow::clicked, this, [this] {
@@ -537,7 +515,7 @@ QWidget* SettingsScreenState::buildDefaultsCard()
     card->addRow(backgroundRow_);
 
     modelRow_ =
-        row(QStringLiteral("modelRow"), glyph::kPerson, QStringLiteral("Người mẫu mặc định"), {}, card);
+        row(QStringLiteral("modelRow"), Glyph::kPerson, QStringLiteral("Người mẫu mặc định"), {}, card);
     modelRow_->setTappable(true);
     connect(modelRow_, &SettingsRow::clicked, this, [this] {
         showPickerDialog(
@@ -547,7 +525,7 @@ QWidget* SettingsScreenState::buildDefaultsCard()
     card->addRow(modelRow_);
 
     audioRow_ =
-        row(QStringLiteral("audioRow"), glyph::kVolumeUp, QStringLiteral("Âm thanh mặc định"), {}, card);
+        row(QStringLiteral("audioRow"), Glyph::kVolumeUp, QStringLiteral("Âm thanh mặc định"), {}, card);
     audioRow_->setTappable(true);
     connect(audioRow_, &SettingsRow::clicked, this, [this] { toggleAudio(); });
     card->addRow(audioRow_);
@@ -558,13 +536,13 @@ QWidget* SettingsScreenState::buildStatistics()
 {
     auto* strip = new QWidget;
     strip->setObjectName(QStringLiteral("statistics"));
-    videoStat_ = new StatCard(glyph::kVideoLibrary, QColor::fromRgb(0x42, 0x85, 0xF4),
+    videoStat_ = new StatCard(Glyph::kVideoLibrary, QColor::fromRgb(0x42, 0x85, 0xF4),
                               QStringLiteral("Video đã tạo"), strip);
     videoStat_->setObjectName(QStringLiteral("videoCountStat"));
     storageStat_ =
-        new StatCard(glyph::kStorage, QColor::fromRgba(kVerifiedGreen), QStringLiteral("Dung lượng"), strip);
+        new StatCard(Glyph::kStorage, QColor::fromRgba(kVerifiedGreen), QStringLiteral("Dung lượng"), strip);
     storageStat_->setObjectName(QStringLiteral("storageStat"));
-    membershipStat_ = new StatCard(glyph::kStars, accent(), QStringLiteral("Hạng thành viên"), strip);
+    membershipStat_ = new StatCard(Glyph::kStars, accent(), QStringLiteral("Hạng thành viên"), strip);
     membershipStat_->setObjectName(QStringLiteral("membershipStat"));
     auto* layout = new QHBoxLayout(strip);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -580,7 +558,7 @@ QWidget* SettingsScreenState::buildInformationCard()
     auto* card = new SettingsCard;
     card->setObjectName(QStringLiteral("informationCard"));
     auto* version =
-        row(QStringLiteral("versionRow"), glyph::kInfo, QStringLiteral("Phiên bản ứng dụng"), {}, card);
+        row(QStringLiteral("versionRow"), Glyph::kInfo, QStringLiteral("Phiên bản ứng dụng"), {}, card);
     versionBadge_ = new PillBadge;
     versionBadge_->setObjectName(QStringLiteral("versionBadge"));
     versionBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary), tinted(AppTheme::kPrimary, 0.14));
@@ -596,20 +574,20 @@ QWidget* SettingsScreenState::buildInformationCard()
         return actionRow;
     };
     SettingsRow* update =
-        row(QStringLiteral("updateRow"), glyph::kSystemUpdate, QStringLiteral("Kiểm tra cập nhật"),
+        row(QStringLiteral("updateRow"), Glyph::kSystemUpdate, QStringLiteral("Kiểm tra cập nhật"),
             QStringLiteral("Kiểm tra phiên bản mới trên máy chủ"), card);
     update->setTappable(true);
     connect(update, &SettingsRow::clicked, this, [this] { checkForUpdate(); });
     card->addRow(update);
-    action(QStringLiteral("helpRow"), glyph::kHelpOutline, QStringLiteral("Hướng dẫn sử dụng"),
+    action(QStringLiteral("helpRow"), Glyph::kHelpOutline, QStringLiteral("Hướng dẫn sử dụng"),
            QStringLiteral("Video AI, ZED AD, Workflow, Banner, Food..."), &SettingsScreenState::openHelp);
-    action(QStringLiteral("supportRow"), glyph::kHeadset, QStringLiteral("Liên hệ hỗ trợ"),
+    action(QStringLiteral("supportRow"), Glyph::kHeadsetMic, QStringLiteral("Liên hệ hỗ trợ"),
            QString::fromLatin1(SupportContacts::supportEmail) + QStringLiteral(" · ") +
                SettingsContents::groupedPhone(),
            &SettingsScreenState::contactSupport);
-    action(QStringLiteral("termsRow"), glyph::kDescription, QStringLiteral("Điều khoản sử dụng"), {},
+    action(QStringLiteral("termsRow"), Glyph::kDescription, QStringLiteral("Điều khoản sử dụng"), {},
            &SettingsScreenState::openTerms);
-    action(QStringLiteral("privacyRow"), glyph::kSecurity, QStringLiteral("Chính sách bảo mật"), {},
+    action(QStringLiteral("privacyRow"), Glyph::kSecurity, QStringLiteral("Chính sách bảo mật"), {},
            &SettingsScreenState::openPrivacy);
     return card;
 }
@@ -633,7 +611,7 @@ void SettingsScreenState::sync()
         });
     } else {
         providerBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary), tinted(AppTheme::kPrimary, 0.14));
-        providerBadge_->setGlyph(glyph::kEmail);
+        providerBadge_->setGlyph(Glyph::kEmail);
     }
     joinedRow_->setValue(profile.joinedDay.isValid() ? formatDate(profile.joinedDay) : QStringLiteral("—"),
                          QColor::fromRgba(AppTheme::kText));
@@ -653,7 +631,7 @@ void SettingsScreenState::sync()
         if (profile.googleLinked) {
             googleRow_->setTitle(QStringLiteral("Đã liên kết Google"));
             googleRow_->setSubtitle(QStringLiteral("Tài khoản đã liên kết với Google"));
-            auto* check = new GlyphBadge(IconFont::kCheckCircle, QColor::fromRgba(kVerifiedGreen),
+            auto* check = new GlyphBadge(Glyph::kCheckCircle, QColor::fromRgba(kVerifiedGreen),
                                          Qt::transparent, 22, 22, 0);
             check->setObjectName(QStringLiteral("googleLinkedCheck"));
             googleRow_->setTrailing(check);
@@ -669,7 +647,7 @@ void SettingsScreenState::sync()
     backgroundRow_->setValue(nameOf(backgroundOptions(), backgroundId), accent());
     modelRow_->setValue(nameOf(modelOptions(), modelId), accent());
     audioRow_->setValue(generateAudio ? QStringLiteral("Bật") : QStringLiteral("Tắt"), accent());
-    audioRow_->setIcon(generateAudio ? glyph::kVolumeUp : glyph::kVolumeOff);
+    audioRow_->setIcon(generateAudio ? Glyph::kVolumeUp : Glyph::kVolumeOff);
 
     videoStat_->setValue(isLoadingStats ? QStringLiteral("...") : QString::number(videoCount));
     storageStat_->setValue(isLoadingStats ? QStringLiteral("...")

@@ -22,16 +22,13 @@
 #include "platform/installer_launcher.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kDownload = 0xf090;
-constexpr char16_t kArrowForward = 0xe5c8;
-constexpr char16_t kAutoAwesome = 0xe65f;
 constexpr int kPadding = 24;
 constexpr int kNotesMaxHeight = 160;
 constexpr QRgb kNotesFill = 0xFFF5F5F5;
@@ -97,7 +94,7 @@ void UpdateDialogState::build()
                                        VersionBadge::Kind::Installed, content);
     installed->setObjectName(QStringLiteral("currentVersionBadge"));
     badges->addWidget(installed);
-    badges->addWidget(glyphLabel(kArrowForward, 22, TextStyles::kLightGrey, content));
+    badges->addWidget(glyphLabel(Glyph::kArrowForward, 22, TextStyles::kLightGrey, content));
     auto* offered =
         new VersionBadge(QStringLiteral("v") + dialog_->latestVersion, VersionBadge::Kind::Offered, content);
     offered->setObjectName(QStringLiteral("latestVersionBadge"));
@@ -116,7 +113,7 @@ void UpdateDialogState::build()
         notesColumn->setSpacing(8);
         auto* heading = new QHBoxLayout();
         heading->setSpacing(6);
-        heading->addWidget(glyphLabel(kAutoAwesome, 18, AppTheme::kPrimary, notesBox));
+        heading->addWidget(glyphLabel(Glyph::kAutoAwesome, 18, AppTheme::kPrimary, notesBox));
         auto* headingText = new QLabel(QStringLiteral("Có gì mới:"), notesBox);
         TextStyles::apply(headingText, 14, QFont::Bold, QColor::fromRgba(AppTheme::kText));
         heading->addWidget(headingText);
@@ -187,7 +184,7 @@ void UpdateDialogState::build()
             if (downloadState == DownloadState::Downloading)
                 BusySpinner::paint(painter, area.adjusted(1, 1, -1, -1), white, spinPhase_);
             else
-                IconFont::paint(painter, kDownload, area, white);
+                IconFont::paint(painter, Glyph::kDownload, area, white);
         },
         20);
     connect(spin_, &QVariantAnimation::valueChanged, updateButton_, [this](const QVariant& value) {

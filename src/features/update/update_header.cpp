@@ -5,12 +5,11 @@
 #include <QPainterPath>
 
 #include "core/theme/app_theme.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kSystemUpdate = 0xe62a;
 constexpr int kIconSize = 88;
 
 } // namespace
@@ -56,7 +55,7 @@ void UpdateHeader::paintEvent(QPaintEvent*)
 
     QRectF icon(0, 0, kIconSize, kIconSize);
     icon.moveCenter(area.center());
-    IconFont::paint(painter, launching_ ? IconFont::kCheckCircle : kSystemUpdate, icon,
+    IconFont::paint(painter, launching_ ? Glyph::kCheckCircle : Glyph::kSystemUpdate, icon,
                     QColor::fromRgba(AppTheme::kPrimary));
 }
 

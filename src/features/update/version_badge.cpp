@@ -5,12 +5,11 @@
 #include <QPainterPath>
 
 #include "core/theme/app_theme.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kNewReleases = 0xe031;
 constexpr int kPillHeight = 34;
 constexpr int kPadding = 14;
 constexpr int kIconSize = 18;
@@ -64,7 +63,7 @@ void VersionBadge::paintEvent(QPaintEvent*)
     const QColor ink = offered ? QColor::fromRgba(AppTheme::kOnPrimary) : QColor::fromRgba(kInstalledText);
     QRectF textArea = box.adjusted(kPadding, 0, -kPadding, 0);
     if (offered) {
-        IconFont::paint(painter, kNewReleases,
+        IconFont::paint(painter, Glyph::kNewReleases,
                         QRectF(textArea.left(), box.center().y() - kIconSize / 2.0, kIconSize, kIconSize),
                         ink);
         textArea.setLeft(textArea.left() + kIconSize + kIconGap);

@@ -18,6 +18,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/elided_label.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
@@ -28,14 +29,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kShare = 0xe80d;
-constexpr char16_t kVolumeOff = 0xe04f;
-constexpr char16_t kVolumeUp = 0xe050;
-constexpr char16_t kAutoAwesome = 0xe65f;
-constexpr char16_t kDownload = 0xe2c4;
-constexpr char16_t kAdd = 0xe145;
-constexpr QRgb kGold = 0xFFD4A853;
 
 // The video's area: a tap on the picture toggles play and pause.
 class TapArea final : public QWidget {
@@ -87,7 +80,7 @@ protected:
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(0, 0, 0, 128));
         painter.drawEllipse(QRectF(rect()));
-        IconFont::paint(painter, IconFont::kPlayArrow, QRectF(rect()).adjusted(14, 14, -14, -14), Qt::white);
+        IconFont::paint(painter, Glyph::kPlayArrow, QRectF(rect()).adjusted(14, 14, -14, -14), Qt::white);
     }
 };
 
@@ -147,12 +140,11 @@ void VideoPreviewScreenState::build()
     topBar->setObjectName(QStringLiteral("previewTopBar"));
     auto* bar = new QHBoxLayout(topBar);
     bar->setContentsMargins(12, 8, 12, 8);
-    back_ =
-        iconButton(IconFont::kArrowBack, QStringLiteral("previewBack"), QStringLiteral("Quay lại"), topBar);
+    back_ = iconButton(Glyph::kArrowBack, QStringLiteral("previewBack"), QStringLiteral("Quay lại"), topBar);
     auto* title = new QLabel(QStringLiteral("Video Thời Trang"), topBar);
     title->setObjectName(QStringLiteral("previewTitle"));
     TextStyles::apply(title, 18, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
-    share_ = iconButton(kShare, QStringLiteral("previewShare"), QStringLiteral("Chia sẻ"), topBar);
+    share_ = iconButton(Glyph::kShare, QStringLiteral("previewShare"), QStringLiteral("Chia sẻ"), topBar);
     bar->addWidget(back_);
     bar->addSpacing(4);
     bar->addWidget(title, 1);
@@ -170,7 +162,7 @@ void VideoPreviewScreenState::build()
     loading->setPalette(dark);
     auto* loadingLayout = new QVBoxLayout(loading);
     loadingLayout->addStretch(1);
-    loadingLayout->addWidget(new BusySpinner(36, QColor::fromRgba(kGold)), 0, Qt::AlignHCenter);
+    loadingLayout->addWidget(new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary)), 0, Qt::AlignHCenter);
     auto* loadingText = new QLabel(QStringLiteral("Đang tải video..."));
     TextStyles::apply(loadingText, 14, QFont::Normal, QColor(255, 255, 255, 200));
     loadingLayout->addSpacing(12);
@@ -199,7 +191,8 @@ void VideoPreviewScreenState::build()
     card->setContentsMargins(16, 14, 16, 14);
     card->setSpacing(12);
     auto* sparkle = new QLabel(descriptionCard_);
-    sparkle->setPixmap(IconFont::icon(kAutoAwesome, QColor::fromRgba(kGold), 22).pixmap(22, 22));
+    sparkle->setPixmap(
+        IconFont::icon(Glyph::kAutoAwesome, QColor::fromRgba(AppTheme::kPrimary), 22).pixmap(22, 22));
     description_ = new ElidedLabel(3, descriptionCard_);
     description_->setObjectName(QStringLiteral("previewDescription"));
     description_->setText(screen_->clothingDescription);
@@ -217,7 +210,7 @@ void VideoPreviewScreenState::build()
     new_->setObjectName(QStringLiteral("previewNew"));
     new_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, kAdd, area, QColor::fromRgba(AppTheme::kText));
+            IconFont::paint(painter, Glyph::kAdd, area, QColor::fromRgba(AppTheme::kText));
         },
         20);
     connect(new_, &AppButton::clicked, this, &VideoPreviewScreenState::close);
@@ -241,7 +234,7 @@ void VideoPreviewScreenState::sync()
 {
     playerArea_->setCurrentIndex(isInitialized ? 1 : 0);
     playDisc_->setVisible(!isPlaying);
-    muteChip_->setIcon(IconFont::icon(isMuted ? kVolumeOff : kVolumeUp, Qt::white, 22));
+    muteChip_->setIcon(IconFont::icon(isMuted ? Glyph::kVolumeOff : Glyph::kVolumeUp, Qt::white, 22));
     muteChip_->setToolTip(isMuted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
     descriptionCard_->setVisible(!screen_->clothingDescription.isEmpty());
     download_->setText(isSaving ? QStringLiteral("Đang lưu...") : QStringLiteral("Tải về"));
@@ -258,7 +251,7 @@ void VideoPreviewScreenState::sync()
         savingTurn_->stop();
         download_->setIconPainter(
             [](QPainter& painter, const QRectF& area) {
-                IconFont::paint(painter, kDownload, area, Qt::white);
+                IconFont::paint(painter, Glyph::kFileDownload, area, Qt::white);
             },
             20);
     }

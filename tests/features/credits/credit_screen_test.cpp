@@ -3,6 +3,7 @@
 #include <QTest>
 #include <QToolButton>
 
+#include "core/theme/app_theme.h"
 #include "features/credits/credit_screen.h"
 #include "features/credits/credit_screen_state.h"
 #include "features/credits/payment_screen.h"
@@ -56,7 +57,7 @@ TEST_F(CreditScreenTest, MiddleBuiltInPlanShowsTotalBonusPriceAndWhatItBuys)
               QStringList({"53 video 720p", "35 video 1080p", "269 AI Banner", "539 AI Food",
                            "179 ảnh nhiều góc", "1079 tách trang phục", "Có hiệu lực 30 ngày"}));
     EXPECT_EQ(textOf(middle, "planRibbon"), QStringLiteral("🔥 Được chọn nhiều nhất"));
-    EXPECT_EQ(middle->accent(), QColor::fromRgba(PlanCard::kGold));
+    EXPECT_EQ(middle->accent(), QColor::fromRgba(AppTheme::kPrimary));
 
     PlanCard* first = card(QStringLiteral("plan_3000"));
     ASSERT_TRUE(first);
@@ -100,7 +101,8 @@ TEST_F(CreditScreenTest, FlagsChooseRibbonBorderAndButton)
     };
     const QList<Case> cases{
         {false, false, QString(), PlanCard::kPlainBorder, AppButton::Style::Outlined},
-        {true, false, QStringLiteral("🔥 Được chọn nhiều nhất"), PlanCard::kGold, AppButton::Style::Primary},
+        {true, false, QStringLiteral("🔥 Được chọn nhiều nhất"), AppTheme::kPrimary,
+         AppButton::Style::Primary},
         {false, true, QStringLiteral("⭐ Best Value"), PlanCard::kTeal, AppButton::Style::Primary},
         {true, true, QStringLiteral("⭐ Best Value"), PlanCard::kTeal, AppButton::Style::Primary},
     };
@@ -277,9 +279,9 @@ TEST_F(CreditScreenTest, TabsSwitchPagesAndTheGoldLineSlidesUnderTheChosenTab)
     const QImage drawn = tabs->grab().toImage();
     const int lineY = tabs->height() - 2;
     EXPECT_EQ(drawn.pixelColor(tabs->tabRect(1).center().x(), lineY).rgb(),
-              QColor::fromRgba(PlanCard::kGold).rgb());
+              QColor::fromRgba(AppTheme::kPrimary).rgb());
     EXPECT_NE(drawn.pixelColor(tabs->tabRect(0).center().x(), lineY).rgb(),
-              QColor::fromRgba(PlanCard::kGold).rgb());
+              QColor::fromRgba(AppTheme::kPrimary).rgb());
 }
 
 TEST_F(CreditScreenTest, PurchaseTexts)

@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 #include "support/scoped_env.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 
 namespace velantis::test {
 namespace {
@@ -316,7 +317,7 @@ TEST_F(SettingsScreenTest, AudioRowSwitchesAndSaves)
     EXPECT_EQ(rowValue("audioRow"), "Bật");
     clickRow("audioRow");
     EXPECT_EQ(rowValue("audioRow"), "Tắt");
-    EXPECT_EQ(find<SettingsRow>("audioRow")->icon()->glyph(), 0xe04f);
+    EXPECT_EQ(find<SettingsRow>("audioRow")->icon()->glyph(), Glyph::kVolumeOff);
     EXPECT_FALSE(settingsFile().value("generate_audio").toBool(true));
     EXPECT_EQ(snackText(), "Đã lưu cài đặt ✓");
     clickRow("audioRow");

@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "features/dashboard/tools/tool_panel_parts.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
@@ -38,7 +39,7 @@ void RemoveBadge::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor::fromRgba(ToolPanelParts::kStatusRed));
     painter.drawEllipse(rect());
-    IconFont::paint(painter, IconFont::kClose, QRectF(rect()).adjusted(5, 5, -5, -5), Qt::white);
+    IconFont::paint(painter, Glyph::kClose, QRectF(rect()).adjusted(5, 5, -5, -5), Qt::white);
 }
 
 } // namespace velantis

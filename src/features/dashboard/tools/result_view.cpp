@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr int kRadius = 16;
 constexpr int kInset = 12;
-constexpr char16_t kDownload = 0xf090; // download
 
 } // namespace
 
@@ -102,7 +102,10 @@ void ResultView::makeSaveButton(bool dark)
         save_->setFillColor(QColor(0x1A, 0x1A, 0x1A, 0xDD));
     const QColor ink = dark ? QColor(Qt::white) : QColor::fromRgba(AppTheme::kText);
     save_->setIconPainter(
-        [ink](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, ink); }, 16);
+        [ink](QPainter& painter, const QRectF& area) {
+            IconFont::paint(painter, Glyph::kDownload, area, ink);
+        },
+        16);
     save_->setVisible(hasResult());
     connect(save_, &AppButton::clicked, this, &ResultView::saveRequested);
 }

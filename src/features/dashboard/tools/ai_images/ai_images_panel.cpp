@@ -18,6 +18,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/confirm_dialog.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/save_copy.h"
 #include "ui/snack_bar.h"
@@ -26,10 +27,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kSparkle = 0xe65f; // auto_awesome
-constexpr char16_t kSweep = 0xe16c;   // delete_sweep
-constexpr char16_t kNoImage = 0xf116; // image_not_supported
 constexpr QRgb kRed = 0xFFE53935;
 
 QWidget* glyph(char16_t code, int size, QRgb color, QWidget* parent)
@@ -62,7 +59,7 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
 
     auto* heading = new QHBoxLayout;
     heading->setSpacing(10);
-    heading->addWidget(glyph(kSparkle, 26, AppTheme::kPrimary, this));
+    heading->addWidget(glyph(Glyph::kAutoAwesome, 26, AppTheme::kPrimary, this));
     QLabel* title = text(QStringLiteral("Ảnh AI Đã Xử Lý"), 22, QFont::Bold, AppTheme::kText, this);
     title->setObjectName(QStringLiteral("aiImagesTitle"));
     heading->addWidget(title, 1);
@@ -71,7 +68,7 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
     clearAll_->setLabelColor(QColor::fromRgba(kRed));
     clearAll_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, kSweep, area, QColor::fromRgba(kRed));
+            IconFont::paint(painter, Glyph::kDeleteSweep, area, QColor::fromRgba(kRed));
         },
         20);
     connect(clearAll_, &AppButton::clicked, this, [this] { clearAllImages(); });
@@ -92,7 +89,8 @@ AiImagesPanel::AiImagesPanel(QWidget* context, QWidget* parent)
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(glyph(kNoImage, 64, TextStyles::kLightGrey, empty), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(glyph(Glyph::kImageNotSupported, 64, TextStyles::kLightGrey, empty), 0,
+                           Qt::AlignHCenter);
     QLabel* emptyTitle =
         text(QStringLiteral("Chưa có ảnh AI nào"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setObjectName(QStringLiteral("aiImagesEmptyTitle"));

@@ -11,15 +11,13 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/round_icon_button.h"
 #include "ui/worker_thread.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kDownload = 0xe2c4;
-constexpr char16_t kDelete = 0xe872;
 constexpr QRgb kDeleteRed = 0xFFE53935;
 constexpr QRgb kCloseDark = 0xFF2A2A2A;
 constexpr int kButton = 40;
@@ -66,9 +64,9 @@ private:
 
 GalleryImageViewer::GalleryImageViewer(QWidget* parent, QString path)
     : ModalDialog(parent), path_(std::move(path)), picture_(new RoundedPicture(body())),
-      save_(new RoundIconButton(kDownload, QColor::fromRgba(AppTheme::kPrimary), kButton, body())),
-      delete_(new RoundIconButton(kDelete, QColor::fromRgba(kDeleteRed), kButton, body())),
-      close_(new RoundIconButton(IconFont::kClose, QColor::fromRgba(kCloseDark), kButton, body()))
+      save_(new RoundIconButton(Glyph::kFileDownload, QColor::fromRgba(AppTheme::kPrimary), kButton, body())),
+      delete_(new RoundIconButton(Glyph::kDelete, QColor::fromRgba(kDeleteRed), kButton, body())),
+      close_(new RoundIconButton(Glyph::kClose, QColor::fromRgba(kCloseDark), kButton, body()))
 {
     setObjectName(QStringLiteral("galleryImageViewer"));
     setCardPainted(false);

@@ -14,6 +14,7 @@
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/glyphs.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 #include "ui/upload_tile.h"
@@ -21,12 +22,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kImageSearch = 0xe43f;
-constexpr char16_t kPerson = 0xe7fd;
-constexpr char16_t kCheckroom = 0xf19e;
-constexpr char16_t kImage = 0xe3f4;
-constexpr char16_t kSparkle = 0xe65f;
 
 const QString kRunLabel = QStringLiteral("Tạo Banner");
 const QString kBusyLabel = QStringLiteral("Đang tạo...");
@@ -45,13 +40,13 @@ BannerPanel::BannerPanel(BannerTool& tool, QWidget* parent) : QWidget(parent), t
     setObjectName(QStringLiteral("bannerPanel"));
     result_ = new ResultView(this);
     result_->setObjectName(QStringLiteral("bannerResult"));
-    result_->setPlaceholder(kImageSearch, QStringLiteral("Banner sẽ hiển thị đây"));
+    result_->setPlaceholder(Glyph::kImageSearch, QStringLiteral("Banner sẽ hiển thị đây"));
     result_->setBusyTexts(QStringLiteral("Đang tạo banner..."));
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveBanner(); });
 
     ToolPanelParts::layOutFormAndResult(
         this,
-        ToolPanelParts::heading(kImageSearch, QStringLiteral("AI Banner"),
+        ToolPanelParts::heading(Glyph::kImageSearch, QStringLiteral("AI Banner"),
                                 QStringLiteral("Tạo banner quảng cáo thời trang sẵn sàng đăng "
                                                "mạng xã hội"),
                                 this),
@@ -68,13 +63,13 @@ QWidget* BannerPanel::buildForm()
     layout->setContentsMargins(0, 0, 12, 0);
     layout->setSpacing(12);
 
-    modelTile_ = new UploadTile(kPerson, QStringLiteral("Nhân vật *"), form);
+    modelTile_ = new UploadTile(Glyph::kPerson, QStringLiteral("Nhân vật *"), form);
     modelTile_->setObjectName(QStringLiteral("bannerModelTile"));
     modelTile_->setCaption(QStringLiteral("Full body"));
-    clothingTile_ = new UploadTile(kCheckroom, QStringLiteral("Quần áo"), form);
+    clothingTile_ = new UploadTile(Glyph::kCheckroom, QStringLiteral("Quần áo"), form);
     clothingTile_->setObjectName(QStringLiteral("bannerClothingTile"));
     clothingTile_->setCaption(QStringLiteral("Tuỳ chọn"));
-    logoTile_ = new UploadTile(kImage, QStringLiteral("Logo shop"), form);
+    logoTile_ = new UploadTile(Glyph::kImage, QStringLiteral("Logo shop"), form);
     logoTile_->setObjectName(QStringLiteral("bannerLogoTile"));
     logoTile_->setCaption(QStringLiteral("Tuỳ chọn"));
     logoTile_->setFit(UploadTile::Fit::Whole);
@@ -172,7 +167,7 @@ QWidget* BannerPanel::buildForm()
     }
     layout->addWidget(poses);
 
-    run_ = ToolPanelParts::runButton(kRunLabel, kSparkle, form);
+    run_ = ToolPanelParts::runButton(kRunLabel, Glyph::kAutoAwesome, form);
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.generateBanner(); });
     status_ = ToolPanelParts::statusLine(form);
     ToolPanelParts::endForm(layout, run_, status_);
@@ -213,8 +208,8 @@ void BannerPanel::sync()
     for (qsizetype i = 0; i < poseChips_.size(); ++i)
         poseChips_.at(i)->setSelected(BannerTool::poses().at(i).prompt == tool_.bannerPose);
 
-    ToolPanelParts::showRunning(run_, busy, tool_.bannerModelImage.has_value(), kRunLabel, kSparkle,
-                                kBusyLabel);
+    ToolPanelParts::showRunning(run_, busy, tool_.bannerModelImage.has_value(), kRunLabel,
+                                Glyph::kAutoAwesome, kBusyLabel);
     const QStringList redWords{QStringLiteral("Lỗi"), QStringLiteral("Không"), QStringLiteral("Nhập")};
     ToolPanelParts::showStatus(status_, tool_.bannerStatus, redWords);
     result_->setBusy(busy);

@@ -14,7 +14,6 @@ constexpr int kRadius = 12;
 constexpr int kGlow = 6; // room around the picture for the glow
 constexpr int kNameGap = 6;
 constexpr int kNameHeight = 16;
-constexpr QRgb kSelectedName = 0xFFB8922E;
 constexpr QRgb kPlaceholderFill = 0xFFF3F1ED;
 
 } // namespace
@@ -109,7 +108,7 @@ void ChoiceTile::paintEvent(QPaintEvent*)
     font.setPixelSize(11);
     font.setWeight(selected_ ? QFont::Bold : QFont::Normal);
     painter.setFont(font);
-    painter.setPen(selected_ ? QColor::fromRgba(kSelectedName) : QColor::fromRgba(TextStyles::kGrey));
+    painter.setPen(selected_ ? QColor::fromRgba(AppTheme::kSecondary) : QColor::fromRgba(TextStyles::kGrey));
     const QRectF nameArea(0, area.bottom() + kNameGap, width(), kNameHeight);
     painter.drawText(nameArea, Qt::AlignHCenter | Qt::AlignTop,
                      painter.fontMetrics().elidedText(text(), Qt::ElideRight, width()));

@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/save_copy.h"
 #include "ui/scaled_picture.h"
@@ -40,17 +41,6 @@ constexpr int kTopRowHeight = 340;
 constexpr int kMinSeconds = 3;
 constexpr int kMaxSeconds = 15;
 constexpr QRgb kLightFill = 0xFFF5F5F5;
-constexpr QRgb kDarkGold = 0xFFB8922E;
-constexpr char16_t kGarment = 0xe41d;    // style
-constexpr char16_t kUpload = 0xe2c3;     // cloud_upload
-constexpr char16_t kImage = 0xe3f4;      // image
-constexpr char16_t kDownload = 0xe2c4;   // file_download
-constexpr char16_t kAddPicture = 0xe43e; // add_photo_alternate
-constexpr char16_t kAddPerson = 0xe7fe;  // person_add
-constexpr char16_t kSpeaker = 0xe050;    // volume_up
-constexpr char16_t kSpeakerOff = 0xe04f; // volume_off
-constexpr char16_t kFigure = 0xe84e;     // accessibility
-constexpr char16_t kFigureOpen = 0xe7ff; // person_outline
 
 QColor gold()
 {
@@ -188,7 +178,7 @@ QWidget* CreateVideoPanel::buildUploadCard()
 {
     QFrame* box = card(this, QStringLiteral("uploadCard"));
     box->setFixedHeight(kTopRowHeight);
-    upload_ = new UploadTile(kUpload, QStringLiteral("Nhấn để chọn ảnh quần áo"), box);
+    upload_ = new UploadTile(Glyph::kCloudUpload, QStringLiteral("Nhấn để chọn ảnh quần áo"), box);
     upload_->setObjectName(QStringLiteral("garmentUploadCard"));
     upload_->setCaption(QStringLiteral("JPG, PNG — Tối đa 10MB"));
     upload_->setFit(UploadTile::Fit::Whole);
@@ -223,7 +213,7 @@ QWidget* CreateVideoPanel::buildUploadCard()
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(18, 16, 18, 14);
     layout->setSpacing(10);
-    layout->addLayout(titleRow(box, kGarment, QStringLiteral("Tải Ảnh Quần Áo")));
+    layout->addLayout(titleRow(box, Glyph::kStyle, QStringLiteral("Tải Ảnh Quần Áo")));
     layout->addLayout(area, 1);
     layout->addWidget(fileName_);
     return box;
@@ -233,7 +223,7 @@ QWidget* CreateVideoPanel::buildPreviewCard()
 {
     QFrame* box = card(this, QStringLiteral("previewCard"));
     box->setFixedHeight(kTopRowHeight);
-    preview_ = new UploadTile(kImage, QStringLiteral("Chưa có ảnh"), box);
+    preview_ = new UploadTile(Glyph::kImage, QStringLiteral("Chưa có ảnh"), box);
     preview_->setObjectName(QStringLiteral("previewArea"));
     preview_->setFit(UploadTile::Fit::Whole);
     preview_->setFocusPolicy(Qt::NoFocus);
@@ -247,7 +237,9 @@ QWidget* CreateVideoPanel::buildPreviewCard()
     savePreview_->setHorizontalPadding(12);
     savePreview_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     savePreview_->setIconPainter(
-        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); },
+        [](QPainter& painter, const QRectF& area) {
+            IconFont::paint(painter, Glyph::kFileDownload, area, Qt::white);
+        },
         16);
     connect(savePreview_, &AppButton::clicked, this, &CreateVideoPanel::savePreview);
 
@@ -298,7 +290,7 @@ QWidget* CreateVideoPanel::buildSettingsCard()
         sceneRow->addWidget(tile);
         scenarioTiles_.append(tile);
     }
-    ownScene_ = new ChoiceTile(QStringLiteral("Của tôi"), kAddPicture, scenes);
+    ownScene_ = new ChoiceTile(QStringLiteral("Của tôi"), Glyph::kAddPhotoAlternate, scenes);
     ownScene_->setObjectName(QStringLiteral("ownSceneTile"));
     ownScene_->setOwnPicture(true);
     connect(ownScene_, &ChoiceTile::clicked, &tool_, [this] { tool_.tapOwnScene(); });
@@ -308,7 +300,8 @@ QWidget* CreateVideoPanel::buildSettingsCard()
     auto* modelRow = new WrapRow(people, 10, 10);
     for (const QVariantMap& model : std::as_const(tool_.models)) {
         const QString id = model.value(QStringLiteral("id")).toString();
-        auto* tile = new ChoiceTile(model.value(QStringLiteral("name")).toString(), kFigureOpen, people);
+        auto* tile =
+            new ChoiceTile(model.value(QStringLiteral("name")).toString(), Glyph::kPersonOutline, people);
         tile->setObjectName(QStringLiteral("model_") + id);
         tile->setPicture(
             readImage(assets + QStringLiteral("/models/") + model.value(QStringLiteral("image")).toString(),
@@ -319,7 +312,7 @@ QWidget* CreateVideoPanel::buildSettingsCard()
         modelRow->addWidget(tile);
         modelTiles_.append(tile);
     }
-    ownModel_ = new ChoiceTile(QStringLiteral("Của tôi"), kAddPerson, people);
+    ownModel_ = new ChoiceTile(QStringLiteral("Của tôi"), Glyph::kPersonAdd, people);
     ownModel_->setObjectName(QStringLiteral("ownModelTile"));
     ownModel_->setOwnPicture(true);
     ownModel_->setTopAnchored(true);
@@ -351,7 +344,7 @@ QWidget* CreateVideoPanel::buildCustomInputs()
     auto* heading = new QHBoxLayout;
     heading->setSpacing(8);
     heading->addWidget(label(box, QStringLiteral("Tùy chỉnh nâng cao"), 15, QFont::Bold, AppTheme::kText));
-    QLabel* badge = label(box, QStringLiteral("Tùy chỉnh"), 11, QFont::DemiBold, kDarkGold);
+    QLabel* badge = label(box, QStringLiteral("Tùy chỉnh"), 11, QFont::DemiBold, AppTheme::kSecondary);
     badge->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
                                         "padding: 2px 8px;"));
     heading->addWidget(badge);
@@ -368,7 +361,7 @@ QWidget* CreateVideoPanel::buildCustomInputs()
         helpLine->setWordWrap(true);
         column->addWidget(helpLine);
         QLabel* tip = label(widget, QStringLiteral("💡 Gợi ý: \"") + example + QStringLiteral("\""), 12,
-                            QFont::Normal, kDarkGold);
+                            QFont::Normal, AppTheme::kSecondary);
         tip->setWordWrap(true);
         tip->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 20); border: 1px solid "
                                           "rgba(212, 168, 83, 70); border-radius: 8px; padding: 8px;"));
@@ -476,7 +469,7 @@ QWidget* CreateVideoPanel::buildResolutionPicker()
     length->setSpacing(8);
     length->addWidget(label(box, QStringLiteral("Thời lượng"), 14, QFont::DemiBold, AppTheme::kText));
     length->addStretch(1);
-    surcharge_ = label(box, QString(), 12, QFont::Bold, kDarkGold);
+    surcharge_ = label(box, QString(), 12, QFont::Bold, AppTheme::kSecondary);
     surcharge_->setObjectName(QStringLiteral("surchargeBadge"));
     surcharge_->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
                                              "padding: 2px 8px;"));
@@ -548,7 +541,7 @@ QWidget* CreateVideoPanel::buildGenerateButton()
     generate_->setLabelWeight(QFont::Bold);
     generate_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kPlayArrow, area, Qt::white);
+            IconFont::paint(painter, Glyph::kPlayArrow, area, Qt::white);
         },
         20);
     connect(generate_, &AppButton::clicked, &tool_, [this] { tool_.generateVideo(); });
@@ -619,10 +612,10 @@ void CreateVideoPanel::sync()
     if (changed(modelPicture, shownOwnModel_))
         showPicture(ownModel_, modelPicture);
 
-    audio_->setOn(tool_.generateAudio, tool_.generateAudio ? kSpeaker : kSpeakerOff,
+    audio_->setOn(tool_.generateAudio, tool_.generateAudio ? Glyph::kVolumeUp : Glyph::kVolumeOff,
                   tool_.generateAudio ? QStringLiteral("Video sẽ có nhạc nền")
                                       : QStringLiteral("Video không có âm thanh"));
-    bust_->setOn(tool_.enhanceBust, tool_.enhanceBust ? kFigure : kFigureOpen,
+    bust_->setOn(tool_.enhanceBust, tool_.enhanceBust ? Glyph::kAccessibility : Glyph::kPersonOutline,
                  tool_.enhanceBust ? QStringLiteral("Model sẽ có vòng 1 đầy đặn hơn")
                                    : QStringLiteral("Giữ nguyên thân hình model"));
 

@@ -15,6 +15,7 @@
 #include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/paths.h"
+#include "ui/glyphs.h"
 
 namespace velantis {
 namespace {
@@ -86,10 +87,14 @@ CreateVideoTool::~CreateVideoTool() = default;
 const QList<CreateVideoTool::ScenarioTile>& CreateVideoTool::builtInScenarios()
 {
     static const QList<ScenarioTile> tiles{
-        {QStringLiteral("maychaybo"), QStringLiteral("Máy Chạy Bộ"), 0xe566, QStringLiteral("mauchaybo.jpg")},
-        {QStringLiteral("studio"), QStringLiteral("Studio Zoom"), 0xe3af, QStringLiteral("studio.jpg")},
-        {QStringLiteral("bedroom"), QStringLiteral("Walk & Turn"), 0xefe2, QStringLiteral("bedroom.jpg")},
-        {QStringLiteral("mirror"), QStringLiteral("Gương Soi"), 0xe949, QStringLiteral("mirror.jpg")},
+        {QStringLiteral("maychaybo"), QStringLiteral("Máy Chạy Bộ"), Glyph::kDirectionsRun,
+         QStringLiteral("mauchaybo.jpg")},
+        {QStringLiteral("studio"), QStringLiteral("Studio Zoom"), Glyph::kCamera,
+         QStringLiteral("studio.jpg")},
+        {QStringLiteral("bedroom"), QStringLiteral("Walk & Turn"), Glyph::kBedroomParent,
+         QStringLiteral("bedroom.jpg")},
+        {QStringLiteral("mirror"), QStringLiteral("Gương Soi"), Glyph::kVerticalSplit,
+         QStringLiteral("mirror.jpg")},
     };
     return tiles;
 }

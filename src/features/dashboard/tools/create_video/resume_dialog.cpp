@@ -7,6 +7,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -16,7 +17,6 @@ namespace {
 constexpr int kWidth = 440;
 constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFE53935;
-constexpr char16_t kWarning = 0xe002;
 
 // A rounded box on a faint fill of its colour.
 QFrame* tintedBox(QWidget* parent, QRgb colour, const QString& name)
@@ -51,7 +51,7 @@ ResumeDialog::ResumeDialog(QWidget* parent, const CreateVideoTool::ResumePrompt&
     body()->setFixedWidth(kWidth);
 
     auto* icon = new QLabel(body());
-    icon->setPixmap(IconFont::icon(kWarning, QColor::fromRgba(AppTheme::kPrimary), 26).pixmap(26, 26));
+    icon->setPixmap(IconFont::icon(Glyph::kWarning, QColor::fromRgba(AppTheme::kPrimary), 26).pixmap(26, 26));
     auto* title = new QLabel(QStringLiteral("Có sự cố"), body());
     TextStyles::apply(title, 20, QFont::Bold, QColor::fromRgba(AppTheme::kText));
     auto* titleRow = new QHBoxLayout;
@@ -105,7 +105,7 @@ ResumeDialog::ResumeDialog(QWidget* parent, const CreateVideoTool::ResumePrompt&
     continue_->setCornerRadius(10);
     continue_->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kPlayArrow, area, Qt::white);
+            IconFont::paint(painter, Glyph::kPlayArrow, area, Qt::white);
         },
         18);
     auto* actions = new QHBoxLayout;

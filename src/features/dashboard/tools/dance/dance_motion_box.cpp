@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include "core/theme/app_theme.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
@@ -13,8 +14,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kVideoLibrary = 0xe04a;
 constexpr int kRadius = 12;
 constexpr QRgb kCloseRed = 0xFFE53935;
 
@@ -22,9 +21,9 @@ constexpr QRgb kCloseRed = 0xFFE53935;
 
 DanceMotionBox::DanceMotionBox(QWidget* parent)
     : QWidget(parent),
-      prompt_(new UploadTile(kVideoLibrary, QStringLiteral("Upload video tham chiếu"), this)),
+      prompt_(new UploadTile(Glyph::kVideoLibrary, QStringLiteral("Upload video tham chiếu"), this)),
       view_(new MediaPlayerView(this)), chip_(new QLabel(this)),
-      close_(new RoundIconButton(IconFont::kClose, QColor::fromRgba(kCloseRed), 24, this))
+      close_(new RoundIconButton(Glyph::kClose, QColor::fromRgba(kCloseRed), 24, this))
 {
     setObjectName(QStringLiteral("danceMotionBox"));
     setFixedHeight(kHeight);

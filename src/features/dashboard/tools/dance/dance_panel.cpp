@@ -15,6 +15,7 @@
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
 #include "ui/glyph_badge.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_controls_bar.h"
 #include "ui/media_player.h"
@@ -26,12 +27,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kMusicVideo = 0xe063;
-constexpr char16_t kPersonAdd = 0xe7fe;
-constexpr char16_t kMovie = 0xe02c;
-constexpr char16_t kDownload = 0xe2c4;
-constexpr char16_t kLightbulb = 0xe0f0;
 constexpr QRgb kRed = 0xFFE53935;
 constexpr int kInputWidth = 260;
 
@@ -92,7 +87,7 @@ DancePanel::DancePanel(DanceTool& tool, QWidget* parent) : QWidget(parent), tool
 
     auto* header = new QHBoxLayout;
     header->setSpacing(12);
-    header->addWidget(glyph(kMusicVideo, 30, AppTheme::kPrimary, this));
+    header->addWidget(glyph(Glyph::kMusicVideo, 30, AppTheme::kPrimary, this));
     auto* titles = new QVBoxLayout;
     titles->setSpacing(2);
     titles->addWidget(label(QStringLiteral("AI Dance Video"), 22, QFont::Bold, AppTheme::kText, this));
@@ -130,11 +125,11 @@ QWidget* DancePanel::buildInputs()
 
     layout->addWidget(
         label(QStringLiteral("1. Ảnh nhân vật *"), 14, QFont::DemiBold, AppTheme::kText, column));
-    person_ = new UploadTile(kPersonAdd, QStringLiteral("Upload ảnh nhân vật"), column);
+    person_ = new UploadTile(Glyph::kPersonAdd, QStringLiteral("Upload ảnh nhân vật"), column);
     person_->setObjectName(QStringLiteral("dancePersonBox"));
     person_->setCaption(QStringLiteral("Toàn thân, rõ mặt"));
     person_->setFixedHeight(DanceMotionBox::kHeight);
-    personClose_ = new RoundIconButton(IconFont::kClose, QColor::fromRgba(kRed), 24, person_);
+    personClose_ = new RoundIconButton(Glyph::kClose, QColor::fromRgba(kRed), 24, person_);
     personClose_->setObjectName(QStringLiteral("dancePersonClose"));
     person_->installEventFilter(this);
     connect(person_, &UploadTile::clicked, &tool_, [this] {
@@ -185,7 +180,7 @@ QWidget* DancePanel::buildInputs()
     tipsLayout->setSpacing(6);
     auto* tipsTitle = new QHBoxLayout;
     tipsTitle->setSpacing(6);
-    tipsTitle->addWidget(glyph(kLightbulb, 18, AppTheme::kPrimary, tips));
+    tipsTitle->addWidget(glyph(Glyph::kLightbulb, 18, AppTheme::kPrimary, tips));
     tipsTitle->addWidget(label(QStringLiteral("Mẹo dùng tốt"), 13, QFont::DemiBold, AppTheme::kText, tips),
                          1);
     tipsLayout->addLayout(tipsTitle);
@@ -210,7 +205,7 @@ QWidget* DancePanel::buildResult()
     auto* emptyLayout = new QVBoxLayout(empty);
     emptyLayout->setSpacing(8);
     emptyLayout->addStretch(1);
-    emptyLayout->addWidget(glyph(kMovie, 56, TextStyles::kLightGrey, empty), 0, Qt::AlignHCenter);
+    emptyLayout->addWidget(glyph(Glyph::kMovie, 56, TextStyles::kLightGrey, empty), 0, Qt::AlignHCenter);
     QLabel* emptyTitle =
         label(QStringLiteral("Video sẽ hiển thị ở đây"), 16, QFont::DemiBold, TextStyles::kGrey, empty);
     emptyTitle->setAlignment(Qt::AlignCenter);
@@ -253,7 +248,9 @@ QWidget* DancePanel::buildResult()
     download_->setObjectName(QStringLiteral("danceDownloadButton"));
     download_->setCompact(true);
     download_->setIconPainter(
-        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kDownload, area, Qt::white); },
+        [](QPainter& painter, const QRectF& area) {
+            IconFont::paint(painter, Glyph::kFileDownload, area, Qt::white);
+        },
         18);
     connect(download_, &AppButton::clicked, &tool_, [this] { tool_.downloadDanceVideo(); });
     playerPage_->installEventFilter(this);
@@ -315,7 +312,7 @@ void DancePanel::sync()
     } else {
         run_->setIconPainter(
             [](QPainter& painter, const QRectF& area) {
-                IconFont::paint(painter, kMusicVideo, area, Qt::white);
+                IconFont::paint(painter, Glyph::kMusicVideo, area, Qt::white);
             },
             20);
         spin_->stop();

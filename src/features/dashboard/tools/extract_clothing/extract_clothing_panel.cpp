@@ -9,16 +9,12 @@
 #include "features/dashboard/tools/result_view.h"
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/upload_tile.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kScissors = 0xe14e;
-constexpr char16_t kAddPhoto = 0xe43e;
-constexpr char16_t kCheckroom = 0xf19e;
-constexpr char16_t kArrow = 0xe5c8;
 
 const QString kRunLabel = QStringLiteral("Tách ngay");
 const QString kBusyLabel = QStringLiteral("Đang xử lý...");
@@ -27,9 +23,9 @@ const QString kBusyLabel = QStringLiteral("Đang xử lý...");
 
 ExtractClothingPanel::ExtractClothingPanel(ExtractClothingTool& tool, QWidget* parent)
     : QWidget(parent), tool_(tool),
-      input_(new UploadTile(kAddPhoto, QStringLiteral("Chọn ảnh trang phục"), this)),
-      run_(ToolPanelParts::runButton(kRunLabel, kScissors, this)), status_(ToolPanelParts::statusLine(this)),
-      result_(new ResultView(this))
+      input_(new UploadTile(Glyph::kAddPhotoAlternate, QStringLiteral("Chọn ảnh trang phục"), this)),
+      run_(ToolPanelParts::runButton(kRunLabel, Glyph::kContentCut, this)),
+      status_(ToolPanelParts::statusLine(this)), result_(new ResultView(this))
 {
     setObjectName(QStringLiteral("extractClothingPanel"));
     input_->setObjectName(QStringLiteral("extractInputTile"));
@@ -41,12 +37,12 @@ ExtractClothingPanel::ExtractClothingPanel(ExtractClothingTool& tool, QWidget* p
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.runExtractClothing(); });
     status_->setObjectName(QStringLiteral("statusLine"));
     result_->setObjectName(QStringLiteral("extractResult"));
-    result_->setPlaceholder(kCheckroom, QStringLiteral("Kết quả hiển thị ở đây"),
+    result_->setPlaceholder(Glyph::kCheckroom, QStringLiteral("Kết quả hiển thị ở đây"),
                             QStringLiteral("Chỉ trang phục, không nền"));
     result_->setResultBorder(ToolPanelParts::kResultGreen);
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveExtractedToDevice(); });
 
-    auto* arrow = new QLabel(QString(QChar(kArrow)), this);
+    auto* arrow = new QLabel(QString(QChar(Glyph::kArrowForward)), this);
     arrow->setFont(IconFont::font(36));
     arrow->setAlignment(Qt::AlignCenter);
     arrow->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::kPrimary).name()));
@@ -70,7 +66,7 @@ ExtractClothingPanel::ExtractClothingPanel(ExtractClothingTool& tool, QWidget* p
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(20);
-    layout->addWidget(ToolPanelParts::heading(kScissors, QStringLiteral("Tách Trang Phục"),
+    layout->addWidget(ToolPanelParts::heading(Glyph::kContentCut, QStringLiteral("Tách Trang Phục"),
                                               QStringLiteral("Tách nền, giữ lại chỉ trang phục bằng AI"),
                                               this));
     layout->addLayout(row, 1);
@@ -83,7 +79,8 @@ void ExtractClothingPanel::sync()
 {
     const bool busy = tool_.isExtracting;
     ToolPanelParts::showPicture(input_, tool_.extractImage);
-    ToolPanelParts::showRunning(run_, busy, tool_.extractImage.has_value(), kRunLabel, kScissors, kBusyLabel);
+    ToolPanelParts::showRunning(run_, busy, tool_.extractImage.has_value(), kRunLabel, Glyph::kContentCut,
+                                kBusyLabel);
     const QStringList redWords{QStringLiteral("Lỗi"), QStringLiteral("Không")};
     ToolPanelParts::showStatus(status_, tool_.extractStatus, redWords);
     result_->setImage(tool_.extractResult.value_or(QByteArray()));

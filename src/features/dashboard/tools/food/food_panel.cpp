@@ -9,16 +9,12 @@
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/glyphs.h"
 #include "ui/upload_tile.h"
 #include "ui/wrap_row.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kRestaurant = 0xe56c;
-constexpr char16_t kAddPhoto = 0xe43e;
-constexpr char16_t kMenu = 0xe561; // restaurant_menu
-constexpr char16_t kSparkle = 0xe65f;
 
 const QString kRunLabel = QStringLiteral("Nâng cấp ảnh");
 const QString kBusyLabel = QStringLiteral("Đang nâng cấp...");
@@ -31,13 +27,14 @@ FoodPanel::FoodPanel(FoodTool& tool, QWidget* parent) : QWidget(parent), tool_(t
     result_ = new ResultView(this);
     result_->setObjectName(QStringLiteral("foodResult"));
     // The progress shows only in the button and the status line.
-    result_->setPlaceholder(kMenu, QStringLiteral("Ảnh món ăn sẽ hiện ở đây"), QString(), true);
+    result_->setPlaceholder(Glyph::kRestaurantMenu, QStringLiteral("Ảnh món ăn sẽ hiện ở đây"), QString(),
+                            true);
     result_->setSaveButton(ResultView::Corner::TopRight, true);
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveFood(); });
 
     ToolPanelParts::layOutFormAndResult(
         this,
-        ToolPanelParts::heading(kRestaurant, QStringLiteral("AI Food"),
+        ToolPanelParts::heading(Glyph::kRestaurant, QStringLiteral("AI Food"),
                                 QStringLiteral("Nâng cấp ảnh đồ ăn trở nên chuyên nghiệp, xu "
                                                "hướng 2026"),
                                 this),
@@ -55,7 +52,7 @@ QWidget* FoodPanel::buildForm()
     layout->setSpacing(12);
 
     layout->addWidget(ToolPanelParts::sectionLabel(QStringLiteral("Ảnh món ăn *"), form));
-    photo_ = new UploadTile(kAddPhoto, QStringLiteral("Tải ảnh món ăn lên"), form);
+    photo_ = new UploadTile(Glyph::kAddPhotoAlternate, QStringLiteral("Tải ảnh món ăn lên"), form);
     photo_->setObjectName(QStringLiteral("foodPhotoTile"));
     photo_->setCaption(QStringLiteral("AI sẽ nâng cấp thành ảnh chuyên nghiệp"));
     photo_->setFixedHeight(220);
@@ -76,7 +73,7 @@ QWidget* FoodPanel::buildForm()
     }
     layout->addWidget(styles);
 
-    run_ = ToolPanelParts::runButton(kRunLabel, kSparkle, form);
+    run_ = ToolPanelParts::runButton(kRunLabel, Glyph::kAutoAwesome, form);
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.generateFood(); });
     status_ = ToolPanelParts::statusLine(form);
     ToolPanelParts::endForm(layout, run_, status_);
@@ -91,7 +88,7 @@ void FoodPanel::sync()
     for (qsizetype i = 0; i < styleChips_.size(); ++i)
         styleChips_.at(i)->setSelected(FoodTool::styles().at(i).id == tool_.foodStyleId);
     // Usable without a photo: the run then asks for one.
-    ToolPanelParts::showRunning(run_, busy, true, kRunLabel, kSparkle, kBusyLabel);
+    ToolPanelParts::showRunning(run_, busy, true, kRunLabel, Glyph::kAutoAwesome, kBusyLabel);
     const QStringList redWords{QStringLiteral("Lỗi"), QStringLiteral("Không")};
     ToolPanelParts::showStatus(status_, tool_.foodStatus, redWords);
     result_->setImage(tool_.foodResult.value_or(QByteArray()));

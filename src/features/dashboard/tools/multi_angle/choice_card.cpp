@@ -5,6 +5,7 @@
 #include <QTextLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -66,7 +67,7 @@ void ChoiceCard::paintEvent(QPaintEvent*)
     int left = kPadding;
     int right = width() - kPadding;
     if (selected_) {
-        IconFont::paint(painter, IconFont::kCheckCircle, QRectF(right - 20, kPadding, 20, 20), gold);
+        IconFont::paint(painter, Glyph::kCheckCircle, QRectF(right - 20, kPadding, 20, 20), gold);
         right -= 26;
     }
     if (content_.number > 0) {

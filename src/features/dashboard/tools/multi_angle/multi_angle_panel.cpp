@@ -10,6 +10,7 @@
 #include "features/dashboard/tools/result_view.h"
 #include "features/dashboard/tools/tool_panel_parts.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/page_scroll_area.h"
 #include "ui/pair_row.h"
@@ -18,13 +19,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kCube = 0xe9fe; // view_in_ar
-constexpr char16_t kFace = 0xe87c;
-constexpr char16_t kCheckroom = 0xf19e;
-constexpr char16_t kSparkle = 0xe65f;
-constexpr char16_t kGrid = 0xe3ec; // grid_on
-constexpr char16_t kInfo = 0xe88f; // info_outline
 
 const QString kRunLabel = QStringLiteral("Tạo ảnh");
 const QString kBusyLabel = QStringLiteral("Đang tạo...");
@@ -43,10 +37,10 @@ UploadTile* photoBox(char16_t glyph, const QString& label, const QString& name, 
 
 MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     : QWidget(parent), tool_(tool), typeChip_(new QLabel(this)),
-      face_(photoBox(kFace, QStringLiteral("Ảnh khuôn mặt"), QStringLiteral("maFaceTile"), this)),
-      clothing_(
-          photoBox(kCheckroom, QStringLiteral("Ảnh trang phục"), QStringLiteral("maClothingTile"), this)),
-      emptyHalf_(new QWidget(this)), run_(ToolPanelParts::runButton(kRunLabel, kSparkle, this)),
+      face_(photoBox(Glyph::kFace, QStringLiteral("Ảnh khuôn mặt"), QStringLiteral("maFaceTile"), this)),
+      clothing_(photoBox(Glyph::kCheckroom, QStringLiteral("Ảnh trang phục"),
+                         QStringLiteral("maClothingTile"), this)),
+      emptyHalf_(new QWidget(this)), run_(ToolPanelParts::runButton(kRunLabel, Glyph::kAutoAwesome, this)),
       status_(ToolPanelParts::statusLine(this)), result_(new ResultView(this))
 {
     setObjectName(QStringLiteral("multiAnglePanel"));
@@ -61,7 +55,7 @@ MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     connect(run_, &AppButton::clicked, &tool_, [this] { tool_.generateMultiAngle(); });
     status_->setObjectName(QStringLiteral("statusLine"));
     result_->setObjectName(QStringLiteral("maResult"));
-    result_->setPlaceholder(kGrid, QStringLiteral("Kết quả sẽ hiển thị ở đây"));
+    result_->setPlaceholder(Glyph::kGridOn, QStringLiteral("Kết quả sẽ hiển thị ở đây"));
     connect(result_, &ResultView::saveRequested, &tool_, [this] { tool_.saveResult(); });
 
     auto* left = new QWidget(this);
@@ -84,7 +78,7 @@ MultiAnglePanel::MultiAnglePanel(MultiAngleTool& tool, QWidget* parent)
     layout->setContentsMargins(28, 24, 28, 24);
     layout->setSpacing(20);
     layout->addWidget(
-        ToolPanelParts::heading(kCube, QStringLiteral("Ảnh Nhiều Góc Độ"),
+        ToolPanelParts::heading(Glyph::kViewInAr, QStringLiteral("Ảnh Nhiều Góc Độ"),
                                 QStringLiteral("Chọn loại → Upload ảnh → AI tạo lưới ảnh chuyên "
                                                "nghiệp"),
                                 this, typeChip_));
@@ -126,7 +120,7 @@ QWidget* MultiAnglePanel::buildChoices()
     infoBox->setObjectName(QStringLiteral("infoBox"));
     infoBox->setAttribute(Qt::WA_StyledBackground);
     infoBox->setStyleSheet(QStringLiteral("#infoBox { background: #FBF5E8; border-radius: 10px; }"));
-    auto* icon = new QLabel(QString(QChar(kInfo)), infoBox);
+    auto* icon = new QLabel(QString(QChar(Glyph::kInfoOutline)), infoBox);
     icon->setFont(IconFont::font(18));
     icon->setStyleSheet(QStringLiteral("color: %1;").arg(QColor::fromRgba(AppTheme::kSecondary).name()));
     info_ = new QLabel(infoBox);
@@ -152,7 +146,8 @@ void MultiAnglePanel::sync()
     ToolPanelParts::showPicture(clothing_, tool_.maClothingImage);
     clothing_->setVisible(type.needsClothing);
     emptyHalf_->setVisible(!type.needsClothing);
-    ToolPanelParts::showRunning(run_, busy, tool_.canRun() || busy, kRunLabel, kSparkle, kBusyLabel);
+    ToolPanelParts::showRunning(run_, busy, tool_.canRun() || busy, kRunLabel, Glyph::kAutoAwesome,
+                                kBusyLabel);
     const QStringList redWords{QStringLiteral("Lỗi"), QStringLiteral("Không"), QStringLiteral("Vui lòng")};
     ToolPanelParts::showStatus(status_, tool_.maStatus, redWords);
 

@@ -15,6 +15,7 @@
 #include "features/dashboard/tools/photo_library/stock_photo_card.h"
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
@@ -22,11 +23,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kSearch = 0xe8b6;
-constexpr char16_t kArrowForward = 0xe5c8;
-constexpr char16_t kImageNotSupported = 0xf116;
-constexpr QRgb kGold = 0xFFD4A853;
 
 enum Page { SpinnerPage, EmptyPage, GridPage };
 
@@ -55,10 +51,11 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     search_->setObjectName(QStringLiteral("gallerySearchField"));
     search_->setPlaceholderText(QStringLiteral("Tìm kiếm: áo dài, quần jeans, váy..."));
     search_->setMinimumHeight(44);
-    search_->addAction(IconFont::icon(kSearch, QColor::fromRgba(TextStyles::kLightGrey), 20),
+    search_->addAction(IconFont::icon(Glyph::kSearch, QColor::fromRgba(TextStyles::kLightGrey), 20),
                        QLineEdit::LeadingPosition);
-    QAction* go = search_->addAction(IconFont::icon(kArrowForward, QColor::fromRgba(kGold), 22),
-                                     QLineEdit::TrailingPosition);
+    QAction* go =
+        search_->addAction(IconFont::icon(Glyph::kArrowForward, QColor::fromRgba(AppTheme::kPrimary), 22),
+                           QLineEdit::TrailingPosition);
     go->setObjectName(QStringLiteral("gallerySearchButton"));
     go->setToolTip(QStringLiteral("Tìm kiếm"));
     connect(search_, &QLineEdit::textEdited, &tool_,
@@ -87,14 +84,15 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     TextStyles::apply(count_, 12, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
 
     results_->setObjectName(QStringLiteral("galleryResults"));
-    auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
+    auto* spinner = new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary));
     spinner->setObjectName(QStringLiteral("gallerySpinner"));
     results_->insertWidget(SpinnerPage, centred(spinner));
     auto* empty = new QWidget;
     auto* emptyLayout = new QVBoxLayout(empty);
     auto* emptyIcon = new QLabel;
     emptyIcon->setPixmap(
-        IconFont::icon(kImageNotSupported, QColor::fromRgba(TextStyles::kLightGrey), 48).pixmap(48, 48));
+        IconFont::icon(Glyph::kImageNotSupported, QColor::fromRgba(TextStyles::kLightGrey), 48)
+            .pixmap(48, 48));
     auto* emptyText = new QLabel(QStringLiteral("Không tìm thấy ảnh"));
     emptyText->setObjectName(QStringLiteral("galleryEmptyText"));
     TextStyles::apply(emptyText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
@@ -209,7 +207,8 @@ QWidget* PhotoLibraryPanel::makeCell(int index, QWidget* parent)
         auto* cell = new QWidget(parent);
         cell->setObjectName(QStringLiteral("gallerySpinnerCell"));
         auto* layout = new QVBoxLayout(cell);
-        layout->addWidget(new BusySpinner(28, QColor::fromRgba(kGold), cell), 0, Qt::AlignCenter);
+        layout->addWidget(new BusySpinner(28, QColor::fromRgba(AppTheme::kPrimary), cell), 0,
+                          Qt::AlignCenter);
         return cell;
     }
     auto* card = new StockPhotoCard(tool_.galleryPhotos[index], parent);

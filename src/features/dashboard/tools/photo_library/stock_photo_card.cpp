@@ -8,15 +8,12 @@
 #include "core/theme/app_theme.h"
 #include "ui/busy_spinner.h"
 #include "ui/elided_label.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/network_image.h"
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kBrokenImage = 0xe3ad;
-constexpr char16_t kAdd = 0xe145;
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr int kRadius = 12;
 
 } // namespace
@@ -37,7 +34,8 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF area = rect();
         if (image_->status() == NetworkImage::Status::Failed)
-            IconFont::paint(painter, kBrokenImage, QRectF(area.center() - QPointF(16, 16), QSizeF(32, 32)),
+            IconFont::paint(painter, Glyph::kBrokenImage,
+                            QRectF(area.center() - QPointF(16, 16), QSizeF(32, 32)),
                             QColor(0xBD, 0xBD, 0xBD));
 
         const QString alt = photo_.value(QStringLiteral("alt")).toString();
@@ -79,9 +77,9 @@ protected:
 
         const QRectF badge(area.right() - 8 - 24, 8, 24, 24);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(kGold));
+        painter.setBrush(QColor::fromRgba(AppTheme::kPrimary));
         painter.drawEllipse(badge);
-        IconFont::paint(painter, kAdd, badge.adjusted(4, 4, -4, -4), Qt::white);
+        IconFont::paint(painter, Glyph::kAdd, badge.adjusted(4, 4, -4, -4), Qt::white);
     }
 
 private:
@@ -91,7 +89,7 @@ private:
 
 StockPhotoCard::StockPhotoCard(QVariantMap photo, QWidget* parent)
     : QWidget(parent), photo_(std::move(photo)), image_(new NetworkImage(this)),
-      spinner_(new BusySpinner(20, QColor::fromRgba(kGold), this)), overlay_(nullptr)
+      spinner_(new BusySpinner(20, QColor::fromRgba(AppTheme::kPrimary), this)), overlay_(nullptr)
 {
     setObjectName(QStringLiteral("stockPhotoCard"));
     setCursor(Qt::PointingHandCursor);

@@ -33,6 +33,7 @@
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
@@ -42,15 +43,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kVideoLibrary = 0xe04a;
-constexpr char16_t kVolumeOff = 0xe04f;
-constexpr char16_t kVolumeUp = 0xe050;
-constexpr char16_t kFullscreen = 0xe5d0;
-constexpr char16_t kVisibility = 0xe8f4;
-constexpr char16_t kDownload = 0xe2c4;
-constexpr char16_t kDelete = 0xe872;
-constexpr QRgb kGold = 0xFFD4A853;
 constexpr QRgb kGoldLight = 0xFFE8C97A;
 constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFE53935;
@@ -256,7 +248,7 @@ public:
             painter.setPen(Qt::NoPen);
             painter.setBrush(QColor(0, 0, 0, 110));
             painter.drawEllipse(area);
-            IconFont::paint(painter, IconFont::kPlayArrow, area.adjusted(10, 10, -10, -10), Qt::white);
+            IconFont::paint(painter, Glyph::kPlayArrow, area.adjusted(10, 10, -10, -10), Qt::white);
         }
         return made;
     }
@@ -289,7 +281,7 @@ private:
         const QString position = QStringLiteral("#") + QString::number(card_->index + 1);
         const QRectF left(8, 8, metrics.horizontalAdvance(position) + 16, 22);
         QLinearGradient gold(left.topLeft(), left.topRight());
-        gold.setColorAt(0, QColor::fromRgba(kGold));
+        gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
         gold.setColorAt(1, QColor::fromRgba(kGoldLight));
         paintPill(painter, left, gold, position, pillFont);
         const QString size = sizeLabel();
@@ -324,7 +316,7 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     title_->setText(titleOf(video));
     TextStyles::apply(title_, 13, QFont::DemiBold, Qt::white);
     title_->setColor(Qt::white);
-    fullScreen_->setIcon(IconFont::icon(kFullscreen, Qt::white, 18));
+    fullScreen_->setIcon(IconFont::icon(Glyph::kFullscreen, Qt::white, 18));
     fullScreen_->setToolTip(QStringLiteral("Toàn màn hình"));
     connect(sound_, &QToolButton::clicked, this, &InlineVideoCard::toggleMute);
     connect(fullScreen_, &QToolButton::clicked, this, [this] { openFullScreen(); });
@@ -342,11 +334,12 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     age_->setText(formatTimeAgo(created, Clock::instance().now()));
     TextStyles::apply(age_, 11, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
 
-    view_ = buildActionIcon(kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
+    view_ = buildActionIcon(Glyph::kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
                             [this] { openFullScreen(); });
-    download_ =
-        buildActionIcon(kDownload, kGold, QStringLiteral("cardDownload"), [this] { openFullScreen(); });
-    delete_ = buildActionIcon(kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
+    download_ = buildActionIcon(Glyph::kFileDownload, AppTheme::kPrimary, QStringLiteral("cardDownload"),
+                                [this] { openFullScreen(); });
+    delete_ =
+        buildActionIcon(Glyph::kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
 
     sync();
     // The thumbnail is read once the card has its size: by the next turn (the grid places a card as
@@ -396,14 +389,14 @@ bool InlineVideoCard::prepareLooks(qreal ratio, int step)
     if (step == 0)
         Overlay::badge(ratio);
     if (step == 1) {
-        IconFont::icon(kVideoLibrary, QColor(255, 255, 255, 60), 48);
-        IconFont::icon(kFullscreen, Qt::white, 18);
-        IconFont::icon(kVolumeOff, Qt::white, 18);
+        IconFont::icon(Glyph::kVideoLibrary, QColor(255, 255, 255, 60), 48);
+        IconFont::icon(Glyph::kFullscreen, Qt::white, 18);
+        IconFont::icon(Glyph::kVolumeOff, Qt::white, 18);
     }
     if (step == 2) {
-        IconFont::icon(kVisibility, QColor::fromRgba(TextStyles::kGrey), 16);
-        IconFont::icon(kDownload, QColor::fromRgba(kGold), 16);
-        IconFont::icon(kDelete, QColor::fromRgba(kRed), 16);
+        IconFont::icon(Glyph::kVisibility, QColor::fromRgba(TextStyles::kGrey), 16);
+        IconFont::icon(Glyph::kFileDownload, QColor::fromRgba(AppTheme::kPrimary), 16);
+        IconFont::icon(Glyph::kDelete, QColor::fromRgba(kRed), 16);
     }
     if (step >= kIconSteps) {
         // The face's digits and letters put in the glyph caches.
@@ -701,7 +694,7 @@ void InlineVideoCard::sync()
 {
     sound_->setVisible(isPlaying);
     fullScreen_->setVisible(isPlaying);
-    sound_->setIcon(IconFont::icon(isMuted ? kVolumeOff : kVolumeUp, Qt::white, 18));
+    sound_->setIcon(IconFont::icon(isMuted ? Glyph::kVolumeOff : Glyph::kVolumeUp, Qt::white, 18));
     sound_->setToolTip(isMuted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
     overlay_->raise();
     title_->raise();
@@ -777,7 +770,7 @@ void InlineVideoCard::paintEvent(QPaintEvent* event)
         return;
     }
     painter.fillPath(shape, QColor::fromRgba(kPlaceholder));
-    IconFont::icon(kVideoLibrary, QColor(255, 255, 255, 60), 48)
+    IconFont::icon(Glyph::kVideoLibrary, QColor(255, 255, 255, 60), 48)
         .paint(&painter, QRect(preview.center() - QPoint(24, 24), QSize(48, 48)));
 }
 

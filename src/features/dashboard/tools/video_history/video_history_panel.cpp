@@ -18,6 +18,7 @@
 #include "platform/media_engine.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 #include "ui/virtual_grid.h"
@@ -25,10 +26,6 @@
 
 namespace velantis {
 namespace {
-
-constexpr char16_t kVideoLibrary = 0xe04a;
-constexpr char16_t kAdd = 0xe145;
-constexpr QRgb kGold = 0xFFD4A853;
 
 QLabel* iconLabel(char16_t glyph, int size, const QColor& color)
 {
@@ -57,7 +54,7 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
       empty_(nullptr)
 {
     setObjectName(QStringLiteral("videoHistoryPanel"));
-    auto* spinner = new BusySpinner(36, QColor::fromRgba(kGold));
+    auto* spinner = new BusySpinner(36, QColor::fromRgba(AppTheme::kPrimary));
     spinner->setObjectName(QStringLiteral("historySpinner"));
     spinnerPage_ = centredColumn({spinner});
     pages_->addWidget(spinnerPage_);
@@ -71,7 +68,8 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     create_->setObjectName(QStringLiteral("historyCreateVideo"));
     create_->setCompact(true);
     create_->setIconPainter(
-        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, kAdd, area, Qt::white); }, 18);
+        [](QPainter& painter, const QRectF& area) { IconFont::paint(painter, Glyph::kAdd, area, Qt::white); },
+        18);
     create_->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(create_, &AppButton::clicked, this, [this] {
         if (onCreateVideo_)
@@ -179,7 +177,7 @@ void VideoHistoryPanel::showEntries()
         auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
         TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
         empty_ = centredColumn(
-            {iconLabel(kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
+            {iconLabel(Glyph::kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
         empty_->setObjectName(QStringLiteral("historyEmpty"));
         body_->addWidget(empty_);
     }
@@ -279,8 +277,7 @@ void VideoHistoryPanel::showPhase(Phase phase)
         auto* failedText = new QLabel(QStringLiteral("Không thể tải danh sách video"));
         failedText->setObjectName(QStringLiteral("historyFailedText"));
         TextStyles::apply(failedText, 14, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-        failed_ =
-            centredColumn({iconLabel(IconFont::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText});
+        failed_ = centredColumn({iconLabel(Glyph::kErrorOutline, 48, QColor(0xE5, 0x39, 0x35)), failedText});
         pages_->addWidget(failed_);
     }
     pages_->setCurrentWidget(phase == Phase::Loading  ? spinnerPage_

@@ -16,6 +16,7 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "platform/paths.h"
 #include "ui/app_button.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
@@ -329,7 +330,7 @@ WfGuideDialog::WfGuideDialog(QWidget* parent) : ModalDialog(parent)
     close->setObjectName(QStringLiteral("wfGuideClose"));
     close->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kClose, area, Qt::white);
+            IconFont::paint(painter, Glyph::kClose, area, Qt::white);
         },
         22);
     close->setCompact(true);

@@ -28,6 +28,7 @@
 #include "ui/app_button.h"
 #include "ui/chip.h"
 #include "ui/elided_label.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
 
@@ -313,7 +314,7 @@ void WfNodeConfigView::buildGenVideo(QVBoxLayout* layout)
     play->setCornerRadius(8);
     play->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kPlayArrow, area, Qt::white);
+            IconFont::paint(painter, Glyph::kPlayArrow, area, Qt::white);
         },
         18);
     result->addWidget(play);

@@ -17,6 +17,7 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
 #include "ui/text_styles.h"
@@ -113,7 +114,7 @@ WfResultDialog::WfResultDialog(QWidget* parent, std::shared_ptr<WfNode> node)
     close->setObjectName(QStringLiteral("wfResultClose"));
     close->setIconPainter(
         [](QPainter& painter, const QRectF& area) {
-            IconFont::paint(painter, IconFont::kClose, area, QColor::fromRgba(kGrey));
+            IconFont::paint(painter, Glyph::kClose, area, QColor::fromRgba(kGrey));
         },
         18);
     close->setCompact(true);

@@ -12,6 +12,7 @@
 #include "core/library/local_folder.h"
 #include "features/dashboard/tools/workflow/wf_playback_folder.h"
 #include "ui/async_result.h"
+#include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
@@ -35,7 +36,7 @@ class VideoBox final : public QWidget {
 public:
     VideoBox(MediaPlayer* player, QWidget* parent)
         : QWidget(parent), view_(new MediaPlayerView(this)),
-          close_(new RoundIconButton(IconFont::kClose, QColor(0, 0, 0, 138), kCloseDiameter, this))
+          close_(new RoundIconButton(Glyph::kClose, QColor(0, 0, 0, 138), kCloseDiameter, this))
     {
         view_->setObjectName(QStringLiteral("wfVideoView"));
         view_->setFit(MediaPlayerView::Fit::Contain);
