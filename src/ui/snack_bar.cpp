@@ -8,6 +8,7 @@
 #include <QPainterPath>
 #include <QTimer>
 
+#include "core/theme/app_theme.h"
 #include "ui/app_button.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -41,9 +42,9 @@ Look lookOf(SnackBar::Kind kind)
     case SnackBar::Kind::Red:
         return {0xFFE53935, 0, 14, 10, 24};
     case SnackBar::Kind::Gold:
-        return {0xFFD4A853, 0, 14, 10, 24};
+        return {AppTheme::kPrimary, 0, 14, 10, 24};
     case SnackBar::Kind::Charcoal:
-        return {0xFF1A1A1A, 0, 14, 10, 24};
+        return {AppTheme::kText, 0, 14, 10, 24};
     case SnackBar::Kind::Midnight:
         return {0xFF1E1E2E, 0, 13, 10, 16};
     case SnackBar::Kind::Grey:

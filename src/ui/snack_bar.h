@@ -27,8 +27,8 @@ public:
         Failure,  // deep red, error glyph
         Green,    // 0xFF4CAF50
         Red,      // 0xFFE53935
-        Gold,     // 0xFFD4A853
-        Charcoal, // 0xFF1A1A1A
+        Gold,     // the theme's primary gold
+        Charcoal, // the theme's text colour
         Midnight, // 0xFF1E1E2E, smaller text, closer to the window's edges
         Grey,
         Neutral, // the toolkit's default dark bar
