@@ -11,6 +11,7 @@
 
 namespace velantis {
 
+class PendingStatus;
 class WfState;
 
 // Lists the user's saved workflows and opens one into the graph, for whichever workflow screen is
@@ -32,8 +33,8 @@ public:
     // Bound to the process-wide graph.
     static WfOpenController& instance();
 
-    const QString& statusText() const { return statusText_; }
-    bool isLoading() const { return pending_ > 0; }
+    const QString& statusText() const;
+    bool isLoading() const;
 
     // The saved workflows, newest first, for the sheet (an empty list opens it too); none when the
     // listing failed, after asking for "Tải danh sách thất bại: " + the reason.
@@ -47,12 +48,9 @@ signals:
     void snackRequested(const QString& text);
 
 private:
-    void setPending(int pending);
-
     WfState& graph_;
-    int pending_ = 0;
+    PendingStatus* status_;
     quint64 latest_ = 0;
-    QString statusText_;
 };
 
 } // namespace velantis

@@ -8,6 +8,7 @@
 
 namespace velantis {
 
+class PendingStatus;
 class SerialQueue;
 class WfState;
 
@@ -31,8 +32,8 @@ public:
     // Bound to the process-wide graph.
     static WfSaveController& instance();
 
-    const QString& statusText() const { return statusText_; }
-    bool isSaving() const { return pending_ > 0; }
+    const QString& statusText() const;
+    bool isSaving() const;
 
     // `name` is what the name dialog gave: trimmed, and the current name when it is blank. The graph
     // takes the name at once.
@@ -45,12 +46,9 @@ signals:
     void snackRequested(const QString& text);
 
 private:
-    void setPending(int pending);
-
     WfState& graph_;
     std::shared_ptr<SerialQueue> turns_;
-    int pending_ = 0;
-    QString statusText_;
+    PendingStatus* status_;
 };
 
 } // namespace velantis
