@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "core/pending_status.h"
 #include "core/workflow/wf_serializer.h"
 #include "core/workflow/wf_state.h"
 #include "core/workflow/workflow_service.h"
@@ -12,18 +11,12 @@ namespace velantis {
 WfOpenController::WfOpenController(WfState& graph, QObject* parent)
     : QObject(parent), graph_(graph), status_(new PendingStatus(QStringLiteral("Đang tải workflow..."), this))
 {
-    connect(status_, &PendingStatus::textChanged, this, &WfOpenController::statusTextChanged);
 }
 
 WfOpenController& WfOpenController::instance()
 {
     static WfOpenController controller(WfState::instance());
     return controller;
-}
-
-const QString& WfOpenController::statusText() const
-{
-    return status_->text();
 }
 
 bool WfOpenController::isLoading() const

@@ -7,11 +7,11 @@
 
 #include <optional>
 
+#include "core/pending_status.h"
 #include "core/workflow/saved_workflow.h"
 
 namespace velantis {
 
-class PendingStatus;
 class WfState;
 
 // Lists the user's saved workflows and opens one into the graph, for whichever workflow screen is
@@ -33,7 +33,7 @@ public:
     // Bound to the process-wide graph.
     static WfOpenController& instance();
 
-    const QString& statusText() const;
+    PendingStatus& status() const { return *status_; }
     bool isLoading() const;
 
     // The saved workflows, newest first, for the sheet (an empty list opens it too); none when the
@@ -44,7 +44,6 @@ public:
     void resetForTests();
 
 signals:
-    void statusTextChanged(const QString& text);
     void snackRequested(const QString& text);
 
 private:

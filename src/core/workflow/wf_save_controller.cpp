@@ -2,7 +2,6 @@
 
 #include <QPointer>
 
-#include "core/pending_status.h"
 #include "core/serial_queue.h"
 #include "core/workflow/wf_graph_snapshot.h"
 #include "core/workflow/wf_serializer.h"
@@ -24,7 +23,6 @@ WfSaveController::WfSaveController(WfState& graph, QObject* parent)
     : QObject(parent), graph_(graph), turns_(std::make_shared<SerialQueue>()),
       status_(new PendingStatus(QStringLiteral("Đang lưu workflow..."), this))
 {
-    connect(status_, &PendingStatus::textChanged, this, &WfSaveController::statusTextChanged);
 }
 
 WfSaveController::~WfSaveController() = default;
@@ -33,11 +31,6 @@ WfSaveController& WfSaveController::instance()
 {
     static WfSaveController controller(WfState::instance());
     return controller;
-}
-
-const QString& WfSaveController::statusText() const
-{
-    return status_->text();
 }
 
 bool WfSaveController::isSaving() const
