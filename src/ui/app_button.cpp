@@ -212,27 +212,14 @@ bool AppButton::hitButton(const QPoint& pos) const
 
 void AppButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (busy_.isBusy() && (enter || event->key() == Qt::Key_Space)) {
+    // Return and Enter press the button as Space does (BusyLook holds Space back while busy).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        return;
-    }
-    if (enter) {
-        event->accept();
-        if (!event->isAutoRepeat())
+        if (!busy_.isBusy() && !event->isAutoRepeat())
             click();
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void AppButton::keyReleaseEvent(QKeyEvent* event)
-{
-    if (busy_.isBusy() && event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
 }
 
 void AppButton::focusInEvent(QFocusEvent* event)

@@ -1,6 +1,7 @@
 #include "ui/busy_look.h"
 
 #include <QAbstractButton>
+#include <QKeyEvent>
 #include <QVariantAnimation>
 
 #include "ui/busy_spinner.h"
@@ -9,10 +10,11 @@ namespace velantis {
 
 BusyLook::BusyLook(QAbstractButton* button) : button_(button), spin_(BusySpinner::makeTurn(button))
 {
-    QObject::connect(spin_, &QVariantAnimation::valueChanged, button, [this](const QVariant& value) {
+    connect(spin_, &QVariantAnimation::valueChanged, button, [this](const QVariant& value) {
         phase_ = value.toReal();
         button_->update();
     });
+    button->installEventFilter(this);
 }
 
 // The spinner goes with this part, not with the widget's children after it: a turn must not reach a
@@ -35,6 +37,17 @@ void BusyLook::setBusy(bool busy)
     else
         spin_->stop();
     button_->update();
+}
+
+bool BusyLook::eventFilter(QObject* watched, QEvent* event)
+{
+    if (busy_ && watched == button_ &&
+        (event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space) {
+        event->accept();
+        return true;
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace velantis

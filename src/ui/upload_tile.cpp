@@ -1,7 +1,6 @@
 #include "ui/upload_tile.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -92,15 +91,6 @@ QSize UploadTile::sizeHint() const
 bool UploadTile::hitButton(const QPoint& pos) const
 {
     return !busy_.isBusy() && QAbstractButton::hitButton(pos);
-}
-
-void UploadTile::keyPressEvent(QKeyEvent* event)
-{
-    if (busy_.isBusy() && event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
 }
 
 void UploadTile::focusInEvent(QFocusEvent* event)
