@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "features/dashboard/convert_to_jpeg.h"
+#include "core/imaging/convert_to_jpeg.h"
 
 namespace {
 

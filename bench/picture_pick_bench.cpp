@@ -21,8 +21,8 @@
 #include "bench_support.h"
 #include "stall_meter.h"
 
+#include "core/imaging/convert_to_jpeg.h"
 #include "core/theme/app_theme.h"
-#include "features/dashboard/convert_to_jpeg.h"
 #include "features/dashboard/tools/result_view.h"
 #include "ui/apply_theme.h"
 #include "ui/glyphs.h"

@@ -16,13 +16,12 @@
 
 #if defined(__GLIBC__)
 #include <malloc.h>
-#include <sys/resource.h>
-#include <unistd.h>
 #endif
 
 #include "media/decoder_threads.h"
 #include "media/frame_scaler.h"
 #include "media/picture_delivery.h"
+#include "platform/thread_priority.h"
 
 namespace velantis {
 namespace {
@@ -120,7 +119,7 @@ private:
         thread_->start();
         // Below the UI thread: a screenful of players starting at once must not take the cores the
         // window draws with. Threads the pipelines start from here inherit it.
-        QMetaObject::invokeMethod(keeper_, [] { setpriority(PRIO_PROCESS, gettid(), kMediaNice); });
+        QMetaObject::invokeMethod(keeper_, [] { setThisThreadNice(kMediaNice); });
         qAddPostRoutine([] { instance().stop(); });
     }
 

@@ -5,7 +5,6 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
 #include "ui/busy_spinner.h"
@@ -25,7 +24,7 @@ constexpr QRgb kOutlinedHover = 0xFFFAF7F2;
 
 AppButton::AppButton(const QString& label, Style style, QWidget* parent)
     : QAbstractButton(parent), style_(style), cornerRadius_(AppTheme::kButtonRadius),
-      labelWeight_(AppTheme::kButtonLabelWeight), spin_(BusySpinner::makeTurn(this))
+      labelWeight_(AppTheme::kButtonLabelWeight), busy_(this)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -43,25 +42,11 @@ AppButton::AppButton(const QString& label, Style style, QWidget* parent)
         break;
     }
     setSizePolicy(style == Style::Text ? QSizePolicy::Preferred : QSizePolicy::Expanding, QSizePolicy::Fixed);
-    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        spinPhase_ = value.toReal();
-        update();
-    });
 }
 
 void AppButton::setBusy(bool busy)
 {
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    // A press begun before the busy state must not end in a click.
-    setDown(false);
-    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (busy)
-        spin_->start();
-    else
-        spin_->stop();
-    update();
+    busy_.setBusy(busy);
 }
 
 void AppButton::setIconPainter(IconPainter painter, int iconSize)
@@ -152,7 +137,7 @@ void AppButton::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF area = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const bool hovered = underMouse() && isEnabled() && !busy_;
+    const bool hovered = underMouse() && isEnabled() && !busy_.isBusy();
     QPainterPath shape;
     shape.addRoundedRect(area, cornerRadius_, cornerRadius_);
 
@@ -161,7 +146,7 @@ void AppButton::paintEvent(QPaintEvent*)
         QColor fill = QColor::fromRgba(hovered ? kPrimaryHover : AppTheme::kPrimary);
         if (fillColor_.isValid())
             fill = hovered ? fillColor_.darker(110) : fillColor_;
-        if (busy_)
+        if (busy_.isBusy())
             fill.setAlphaF(0.75);
         else if (!isEnabled())
             fill.setAlphaF(0.4);
@@ -189,12 +174,12 @@ void AppButton::paintEvent(QPaintEvent*)
         painter.drawPath(ring);
     }
 
-    if (busy_) {
+    if (busy_.isBusy()) {
         QRectF spinner(0, 0, kSpinnerSize, kSpinnerSize);
         spinner.moveCenter(area.center());
         const QColor color = style_ == Style::Primary ? QColor::fromRgba(AppTheme::kOnPrimary)
                                                       : QColor::fromRgba(AppTheme::kPrimary);
-        BusySpinner::paint(painter, spinner, color, spinPhase_);
+        BusySpinner::paint(painter, spinner, color, busy_.phase());
         return;
     }
 
@@ -222,32 +207,19 @@ void AppButton::paintEvent(QPaintEvent*)
 
 bool AppButton::hitButton(const QPoint& pos) const
 {
-    return !busy_ && QAbstractButton::hitButton(pos);
+    return !busy_.isBusy() && QAbstractButton::hitButton(pos);
 }
 
 void AppButton::keyPressEvent(QKeyEvent* event)
 {
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (busy_ && (enter || event->key() == Qt::Key_Space)) {
+    // Return and Enter press the button as Space does (BusyLook holds Space back while busy).
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        return;
-    }
-    if (enter) {
-        event->accept();
-        if (!event->isAutoRepeat())
+        if (!busy_.isBusy() && !event->isAutoRepeat())
             click();
         return;
     }
     QAbstractButton::keyPressEvent(event);
-}
-
-void AppButton::keyReleaseEvent(QKeyEvent* event)
-{
-    if (busy_ && event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyReleaseEvent(event);
 }
 
 void AppButton::focusInEvent(QFocusEvent* event)

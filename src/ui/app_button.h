@@ -5,7 +5,7 @@
 
 #include <functional>
 
-class QVariantAnimation;
+#include "ui/busy_look.h"
 
 namespace velantis {
 
@@ -28,7 +28,7 @@ public:
 
     Style style() const { return style_; }
     void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return busy_.isBusy(); }
 
     void setIconPainter(IconPainter painter, int iconSize);
     void setCornerRadius(int radius);
@@ -47,7 +47,6 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
     void keyPressEvent(QKeyEvent* event) override;
-    void keyReleaseEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
     void changeEvent(QEvent* event) override;
@@ -58,7 +57,6 @@ private:
     int horizontalPadding() const;
 
     Style style_;
-    bool busy_ = false;
     bool compact_ = false;
     bool keyboardFocus_ = false;
     int paddingOverride_ = -1;
@@ -68,8 +66,7 @@ private:
     QColor fillColor_;
     IconPainter iconPainter_;
     int iconSize_ = 0;
-    qreal spinPhase_ = 0;
-    QVariantAnimation* spin_;
+    BusyLook busy_;
 };
 
 } // namespace velantis

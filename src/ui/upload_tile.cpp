@@ -1,10 +1,8 @@
 #include "ui/upload_tile.h"
 
 #include <QFocusEvent>
-#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QVariantAnimation>
 
 #include "core/theme/app_theme.h"
 #include "ui/busy_spinner.h"
@@ -25,7 +23,7 @@ constexpr QRgb kDashes = 0xFFC9BFAE;
 
 UploadTile::UploadTile(char16_t glyph, const QString& label, QWidget* parent)
     : QAbstractButton(parent), glyph_(glyph),
-      picture_(new ScaledPicture(Qt::KeepAspectRatioByExpanding, this)), spin_(BusySpinner::makeTurn(this))
+      picture_(new ScaledPicture(Qt::KeepAspectRatioByExpanding, this)), busy_(this)
 {
     setText(label);
     setCursor(Qt::PointingHandCursor);
@@ -35,10 +33,6 @@ UploadTile::UploadTile(char16_t glyph, const QString& label, QWidget* parent)
         image_ = picture_->image();
         update();
         emit pictureReady();
-    });
-    connect(spin_, &QVariantAnimation::valueChanged, this, [this](const QVariant& value) {
-        spinPhase_ = value.toReal();
-        update();
     });
 }
 
@@ -85,16 +79,7 @@ void UploadTile::resizeEvent(QResizeEvent* event)
 
 void UploadTile::setBusy(bool busy)
 {
-    if (busy_ == busy)
-        return;
-    busy_ = busy;
-    setDown(false);
-    setCursor(busy ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    if (busy)
-        spin_->start();
-    else
-        spin_->stop();
-    update();
+    busy_.setBusy(busy);
 }
 
 QSize UploadTile::sizeHint() const
@@ -104,16 +89,7 @@ QSize UploadTile::sizeHint() const
 
 bool UploadTile::hitButton(const QPoint& pos) const
 {
-    return !busy_ && QAbstractButton::hitButton(pos);
-}
-
-void UploadTile::keyPressEvent(QKeyEvent* event)
-{
-    if (busy_ && event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QAbstractButton::keyPressEvent(event);
+    return !busy_.isBusy() && QAbstractButton::hitButton(pos);
 }
 
 void UploadTile::focusInEvent(QFocusEvent* event)
@@ -155,15 +131,15 @@ void UploadTile::paintEvent(QPaintEvent*)
         paintEmpty(painter, shape);
     }
 
-    if (keyboardFocus_ && hasFocus() && !busy_) {
+    if (keyboardFocus_ && hasFocus() && !busy_.isBusy()) {
         painter.setPen(QPen(QColor::fromRgba(AppTheme::kSecondary), 2));
         painter.drawPath(outline);
     }
-    if (busy_) {
+    if (busy_.isBusy()) {
         painter.fillPath(outline, QColor(255, 255, 255, 150));
         QRectF spinner(0, 0, 32, 32);
         spinner.moveCenter(shape.center());
-        BusySpinner::paint(painter, spinner, QColor::fromRgba(AppTheme::kPrimary), spinPhase_);
+        BusySpinner::paint(painter, spinner, QColor::fromRgba(AppTheme::kPrimary), busy_.phase());
     }
 }
 

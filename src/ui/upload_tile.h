@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QImage>
 
-class QVariantAnimation;
+#include "ui/busy_look.h"
 
 namespace velantis {
 
@@ -36,7 +36,7 @@ public:
     Fit fit() const { return fit_; }
 
     void setBusy(bool busy);
-    bool isBusy() const { return busy_; }
+    bool isBusy() const { return busy_.isBusy(); }
 
     QSize sizeHint() const override;
 
@@ -46,7 +46,6 @@ signals:
 protected:
     void paintEvent(QPaintEvent* event) override;
     bool hitButton(const QPoint& pos) const override;
-    void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
@@ -59,10 +58,8 @@ private:
     QImage image_;
     ScaledPicture* picture_;
     Fit fit_ = Fit::Crop;
-    bool busy_ = false;
     bool keyboardFocus_ = false;
-    qreal spinPhase_ = 0;
-    QVariantAnimation* spin_;
+    BusyLook busy_;
 };
 
 } // namespace velantis

@@ -8,7 +8,8 @@
 
 namespace velantis {
 
-WfOpenController::WfOpenController(WfState& graph, QObject* parent) : QObject(parent), graph_(graph)
+WfOpenController::WfOpenController(WfState& graph, QObject* parent)
+    : QObject(parent), graph_(graph), status_(new PendingStatus(QStringLiteral("Đang tải workflow..."), this))
 {
 }
 
@@ -18,14 +19,9 @@ WfOpenController& WfOpenController::instance()
     return controller;
 }
 
-void WfOpenController::setPending(int pending)
+bool WfOpenController::isLoading() const
 {
-    pending_ = pending;
-    const QString text = pending_ > 0 ? QStringLiteral("Đang tải workflow...") : QString();
-    if (text == statusText_)
-        return;
-    statusText_ = text;
-    emit statusTextChanged(statusText_);
+    return status_->isBusy();
 }
 
 QCoro::Task<std::optional<QList<SavedWorkflow>>> WfOpenController::listWorkflows()
@@ -46,7 +42,7 @@ QCoro::Task<void> WfOpenController::openWorkflow(SavedWorkflow workflow)
     QPointer<WfState> graph(&graph_);
     const quint64 ticket = ++latest_;
     const quint64 epoch = graph_.epoch();
-    setPending(pending_ + 1);
+    status_->begin();
     WfSerializer::LoadedGraph loaded =
         co_await WfSerializer::deserializeAsync(workflow.nodes, workflow.connections);
     if (!self || !graph)
@@ -55,7 +51,7 @@ QCoro::Task<void> WfOpenController::openWorkflow(SavedWorkflow workflow)
     if (newest)
         graph->replaceGraph(std::move(loaded.nodes), std::move(loaded.connections), workflow.id,
                             workflow.name);
-    setPending(pending_ - 1);
+    status_->end();
     if (newest)
         emit snackRequested(QStringLiteral("Đã mở \"") + workflow.name + QLatin1Char('"'));
 }
@@ -63,7 +59,7 @@ QCoro::Task<void> WfOpenController::openWorkflow(SavedWorkflow workflow)
 void WfOpenController::resetForTests()
 {
     latest_ = 0;
-    setPending(0);
+    status_->reset();
 }
 
 } // namespace velantis

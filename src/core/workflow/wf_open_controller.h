@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "core/pending_status.h"
 #include "core/workflow/saved_workflow.h"
 
 namespace velantis {
@@ -32,8 +33,8 @@ public:
     // Bound to the process-wide graph.
     static WfOpenController& instance();
 
-    const QString& statusText() const { return statusText_; }
-    bool isLoading() const { return pending_ > 0; }
+    PendingStatus& status() const { return *status_; }
+    bool isLoading() const;
 
     // The saved workflows, newest first, for the sheet (an empty list opens it too); none when the
     // listing failed, after asking for "Tải danh sách thất bại: " + the reason.
@@ -43,16 +44,12 @@ public:
     void resetForTests();
 
 signals:
-    void statusTextChanged(const QString& text);
     void snackRequested(const QString& text);
 
 private:
-    void setPending(int pending);
-
     WfState& graph_;
-    int pending_ = 0;
+    PendingStatus* status_;
     quint64 latest_ = 0;
-    QString statusText_;
 };
 
 } // namespace velantis

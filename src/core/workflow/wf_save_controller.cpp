@@ -20,7 +20,8 @@ QString quoted(const QString& name)
 } // namespace
 
 WfSaveController::WfSaveController(WfState& graph, QObject* parent)
-    : QObject(parent), graph_(graph), turns_(std::make_shared<SerialQueue>())
+    : QObject(parent), graph_(graph), turns_(std::make_shared<SerialQueue>()),
+      status_(new PendingStatus(QStringLiteral("Đang lưu workflow..."), this))
 {
 }
 
@@ -32,14 +33,9 @@ WfSaveController& WfSaveController::instance()
     return controller;
 }
 
-void WfSaveController::setPending(int pending)
+bool WfSaveController::isSaving() const
 {
-    pending_ = pending;
-    const QString text = pending_ > 0 ? QStringLiteral("Đang lưu workflow...") : QString();
-    if (text == statusText_)
-        return;
-    statusText_ = text;
-    emit statusTextChanged(statusText_);
+    return status_->isBusy();
 }
 
 QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
@@ -50,7 +46,7 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
     if (name.isEmpty())
         name = graph->currentWorkflowName();
     graph->setCurrentWorkflow(graph->currentWorkflowId(), name);
-    setPending(pending_ + 1);
+    status_->begin();
 
     // The queue outlives this controller for as long as a save holds or awaits a turn.
     const std::shared_ptr<SerialQueue> turns = turns_;
@@ -86,7 +82,7 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
         if (snapshot && WfGraphSnapshot::take(*graph) == *snapshot)
             graph->setHasUnsavedChanges(false);
     }
-    setPending(pending_ - 1);
+    status_->end();
     QString message = QStringLiteral("Lưu thất bại: ") + result.reason;
     if (result.id) {
         message = QStringLiteral("Đã lưu workflow ") + quoted(name);
@@ -98,7 +94,7 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
 
 void WfSaveController::resetForTests()
 {
-    setPending(0);
+    status_->reset();
 }
 
 } // namespace velantis

@@ -6,6 +6,8 @@
 
 #include <memory>
 
+#include "core/pending_status.h"
+
 namespace velantis {
 
 class SerialQueue;
@@ -19,7 +21,7 @@ class WfState;
 // a save the database confirmed changes the graph's id and clears the unsaved flag, and the flag only
 // when the graph still equals what was stored; a failed one (signed out: nothing is uploaded) leaves
 // both and asks for "Lưu thất bại: " + the reason. The status reads "Đang lưu workflow..." while a save
-// is under way. It keeps working when no screen is attached; a screen shows statusText() and the
+// is under way. It keeps working when no screen is attached; a screen shows status() and the
 // messages of snackRequested(). UI thread only.
 class WfSaveController final : public QObject {
     Q_OBJECT
@@ -31,8 +33,8 @@ public:
     // Bound to the process-wide graph.
     static WfSaveController& instance();
 
-    const QString& statusText() const { return statusText_; }
-    bool isSaving() const { return pending_ > 0; }
+    PendingStatus& status() const { return *status_; }
+    bool isSaving() const;
 
     // `name` is what the name dialog gave: trimmed, and the current name when it is blank. The graph
     // takes the name at once.
@@ -41,16 +43,12 @@ public:
     void resetForTests();
 
 signals:
-    void statusTextChanged(const QString& text);
     void snackRequested(const QString& text);
 
 private:
-    void setPending(int pending);
-
     WfState& graph_;
     std::shared_ptr<SerialQueue> turns_;
-    int pending_ = 0;
-    QString statusText_;
+    PendingStatus* status_;
 };
 
 } // namespace velantis

@@ -3,7 +3,6 @@
 #include <QEasingCurve>
 #include <QHBoxLayout>
 #include <QPainter>
-#include <QPainterPath>
 #include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -11,6 +10,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/account_background.h"
+#include "ui/card_painter.h"
 #include "ui/fade_slide_effect.h"
 #include "ui/page_scroll_area.h"
 #include "ui/soft_shadow.h"
@@ -44,14 +44,9 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), kCardRadius, kCardRadius);
         QColor fill = QColor::fromRgba(AppTheme::kSurface);
         fill.setAlphaF(opacity_);
-        painter.fillPath(shape, fill);
-        painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
-        painter.drawPath(shape);
+        CardPainter::paint(painter, QRectF(rect()), kCardRadius, fill, QColor::fromRgba(AppTheme::kBorder));
     }
 
 private:

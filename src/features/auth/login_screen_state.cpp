@@ -8,11 +8,11 @@
 
 #include "features/auth/account_failure.h"
 #include "features/auth/account_validators.h"
+#include "features/auth/auth_error_text.h"
 #include "features/auth/brand_pane.h"
 #include "features/auth/error_box.h"
 #include "features/auth/login_screen.h"
 #include "features/auth/register_screen.h"
-#include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
@@ -178,21 +178,15 @@ void LoginScreenState::openRegister()
 
 QString LoginScreenState::getFirebaseErrorMessage(const QString& code)
 {
-    if (code == QLatin1String("user-not-found"))
-        return QStringLiteral("Không tìm thấy tài khoản với email này.");
-    if (code == QLatin1String("wrong-password"))
-        return QStringLiteral("Mật khẩu không đúng.");
-    if (code == QLatin1String("invalid-email"))
-        return QStringLiteral("Email không hợp lệ.");
-    if (code == QLatin1String("user-disabled"))
-        return QStringLiteral("Tài khoản đã bị vô hiệu hóa.");
-    if (code == QLatin1String("too-many-requests"))
-        return QStringLiteral("Quá nhiều lần thử. Vui lòng thử lại sau.");
-    if (code == QLatin1String("invalid-credential"))
-        return QStringLiteral("Email hoặc mật khẩu không đúng.");
-    if (code == QLatin1String("network-module-missing"))
-        return TransportException::kNetworkModuleMissingText;
-    return QStringLiteral("Đã xảy ra lỗi (") + code + QStringLiteral("). Vui lòng thử lại.");
+    static constexpr AuthErrorEntry kSignInErrors[] = {
+        {"user-not-found", "Không tìm thấy tài khoản với email này."},
+        {"wrong-password", "Mật khẩu không đúng."},
+        {"invalid-email", "Email không hợp lệ."},
+        {"user-disabled", "Tài khoản đã bị vô hiệu hóa."},
+        {"too-many-requests", "Quá nhiều lần thử. Vui lòng thử lại sau."},
+        {"invalid-credential", "Email hoặc mật khẩu không đúng."},
+    };
+    return authErrorText(code, kSignInErrors);
 }
 
 } // namespace velantis

@@ -9,10 +9,10 @@
 #include "core/theme/app_theme.h"
 #include "features/auth/account_failure.h"
 #include "features/auth/account_validators.h"
+#include "features/auth/auth_error_text.h"
 #include "features/auth/brand_pane.h"
 #include "features/auth/error_box.h"
 #include "features/auth/register_screen.h"
-#include "platform/transport_exception.h"
 #include "ui/app_button.h"
 #include "ui/form_parts.h"
 #include "ui/glyphs.h"
@@ -183,17 +183,13 @@ QCoro::Task<void> RegisterScreenState::signInWithGoogle()
 
 QString RegisterScreenState::getFirebaseErrorMessage(const QString& code)
 {
-    if (code == QLatin1String("email-already-in-use"))
-        return QStringLiteral("Email này đã được sử dụng.");
-    if (code == QLatin1String("weak-password"))
-        return QStringLiteral("Mật khẩu quá yếu. Tối thiểu 6 ký tự.");
-    if (code == QLatin1String("invalid-email"))
-        return QStringLiteral("Email không hợp lệ.");
-    if (code == QLatin1String("operation-not-allowed"))
-        return QStringLiteral("Phương thức đăng ký chưa được kích hoạt.");
-    if (code == QLatin1String("network-module-missing"))
-        return TransportException::kNetworkModuleMissingText;
-    return QStringLiteral("Đã xảy ra lỗi (") + code + QStringLiteral("). Vui lòng thử lại.");
+    static constexpr AuthErrorEntry kRegistrationErrors[] = {
+        {"email-already-in-use", "Email này đã được sử dụng."},
+        {"weak-password", "Mật khẩu quá yếu. Tối thiểu 6 ký tự."},
+        {"invalid-email", "Email không hợp lệ."},
+        {"operation-not-allowed", "Phương thức đăng ký chưa được kích hoạt."},
+    };
+    return authErrorText(code, kRegistrationErrors);
 }
 
 } // namespace velantis

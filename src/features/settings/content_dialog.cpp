@@ -3,11 +3,11 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
 #include "ui/app_button.h"
+#include "ui/card_painter.h"
 #include "ui/glyph_badge.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -35,13 +35,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath shape;
-        const QRectF area(rect());
-        shape.addRoundedRect(area, kCardRadius, kCardRadius);
-        QPainterPath lower;
-        lower.addRect(area.adjusted(0, kCardRadius, 0, 0));
-        painter.fillPath(shape.united(lower), goldTint(0.08));
+        CardPainter::paint(painter, QRectF(rect()), kCardRadius, goldTint(0.08), QColor(),
+                           CardPainter::Corners::Top);
         painter.setPen(QPen(QColor::fromRgba(TextStyles::kDivider), 1));
         painter.drawLine(QPointF(0, height() - 0.5), QPointF(width(), height() - 0.5));
     }

@@ -1,10 +1,10 @@
 #include "features/settings/settings_card.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/card_painter.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -23,13 +23,8 @@ void SettingsCard::addRow(QWidget* row)
 void SettingsCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::kCardRadius,
-                         AppTheme::kCardRadius);
-    painter.fillPath(shape, QColor::fromRgba(AppTheme::kSurface));
-    painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
-    painter.drawPath(shape);
+    CardPainter::paint(painter, QRectF(rect()), AppTheme::kCardRadius, QColor::fromRgba(AppTheme::kSurface),
+                       QColor::fromRgba(AppTheme::kBorder));
 
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor::fromRgba(TextStyles::kDivider), 1));

@@ -2,10 +2,10 @@
 
 #include <QLabel>
 #include <QPainter>
-#include <QPainterPath>
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/card_painter.h"
 #include "ui/glyph_badge.h"
 #include "ui/text_styles.h"
 
@@ -49,13 +49,8 @@ QString StatCard::label() const
 void StatCard::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath shape;
-    shape.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), AppTheme::kCardRadius,
-                         AppTheme::kCardRadius);
-    painter.fillPath(shape, QColor::fromRgba(AppTheme::kSurface));
-    painter.setPen(QPen(QColor::fromRgba(AppTheme::kBorder), 1));
-    painter.drawPath(shape);
+    CardPainter::paint(painter, QRectF(rect()), AppTheme::kCardRadius, QColor::fromRgba(AppTheme::kSurface),
+                       QColor::fromRgba(AppTheme::kBorder));
 }
 
 } // namespace velantis

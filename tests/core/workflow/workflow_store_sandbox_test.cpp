@@ -118,7 +118,7 @@ TEST_F(WorkflowStoreSandbox, SaveStoresTheGraphAndTheSecondSavePatchesTheSameDoc
     graph().addConnection({"tp_1", "gi_1"});
     graph().setHasUnsavedChanges(true);
     QStringList statuses;
-    QObject::connect(&saver(), &WfSaveController::statusTextChanged, &snackSink,
+    QObject::connect(&saver().status(), &PendingStatus::textChanged, &snackSink,
                      [&statuses](const QString& text) { statuses << text; });
 
     runTask(saver().saveWorkflow(QStringLiteral("  Bộ đầu tiên  ")));
@@ -271,7 +271,7 @@ TEST_F(WorkflowStoreSandbox, OpenRebuildsTheGraphAsSaved)
     runTask(opener().openWorkflow(listed->first()));
     EXPECT_EQ(changes.size(), 1) << "the graph is replaced in one step";
     EXPECT_EQ(snacks, QStringList{"Đã mở \"Đã lưu\""});
-    EXPECT_EQ(opener().statusText(), QString());
+    EXPECT_EQ(opener().status().text(), QString());
     EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("saved1"));
     EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Đã lưu"));
     EXPECT_TRUE(graph().hasUnsavedChanges()) << "opening leaves the flag alone";
@@ -326,7 +326,7 @@ TEST_F(WorkflowStoreSandbox, ASignedOutSaveUploadsNothingAndKeepsIdAndFlag)
     EXPECT_TRUE(proxy.seen().isEmpty());
     EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("kept-id"));
     EXPECT_TRUE(graph().hasUnsavedChanges());
-    EXPECT_EQ(saver().statusText(), QString());
+    EXPECT_EQ(saver().status().text(), QString());
 
     const std::optional<QList<SavedWorkflow>> listed = runTask(opener().listWorkflows());
     EXPECT_FALSE(listed);
@@ -423,7 +423,7 @@ TEST_F(WorkflowStoreHeldImages, ASecondSaveWaitsForTheFirstAndUpdatesItsDocument
     QCoro::Task<void> first = saver().saveWorkflow(QStringLiteral("Một"));
     QCoro::Task<void> second = saver().saveWorkflow(QStringLiteral("Hai"));
     EXPECT_TRUE(saver().isSaving());
-    EXPECT_EQ(saver().statusText(), QStringLiteral("Đang lưu workflow..."));
+    EXPECT_EQ(saver().status().text(), QStringLiteral("Đang lưu workflow..."));
     waitForRequests(1);
     host.release();
     runTask(std::move(first));
@@ -435,7 +435,7 @@ TEST_F(WorkflowStoreHeldImages, ASecondSaveWaitsForTheFirstAndUpdatesItsDocument
     EXPECT_EQ(methodsSeen(), (QStringList{"POST workflows", "PATCH workflows/" + id}));
     EXPECT_EQ(session.fields(workflows() + "/" + id)->value("name"), QStringLiteral("Hai"));
     EXPECT_FALSE(saver().isSaving());
-    EXPECT_EQ(saver().statusText(), QString());
+    EXPECT_EQ(saver().status().text(), QString());
 }
 
 TEST_F(WorkflowStoreHeldImages, TheOldGraphStaysUntilTheOpenedOneIsComplete)
@@ -460,7 +460,7 @@ TEST_F(WorkflowStoreHeldImages, TheOldGraphStaysUntilTheOpenedOneIsComplete)
     waitForRequests(1);
     EXPECT_EQ(uidsOf(graph().persistNodes()), QStringList{"old_1"});
     EXPECT_FALSE(graph().currentWorkflowId());
-    EXPECT_EQ(opener().statusText(), QStringLiteral("Đang tải workflow..."));
+    EXPECT_EQ(opener().status().text(), QStringLiteral("Đang tải workflow..."));
     host.release();
     runTask(std::move(opening));
 
@@ -470,7 +470,7 @@ TEST_F(WorkflowStoreHeldImages, TheOldGraphStaysUntilTheOpenedOneIsComplete)
     EXPECT_EQ(graph().persistConns(), (QList<WfConnection>{{"a", "d"}}));
     EXPECT_EQ(host.requests().size(), 1);
     EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("w1"));
-    EXPECT_EQ(opener().statusText(), QString());
+    EXPECT_EQ(opener().status().text(), QString());
 }
 
 TEST_F(WorkflowStoreHeldImages, WhenOpensOverlapTheLastOneAskedForWins)
@@ -496,7 +496,7 @@ TEST_F(WorkflowStoreHeldImages, WhenOpensOverlapTheLastOneAskedForWins)
     EXPECT_EQ(uidsOf(graph().persistNodes()), QStringList{"q"});
     EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("quick"));
     EXPECT_EQ(snacks, QStringList{"Đã mở \"Nhanh\""});
-    EXPECT_EQ(opener().statusText(), QString());
+    EXPECT_EQ(opener().status().text(), QString());
 }
 
 } // namespace

@@ -149,9 +149,9 @@ TEST_F(WorkflowScreenTest, ASaveEndingDuringARunLeavesTheRunsStatus)
     EXPECT_TRUE(state().statusBar()->showsIndicators());
 
     WfSaveController& save = WfSaveController::instance();
-    emit save.statusTextChanged(QStringLiteral("Đang lưu workflow..."));
+    emit save.status().textChanged(QStringLiteral("Đang lưu workflow..."));
     EXPECT_EQ(state().statusBar()->text(), QStringLiteral("Đang lưu workflow..."));
-    emit save.statusTextChanged(QString());
+    emit save.status().textChanged(QString());
     EXPECT_EQ(state().statusBar()->text(), running);
     EXPECT_TRUE(state().statusBar()->isVisible());
 }
@@ -450,7 +450,7 @@ TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.label);
         // Another writer's text is newer on the line.
-        emit save.statusTextChanged(QStringLiteral("Đang lưu workflow..."));
+        emit save.status().textChanged(QStringLiteral("Đang lưu workflow..."));
         ASSERT_NE(state().statusBar()->text(), loading);
 
         edit.attempt();
@@ -458,7 +458,7 @@ TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
         EXPECT_EQ(state().statusBar()->text(), loading);
         EXPECT_EQ(graph().persistNodes(), QList<std::shared_ptr<WfNode>>{kept});
         EXPECT_EQ(kept->position, QPointF(100, 100));
-        emit save.statusTextChanged(QString());
+        emit save.status().textChanged(QString());
     }
 
     host.release();
@@ -692,7 +692,7 @@ TEST_F(WorkflowScreenTest, NameDialogFocusesItsFieldAndTapOutsideIsCancel)
     flush();
     EXPECT_EQ(overlay<WfNameDialog>(), nullptr);
     EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Mẫu cũ"));
-    EXPECT_TRUE(WfSaveController::instance().statusText().isEmpty()) << "no save started";
+    EXPECT_TRUE(WfSaveController::instance().status().text().isEmpty()) << "no save started";
 }
 
 TEST_F(WorkflowScreenTest, MyWorkflowsSheetCountsRowsAndShowsItsEmptyState)

@@ -10,7 +10,7 @@
 #include "core/generation/ai_service.h"
 #include "core/generation/api_service.h"
 #include "core/generation/generation_support.h"
-#include "features/dashboard/convert_to_jpeg.h"
+#include "core/imaging/convert_to_jpeg.h"
 #include "features/dashboard/picture_check.h"
 #include "platform/app_exception.h"
 #include "platform/clock.h"

@@ -22,14 +22,12 @@
 #include <memory>
 #include <utility>
 
-#include <sys/resource.h>
-#include <unistd.h>
-
 #include "core/generation/generation_support.h"
 #include "core/library/video_storage_service.h"
 #include "core/theme/app_theme.h"
 #include "features/video_preview/video_preview_screen.h"
 #include "platform/clock.h"
+#include "platform/thread_priority.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
@@ -481,7 +479,7 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
     std::function<void()> decode = [image, file = *path, size, ratio] {
         // Below the UI thread, on a busy machine too: Qt's thread priorities do nothing for ordinary
         // threads here, a nice value does.
-        setpriority(PRIO_PROCESS, gettid(), kDecoderNice);
+        setThisThreadNice(kDecoderNice);
         *image = previewPicture(file, size, ratio);
     };
     try {

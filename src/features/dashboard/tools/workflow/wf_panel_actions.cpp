@@ -11,10 +11,10 @@
 
 #include "core/generation/generation_support.h"
 #include "core/generation/groq_service.h"
+#include "core/imaging/convert_to_jpeg.h"
 #include "core/workflow/wf_image_source.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
-#include "features/dashboard/convert_to_jpeg.h"
 #include "features/dashboard/picture_check.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"

@@ -79,18 +79,18 @@ void WorkflowBuilderScreenState::initState()
     connect(&WfSaveController::instance(), &WfSaveController::snackRequested, this, snack);
     connect(&WfOpenController::instance(), &WfOpenController::snackRequested, this, snack);
     connect(&WfDeleteController::instance(), &WfDeleteController::snackRequested, this, snack);
-    connect(&WfSaveController::instance(), &WfSaveController::statusTextChanged, this,
+    connect(&WfSaveController::instance().status(), &PendingStatus::textChanged, this,
             [this](const QString& text) {
                 statusLine_.set(WfStatusLine::Source::save, text);
                 sync();
             });
-    connect(&WfOpenController::instance(), &WfOpenController::statusTextChanged, this,
+    connect(&WfOpenController::instance().status(), &PendingStatus::textChanged, this,
             [this](const QString& text) {
                 statusLine_.set(WfStatusLine::Source::open, text);
                 sync();
             });
-    statusLine_.set(WfStatusLine::Source::save, WfSaveController::instance().statusText());
-    statusLine_.set(WfStatusLine::Source::open, WfOpenController::instance().statusText());
+    statusLine_.set(WfStatusLine::Source::save, WfSaveController::instance().status().text());
+    statusLine_.set(WfStatusLine::Source::open, WfOpenController::instance().status().text());
     statusLine_.set(WfStatusLine::Source::run, engine_.statusText());
     sync();
 }
@@ -217,7 +217,7 @@ bool WorkflowBuilderScreenState::refusesEdits()
     const WfOpenController& opener = WfOpenController::instance();
     if (!opener.isLoading())
         return false;
-    statusLine_.set(WfStatusLine::Source::open, opener.statusText());
+    statusLine_.set(WfStatusLine::Source::open, opener.status().text());
     statusLine_.raise(WfStatusLine::Source::open);
     sync();
     return true;

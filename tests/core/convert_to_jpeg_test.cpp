@@ -1,4 +1,4 @@
-#include "features/dashboard/convert_to_jpeg.h"
+#include "core/imaging/convert_to_jpeg.h"
 
 #include <QBuffer>
 #include <QDeadlineTimer>
