@@ -8,7 +8,9 @@
 
 namespace velantis {
 
-BusyLook::BusyLook(QAbstractButton* button) : button_(button), spin_(BusySpinner::makeTurn(button))
+// The spinner is this part's own child, not the widget's: code that looks for the widget's own
+// animations (a run button's busy label) never finds it, and it goes with this part.
+BusyLook::BusyLook(QAbstractButton* button) : button_(button), spin_(BusySpinner::makeTurn(this))
 {
     connect(spin_, &QVariantAnimation::valueChanged, button, [this](const QVariant& value) {
         phase_ = value.toReal();
@@ -17,12 +19,7 @@ BusyLook::BusyLook(QAbstractButton* button) : button_(button), spin_(BusySpinner
     button->installEventFilter(this);
 }
 
-// The spinner goes with this part, not with the widget's children after it: a turn must not reach a
-// part already gone.
-BusyLook::~BusyLook()
-{
-    delete spin_;
-}
+BusyLook::~BusyLook() = default;
 
 void BusyLook::setBusy(bool busy)
 {
