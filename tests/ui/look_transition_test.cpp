@@ -66,9 +66,9 @@ TEST(LookTransition, ANewTargetHalfwayTurnsBackFromWhereTheLevelIs)
     swatch.look->setTarget(0);
     EXPECT_EQ(swatch.look->level(), halfway);
     EXPECT_TRUE(swatch.look->isRunning());
-    // It heads back down from there, drawn darker than it was at the turn.
+    // It heads back down from there, drawn darker than it was at the turn (by more than a rounding).
     const QColor atTurn = swatch.drawn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() < halfway; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() < halfway - 0.1; }, 10000));
     EXPECT_LT(swatch.drawn().value(), atTurn.value());
     swatch.look->finish();
     EXPECT_FALSE(swatch.look->isRunning());
