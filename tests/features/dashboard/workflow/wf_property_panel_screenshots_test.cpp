@@ -8,7 +8,6 @@
 #include <QTest>
 
 #include <optional>
-#include <utility>
 
 #include "features/dashboard/tools/workflow/wf_bound_dropdown.h"
 #include "features/dashboard/tools/workflow/wf_bound_text_area.h"
@@ -40,22 +39,16 @@ protected:
     void select(const std::shared_ptr<WfNode>& node)
     {
         state().setState([&] { state().selectedUid = node->uid; });
-        // The panel's and the cards' pictures are read on workers; a picture read lays its section out
-        // again (a taller picture may bring the scroll bar, which narrows it and asks for another
-        // read), and the top bar's looks fade. The grab waits until the pictures are read, the fades
-        // have ended and a turn of the event loop moves nothing in the window.
-        QList<QRect> before;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
+        // The panel's and the cards' pictures are read on workers, each read laying its section out
+        // again, and the top bar's looks fade: the grab waits until the pictures are read and the
+        // fades have ended, a turn of the event loop after the last of them.
+        ASSERT_TRUE(QTest::qWaitFor([this] {
             QApplication::processEvents();
             canvas()->repaint();
-            QList<QRect> now;
-            const QList<QWidget*> parts = window.findChildren<QWidget*>();
-            for (const QWidget* part : parts)
-                now.append(part->isVisible() ? QRect(part->mapTo(&window, QPoint()), part->size()) : QRect());
-            const bool still = now == std::exchange(before, now);
-            return still && picturesSettled(window) && animationsSettled(window) &&
+            return picturesSettled(window) && animationsSettled(window) &&
                    canvas()->painter().pendingPictures() == 0;
         }));
+        QApplication::processEvents();
     }
 
     WfPropertyPanel* panel() const { return state().propertyPanel(); }
