@@ -36,6 +36,8 @@ public:
     QImage cached(const QString& path) const;
     // Whether `path` was tried and is no picture.
     bool isUndrawable(const QString& path) const { return failed_.contains(path); }
+    // How many decodes were asked for and have not answered yet (dropped ones answer too).
+    int pendingCount() const { return int(pending_.size()); }
     void setWanted(QSet<QString> paths);
     // Forgets every thumbnail (files were deleted).
     void clear();

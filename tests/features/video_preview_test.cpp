@@ -1,5 +1,6 @@
 // The video preview page over a navigator, playing the sandbox's real clip: opening, the end of the
 // video, mute, the description card, saving a copy and sharing.
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -314,15 +315,21 @@ TEST_F(VideoPreview, BackAndNewCloseThePageAndNothingIsShownAfterwards)
     EXPECT_EQ(navigator->depth(), 0);
     VideoPreviewScreenState& second = open(clip.path());
     dialogs.setHeld(true);
-    dialogs.queueSaveFile(QStringLiteral("/tmp/never.mp4"));
+    const QString never = QFileInfo(clip.path()).dir().filePath(QStringLiteral("never.mp4"));
+    dialogs.queueSaveFile(never);
     QTest::mouseClick(second.downloadButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitFor([&] { return dialogs.waitingCount() == 1; })) << "the save dialog shows";
     QTest::mouseClick(second.newButton(), Qt::LeftButton);
     EXPECT_EQ(navigator->depth(), 0);
-    QTest::qWait(20);
+    // The page closed goes with the next turn of the event loop.
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     dialogs.release();
-    QTest::qWait(50);
+    // The save resumes inside release(), finds its page gone and ends; anything it posted comes now.
+    EXPECT_EQ(dialogs.waitingCount(), 0);
+    QApplication::processEvents();
     EXPECT_EQ(snackText(), QString());
-    EXPECT_FALSE(QFile::exists(QStringLiteral("/tmp/never.mp4")));
+    EXPECT_FALSE(QFile::exists(never));
 }
 
 TEST_F(VideoPreview, Screenshot)

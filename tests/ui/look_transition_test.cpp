@@ -54,11 +54,11 @@ TEST(LookTransition, AShownWidgetMovesToItsTargetAndStopsThere)
 
 TEST(LookTransition, ANewTargetHalfwayTurnsBackFromWhereTheLevelIs)
 {
-    Swatch swatch(2000);
+    Swatch swatch(4000);
     swatch.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
     swatch.look->setTarget(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() > 0.5; }, 10000));
     ASSERT_TRUE(swatch.look->isRunning());
     const qreal halfway = swatch.look->level();
     ASSERT_LT(halfway, 1);
@@ -66,6 +66,10 @@ TEST(LookTransition, ANewTargetHalfwayTurnsBackFromWhereTheLevelIs)
     swatch.look->setTarget(0);
     EXPECT_EQ(swatch.look->level(), halfway);
     EXPECT_TRUE(swatch.look->isRunning());
+    // It heads back down from there, drawn darker than it was at the turn (by more than a rounding).
+    const QColor atTurn = swatch.drawn();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() < halfway - 0.1; }, 10000));
+    EXPECT_LT(swatch.drawn().value(), atTurn.value());
     swatch.look->finish();
     EXPECT_FALSE(swatch.look->isRunning());
     EXPECT_EQ(swatch.look->level(), 0);
@@ -91,8 +95,13 @@ TEST(LookTransition, AWidgetDestroyedHalfwayLeavesNothingRunning)
     ASSERT_TRUE(look->isRunning());
     delete swatch;
     EXPECT_TRUE(look.isNull());
-    // The animation timer would call into the freed widget if anything were left.
-    QTest::qWait(60);
+    // The animation timer would call into the freed widget if anything were left: let it tick until a
+    // transition started after the delete has run its whole course.
+    Swatch witness(200);
+    witness.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
+    witness.look->setTarget(1);
+    ASSERT_TRUE(settles(witness.look));
 }
 
 TEST(LookTransition, MixesColoursChannelByChannelWithAlpha)

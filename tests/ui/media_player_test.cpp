@@ -13,7 +13,8 @@
 namespace velantis {
 namespace {
 
-constexpr int kTimeout = 10000;
+// A bound for one step, opening a source on a busy machine included (2.6 s seen at a load of 27).
+constexpr int kTimeout = 20000;
 
 QList<bool> playingStates(const QSignalSpy& spy)
 {
@@ -82,9 +83,15 @@ TEST_F(MediaPlayerTest, ALoopingPlayRestartsFromTheStartUntilLoopingIsSwitchedOf
     QObject::connect(&player, &MediaPlayer::frameChanged, &player,
                      [&] { framesAfterLoop += looped.isEmpty() ? 0 : 1; });
 
+    QSignalSpy loaded(&player, &MediaPlayer::loaded);
     player.setFile(clip.path());
     player.play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return looped.count() >= 3 && framesAfterLoop > 0; }, kTimeout));
+    // Opening the first source of a process takes seconds on a busy machine; from then on three loops
+    // take three plays of the clip, each restart some ten milliseconds more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 1; }, kTimeout));
+    ASSERT_GT(player.duration(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return looped.count() >= 3 && framesAfterLoop > 0; },
+                                static_cast<int>(3 * player.duration()) + kTimeout));
     EXPECT_EQ(ended.count(), 0);
     EXPECT_EQ(playingStates(playing), QList<bool>{true}) << "a restart is no pause";
     EXPECT_TRUE(player.isPlaying());

@@ -139,6 +139,17 @@ protected:
         }
         return !indexes.isEmpty();
     }
+    // Runs until a full paint of the grid asks for no thumbnail and none is being decoded: nothing more
+    // comes until the view changes.
+    void settle() const
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                grid->grid()->viewport()->repaint();
+                return grid->thumbnails()->pendingCount() == 0;
+            },
+            kTimeout));
+    }
     QImage drawnGrid() const
     {
         QApplication::processEvents();
@@ -278,7 +289,7 @@ TEST_F(UploadGalleryGridTest, TenThousandFilesDecodeOnlyTheCellsInView)
     open();
     ASSERT_EQ(grid->files().size(), 10'000);
     ASSERT_TRUE(QTest::qWaitFor([this] { return cellsInViewDrawn(); }, kTimeout));
-    QTest::qWait(200); // anything else queued would have come by now
+    settle();
     const auto decoded = [this] {
         QList<int> indexes;
         for (int index = 0; index < grid->files().size(); ++index)
@@ -293,7 +304,7 @@ TEST_F(UploadGalleryGridTest, TenThousandFilesDecodeOnlyTheCellsInView)
     QScrollBar* bar = grid->grid()->verticalScrollBar();
     bar->setValue(bar->maximum());
     ASSERT_TRUE(QTest::qWaitFor([this] { return cellsInViewDrawn(); }, kTimeout));
-    QTest::qWait(200);
+    settle();
     const QList<int> bottom = inView();
     EXPECT_TRUE(bottom.contains(9'999));
     EXPECT_EQ(decoded(), top + bottom);

@@ -166,7 +166,10 @@ TEST_F(WfVideoPlayers, WhatCannotBeWrittenOrPlayedKeepsTheLoadingLookAndLeavesNo
             return console.lines().filter(QStringLiteral("InlineVideoPlayer error: ")).size() == 1;
         };
         ASSERT_TRUE(waitFor(reported)) << c.name << ": " << console.lines().join('\n').toStdString();
-        QTest::qWait(100);
+        // The report ends the work on these bytes: a player that failed reports nothing more, and one
+        // never given a file has nothing to open. What was posted before the report arrives now.
+        ASSERT_FALSE(player->player()->isPlaying()) << c.name;
+        QApplication::processEvents();
         EXPECT_FALSE(player->isReady()) << c.name;
         EXPECT_EQ(player->height(), 180) << c.name;
         EXPECT_EQ(player->folder().isEmpty(), !c.writable) << c.name;

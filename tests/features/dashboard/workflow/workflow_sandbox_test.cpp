@@ -310,7 +310,9 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
     EXPECT_TRUE(watch->isVisible());
     // The service's clip plays inline, looping, and "Xem Video" plays it full screen until closed.
     WfInlinePlayer* inline_ = screen.propertyPanel()->preview()->player();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inline_->isReady(); }, 10000));
+    // Its source opens on the media thread after the teardown of the players shown before: a few
+    // hundred milliseconds here, several seconds on a busy machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inline_->isReady(); }, 30000));
     watch->click();
     ModalDialog* full = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 
 #include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
@@ -36,8 +37,7 @@ protected:
 
     void TearDown() override
     {
-        for (const AsyncResult<bool>& gate : *gates)
-            gate.resolve(true);
+        releaseRuns();
         delete screen;
         flush();
         qApp->setStyleSheet(QString());
@@ -95,6 +95,18 @@ protected:
             list->append(AsyncResult<bool>());
             return waitForGate(list->last(), std::move(node));
         });
+    }
+
+    // Opens every gate, also those of nodes that a released one lets start (they join the list while
+    // it is walked), until none is left waiting: a run left suspended would outlive the test.
+    void releaseRuns()
+    {
+        while (!gates->isEmpty()) {
+            const QList<AsyncResult<bool>> held = std::exchange(*gates, {});
+            for (const AsyncResult<bool>& gate : held)
+                gate.resolve(true);
+            flush();
+        }
     }
 
     VirtualClock clock;

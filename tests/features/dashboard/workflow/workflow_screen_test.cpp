@@ -169,8 +169,7 @@ TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)
     EXPECT_TRUE(state().topBar()->findChild<WfRunPill*>()->isRunning());
     // The dots move: the phase advances between frames.
     const double before = state().flowPhase;
-    QTest::qWait(120);
-    EXPECT_NE(state().flowPhase, before);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().flowPhase != before; }));
 
     state().showRunOptions();
     EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
