@@ -23,6 +23,7 @@
 #include "platform/media_backend.h"
 #include "support/run_task.h"
 #include "support/sandbox_clip.h"
+#include "support/screen_settled.h"
 #include "support/screenshot.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
@@ -409,7 +410,11 @@ TEST_F(VideoHistory, Screenshot)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
     card(1)->togglePlay();
-    QTest::qWait(400);
+    // The paused card's change of look runs to its end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !card(1)->isPlaying && animationsSettled(*navigator) && picturesSettled(*navigator); },
+        kTimeout));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                QStringLiteral("video_history")));
 }
