@@ -277,8 +277,10 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Xóa video"));
     EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Bạn có chắc muốn xóa video này không?"));
+    // The card acts on the answer before the dialog deletes itself.
+    const QPointer<ConfirmDialog> asked = dialog;
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isNull(); }, kTimeout)) << "Hủy answers";
     EXPECT_TRUE(QFile::exists(library.folder() + QStringLiteral("/1700000000000_0.mp4")));
     EXPECT_NE(only->player(), nullptr) << "Hủy keeps the video and its player";
 
