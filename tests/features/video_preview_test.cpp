@@ -21,6 +21,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/sandbox_clip.h"
 #include "support/scoped_env.h"
+#include "support/screen_settled.h"
 #include "support/screenshot.h"
 #include "support/virtual_clock.h"
 #include "ui/app_button.h"
@@ -337,7 +338,9 @@ TEST_F(VideoPreview, Screenshot)
     VideoPreviewScreenState& state = open(clip.path());
     ASSERT_TRUE(waitFor([&] { return state.isInitialized && !state.player->frameImage().isNull(); }));
     state.player->pause();
-    QTest::qWait(200);
+    // The play button's change of look runs to its end.
+    ASSERT_TRUE(waitFor([&] { return !state.player->isPlaying() && animationsSettled(*navigator); }));
+    QApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                QStringLiteral("video_preview")));
 }

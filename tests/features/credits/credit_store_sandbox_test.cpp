@@ -24,6 +24,7 @@
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/screen_settled.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/bank_transaction_service.h"
 #include "ui/app_button.h"
@@ -140,7 +141,7 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(), QStringLiteral("50 xu"));
     shot(QStringLiteral("credit_store_plans"));
     store->state()->selectTab(1);
-    QTest::qWait(300); // the gold line's slide
+    ASSERT_TRUE(QTest::qWaitFor([this] { return animationsSettled(*window); })) << "the gold line's slide";
     shot(QStringLiteral("credit_store_history"));
     store->state()->selectTab(0);
     settle();

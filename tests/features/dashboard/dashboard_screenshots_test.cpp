@@ -7,6 +7,7 @@
 #include "features/dashboard/notification_panel.h"
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/top_bar.h"
+#include "support/screen_settled.h"
 
 namespace velantis::test {
 namespace {
@@ -17,7 +18,11 @@ protected:
     {
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
         settle();
-        QTest::qWait(250); // the selection's fade
+        // The selection's fade runs to its end and the pictures are read.
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            settle();
+            return picturesSettled(*window) && animationsSettled(*window);
+        }));
         const QString path =
             QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();

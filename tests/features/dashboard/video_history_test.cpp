@@ -23,6 +23,7 @@
 #include "platform/media_backend.h"
 #include "support/run_task.h"
 #include "support/sandbox_clip.h"
+#include "support/screen_settled.h"
 #include "support/screenshot.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
@@ -276,8 +277,10 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->titleLabel()->text(), QStringLiteral("Xóa video"));
     EXPECT_EQ(dialog->messageLabel()->text(), QStringLiteral("Bạn có chắc muốn xóa video này không?"));
+    // The card acts on the answer before the dialog deletes itself.
+    const QPointer<ConfirmDialog> asked = dialog;
     QTest::mouseClick(dialog->cancelButton(), Qt::LeftButton);
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isNull(); }, kTimeout)) << "Hủy answers";
     EXPECT_TRUE(QFile::exists(library.folder() + QStringLiteral("/1700000000000_0.mp4")));
     EXPECT_NE(only->player(), nullptr) << "Hủy keeps the video and its player";
 
@@ -409,7 +412,11 @@ TEST_F(VideoHistory, Screenshot)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return card(0) && !card(0)->player()->frameImage().isNull(); }, kTimeout));
     card(1)->togglePlay();
-    QTest::qWait(400);
+    // The paused card's change of look runs to its end.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !card(1)->isPlaying && animationsSettled(*navigator) && picturesSettled(*navigator); },
+        kTimeout));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                QStringLiteral("video_history")));
 }

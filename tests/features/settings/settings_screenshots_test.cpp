@@ -4,6 +4,7 @@
 #include <QScrollBar>
 
 #include "features/settings/settings_fixture.h"
+#include "support/screen_settled.h"
 #include "support/screenshot.h"
 #include "ui/modal_dialog.h"
 
@@ -15,7 +16,11 @@ protected:
     void save(const QString& name)
     {
         settle();
-        QTest::qWait(200); // the spinners' and hover fades
+        // Hover and press fades run to their end; the spinners turn for ever and are drawn as they stand.
+        ASSERT_TRUE(QTest::qWaitFor([this] {
+            settle();
+            return picturesSettled(*window) && animationsSettled(*window);
+        }));
         EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                    QStringLiteral("settings_") + name));
     }
