@@ -88,7 +88,9 @@ protected:
         client.setTokenProvider([](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
             co_return QStringLiteral("tok");
         });
-        client.setRequestTimeoutForTest(200ms);
+        // A time-out is under test only where the server holds its answer (breakDatabase): elsewhere
+        // the client waits long enough for a busy machine's server to answer.
+        client.setRequestTimeoutForTest(60s);
     }
     void TearDown() override { DocumentClient::instance().resetForTest(); }
 
@@ -127,12 +129,14 @@ protected:
         });
     }
 
-    // From here on the database fails as the case says.
+    // From here on the database fails as the case says. A held answer never comes, so the short
+    // time-out runs out whatever the machine's load.
     void breakDatabase()
     {
-        if (GetParam().failure.status == 0)
+        if (GetParam().failure.status == 0) {
             server.hold();
-        else
+            DocumentClient::instance().setRequestTimeoutForTest(200ms);
+        } else
             *failing = true;
     }
 
@@ -183,13 +187,13 @@ TEST_P(DocumentClientFailures, GiveTheFailureValueAndNothingElse)
         break;
     }
     case Operation::Poll: {
+        breakDatabase(); // before the first read goes out, which may be at once
         QObject context;
         QPointer<DocumentSubscription> subscription = client.watchDocument("users/u1", &context);
         follow(subscription, &context);
-        breakDatabase();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 60000));
         clock.advance(client.pollInterval());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, 60000));
         EXPECT_EQ(errors.size(), 1) << "reported once, not at every poll";
         EXPECT_TRUE(errors[0].contains(failure.reported)) << errors[0].toStdString();
         EXPECT_TRUE(snapshots.isEmpty());
@@ -241,7 +245,7 @@ TEST_F(DocumentClientPeer, AReadThatIsNoDocumentIsAFailureNotAMissingDocument)
         QObject context;
         DocumentSubscription* subscription = client.watchDocument("users/u1", &context);
         follow(subscription, &context);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 60000));
         EXPECT_EQ(errors, QStringList{"Malformed answer: not a document"});
         EXPECT_TRUE(snapshots.isEmpty()) << "no snapshot of a missing document";
     }

@@ -77,7 +77,9 @@ protected:
     {
         HttpClient::instance().setAllowLoopbackHttp(true);
         configureImageHost(host.origin());
-        WfImageSource::setTimeoutForTest(300ms);
+        // Long enough for a busy machine's host to answer; the time-out is under test only where the
+        // host holds its answer.
+        WfImageSource::setTimeoutForTest(60s);
     }
 
     std::optional<QByteArray> fetch(const QString& address) { return runTask(WfImageSource::fetch(address)); }
@@ -126,6 +128,7 @@ TEST_F(WfImageSourceFetch, EveryFailureGivesNoBytesAndOneLine)
         EXPECT_TRUE(console.lines().first().startsWith("Workflow load: download image failed: "));
     }
     host.hold();
+    WfImageSource::setTimeoutForTest(300ms);
     EXPECT_FALSE(fetch(host.origin() + "/slow"));
     host.release();
 
