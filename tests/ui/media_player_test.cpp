@@ -13,8 +13,7 @@
 namespace velantis {
 namespace {
 
-// A bound for one step, opening a source on a busy machine included (2.6 s seen at a load of 27).
-constexpr int kTimeout = 20000;
+constexpr int kTimeout = test::kMediaWaitMs;
 
 QList<bool> playingStates(const QSignalSpy& spy)
 {

@@ -63,12 +63,12 @@ TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
     dialogs.queueOpenFile(clip.path());
     tool.pickDancePerson();
     tool.pickDanceMotionVideo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.dancePersonImage && tool.motionPlayer; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool.dancePersonImage && tool.motionPlayer; }, kMediaWaitMs));
     EXPECT_EQ(tool.motionDurationSeconds, 2) << "measured once the clip is open";
 
     tool.generateDance();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !tool.isDanceGenerating && !tool.danceStatus.isEmpty(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.isDanceGenerating && !tool.danceStatus.isEmpty(); },
+                                kMediaWaitMs));
     EXPECT_EQ(tool.danceStatus, QStringLiteral("Tạo video thành công! (-40 xu)"));
 
     const std::optional<QVariantMap> user = session.fields(QStringLiteral("users/") + uid);
@@ -89,7 +89,8 @@ TEST_F(DanceSandbox, APersonAndTheSandboxClipMakeAPaidVideoInTheLibrary)
     EXPECT_EQ(metadata.value(QStringLiteral("resolution")).toString(), QStringLiteral("1080p"));
 
     ASSERT_TRUE(tool.danceResultPlayer);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.danceResultPlayer->frameImage().isNull(); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !tool.danceResultPlayer->frameImage().isNull(); }, kMediaWaitMs));
 }
 
 } // namespace

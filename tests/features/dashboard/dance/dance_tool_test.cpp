@@ -292,6 +292,10 @@ TEST(DanceToolMotion, ARealClipWithAnAwkwardNameLoopsAndCountsItsSeconds)
 {
     MediaBackend::initialize();
     TempRoot root;
+    // The tool's limit on measuring a clip is not what this checks: on a clock that stands still the
+    // length is read once the player has opened the clip or failed, however long a busy machine takes.
+    VirtualClock clock;
+    ScopedClock scopedClock{clock};
     SandboxClip clip;
     QFile source(clip.path());
     ASSERT_TRUE(source.open(QIODevice::ReadOnly));
@@ -307,7 +311,7 @@ TEST(DanceToolMotion, ARealClipWithAnAwkwardNameLoopsAndCountsItsSeconds)
     tool.danceResultPath = QStringLiteral("/old.mp4");
     tool.danceStatus = QStringLiteral("Lỗi: cũ");
 
-    runTask(tool.pickDanceMotionVideo()); // on the system clock: the length is read once the clip is open
+    runTask(tool.pickDanceMotionVideo());
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls().front().title, QStringLiteral("Chọn video tham chiếu chuyển động"));
     ASSERT_TRUE(tool.motionPlayer);
@@ -317,7 +321,7 @@ TEST(DanceToolMotion, ARealClipWithAnAwkwardNameLoopsAndCountsItsSeconds)
     EXPECT_EQ(tool.motionPlayer->source().toLocalFile(), awkward);
     EXPECT_FALSE(tool.danceResultPath);
     EXPECT_TRUE(tool.danceStatus.isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.motionPlayer->frameImage().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tool.motionPlayer->frameImage().isNull(); }, kMediaWaitMs));
 
     // A second clip picked while the first plays is measured as well: the first one's player, let go,
     // must not hold up the opening of the next.

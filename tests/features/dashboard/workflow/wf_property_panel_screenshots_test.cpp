@@ -41,13 +41,16 @@ protected:
         state().setState([&] { state().selectedUid = node->uid; });
         // The panel's and the cards' pictures are read on workers, each read laying its section out
         // again, and the top bar's looks fade: the grab waits until the pictures are read and the
-        // fades have ended, a turn of the event loop after the last of them.
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            QApplication::processEvents();
-            canvas()->repaint();
-            return picturesSettled(window) && animationsSettled(window) &&
-                   canvas()->painter().pendingPictures() == 0;
-        }));
+        // fades have ended, a turn of the event loop after the last of them (a bound a passing run
+        // never nears: a busy machine reads pictures slowly).
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                QApplication::processEvents();
+                canvas()->repaint();
+                return picturesSettled(window) && animationsSettled(window) &&
+                       canvas()->painter().pendingPictures() == 0;
+            },
+            60000));
         QApplication::processEvents();
     }
 
