@@ -260,10 +260,16 @@ TEST_F(WfStateTest, NodesLetGoOfAreFreedAndHeldOnesStayWhole)
 {
     WfState::NodePtr held = plainNode("A");
     held->outputBytes = QByteArray(2 * 1024 * 1024, 'p');
-    std::weak_ptr<WfNode> dropped = plainNode("B");
-    state.replaceGraph({held, dropped.lock()}, {{"A", "B"}}, QString("doc1"), "Một");
-    std::weak_ptr<WfNode> cleared = plainNode("C");
-    state.replaceGraph({cleared.lock()}, {}, QString("doc2"), "Hai");
+    WfState::NodePtr b = plainNode("B");
+    state.replaceGraph({held, b}, {{"A", "B"}}, QString("doc1"), "Một");
+    const std::weak_ptr<WfNode> dropped = b;
+    b.reset();
+    ASSERT_FALSE(dropped.expired()) << "the graph holds it";
+    WfState::NodePtr c = plainNode("C");
+    state.replaceGraph({c}, {}, QString("doc2"), "Hai");
+    const std::weak_ptr<WfNode> cleared = c;
+    c.reset();
+    ASSERT_FALSE(cleared.expired()) << "the graph holds it";
     state.clearAll();
 
     QThreadPool::globalInstance()->waitForDone();
