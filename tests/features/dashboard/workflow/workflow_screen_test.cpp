@@ -4,6 +4,7 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPaintEvent>
@@ -11,6 +12,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTextBoundaryFinder>
 
 #include <algorithm>
 
@@ -669,12 +671,34 @@ TEST_F(WorkflowScreenTest, GuideSetsItsLinesAtTwelveAndAHalfPixelsAndItsDiagrams
             font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF() * line->logicalDpiY() / 72.0;
         ASSERT_NEAR(pixels, 12.5, 0.01) << line->text().toStdString();
     }
+    // The diagrams keep their columns as a reader sees them: every character, Vietnamese letters and
+    // arrows included, as wide as any other, whichever font draws it, and a line as wide as its
+    // characters side by side.
     const QList<QLabel*> diagrams = guide->findChildren<QLabel*>(QStringLiteral("wfGuideDiagramLine"));
     ASSERT_FALSE(diagrams.isEmpty());
+    QString seen;
     for (const QLabel* line : diagrams) {
+        const QString text = line->text();
         EXPECT_EQ(line->font().pixelSize(), 11);
-        EXPECT_TRUE(QFontInfo(line->font()).fixedPitch()) << line->text().toStdString();
+        EXPECT_EQ(line->font().families().value(0), QStringLiteral("JetBrains Mono"));
+        const QFontMetricsF metrics(line->font());
+        const double cell = metrics.horizontalAdvance(QLatin1Char('M'));
+        ASSERT_GT(cell, 0);
+        QTextBoundaryFinder graphemes(QTextBoundaryFinder::Grapheme, text);
+        int count = 0;
+        for (qsizetype start = 0; start < text.size();) {
+            const qsizetype end = graphemes.toNextBoundary();
+            const QString character = text.mid(start, end - start);
+            EXPECT_NEAR(metrics.horizontalAdvance(character), cell, 0.01)
+                << character.toStdString() << " in " << text.toStdString();
+            seen += character;
+            start = end;
+            ++count;
+        }
+        EXPECT_NEAR(metrics.horizontalAdvance(text), count * cell, 0.05) << text.toStdString();
     }
+    for (const QString& character : {QStringLiteral("Ả"), QStringLiteral("→"), QStringLiteral("—")})
+        EXPECT_TRUE(seen.contains(character)) << character.toStdString() << " is among what was checked";
 }
 
 TEST_F(WorkflowScreenTest, NameDialogFocusesItsFieldAndTapOutsideIsCancel)

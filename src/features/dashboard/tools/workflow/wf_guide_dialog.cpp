@@ -177,7 +177,10 @@ QWidget* sectionCard(const WfGuideDialog::GuideSection& entry, QWidget* parent)
             content->addSpacing(6);
         }
     }
+    // Asked for by name, as the system's fixed font is not one width everywhere it is installed (or is
+    // not taken for one); the system's fixed font where it is missing.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    mono.setFamilies({QStringLiteral("JetBrains Mono"), mono.family()});
     mono.setPixelSize(11);
     for (const QString& line : entry.lines) {
         if (line.isEmpty()) {
