@@ -2,6 +2,7 @@
 // whether the job was handed over, a helper still running when the wait ends counts as handed over
 // until it fails, and the arguments reach the program as they are.
 #include <QFile>
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -11,6 +12,7 @@
 
 #include "platform/desktop_helper.h"
 #include "platform/desktop_url_launcher.h"
+#include "support/helper_processes.h"
 #include "support/run_task.h"
 #include "support/scoped_env.h"
 #include "support/started_task.h"
@@ -85,28 +87,29 @@ TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOverU
         auto failedLater = std::make_shared<int>(0);
         StartedTask<bool> running(
             DesktopHelper::run(helper, {}, std::chrono::seconds(2), [failedLater] { ++*failedLater; }));
-        QTest::qWait(100);
+        QPointer<QProcess> process;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, 60000));
+        deliverPostedEvents();
         EXPECT_FALSE(running.done()) << "nothing decided before the wait ends";
         clock.advance(std::chrono::seconds(2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 60000));
         EXPECT_EQ(running.value(), std::optional<bool>(true));
         end(c.status);
-        if (c.failedLater) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return *failedLater == 1; }, 5000));
-        }
-        // Its end is seen either way; a good one calls nothing.
-        QTest::qWait(200);
+        // Its end is seen either way (the process is let go of once it is handled); a good one calls
+        // nothing.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, 60000));
         EXPECT_EQ(*failedLater, c.failedLater);
     }
 
     // Without a bound, the helper's end alone decides, however late it comes.
     QFile::remove(flag);
     StartedTask<bool> unbounded(DesktopHelper::run(helper, {}, std::nullopt));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runningHelper(helper) != nullptr; }, 60000));
     clock.advance(std::chrono::minutes(1));
-    QTest::qWait(100);
+    deliverPostedEvents();
     EXPECT_FALSE(unbounded.done());
     end("3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, 60000));
     EXPECT_EQ(unbounded.value(), std::optional<bool>(false));
 }
 

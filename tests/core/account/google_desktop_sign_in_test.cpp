@@ -21,6 +21,7 @@
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "platform/url_launcher.h"
+#include "support/helper_processes.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
@@ -411,14 +412,16 @@ TEST_F(GoogleSignInTest, ADesktopThatCannotStartABrowserEndsTheAttemptWithAMessa
         opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         test::StartedTask<AuthUser> signIn(AuthService::signInWithGoogle());
         if (c.afterTheWait) {
-            QTest::qWait(100);
+            // The opener's wait runs from its start.
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return test::runningHelper(opener.fileName()) != nullptr; }, 60000));
             clock.advance(6s);
-            QTest::qWait(100);
+            test::deliverPostedEvents();
             EXPECT_FALSE(signIn.done()) << "waits for the browser's page";
             QFile released(release);
             ASSERT_TRUE(released.open(QIODevice::WriteOnly));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn.done(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn.done(); }, 60000));
         EXPECT_EQ(signIn.failure(), GoogleDesktopSignIn::kBrowserMessage);
     }
     EXPECT_EQ(initCalls, 0);

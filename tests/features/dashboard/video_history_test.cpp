@@ -371,7 +371,17 @@ TEST_F(VideoHistory, NothingPlaysWhileTheWindowIsMinimisedNotEvenWhatStartsOrIsM
     panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
     ASSERT_TRUE(QTest::qWaitFor([this] { return card(39) != nullptr; }, kTimeout));
     EXPECT_TRUE(card(39)->isHeld());
-    QTest::qWait(800); // past the moment their players would have started
+    // Past the moment each card's player would have started: a player made has opened its clip, and a
+    // card without one has been due to make it.
+    const auto pastTheirStart = [this] {
+        for (int index : panel->grid()->builtIndexes()) {
+            const InlineVideoCard* built = card(index);
+            if (built && (built->player() ? !built->player()->isLoaded() : !built->startsWhenInSight()))
+                return false;
+        }
+        return true;
+    };
+    ASSERT_TRUE(QTest::qWaitFor(pastTheirStart, kTimeout));
     EXPECT_EQ(playingCards(), 0);
 
     navigator->windowHandle()->setWindowState(Qt::WindowNoState);

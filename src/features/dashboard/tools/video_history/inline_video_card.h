@@ -58,6 +58,8 @@ public:
     // where no window manager does it): as hidden.
     void setHeld(bool held);
     bool isHeld() const { return held_; }
+    // Its player was due while the card was out of sight: it is made once the card is in sight.
+    bool startsWhenInSight() const { return startOnShow_; }
 
     QCoro::Task<void> autoPlay();
     void togglePlay();
