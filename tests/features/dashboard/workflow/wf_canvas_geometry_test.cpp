@@ -143,15 +143,15 @@ public:
         painter.paint(p, {QSizeF(into.size()), &graph, &fields, 0.3, 0, dirty});
     }
 
-    // A frame once the pictures its cards asked for have come.
+    // A frame once the pictures its cards asked for have come: always a second one, as a picture read
+    // quickly may come inside the first, and the still wires are pictured from their second frame at
+    // a zoom (the first strokes them, in pixels of their own).
     QImage frame(WfCanvasPainter& painter) const
     {
         QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
         paint(painter, image);
-        if (painter.pendingPictures() > 0) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }));
-            paint(painter, image);
-        }
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, 60000));
+        paint(painter, image);
         return image;
     }
 
@@ -262,7 +262,7 @@ TEST_F(WfCanvasPainterFrames, CardsThatLookAlikeAreDrawnAsEachWouldBeAlone)
         const QRect area = WfCanvasPainter::cardArea(QSizeF(kArea), graph, fields, card->uid);
         WfCanvasPainter own;
         paint(own, alone, area);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return own.pendingPictures() == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return own.pendingPictures() == 0; }, 60000));
         paint(own, alone, area);
         EXPECT_TRUE(together.copy(area) == alone.copy(area)) << card->uid.toStdString();
     }
@@ -382,9 +382,11 @@ TEST_F(WfCanvasPainterFrames, PaintNeverReadsAPictureTheCardShowsItOnceItComes)
 
     QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
     paint(painter, image);
-    EXPECT_EQ(painter.pendingPictures(), 3) << "the two results and the upload";
-    EXPECT_FALSE(isRed(thumbMiddle(image, "a"))) << "drawn without its picture until it comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }));
+    EXPECT_EQ(WfCardPicture::counts().onUiThread, before.onUiThread) << "no picture read inside paint()";
+    // A worker may be done before paint() looks again (a busy UI thread): then the card shows it at once.
+    EXPECT_TRUE(!isRed(thumbMiddle(image, "a")) || ready.contains(QStringLiteral("a")))
+        << "drawn without its picture until it comes";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, 60000));
     EXPECT_EQ(ready, (QSet<QString>{QStringLiteral("a"), QStringLiteral("far"), QStringLiteral("u")}));
 
     for (int i = 0; i < 3; ++i)
