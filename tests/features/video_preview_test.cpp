@@ -324,7 +324,8 @@ TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailu
         {"no mail program, known in time: nothing opens the folder", "3", "3", true, failed,
          SnackBar::Kind::Red},
     };
-    const ScopedEnv path("PATH", bin.path().toLocal8Bit());
+    // The scripts find the system's own tools (date, sleep) behind them.
+    const ScopedEnv path("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
     FileShare::setInstance(nullptr);
     VirtualClock clock;
     const ScopedClock scopedClock(clock);

@@ -67,9 +67,9 @@ int largestChannelDifference(const QImage& a, const QImage& b)
         const auto* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
         const auto* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
         for (int x = 0; x < a.width(); ++x)
-            largest = std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])),
-                                std::abs(qGreen(p[x]) - qGreen(q[x])), std::abs(qBlue(p[x]) - qBlue(q[x])),
-                                std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
+            largest =
+                std::max({largest, std::abs(qRed(p[x]) - qRed(q[x])), std::abs(qGreen(p[x]) - qGreen(q[x])),
+                          std::abs(qBlue(p[x]) - qBlue(q[x])), std::abs(qAlpha(p[x]) - qAlpha(q[x]))});
     }
     return largest;
 }
@@ -157,8 +157,9 @@ TEST_F(PtsStrokeLayerWorkers, TenQuickZoomStepsNeverDrawMoreThanOnePictureOnWork
     }
     EXPECT_GE(started, 1);
     hold(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.settled(lastView); }, 60000));
+    const bool settled = QTest::qWaitFor([&] { return layer.settled(lastView); }, 60000);
     EXPECT_EQ(mostAtOnce, 1);
+    ASSERT_TRUE(settled) << "the last view is drawn";
 
     // What shows is the last view, as drawn directly.
     const QImage shown =
