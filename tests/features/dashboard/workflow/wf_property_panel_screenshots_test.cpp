@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "features/dashboard/tools/workflow/upload_gallery_grid.h"
 #include "features/dashboard/tools/workflow/wf_bound_dropdown.h"
 #include "features/dashboard/tools/workflow/wf_bound_text_area.h"
 #include "features/dashboard/tools/workflow/wf_canvas_painter.h"
@@ -39,6 +40,11 @@ protected:
     void select(const std::shared_ptr<WfNode>& node)
     {
         state().setState([&] { state().selectedUid = node->uid; });
+        settle();
+    }
+
+    void settle()
+    {
         // The panel's and the cards' pictures are read on workers, each read laying its section out
         // again, and the top bar's looks fade: the grab waits until the pictures are read and the
         // fades have ended, a turn of the event loop after the last of them (a bound a passing run
@@ -147,6 +153,14 @@ TEST_F(WfPropertyPanelScreenshots, EverySection)
     expectDrawn(local, shown(QStringLiteral("wfPreviewPicture")), "preview", kPurple);
 
     select(gallery);
+    // The gallery's list is read off the UI thread: the shot waits until it is read and drawn.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            const auto* grid = shown<UploadGalleryGrid>();
+            return grid && !grid->isLoading();
+        },
+        60000));
+    settle();
     const QImage galleryShot = save(QStringLiteral("upload_gallery"));
     header(galleryShot);
     expectDrawn(galleryShot, shown(gallery->uid + QStringLiteral("_uploadTab1")), "gallery tab");
