@@ -129,8 +129,9 @@ protected:
         const sandbox::StoredDocument* account = session.documents().store().find(session.userDoc());
         ASSERT_NE(account, nullptr);
         EXPECT_EQ(entry->updateTime, account->updateTime) << "the entry and the balance are one commit";
-        if (spec.type == QLatin1String("plan_purchase"))
+        if (spec.type == QLatin1String("plan_purchase")) {
             EXPECT_EQ(session.collection("bank_transactions").size(), 1);
+        }
         if (spec.type == QLatin1String("voucher")) {
             EXPECT_EQ(session.fields("vouchers/sale").value_or(QVariantMap()).value("usedCount"),
                       QVariant(qlonglong(1)));
@@ -183,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Change::Deduction, Change::PlanPurchase, Change::Voucher),
                        ::testing::Values(CommitFault::AnswerLost, CommitFault::AppliedLate,
                                          CommitFault::ClosedUnapplied, CommitFault::ShortDelay)),
-    [](const auto& info) {
-        QString name = QString::fromLatin1(specOf(std::get<0>(info.param)).name);
+    [](const ::testing::TestParamInfo<std::tuple<Change, CommitFault>>& row) {
+        QString name = QString::fromLatin1(specOf(std::get<0>(row.param)).name);
         name.remove(' ');
-        return name.toStdString() + "_" + nameOf(std::get<1>(info.param));
+        return name.toStdString() + "_" + nameOf(std::get<1>(row.param));
     });
 
 // The commit lands but its answer is lost, and the back end stays out of reach while the change is
