@@ -98,7 +98,8 @@ TEST_F(SandboxTest, FaultsAndResetOverHttp)
 }
 
 // A connection closed with no answer, the request carried out first or not: over HTTP and
-// in-process alike.
+// in-process alike. Every copy is faulted, since Qt sends a request again when its connection closes
+// before any answer.
 TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
 {
     const QJsonObject write{{"fields", QJsonObject{{"n", integerValue(1)}}}};
@@ -110,17 +111,20 @@ TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
     const Case cases[] = {
         {"afterApplying over HTTP",
          [&] {
-             http->admin("fault", {{"pathPrefix", "/v1/projects/"}, {"close", "afterApplying"}});
+             http->admin("fault",
+                         {{"pathPrefix", "/v1/projects/"}, {"close", "afterApplying"}, {"count", 0}});
          },
          true},
         {"withoutApplying over HTTP",
          [&] {
-             http->admin("fault", {{"pathPrefix", "/v1/projects/"}, {"close", "withoutApplying"}});
+             http->admin("fault",
+                         {{"pathPrefix", "/v1/projects/"}, {"close", "withoutApplying"}, {"count", 0}});
          },
          false},
         {"after applying in-process",
          [&] {
              Fault fault;
+             fault.count = 0;
              fault.close = Fault::Close::AfterApplying;
              sandbox->injectFault("/v1/projects/", fault);
          },
@@ -128,6 +132,7 @@ TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
         {"without applying in-process",
          [&] {
              Fault fault;
+             fault.count = 0;
              fault.close = Fault::Close::WithoutApplying;
              sandbox->injectFault("/v1/projects/", fault);
          },
@@ -140,6 +145,7 @@ TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
         const QString path = QStringLiteral("/closed/doc%1").arg(++written);
         const HttpResult closed = http->documents("PATCH", path, "owner", write);
         EXPECT_EQ(closed.status, 0) << "no answer at all";
+        sandbox->clearFaults();
         EXPECT_EQ(http->documents("GET", path, "owner").status, c.applied ? 200 : 404);
     }
     EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"close", "sometimes"}}).status, 400);

@@ -153,23 +153,32 @@ TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
     const auto [change, commitFault] = GetParam();
     const ChangeSpec spec = specOf(change);
     sandbox::Fault fault;
+    bool settles = true;
     switch (commitFault) {
     case CommitFault::AnswerLost:
+        // Qt sends the commit again, which finds its transaction closed by the first copy.
         fault.close = Close::AfterApplying;
         break;
     case CommitFault::AppliedLate:
         fault.delayMs = int(3 * kClientTimeout.count()); // held until long after the client gave up
         break;
     case CommitFault::ClosedUnapplied:
+        // Every copy Qt sends, until the back end is back at the first settling wait.
         fault.close = Close::WithoutApplying;
+        fault.count = 0;
         break;
     case CommitFault::ShortDelay:
         fault.delayMs = 100;
+        settles = false;
         break;
     }
     injectCommitFault(fault);
+    QObject context;
+    const auto backAgain = clock.every(500ms, &context, [this] { session.sandbox().clearFaults(); });
 
     EXPECT_EQ(run(change), spec.succeeded);
+    EXPECT_EQ(clock.waitSeconds(), settles ? std::vector<long long>{1} : std::vector<long long>{})
+        << "settled by one more run after the first wait";
     // A commit still held is ABORTED or applied when it ends; only then is the count final.
     ASSERT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, 60000));
     flush();
