@@ -6,6 +6,8 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include "core/theme/app_theme.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
@@ -21,13 +23,17 @@ constexpr QRgb kBackground = 0xFF000000;
 constexpr int kIconSize = 24;
 
 // Local to the bar so that the application's style sheet does not turn it light.
-const char* const kStyle = R"(
+QString barStyle()
+{
+    return QStringLiteral(R"(
 QToolButton { border: none; background: transparent; padding: 0px; }
 QSlider::groove:horizontal { height: 4px; background: rgba(255, 255, 255, 70); border-radius: 2px; }
-QSlider::sub-page:horizontal { background: #D4A853; border-radius: 2px; }
-QSlider::handle:horizontal { width: 12px; margin: -4px 0px; border-radius: 6px; background: #D4A853; }
+QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }
+QSlider::handle:horizontal { width: 12px; margin: -4px 0px; border-radius: 6px; background: %1; }
 QSlider::handle:horizontal:disabled, QSlider::sub-page:horizontal:disabled { background: #707070; }
-)";
+)")
+        .arg(Colors::styleColor(AppTheme::kPrimary));
+}
 
 } // namespace
 
@@ -36,7 +42,7 @@ MediaControlsBar::MediaControlsBar(QWidget* parent)
       time_(new QLabel(this))
 {
     setFixedHeight(kHeight);
-    setStyleSheet(QString::fromLatin1(kStyle));
+    setStyleSheet(barStyle());
     playPause_->setObjectName(QStringLiteral("playPauseButton"));
     playPause_->setIconSize(QSize(kIconSize, kIconSize));
     playPause_->setFixedSize(kIconSize + 8, kIconSize + 8);

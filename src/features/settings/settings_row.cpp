@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/theme/app_theme.h"
+#include "ui/colors.h"
 #include "ui/glyph_badge.h"
 #include "ui/glyphs.h"
 #include "ui/text_styles.h"
@@ -15,18 +16,14 @@
 namespace velantis {
 namespace {
 
-QColor tint(const QColor& color)
-{
-    QColor light = color;
-    light.setAlphaF(0.12);
-    return light;
-}
+constexpr double kIconTint = 0.12;
 
 } // namespace
 
 SettingsRow::SettingsRow(char16_t icon, const QString& title, QWidget* parent)
-    : QWidget(parent), icon_(new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary),
-                                            tint(QColor::fromRgba(AppTheme::kPrimary)), 36, 20, 10, this)),
+    : QWidget(parent),
+      icon_(new GlyphBadge(icon, QColor::fromRgba(AppTheme::kPrimary),
+                           Colors::tint(QColor::fromRgba(AppTheme::kPrimary), kIconTint), 36, 20, 10, this)),
       title_(new QLabel(title, this)), subtitle_(new QLabel(this)), value_(new QLabel(this)),
       chevron_(new GlyphBadge(Glyph::kChevronRight, QColor::fromRgba(TextStyles::kLightGrey), Qt::transparent,
                               22, 22, 0, this)),
@@ -112,7 +109,7 @@ void SettingsRow::setTappable(bool tappable)
 
 void SettingsRow::setColor(const QColor& color)
 {
-    icon_->setColors(color, tint(color));
+    icon_->setColors(color, Colors::tint(color, kIconTint));
     TextStyles::apply(title_, 14, QFont::DemiBold, color);
 }
 

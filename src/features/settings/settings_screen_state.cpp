@@ -22,6 +22,7 @@
 #include "features/settings/settings_screen.h"
 #include "features/settings/stat_card.h"
 #include "ui/chip.h"
+#include "ui/colors.h"
 #include "ui/glyph_badge.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -41,13 +42,6 @@ constexpr int kMaxContentWidth = 860;
 QColor accent()
 {
     return QColor::fromRgba(AppTheme::kPrimary);
-}
-
-QColor tinted(QRgb rgb, qreal alpha)
-{
-    QColor color = QColor::fromRgba(rgb);
-    color.setAlphaF(alpha);
-    return color;
 }
 
 // A one-line label that cuts its text with an ellipsis where the room ends; text() stays whole.
@@ -561,7 +555,8 @@ QWidget* SettingsScreenState::buildInformationCard()
         row(QStringLiteral("versionRow"), Glyph::kInfo, QStringLiteral("Phiên bản ứng dụng"), {}, card);
     versionBadge_ = new PillBadge;
     versionBadge_->setObjectName(QStringLiteral("versionBadge"));
-    versionBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary), tinted(AppTheme::kPrimary, 0.14));
+    versionBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary),
+                             Colors::tint(QColor::fromRgba(AppTheme::kPrimary), 0.14));
     version->setTrailing(versionBadge_);
     card->addRow(version);
 
@@ -602,7 +597,8 @@ void SettingsScreenState::sync()
     const bool google = profile.provider == ProfileSummary::kGoogleProviderId;
     providerBadge_->setText(google ? QStringLiteral("Google") : QStringLiteral("Email"));
     if (google) {
-        providerBadge_->setColors(QColor::fromRgba(kGoogleBlue), tinted(kGoogleBlue, 0.10));
+        providerBadge_->setColors(QColor::fromRgba(kGoogleBlue),
+                                  Colors::tint(QColor::fromRgba(kGoogleBlue), 0.10));
         providerBadge_->setIconPainter([](QPainter& painter, const QRectF& area) {
             painter.save();
             painter.translate(area.topLeft());
@@ -610,17 +606,20 @@ void SettingsScreenState::sync()
             painter.restore();
         });
     } else {
-        providerBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary), tinted(AppTheme::kPrimary, 0.14));
+        providerBadge_->setColors(QColor::fromRgba(AppTheme::kSecondary),
+                                  Colors::tint(QColor::fromRgba(AppTheme::kPrimary), 0.14));
         providerBadge_->setGlyph(Glyph::kEmail);
     }
     joinedRow_->setValue(profile.joinedDay.isValid() ? formatDate(profile.joinedDay) : QStringLiteral("—"),
                          QColor::fromRgba(AppTheme::kText));
     if (profile.emailVerified) {
         emailStatus_->setText(QStringLiteral("✓ Đã xác minh"));
-        emailStatus_->setColors(QColor::fromRgba(kVerifiedGreen), tinted(kVerifiedGreen, 0.12));
+        emailStatus_->setColors(QColor::fromRgba(kVerifiedGreen),
+                                Colors::tint(QColor::fromRgba(kVerifiedGreen), 0.12));
     } else {
         emailStatus_->setText(QStringLiteral("⚠ Chưa xác minh"));
-        emailStatus_->setColors(QColor::fromRgba(kWarningOrange), tinted(kWarningOrange, 0.12));
+        emailStatus_->setColors(QColor::fromRgba(kWarningOrange),
+                                Colors::tint(QColor::fromRgba(kWarningOrange), 0.12));
     }
 
     changePasswordRow_->setVisible(profile.passwordAccount);

@@ -6,6 +6,7 @@
 
 #include "core/theme/app_theme.h"
 #include "ui/card_painter.h"
+#include "ui/colors.h"
 #include "ui/glyph_badge.h"
 #include "ui/text_styles.h"
 
@@ -14,9 +15,7 @@ namespace velantis {
 StatCard::StatCard(char16_t icon, const QColor& color, const QString& label, QWidget* parent)
     : QWidget(parent), value_(new QLabel(this)), label_(new QLabel(label, this))
 {
-    QColor tint = color;
-    tint.setAlphaF(0.12);
-    auto* box = new GlyphBadge(icon, color, tint, 40, 22, 10, this);
+    auto* box = new GlyphBadge(icon, color, Colors::tint(color, 0.12), 40, 22, 10, this);
     value_->setObjectName(QStringLiteral("statValue"));
     label_->setObjectName(QStringLiteral("statLabel"));
     TextStyles::apply(value_, 22, QFont::Bold, QColor::fromRgba(AppTheme::kText));

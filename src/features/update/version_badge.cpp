@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "core/theme/app_theme.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 
@@ -22,7 +23,7 @@ constexpr QRgb kInstalledText = 0xFF616161;
 
 VersionBadge::VersionBadge(const QString& text, Kind kind, QWidget* parent)
     : QWidget(parent), text_(text), kind_(kind),
-      glow_(kPillHeight / 2.0, 10, QColor(0xD4, 0xA8, 0x53, 110), QPointF(0, 2))
+      glow_(kPillHeight / 2.0, 10, Colors::translucent(AppTheme::kPrimary, 110), QPointF(0, 2))
 {
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 }

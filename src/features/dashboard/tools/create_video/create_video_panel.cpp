@@ -24,6 +24,7 @@
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/save_copy.h"
@@ -345,8 +346,8 @@ QWidget* CreateVideoPanel::buildCustomInputs()
     heading->setSpacing(8);
     heading->addWidget(label(box, QStringLiteral("Tùy chỉnh nâng cao"), 15, QFont::Bold, AppTheme::kText));
     QLabel* badge = label(box, QStringLiteral("Tùy chỉnh"), 11, QFont::DemiBold, AppTheme::kSecondary);
-    badge->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
-                                        "padding: 2px 8px;"));
+    badge->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
+                             .arg(Colors::styleColor(AppTheme::kPrimary, 40)));
     heading->addWidget(badge);
     heading->addStretch(1);
 
@@ -363,8 +364,9 @@ QWidget* CreateVideoPanel::buildCustomInputs()
         QLabel* tip = label(widget, QStringLiteral("💡 Gợi ý: \"") + example + QStringLiteral("\""), 12,
                             QFont::Normal, AppTheme::kSecondary);
         tip->setWordWrap(true);
-        tip->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 20); border: 1px solid "
-                                          "rgba(212, 168, 83, 70); border-radius: 8px; padding: 8px;"));
+        tip->setStyleSheet(
+            QStringLiteral("background: %1; border: 1px solid %2; border-radius: 8px; padding: 8px;")
+                .arg(Colors::styleColor(AppTheme::kPrimary, 20), Colors::styleColor(AppTheme::kPrimary, 70)));
         column->addWidget(tip);
         edit = new QPlainTextEdit(widget);
         edit->setPlaceholderText(hint);
@@ -471,8 +473,8 @@ QWidget* CreateVideoPanel::buildResolutionPicker()
     length->addStretch(1);
     surcharge_ = label(box, QString(), 12, QFont::Bold, AppTheme::kSecondary);
     surcharge_->setObjectName(QStringLiteral("surchargeBadge"));
-    surcharge_->setStyleSheet(QStringLiteral("background: rgba(212, 168, 83, 40); border-radius: 8px; "
-                                             "padding: 2px 8px;"));
+    surcharge_->setStyleSheet(QStringLiteral("background: %1; border-radius: 8px; padding: 2px 8px;")
+                                  .arg(Colors::styleColor(AppTheme::kPrimary, 40)));
     length->addWidget(surcharge_);
     durationValue_ = label(box, QString(), 14, QFont::Bold, AppTheme::kText);
     durationValue_->setObjectName(QStringLiteral("durationValue"));
@@ -484,11 +486,13 @@ QWidget* CreateVideoPanel::buildResolutionPicker()
     slider_->setSingleStep(1);
     slider_->setPageStep(1);
     slider_->setTickInterval(1);
-    slider_->setStyleSheet(QStringLiteral(
-        "QSlider::groove:horizontal { height: 4px; background: #E8E4DD; border-radius: 2px; }"
-        "QSlider::sub-page:horizontal { background: #D4A853; border-radius: 2px; }"
-        "QSlider::handle:horizontal { background: #D4A853; width: 18px; height: 18px; margin: -7px 0; "
-        "border-radius: 9px; }"));
+    slider_->setStyleSheet(
+        QStringLiteral(
+            "QSlider::groove:horizontal { height: 4px; background: #E8E4DD; border-radius: 2px; }"
+            "QSlider::sub-page:horizontal { background: %1; border-radius: 2px; }"
+            "QSlider::handle:horizontal { background: %1; width: 18px; height: 18px; margin: -7px 0; "
+            "border-radius: 9px; }")
+            .arg(Colors::styleColor(AppTheme::kPrimary)));
     connect(slider_, &QSlider::valueChanged, &tool_,
             [this](int value) { tool_.update([&] { tool_.durationSeconds = value; }); });
     auto* ends = new QHBoxLayout;
@@ -626,8 +630,10 @@ void CreateVideoPanel::sync()
     for (QPushButton* chip : std::as_const(qualityChips_)) {
         const bool selected = chip->property("value").toString() == tool_.resolution;
         chip->setStyleSheet(
-            selected ? QStringLiteral("QPushButton { background: #D4A853; border: 1.5px solid "
-                                      "#D4A853; border-radius: 12px; } QLabel { color: white; }")
+            selected ? QStringLiteral(
+                           "QPushButton { background: %1; border: 1.5px solid %1; border-radius: 12px; } "
+                           "QLabel { color: white; }")
+                           .arg(Colors::styleColor(AppTheme::kPrimary))
                      : QStringLiteral("QPushButton { background: #F5F5F5; border: 1px solid "
                                       "#E8E4DD; border-radius: 12px; } QLabel { color: #1A1A1A; }"));
         QLabel* name = chip->findChild<QLabel*>(QStringLiteral("qualityName"));

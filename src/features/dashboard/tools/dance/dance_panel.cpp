@@ -14,6 +14,7 @@
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
+#include "ui/colors.h"
 #include "ui/glyph_badge.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -70,8 +71,8 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(QColor(0xD4, 0xA8, 0x53, 90), 1));
-        painter.setBrush(QColor(0xD4, 0xA8, 0x53, 22));
+        painter.setPen(QPen(Colors::translucent(AppTheme::kPrimary, 90), 1));
+        painter.setBrush(Colors::translucent(AppTheme::kPrimary, 22));
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 12, 12);
     }
 };

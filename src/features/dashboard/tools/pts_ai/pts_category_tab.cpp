@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include "core/theme/app_theme.h"
+#include "ui/colors.h"
 #include "ui/icon_font.h"
 #include "ui/look_transition.h"
 
@@ -65,7 +66,7 @@ void PtsCategoryTab::paintEvent(QPaintEvent*)
     painter.setPen(Qt::NoPen);
     if (gold > 0) {
         for (int i = kShadow; i > 0; --i) {
-            painter.setBrush(QColor(212, 168, 83, qRound(18 * gold)));
+            painter.setBrush(Colors::translucent(AppTheme::kPrimary, qRound(18 * gold)));
             painter.drawRoundedRect(box.adjusted(i, i + 1, -i, i + 1), 12, 12);
         }
     }

@@ -20,6 +20,7 @@
 #include "features/dashboard/tools/pts_ai/pts_switch.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/colors.h"
 #include "ui/elided_label.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -110,9 +111,11 @@ PtsSidebar::PtsSidebar(PtsAiWorkspaceState& state, QWidget* parent)
     credit_ = new QLabel(content);
     credit_->setObjectName(QStringLiteral("creditLine"));
     credit_->setTextFormat(Qt::RichText);
-    credit_->setStyleSheet(QStringLiteral("QLabel { background: rgba(212,168,83,20); border: 1px solid "
-                                          "rgba(212,168,83,51); border-radius: 10px; padding: 10px 12px; "
-                                          "color: #D4A853; font-size: 12px; font-weight: 600; }"));
+    credit_->setStyleSheet(
+        QStringLiteral("QLabel { background: %1; border: 1px solid %2; border-radius: 10px; "
+                       "padding: 10px 12px; color: %3; font-size: 12px; font-weight: 600; }")
+            .arg(Colors::styleColor(AppTheme::kPrimary, 20), Colors::styleColor(AppTheme::kPrimary, 51),
+                 Colors::styleColor(AppTheme::kPrimary)));
     list->addWidget(credit_);
     list->addStretch(1);
     scroll->setWidget(content);

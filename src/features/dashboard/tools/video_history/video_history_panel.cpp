@@ -18,6 +18,7 @@
 #include "platform/media_engine.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/text_styles.h"
@@ -176,8 +177,9 @@ void VideoHistoryPanel::showEntries()
         TextStyles::apply(emptyTitle, 17, QFont::DemiBold, QColor::fromRgba(AppTheme::kText));
         auto* emptyNote = new QLabel(QStringLiteral("Video đã tạo sẽ hiển thị ở đây"));
         TextStyles::apply(emptyNote, 13, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
-        empty_ = centredColumn(
-            {iconLabel(Glyph::kVideoLibrary, 72, QColor(0xD4, 0xA8, 0x53, 150)), emptyTitle, emptyNote});
+        empty_ =
+            centredColumn({iconLabel(Glyph::kVideoLibrary, 72, Colors::translucent(AppTheme::kPrimary, 150)),
+                           emptyTitle, emptyNote});
         empty_->setObjectName(QStringLiteral("historyEmpty"));
         body_->addWidget(empty_);
     }

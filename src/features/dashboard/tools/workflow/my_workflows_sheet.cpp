@@ -11,9 +11,11 @@
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_open_controller.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
 #include "platform/clock.h"
 #include "ui/app_button.h"
+#include "ui/colors.h"
 #include "ui/elided_label.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
@@ -40,7 +42,7 @@ protected:
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
         const QRectF tile(12, (height() - 32) / 2.0, 32, 32);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(0xD4, 0xA8, 0x53, 26));
+        painter.setBrush(Colors::translucent(AppTheme::kPrimary, 26));
         painter.drawRoundedRect(tile, 8, 8);
         WfIcons::paint(painter, QStringLiteral("account_tree"), tile.adjusted(7, 7, -7, -7),
                        QColor::fromRgba(AppTheme::kSecondary));
@@ -58,8 +60,10 @@ MyWorkflowsSheet::MyWorkflowsSheet(QWidget* parent, QList<SavedWorkflow> workflo
     setDragToClose(true);
     auto* bar = new QWidget(body());
     bar->setFixedSize(4, 18);
-    bar->setStyleSheet(QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #D4A853, "
-                                      "stop:1 #E8C97A); border-radius: 2px;"));
+    bar->setStyleSheet(
+        QStringLiteral("background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, "
+                       "stop:1 %2); border-radius: 2px;")
+            .arg(Colors::styleColor(AppTheme::kPrimary), Colors::styleColor(WfPanelParts::kGoldLight)));
     auto* title = new QLabel(QStringLiteral("Bộ Chế Tác Của Tôi"), body());
     title->setObjectName(QStringLiteral("myWorkflowsTitle"));
     TextStyles::apply(title, 16, QFont::Bold, QColor::fromRgba(AppTheme::kText));

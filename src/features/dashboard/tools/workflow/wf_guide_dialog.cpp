@@ -16,6 +16,7 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "platform/paths.h"
 #include "ui/app_button.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scroll_bar_style.h"
@@ -56,8 +57,8 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        painter.setBrush(WfPanelParts::tint(color_, 0.04));
-        painter.setPen(QPen(WfPanelParts::tint(color_, 0.15), 1));
+        painter.setBrush(Colors::tint(color_, 0.04));
+        painter.setPen(QPen(Colors::tint(color_, 0.15), 1));
         painter.drawRoundedRect(box, 12, 12);
         // The header strip, tinted 8 %, rounded with the card at the top.
         QPainterPath strip;
@@ -65,7 +66,7 @@ protected:
         QPainterPath band;
         band.addRect(QRectF(box.left(), box.top(), box.width(), 44));
         painter.setPen(Qt::NoPen);
-        painter.setBrush(WfPanelParts::tint(color_, 0.08));
+        painter.setBrush(Colors::tint(color_, 0.08));
         painter.drawPath(strip.intersected(band));
     }
 

@@ -27,6 +27,7 @@
 #include "platform/paths.h"
 #include "ui/app_button.h"
 #include "ui/chip.h"
+#include "ui/colors.h"
 #include "ui/elided_label.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -178,8 +179,8 @@ void WfNodeConfigView::buildUpload(QVBoxLayout* layout)
         chip->setGlyph(WfIcons::glyph(QString::fromLatin1(icon)));
         const QColor gold = QColor::fromRgba(AppTheme::kPrimary);
         chip->setLooks(
-            {WfPanelParts::tint(gold, 0.12), WfPanelParts::tint(gold, 0.4),
-             QColor::fromRgba(AppTheme::kSecondary), 1, QFont::DemiBold},
+            {Colors::tint(gold, 0.12), Colors::tint(gold, 0.4), QColor::fromRgba(AppTheme::kSecondary), 1,
+             QFont::DemiBold},
             {Qt::transparent, Qt::transparent, QColor::fromRgba(WfPanelParts::kGrey), 0, QFont::Medium});
         chip->setTextSize(12);
         chip->setCornerRadius(8);
@@ -280,8 +281,7 @@ void WfNodeConfigView::buildAutoPose(QVBoxLayout* layout)
     poseCategory_->setObjectName(node_->uid + QStringLiteral("_category"));
     poseCategory_->setGlyph(WfIcons::glyph(QStringLiteral("category")));
     const QColor color = node_->blueprint.color;
-    const Chip::Look look{WfPanelParts::tint(color, 0.1), WfPanelParts::tint(color, 0.3), color, 1,
-                          QFont::DemiBold};
+    const Chip::Look look{Colors::tint(color, 0.1), Colors::tint(color, 0.3), color, 1, QFont::DemiBold};
     poseCategory_->setLooks(look, look);
     poseCategory_->setTextSize(11);
     poseCategory_->setFocusPolicy(Qt::NoFocus);

@@ -14,6 +14,7 @@
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_inline_player.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
+#include "ui/colors.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -42,7 +43,7 @@ protected:
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(WfPanelParts::tint(color_, 0.3), 1));
+        painter.setPen(QPen(Colors::tint(color_, 0.3), 1));
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
     }

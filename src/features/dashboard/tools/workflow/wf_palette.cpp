@@ -18,6 +18,7 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "ui/colors.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
@@ -59,7 +60,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         const bool open = isChecked();
         if (open)
-            painter.fillRect(rect(), WfPanelParts::tint(QColor::fromRgba(AppTheme::kPrimary), 0.05));
+            painter.fillRect(rect(), Colors::tint(QColor::fromRgba(AppTheme::kPrimary), 0.05));
         const QColor color = QColor::fromRgba(open ? AppTheme::kSecondary : kGrey);
         WfIcons::paint(painter, QString::fromLatin1(info_.icon), QRectF(14, height() / 2.0 - 6, 12, 12),
                        color);
@@ -105,22 +106,22 @@ void WfMiniCard::paintEvent(QPaintEvent*)
         // A soft shadow in the node colour, 3 down.
         for (int i = 4; i >= 1; --i) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(WfPanelParts::tint(color, 0.12 / i));
+            painter.setBrush(Colors::tint(color, 0.12 / i));
             painter.drawRoundedRect(card.translated(0, 3).adjusted(-i, -i, i, i), 10 + i, 10 + i);
         }
         painter.setBrush(Qt::white);
         painter.drawRoundedRect(card, 10, 10);
-        painter.setBrush(WfPanelParts::tint(color, 0.07));
+        painter.setBrush(Colors::tint(color, 0.07));
         painter.setPen(QPen(color, 1));
     } else {
         painter.setBrush(Qt::white);
-        painter.setPen(QPen(WfPanelParts::tint(color, 0.22), 1));
+        painter.setPen(QPen(Colors::tint(color, 0.22), 1));
     }
     painter.drawRoundedRect(card, 10, 10);
 
     const QRectF tile(card.left() + 7, card.top() + (card.height() - 26) / 2, 26, 26);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(WfPanelParts::tint(color, 0.1));
+    painter.setBrush(Colors::tint(color, 0.1));
     painter.drawRoundedRect(tile, 7, 7);
     WfIcons::paint(painter, blueprint_.icon, tile.adjusted(6.5, 6.5, -6.5, -6.5), color);
 
@@ -132,7 +133,7 @@ void WfMiniCard::paintEvent(QPaintEvent*)
         font.setWeight(QFont::Bold);
         const double width = QFontMetricsF(font).horizontalAdvance(price) + 10;
         const QRectF badge(right - width, card.center().y() - 8, width, 16);
-        painter.setBrush(WfPanelParts::tint(color, 0.1));
+        painter.setBrush(Colors::tint(color, 0.1));
         painter.drawRoundedRect(badge, 6, 6);
         painter.setFont(font);
         painter.setPen(color);
@@ -263,7 +264,8 @@ WfPalette::WfPalette(WorkflowBuilderScreenState& state, QWidget* parent) : QWidg
     hints->setContentsMargins(14, 10, 10, 10);
     hints->setSpacing(4);
     for (const char* text : {"Kéo node vào canvas", "● phải → kết nối node", "Click node → cấu hình"}) {
-        auto* line = new QLabel(QStringLiteral("<span style='color:#D4A853'>•</span>&nbsp; ") +
+        auto* line = new QLabel(QStringLiteral("<span style='color:%1'>•</span>&nbsp; ")
+                                        .arg(Colors::styleColor(AppTheme::kPrimary)) +
                                     QString::fromUtf8(text).toHtmlEscaped(),
                                 foot);
         TextStyles::apply(line, 10, QFont::Normal, QColor::fromRgba(kGrey));

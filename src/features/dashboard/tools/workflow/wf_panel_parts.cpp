@@ -9,6 +9,7 @@
 
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
+#include "ui/colors.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -91,7 +92,7 @@ protected:
         painter.setRenderHint(QPainter::Antialiasing);
         if (underMouse()) {
             painter.setPen(Qt::NoPen);
-            painter.setBrush(WfPanelParts::tint(color_, 0.1));
+            painter.setBrush(Colors::tint(color_, 0.1));
             painter.drawEllipse(rect());
         }
         WfIcons::paint(painter, name_, QRectF(4, 4, size_, size_), color_);
@@ -176,13 +177,6 @@ private:
 };
 
 } // namespace
-
-QColor WfPanelParts::tint(const QColor& base, double opacity)
-{
-    QColor color = base;
-    color.setAlphaF(opacity);
-    return color;
-}
 
 QWidget* WfPanelParts::sectionTitle(const QString& text, QWidget* parent)
 {

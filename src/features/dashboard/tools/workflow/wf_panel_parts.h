@@ -23,8 +23,6 @@ public:
     static constexpr QRgb kGreen = 0xFF2E7D32;
     static constexpr QRgb kRed = 0xFFC62828;
 
-    static QColor tint(const QColor& base, double opacity);
-
     // A section heading: a short gold bar, then the text small, bold and grey.
     static QWidget* sectionTitle(const QString& text, QWidget* parent);
     // A small grey label over a control.

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
+#include "ui/colors.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -61,8 +62,7 @@ void WfPresetTile::paintEvent(QPaintEvent*)
     const qreal border = selected_ ? 1.5 : 1.0;
     const QRectF box = QRectF(rect()).adjusted(border / 2, border / 2, -border / 2, -border / 2);
     painter.setPen(QPen(selected_ ? nodeColor_ : QColor::fromRgba(AppTheme::kBorder), border));
-    painter.setBrush(selected_ ? WfPanelParts::tint(nodeColor_, 0.06)
-                               : QColor::fromRgba(WfPanelParts::kTileFill));
+    painter.setBrush(selected_ ? Colors::tint(nodeColor_, 0.06) : QColor::fromRgba(WfPanelParts::kTileFill));
     painter.drawRoundedRect(box, 10, 10);
 
     const QRectF pictureArea(kPadding, kPadding, pictureSize_.width(), pictureSize_.height());

@@ -15,6 +15,7 @@
 #include "features/dashboard/tools/workflow/wf_node_preview.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
+#include "ui/colors.h"
 #include "ui/elided_label.h"
 #include "ui/page_scroll_area.h"
 #include "ui/text_styles.h"
@@ -35,7 +36,7 @@ protected:
     {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::white);
-        painter.fillRect(rect(), WfPanelParts::tint(color_, 0.04));
+        painter.fillRect(rect(), Colors::tint(color_, 0.04));
         painter.fillRect(QRect(0, height() - 1, width(), 1), QColor::fromRgba(AppTheme::kBorder));
     }
 
@@ -58,7 +59,7 @@ protected:
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(Qt::NoPen);
-        painter.setBrush(WfPanelParts::tint(color_, 0.12));
+        painter.setBrush(Colors::tint(color_, 0.12));
         painter.drawRoundedRect(QRectF(rect()), 8, 8);
         WfIcons::paint(painter, icon_, QRectF(7, 7, 18, 18), color_);
     }

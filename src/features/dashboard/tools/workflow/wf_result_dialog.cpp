@@ -17,6 +17,7 @@
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
+#include "ui/colors.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/scaled_picture.h"
@@ -60,12 +61,12 @@ protected:
         painter.setPen(Qt::NoPen);
         if (round_) {
             QLinearGradient fill(0, 0, width(), height());
-            fill.setColorAt(0, WfPanelParts::tint(color_, 0.15));
-            fill.setColorAt(1, WfPanelParts::tint(color_, 0.05));
+            fill.setColorAt(0, Colors::tint(color_, 0.15));
+            fill.setColorAt(1, Colors::tint(color_, 0.05));
             painter.setBrush(fill);
             painter.drawEllipse(rect());
         } else {
-            painter.setBrush(WfPanelParts::tint(color_, 0.12));
+            painter.setBrush(Colors::tint(color_, 0.12));
             painter.drawRoundedRect(rect(), radius_, radius_);
         }
         const QRectF area((width() - iconSize_) / 2.0, (height() - iconSize_) / 2.0, iconSize_, iconSize_);

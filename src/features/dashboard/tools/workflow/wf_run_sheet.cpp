@@ -8,6 +8,7 @@
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/app_button.h"
+#include "ui/colors.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
@@ -25,12 +26,12 @@ void WfRunOptionTile::paintEvent(QPaintEvent*)
     painter.setRenderHint(QPainter::Antialiasing);
     const QColor color = option_.color;
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    painter.setBrush(WfPanelParts::tint(color, underMouse() ? 0.1 : 0.06));
-    painter.setPen(QPen(WfPanelParts::tint(color, 0.2), 1));
+    painter.setBrush(Colors::tint(color, underMouse() ? 0.1 : 0.06));
+    painter.setPen(QPen(Colors::tint(color, 0.2), 1));
     painter.drawRoundedRect(box, 10, 10);
     const QRectF iconBox(12, (height() - 36) / 2.0, 36, 36);
     painter.setPen(Qt::NoPen);
-    painter.setBrush(WfPanelParts::tint(color, 0.12));
+    painter.setBrush(Colors::tint(color, 0.12));
     painter.drawRoundedRect(iconBox, 8, 8);
     WfIcons::paint(painter, option_.icon, iconBox.adjusted(9, 9, -9, -9), color);
 

@@ -7,6 +7,7 @@
 #include "core/workflow/wf_media_kind.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
+#include "ui/colors.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -110,7 +111,7 @@ void WfUploadArea::paintEvent(QPaintEvent*)
         WfIcons::paint(painter, QStringLiteral("broken_image"), squareAt(centre, 32), grey);
     }
     painter.restore();
-    painter.setPen(QPen(WfPanelParts::tint(nodeColor_, 0.4), 1.5));
+    painter.setPen(QPen(Colors::tint(nodeColor_, 0.4), 1.5));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(box, 10, 10);
 }
