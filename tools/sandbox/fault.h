@@ -8,13 +8,15 @@ namespace velantis::sandbox {
 // After the optional real delay the request gets `status` with `body`, or an unparsable body when
 // malformedJson is set (status 200 unless given). With neither status nor malformedJson, the
 // request is only delayed and then answered normally. `count` requests are affected; zero or less
-// means every matching request until the faults are cleared.
+// means every matching request until the faults are cleared. A held request (in-process use only)
+// waits for Sandbox::releaseHeld() before the rest applies: a peer still working on its answer.
 struct Fault {
     int status = 0;
     QByteArray body;
     int delayMs = 0;
     bool malformedJson = false;
     int count = 1;
+    bool hold = false;
 };
 
 } // namespace velantis::sandbox

@@ -66,6 +66,12 @@ public:
 
     void injectFault(const QString& pathPrefix, Fault fault);
     void clearFaults();
+    // Requests waiting in a held fault, and letting them all go on.
+    int heldRequests() const { return held_; }
+    void releaseHeld();
+
+signals:
+    void heldReleased();
 
 private:
     struct ActiveFault {
@@ -81,6 +87,9 @@ private:
     LocalHttpServer server_;
     std::vector<std::unique_ptr<SandboxService>> services_;
     QList<ActiveFault> faults_;
+    int held_ = 0;
+    // Going away: what is let go answers 503.
+    bool closing_ = false;
 };
 
 } // namespace velantis::sandbox
