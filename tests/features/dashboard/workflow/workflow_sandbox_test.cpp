@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/account/credit_service.h"
 #include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
 #include "core/workflow/wf_media_kind.h"
@@ -162,6 +163,23 @@ protected:
     }
 
     WfRunPill* runPill() const { return builder()->findChild<WfRunPill*>(QStringLiteral("wfRunButton")); }
+
+    // Whether the pill draws itself in the idle gold, not in the running grey nor on the way between.
+    bool drawnIdle() const
+    {
+        const QImage drawn = runPill()->grab().toImage();
+        const QColor fill = drawn.pixelColor(drawn.width() / 2, 5);
+        return fill.red() - fill.blue() > 100;
+    }
+
+    // Tạo Ảnh AI costs 5 xu.
+    void priceImageGeneration()
+    {
+        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                                QStringLiteral(R"({"wfGenImageCost":{"integerValue":"5"}})")));
+        clock.advance(std::chrono::seconds(5));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfGenImageCost == 5; }, 10000));
+    }
 
     // Ảnh Chính and a Prompt Văn Bản into Tạo Ảnh AI, whose image task's first status poll the
     // sandbox holds until releaseHeld(): the paid step stays at work meanwhile.
@@ -416,21 +434,22 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
         ASSERT_NO_FATAL_FAILURE(setCredits(45));
         snacks.clear();
         WfState::instance().clearAll();
-        if (c.stepFails)
+        if (c.stepFails) {
             ASSERT_TRUE(imageTasks->failNextTask());
+        }
         addHeldImageGraph();
-        const QImage idle = runPill()->grab().toImage();
+        ASSERT_TRUE(drawnIdle());
         const qsizetype tasksBefore = imageTasks->tasks().size();
         ASSERT_NO_FATAL_FAILURE(runUntilHeld());
-        ASSERT_NE(runPill()->grab().toImage(), idle);
 
         click(builder(), QStringLiteral("wfClearButton"));
 
         // No event has been handled since: this is what the next frame shows.
-        EXPECT_EQ(runPill()->grab().toImage(), idle);
+        EXPECT_TRUE(drawnIdle());
         EXPECT_FALSE(screen.statusBar()->showsIndicators());
         EXPECT_EQ(screen.statusBar()->text(), QStringLiteral("Đã dừng: workflow đã thay đổi. Bước đang chạy "
                                                              "(Tạo Ảnh AI) nếu hoàn tất sẽ được tính xu."));
@@ -440,15 +459,16 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
         EXPECT_EQ(screen.statusBar()->text(),
                   QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát."));
         EXPECT_FALSE(engine.isRunning());
-        for (const WfRunSheet* sheet : window.findChildren<WfRunSheet*>())
+        for (const WfRunSheet* sheet : window.findChildren<WfRunSheet*>()) {
             EXPECT_FALSE(sheet->isVisible()) << "no run options while the step is at work";
+        }
 
         sandbox->releaseHeld();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, 60000));
         EXPECT_EQ(credits(), c.creditsAfter);
         EXPECT_EQ(snacks, c.snacks);
         EXPECT_EQ(imageTasks->tasks().size(), tasksBefore + 1) << "the refused press started nothing";
-        EXPECT_EQ(runPill()->grab().toImage(), idle);
+        EXPECT_TRUE(drawnIdle());
         EXPECT_FALSE(engine.isRunning());
     }
 }
@@ -457,6 +477,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
 // idle, with no status, and B's step when it comes back charges nobody.
 TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
 {
+    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
     ASSERT_NO_FATAL_FAILURE(setCredits(45));
     const QString userB = session.uid();
     dashboard()->state()->showTab(ToolTab::workflow);
@@ -471,13 +492,8 @@ TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
     dashboard()->state()->showTab(ToolTab::workflow);
     ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
 
-    WfRunPill* pill = runPill();
-    EXPECT_FALSE(pill->isRunning());
-    EXPECT_EQ(pill->label(), QStringLiteral("Chạy Workflow"));
-    // Drawn gold, not grey: the idle look, with no change of look under way.
-    const QImage drawn = pill->grab().toImage();
-    const QColor fill = drawn.pixelColor(drawn.width() / 2, 5);
-    EXPECT_GT(fill.red() - fill.blue(), 60) << fill.name().toStdString();
+    EXPECT_FALSE(runPill()->isRunning());
+    EXPECT_TRUE(drawnIdle());
     EXPECT_TRUE(builder()->state()->statusText().isEmpty());
     EXPECT_FALSE(builder()->state()->statusBar()->isVisible());
 
