@@ -66,8 +66,10 @@ public:
 
     void injectFault(const QString& pathPrefix, Fault fault);
     void clearFaults();
+    // Requests the fault injector is holding back now (their delay not over yet).
+    int heldRequests() const { return heldRequests_; }
     // Requests waiting in a held fault, and letting them all go on.
-    int heldRequests() const { return held_; }
+    int requestsAwaitingRelease() const { return held_; }
     void releaseHeld();
 
 signals:
@@ -80,6 +82,8 @@ private:
     };
 
     static QCoro::Task<LocalHttpResponse> dispatch(QPointer<Sandbox> self, LocalHttpRequest request);
+    // The request as its service answers it, past the fault injector.
+    static QCoro::Task<LocalHttpResponse> serve(QPointer<Sandbox> self, LocalHttpRequest request);
     LocalHttpResponse handleAdmin(const LocalHttpRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     SandboxService* route(const LocalHttpRequest& request) const;
@@ -87,6 +91,7 @@ private:
     LocalHttpServer server_;
     std::vector<std::unique_ptr<SandboxService>> services_;
     QList<ActiveFault> faults_;
+    int heldRequests_ = 0;
     int held_ = 0;
     // Going away: what is let go answers 503.
     bool closing_ = false;

@@ -215,7 +215,10 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
         const qint64 charged = services_.nodeCost(type);
         bool taken = false;
         try {
-            taken = co_await services_.chargeNode(type, name, ownerUid);
+            const ChargeOutcome charge = co_await services_.chargeNode(type, name, ownerUid);
+            if (charge == ChargeOutcome::NotConfirmed && engine_)
+                engine_->chargeNotConfirmed();
+            taken = charge == ChargeOutcome::Paid;
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +

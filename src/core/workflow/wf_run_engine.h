@@ -83,6 +83,10 @@ public:
     const QString& statusText() const { return statusText_; }
     double progress() const { return progress_; }
 
+    // A node of the current run was charged without confirmation (ChargeOutcome::NotConfirmed): once
+    // the run ends, its status is notConfirmedText() instead of its usual last words.
+    void chargeNotConfirmed();
+
     // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty
     // or when no executor is installed, and only refuses (refusesNewRun()) while a stopped run winds
     // down.

@@ -208,7 +208,7 @@ protected:
         WfRunSheet* runSheet = waitFor<WfRunSheet>();
         ASSERT_NE(runSheet, nullptr);
         QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->heldRequests() == 1; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, 60000))
             << WfRunEngine::instance().statusText().toStdString();
         ASSERT_TRUE(runPill()->isRunning());
     }
