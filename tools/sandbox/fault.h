@@ -10,7 +10,8 @@ namespace velantis::sandbox {
 // request is only delayed and then answered normally. `close` ends the connection instead of any
 // answer, after the delay: with AfterApplying the request is carried out first (an answer lost on
 // the way back), with WithoutApplying it is not. `count` requests are affected; zero or less means
-// every matching request until the faults are cleared.
+// every matching request until the faults are cleared. A held request (in-process use only) waits
+// for Sandbox::releaseHeld() before the rest applies: a peer still working on its answer.
 struct Fault {
     enum class Close { No, AfterApplying, WithoutApplying };
 
@@ -20,6 +21,7 @@ struct Fault {
     bool malformedJson = false;
     int count = 1;
     Close close = Close::No;
+    bool hold = false;
 };
 
 } // namespace velantis::sandbox

@@ -1,5 +1,7 @@
 #include "tools/sandbox/sandbox.h"
 
+#include <QCoreApplication>
+#include <QCoroSignal>
 #include <QCoroTimer>
 #include <QFile>
 #include <QJsonArray>
@@ -61,7 +63,22 @@ Sandbox::Sandbox(QObject* parent) : QObject(parent)
     });
 }
 
-Sandbox::~Sandbox() = default;
+Sandbox::~Sandbox()
+{
+    // The held requests resume by queued calls; deliver them now, while the members live.
+    closing_ = true;
+    releaseHeld();
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
+}
+
+void Sandbox::releaseHeld()
+{
+    // A second signal before the first one's queued resumption has run would resume a waiter twice.
+    if (held_ == 0)
+        return;
+    held_ = 0;
+    emit heldReleased();
+}
 
 std::unique_ptr<Sandbox> Sandbox::createDefault(QObject* parent)
 {
@@ -224,6 +241,12 @@ QCoro::Task<LocalHttpResponse> Sandbox::dispatch(QPointer<Sandbox> self, LocalHt
             request.path == QLatin1String("/__admin/reset"))
             co_return self->handleAdmin(request);
     } else if (const std::optional<Fault> fault = self->takeFault(request.path)) {
+        if (fault->hold) {
+            ++self->held_;
+            co_await qCoro(self.data(), &Sandbox::heldReleased);
+            if (!self || self->closing_)
+                co_return LocalHttpResponse::text(503, "sandbox stopped");
+        }
         if (fault->delayMs > 0) {
             ++self->heldRequests_;
             co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));

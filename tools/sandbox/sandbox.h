@@ -68,6 +68,12 @@ public:
     void clearFaults();
     // Requests the fault injector is holding back now (their delay not over yet).
     int heldRequests() const { return heldRequests_; }
+    // Requests waiting in a held fault, and letting them all go on.
+    int requestsAwaitingRelease() const { return held_; }
+    void releaseHeld();
+
+signals:
+    void heldReleased();
 
 private:
     struct ActiveFault {
@@ -86,6 +92,9 @@ private:
     std::vector<std::unique_ptr<SandboxService>> services_;
     QList<ActiveFault> faults_;
     int heldRequests_ = 0;
+    int held_ = 0;
+    // Going away: what is let go answers 503.
+    bool closing_ = false;
 };
 
 } // namespace velantis::sandbox

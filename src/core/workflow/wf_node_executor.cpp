@@ -168,7 +168,8 @@ void WfNodeExecutor::install(WfRunEngine& engine)
 {
     engine_ = &engine;
     engine.setExecutor(
-        [this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); });
+        [this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); },
+        [this](const WfNode& node) { return services_.nodeCost(node.blueprint.id) > 0; }, this);
     engine.setSignedInUser(services_.signedInUid());
     WfServices* services = &services_;
     QObject::connect(services, &WfServices::signedInUserChanged, &engine,
@@ -210,15 +211,22 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
                   QStringLiteral(" was removed while it ran: result dropped"));
 
     if (price > 0) {
+        // The price the charge takes, read as it reads it.
+        const qint64 charged = services_.nodeCost(type);
+        bool taken = false;
         try {
             const ChargeOutcome charge = co_await services_.chargeNode(type, name, ownerUid);
             if (charge == ChargeOutcome::NotConfirmed && engine_)
                 engine_->chargeNotConfirmed();
+            taken = charge == ChargeOutcome::Paid;
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
                       GenerationSupport::describe(std::current_exception()));
         }
+        if (taken && engine_ && engine_->isStepOfRunStoppedByGraphChange(node) &&
+            services_.signedInUid() == ownerUid)
+            emit stoppedStepCharged(name, charged);
     }
 }
 

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QCoroTask>
 #include <QList>
+#include <QObject>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 
@@ -30,8 +32,10 @@ class WfState;
 // work for a locked account, and stores nothing for an account locked during the work or once the
 // run's owner is no longer signed in. A library only ever gets bytes of its kind. The graph, the
 // services and this object must outlive every node it runs; it keeps nothing between nodes but the
-// last video id it gave out. UI thread only.
-class WfNodeExecutor final {
+// last video id it gave out. A charge for a step of a run that a change of the graph stopped is told
+// by stoppedStepCharged(), since nothing else on screen shows it. UI thread only.
+class WfNodeExecutor final : public QObject {
+    Q_OBJECT
 public:
     using NodePtr = std::shared_ptr<WfNode>;
 
@@ -48,6 +52,10 @@ public:
     // Makes this the engine's executor, running each node for the run's owner, and keeps the engine
     // told who is signed in.
     void install(WfRunEngine& engine);
+
+signals:
+    // `price` credits were taken from the run's owner, still signed in, for the node named `nodeName`.
+    void stoppedStepCharged(const QString& nodeName, qint64 price);
 
 private:
     struct Outcome;
@@ -72,7 +80,8 @@ private:
 
     WfState& graph_;
     WfServices& services_;
-    WfRunEngine* engine_ = nullptr; // the one installed into, told of unconfirmed charges
+    // The one installed into: told of unconfirmed charges, asked whose run a charged step was of.
+    QPointer<WfRunEngine> engine_;
     qint64 lastVideoMs_ = 0;
 };
 

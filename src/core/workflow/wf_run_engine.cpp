@@ -67,8 +67,11 @@ struct WfRunEngine::Run {
     quint64 generation = 0;
     bool aborted = false;
     // Stopped from outside (its user left, its graph was replaced): unlike a failed node's abort, this
-    // one also cancels the pending retries.
+    // one also cancels the pending retries and is over for the screen at once.
     bool stopped = false;
+    bool graphChanged = false;
+    // The nodes whose execution is under way, in the order they started.
+    QList<NodePtr> inFlight;
     // A node's charge could not be confirmed: the run's last status says so.
     bool chargeUnconfirmed = false;
 };
@@ -95,36 +98,76 @@ WfRunEngine& WfRunEngine::instance()
     return engine;
 }
 
-void WfRunEngine::setExecutor(Executor executor)
+void WfRunEngine::setExecutor(Executor executor, PaidCheck isPaid, WfNodeExecutor* source)
 {
     executor_ = std::move(executor);
+    isPaid_ = std::move(isPaid);
+    source_ = source;
+}
+
+WfNodeExecutor* WfRunEngine::nodeExecutor() const
+{
+    return source_.data();
 }
 
 void WfRunEngine::setSignedInUser(const QString& uid)
 {
     const QString before = std::exchange(signedInUser_, uid);
-    if (running_ && uid != runOwner_)
-        stopRun(ownerLeftText());
+    if (uid != runOwner_)
+        stopRun(ownerLeftText(), false);
     // The first sign-in of the process finds nobody's graph; any later change ends the one there.
     if (!before.isEmpty() && uid != before)
         WfState::instance().endSession();
+    // A new session shows nothing of an earlier one's run; a run still winding down writes no more.
+    if (!uid.isEmpty() && uid != before && !running_) {
+        ++generation_;
+        writeStatus(QString());
+    }
 }
 
-void WfRunEngine::stopRun(const QString& why)
+void WfRunEngine::stopRun(const QString& why, bool graphChanged)
 {
-    if (!running_ || !currentRun_ || currentRun_->stopped)
+    if (!currentRun_ || currentRun_->stopped)
         return;
     Run& run = *currentRun_;
-    // A failed node's text stays when it came first.
-    if (!run.aborted)
+    run.stopped = true;
+    run.graphChanged = graphChanged;
+    QStringList paid;
+    for (const auto& node : run.inFlight) {
+        if (isPaid_ && isPaid_(*node))
+            paid.append(node->blueprint.name);
+    }
+    // A failed node's text stays when it came first, unless a charge may still follow.
+    if (graphChanged && !paid.isEmpty())
+        writeStatus(stoppedWithPaidStepsText(paid));
+    else if (!run.aborted)
         setStatus(run, why);
     run.aborted = true;
-    run.stopped = true;
+    emit flowAnimationStopped();
+    setRunning(false);
 }
 
 void WfRunEngine::graphReplaced()
 {
-    stopRun(graphChangedText());
+    stopRun(graphChangedText(), true);
+}
+
+bool WfRunEngine::isWindingDown() const
+{
+    return currentRun_ && currentRun_->stopped;
+}
+
+bool WfRunEngine::isStepOfRunStoppedByGraphChange(const NodePtr& node) const
+{
+    return currentRun_ && currentRun_->graphChanged && currentRun_->inFlight.contains(node);
+}
+
+bool WfRunEngine::refusesNewRun()
+{
+    if (!isWindingDown() || WfState::instance().persistNodes().isEmpty())
+        return false;
+    writeStatus(waitForStepsText());
+    return true;
 }
 
 QString WfRunEngine::ownerLeftText()
@@ -137,10 +180,21 @@ QString WfRunEngine::graphChangedText()
     return QStringLiteral("Đã dừng: workflow đã thay đổi");
 }
 
+QString WfRunEngine::stoppedWithPaidStepsText(const QStringList& names)
+{
+    return graphChangedText() + QStringLiteral(". Bước đang chạy (") + names.join(QStringLiteral(", ")) +
+           QStringLiteral(") nếu hoàn tất sẽ được tính xu.");
+}
+
+QString WfRunEngine::waitForStepsText()
+{
+    return QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát.");
+}
+
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
 {
     WfState& graph = WfState::instance();
-    if (running_ || graph.persistNodes().isEmpty() || !executor_)
+    if (running_ || graph.persistNodes().isEmpty() || !executor_ || refusesNewRun())
         co_return;
 
     auto run = std::make_shared<Run>();
@@ -241,7 +295,9 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
             abortedLevel = toRun;
     }
 
-    emit flowAnimationStopped();
+    // A stopped run has already stopped the animation.
+    if (!run->stopped)
+        emit flowAnimationStopped();
     currentRun_.reset();
 
     if (!run->aborted) {
@@ -271,6 +327,19 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
     setStatus(*run, QString());
 }
 
+QCoro::Task<WfRunEngine::Attempt> WfRunEngine::attempt(std::shared_ptr<Run> run, NodePtr node)
+{
+    run->inFlight.append(node);
+    Attempt ended;
+    try {
+        co_await executor_(node);
+    } catch (...) {
+        ended.failure = std::current_exception();
+    }
+    run->inFlight.removeOne(node);
+    co_return ended;
+}
+
 QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
 {
     // A sibling started just before may have stopped the run or changed the graph.
@@ -279,12 +348,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
         emit nodeFlagsChanged(node->uid);
         co_return;
     }
-    std::exception_ptr failure;
-    try {
-        co_await executor_(node);
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    std::exception_ptr failure = (co_await attempt(run, node)).failure;
     bool retried = false;
     // A node removed while it ran is not tried again: it is no longer on the canvas.
     if (failure && !run->stopped && onCanvas(WfState::instance(), node)) {
@@ -294,12 +358,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
         co_await Clock::instance().delay(retryDelay);
         if (!run->stopped && onCanvas(WfState::instance(), node)) {
             retried = true;
-            failure = nullptr;
-            try {
-                co_await executor_(node);
-            } catch (...) {
-                failure = std::current_exception();
-            }
+            failure = (co_await attempt(run, node)).failure;
         }
     }
     node->running = false;
@@ -340,6 +399,11 @@ void WfRunEngine::setStatus(const Run& run, const QString& text)
     // a newer one has followed writes nothing, so its late clearing never blanks the newer status.
     if (run.generation != generation_ || (run.aborted && !text.isEmpty()))
         return;
+    writeStatus(text);
+}
+
+void WfRunEngine::writeStatus(const QString& text)
+{
     if (statusText_ == text)
         return;
     statusText_ = text;
@@ -427,6 +491,8 @@ QString WfRunEngine::failureText(const std::exception_ptr& error)
 void WfRunEngine::resetForTests()
 {
     executor_ = {};
+    isPaid_ = {};
+    source_.clear();
     signedInUser_.clear();
     runOwner_.clear();
     currentRun_.reset();

@@ -174,6 +174,68 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
     }
 }
 
+// The work of a step whose run a change of the graph stopped is paid for when it comes back: the status
+// says so while it runs, and the charge is told on its own, but only a charge that was taken, for the
+// owner still signed in, and never one of a run that went on or ended otherwise.
+TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIsTold)
+{
+    struct Case {
+        const char* label;
+        std::function<void(WfState&, FakeWfServices&)> duringWork;
+        bool chargeTaken = true;
+        bool workFails = false;
+        bool stoppedWithPaidStep = true;
+        int charges = 1;
+        bool told = true;
+    };
+    const auto clear = [](WfState& g, FakeWfServices&) { g.clearAll(); };
+    const Case cases[] = {
+        {"cleared", clear},
+        {"another workflow opened",
+         [](WfState& g, FakeWfServices&) {
+             g.replaceGraph({}, {}, QStringLiteral("w2"), QStringLiteral("Khác"));
+         }},
+        {"cleared, the charge refused", clear, false, false, true, 1, false},
+        {"cleared, the work fails", clear, true, true, true, 0, false},
+        {"the run goes on", [](WfState&, FakeWfServices&) {}, true, false, false, 1, false},
+        {"its user signs out", [](WfState&, FakeWfServices& f) { f.setSignedInUid(QString()); }, true, false,
+         false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        graph.clearAll();
+        fake.calls.clear();
+        statuses.clear();
+        fake.prices = {{QStringLiteral("tryon"), 5}};
+        fake.chargeAnswer = c.chargeTaken ? ChargeOutcome::Paid : ChargeOutcome::Refused;
+        fake.failures.clear();
+        if (c.workFails)
+            fake.failures[QStringLiteral("generateTryonImage")] = {
+                std::make_exception_ptr(AppException(QStringLiteral("Zarvo error 502")))};
+        addTryonGraph();
+        fake.onCall = [&](const QString& op) {
+            if (op == QStringLiteral("generateTryonImage"))
+                c.duringWork(graph, fake);
+        };
+        QSignalSpy told(&executor, &WfNodeExecutor::stoppedStepCharged);
+
+        runTask(engine.runWorkflow(false));
+        fake.onCall = {};
+
+        EXPECT_EQ(fake.callsOf(QStringLiteral("generateTryonImage")).size(), 1) << "never retried";
+        EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), c.charges);
+        ASSERT_EQ(told.count(), c.told ? 1 : 0);
+        if (c.told) {
+            EXPECT_EQ(told.at(0), (QVariantList{QStringLiteral("AI Try-On"), qint64(5)}));
+        }
+        EXPECT_EQ(
+            statuses.contains(QStringLiteral(
+                "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")),
+            c.stoppedWithPaidStep);
+    }
+}
+
 // The graph, its saved workflow's id and name and its unsaved flag belong to the user who made them:
 // another user, or nobody, never sees them. The same user announced again keeps them.
 TEST_F(WfNodeExecutionRunTest, ASignOutOrAnotherUserEmptiesTheCanvasAndForgetsTheSavedWorkflow)

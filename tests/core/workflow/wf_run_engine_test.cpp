@@ -379,6 +379,72 @@ TEST_F(WfRunEngineTest, ClearingOrOpeningAnotherWorkflowEndsTheRun)
     }
 }
 
+// A run stopped by a change of the graph is over for the screen at once, names the paid steps whose
+// work may still be charged, and lets no new run start until those steps have ended.
+TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForItsStepsInFlight)
+{
+    // p1 and f are still at work when p2 has ended; p1 and p2 are paid.
+    for (const QString& uid : {QStringLiteral("p1"), QStringLiteral("f"), QStringLiteral("p2")})
+        graph.addNode(namedNode(uid));
+    addChain({QStringLiteral("x"), QStringLiteral("y")});
+    script->turns = {{QStringLiteral("p1"), 10}, {QStringLiteral("f"), 10}, {QStringLiteral("x"), 10}};
+    engine.setExecutor([s = script](std::shared_ptr<WfNode> node) { return scriptedRun(s, node); },
+                       [](const WfNode& node) { return node.uid.startsWith(QLatin1Char('p')); });
+    QSignalSpy animStops(&engine, &WfRunEngine::flowAnimationStopped);
+    QSignalSpy runningChanges(&engine, &WfRunEngine::runningChanged);
+
+    struct AtStop {
+        bool running = true;
+        bool windingDown = false;
+        int animStops = 0;
+        QString status;
+        bool refusedOnEmptyGraph = true;
+        bool laterRunReady = false;
+        QString statusAfterPress;
+    };
+    std::optional<AtStop> seen;
+    QObject::connect(&engine, &WfRunEngine::nodeFlagsChanged, &context, [&](const QString& uid) {
+        if (uid != QStringLiteral("p2") || !graph.node(uid) || !graph.node(uid)->done || seen)
+            return;
+        graph.clearAll();
+        seen.emplace();
+        seen->running = engine.isRunning();
+        seen->windingDown = engine.isWindingDown();
+        seen->animStops = int(animStops.count());
+        seen->status = engine.statusText();
+        seen->refusedOnEmptyGraph = engine.refusesNewRun();
+        graph.addNode(namedNode(QStringLiteral("later")));
+        seen->laterRunReady = engine.runWorkflow(false).isReady();
+        seen->statusAfterPress = engine.statusText();
+    });
+
+    runTask(engine.runWorkflow(false));
+
+    ASSERT_TRUE(seen.has_value());
+    EXPECT_FALSE(seen->running);
+    EXPECT_TRUE(seen->windingDown);
+    EXPECT_EQ(seen->animStops, 1);
+    EXPECT_EQ(seen->status, QStringLiteral("Đã dừng: workflow đã thay đổi. Bước đang chạy (p1) nếu hoàn "
+                                           "tất sẽ được tính xu."));
+    EXPECT_FALSE(seen->refusedOnEmptyGraph) << "an empty graph has nothing to start";
+    EXPECT_TRUE(seen->laterRunReady);
+    EXPECT_EQ(seen->statusAfterPress,
+              QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát."));
+    EXPECT_FALSE(script->started.contains(QStringLiteral("later")));
+    EXPECT_FALSE(script->started.contains(QStringLiteral("y")));
+    // The steps in flight went on to their end, and nothing told of the run once more.
+    EXPECT_EQ(script->ended, script->started.size());
+    EXPECT_EQ(animStops.count(), 1);
+    EXPECT_EQ(runningChanges.count(), 2);
+    EXPECT_EQ(statuses.last(), QString());
+
+    // Once they have ended, a run starts again.
+    EXPECT_FALSE(engine.isWindingDown());
+    runTask(engine.runWorkflow(false));
+    EXPECT_TRUE(script->started.contains(QStringLiteral("later")));
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Workflow hoàn tất!")));
+}
+
 TEST_F(WfRunEngineTest, AStartWhileRunningDoesNothing)
 {
     addChain({QStringLiteral("a"), QStringLiteral("b")});

@@ -1,7 +1,8 @@
 // The workflow tab end to end against the sandbox: a saved workflow written by the operator is opened
 // from "Bộ chế tác của tôi" and run through the program's own services (done cards, the result
-// dialog, both pictures in the gallery), then saved, cleared, opened again and deleted; and a graph
-// whose pictures are picked in the property panel runs through try-on into a video the panel plays.
+// dialog, both pictures in the gallery), then saved, cleared, opened again and deleted; a graph whose
+// pictures are picked in the property panel runs through try-on into a video the panel plays; and a
+// run ended while its paid step is at work looks ended at once, for its user and for the next.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -11,11 +12,13 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "core/account/credit_service.h"
 #include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
 #include "core/workflow/wf_media_kind.h"
@@ -34,16 +37,21 @@
 #include "features/dashboard/tools/workflow/wf_property_panel.h"
 #include "features/dashboard/tools/workflow/wf_result_dialog.h"
 #include "features/dashboard/tools/workflow/wf_run_sheet.h"
+#include "features/dashboard/tools/workflow/wf_status_bar.h"
+#include "features/dashboard/tools/workflow/wf_top_bar.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "platform/paths.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
+#include "tools/sandbox/image_task_service.h"
+#include "tools/sandbox/sandbox.h"
 #include "ui/app_button.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
 #include "ui/modal_dialog.h"
+#include "ui/snack_bar.h"
 
 namespace velantis::test {
 namespace {
@@ -136,6 +144,73 @@ protected:
         for (const QFileInfo& file : runTask(ImageGalleryService::instance().getAllImages()))
             names.append(file.fileName());
         return names;
+    }
+
+    void setCredits(int credits)
+    {
+        ASSERT_TRUE(session.put(QStringLiteral("users/") + session.uid(),
+                                QStringLiteral(R"({"credits":{"integerValue":"%1"},)"
+                                               R"("initialized":{"booleanValue":true}})")
+                                    .arg(credits)));
+    }
+
+    qint64 credits() const
+    {
+        return session.fields(QStringLiteral("users/") + session.uid())
+            .value_or(QVariantMap())
+            .value(QStringLiteral("credits"))
+            .toLongLong();
+    }
+
+    WfRunPill* runPill() const { return builder()->findChild<WfRunPill*>(QStringLiteral("wfRunButton")); }
+
+    // Whether the pill draws itself in the idle gold, not in the running grey nor on the way between.
+    bool drawnIdle() const
+    {
+        const QImage drawn = runPill()->grab().toImage();
+        const QColor fill = drawn.pixelColor(drawn.width() / 2, 5);
+        return fill.red() - fill.blue() > 100;
+    }
+
+    // Tạo Ảnh AI costs 5 xu.
+    void priceImageGeneration()
+    {
+        ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
+                                QStringLiteral(R"({"wfGenImageCost":{"integerValue":"5"}})")));
+        clock.advance(std::chrono::seconds(5));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfGenImageCost == 5; }, 10000));
+    }
+
+    // Ảnh Chính and a Prompt Văn Bản into Tạo Ảnh AI, whose image task's first status poll the
+    // sandbox holds until releaseHeld(): the paid step stays at work meanwhile.
+    void addHeldImageGraph()
+    {
+        WfState& graph = WfState::instance();
+        auto picture = WfNode::create(*WfBlueprint::byId(QStringLiteral("upload_clothing")), {40, 40});
+        picture->outputBytes = solidPng({90, 160}, Qt::red);
+        auto prompt = WfNode::create(*WfBlueprint::byId(QStringLiteral("text_prompt")), {40, 300});
+        prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("Áo đỏ trên nền biển"));
+        auto image = WfNode::create(*WfBlueprint::byId(QStringLiteral("gen_image")), {340, 200});
+        for (const auto& node : {picture, prompt, image})
+            graph.addNode(node);
+        graph.addConnection({picture->uid, image->uid});
+        graph.addConnection({prompt->uid, image->uid});
+        sandbox::Fault hold;
+        hold.hold = true;
+        sandbox->injectFault(
+            QString::fromLatin1(sandbox::ImageTaskService::kBasePath) + QStringLiteral("/status/"), hold);
+    }
+
+    // Runs everything through the pill and the sheet, and waits until the paid step is at work.
+    void runUntilHeld()
+    {
+        QTest::mouseClick(runPill(), Qt::LeftButton);
+        WfRunSheet* runSheet = waitFor<WfRunSheet>();
+        ASSERT_NE(runSheet, nullptr);
+        QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, 60000))
+            << WfRunEngine::instance().statusText().toStdString();
+        ASSERT_TRUE(runPill()->isRunning());
     }
 
     QTemporaryDir documents;
@@ -325,6 +400,108 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
     full->findChild<QAbstractButton*>(QStringLiteral("wfVideoClose"))->click();
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return !window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog")); }, 5000));
+}
+
+// "Xóa tất cả" while Tạo Ảnh AI is at work: the pill and the status bar are idle in the frame drawn
+// next, the status names the step that may still be paid for, a run press waits for it, and when it
+// comes back its charge is taken once and told; a step that fails takes and tells nothing.
+TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsItsCharge)
+{
+    struct Case {
+        const char* label;
+        bool stepFails;
+        qint64 creditsAfter;
+        QStringList snacks;
+    };
+    const Case cases[] = {
+        {"the step comes back",
+         false,
+         40,
+         {QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)")}},
+        {"the step fails", true, 45, {}},
+    };
+    dashboard()->state()->showTab(ToolTab::workflow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    WorkflowBuilderScreenState& screen = *builder()->state();
+    WfRunEngine& engine = WfRunEngine::instance();
+    auto* imageTasks = sandbox->service<sandbox::ImageTaskService>();
+    // Read when the charge is told, after the screen has shown its snack.
+    QStringList snacks;
+    QObject::connect(&executor, &WfNodeExecutor::stoppedStepCharged, builder(), [&] {
+        const SnackBar* snack = SnackBar::current(builder());
+        snacks.append(snack ? snack->text() : QStringLiteral("(no snack)"));
+    });
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+        ASSERT_NO_FATAL_FAILURE(setCredits(45));
+        snacks.clear();
+        WfState::instance().clearAll();
+        if (c.stepFails) {
+            ASSERT_TRUE(imageTasks->failNextTask());
+        }
+        addHeldImageGraph();
+        ASSERT_TRUE(drawnIdle());
+        const qsizetype tasksBefore = imageTasks->tasks().size();
+        ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+
+        click(builder(), QStringLiteral("wfClearButton"));
+
+        // No event has been handled since: this is what the next frame shows.
+        EXPECT_TRUE(drawnIdle());
+        EXPECT_FALSE(screen.statusBar()->showsIndicators());
+        EXPECT_EQ(screen.statusBar()->text(), QStringLiteral("Đã dừng: workflow đã thay đổi. Bước đang chạy "
+                                                             "(Tạo Ảnh AI) nếu hoàn tất sẽ được tính xu."));
+
+        screen.addNode(*WfBlueprint::byId(QStringLiteral("text_prompt")), {60, 60});
+        QTest::mouseClick(runPill(), Qt::LeftButton);
+        EXPECT_EQ(screen.statusBar()->text(),
+                  QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát."));
+        EXPECT_FALSE(engine.isRunning());
+        for (const WfRunSheet* sheet : window.findChildren<WfRunSheet*>()) {
+            EXPECT_FALSE(sheet->isVisible()) << "no run options while the step is at work";
+        }
+
+        sandbox->releaseHeld();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, 60000));
+        EXPECT_EQ(credits(), c.creditsAfter);
+        EXPECT_EQ(snacks, c.snacks);
+        EXPECT_EQ(imageTasks->tasks().size(), tasksBefore + 1) << "the refused press started nothing";
+        EXPECT_TRUE(drawnIdle());
+        EXPECT_FALSE(engine.isRunning());
+    }
+}
+
+// User B signs out while the paid step of B's run is at work and A signs in: A's workflow tab opens
+// idle, with no status, and B's step when it comes back charges nobody.
+TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
+{
+    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+    ASSERT_NO_FATAL_FAILURE(setCredits(45));
+    const QString userB = session.uid();
+    dashboard()->state()->showTab(ToolTab::workflow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    addHeldImageGraph();
+    ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+
+    session.signOut();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, 10000));
+    session.signIn(QStringLiteral("another@example.org"));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
+    dashboard()->state()->showTab(ToolTab::workflow);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+
+    EXPECT_FALSE(runPill()->isRunning());
+    EXPECT_TRUE(drawnIdle());
+    EXPECT_TRUE(builder()->state()->statusText().isEmpty());
+    EXPECT_FALSE(builder()->state()->statusBar()->isVisible());
+
+    sandbox->releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WfRunEngine::instance().isWindingDown(); }, 60000));
+    EXPECT_EQ(session.fields(QStringLiteral("users/") + userB).value_or(QVariantMap()).value("credits"), 45);
+    EXPECT_TRUE(builder()->state()->statusText().isEmpty());
+    EXPECT_FALSE(runPill()->isRunning());
 }
 
 } // namespace

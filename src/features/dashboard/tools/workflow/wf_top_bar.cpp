@@ -115,15 +115,20 @@ QSize WfRunPill::sizeHint() const
     return {2 + 14 + 16 + 6 + label + (compact_ ? 14 : 20) + 2, 34};
 }
 
-void WfRunPill::setRunning(bool running)
+void WfRunPill::setRunning(bool running, bool animated)
 {
     if (running_ == running)
         return;
     running_ = running;
     change_->stop();
-    change_->setStartValue(look_);
-    change_->setEndValue(running ? 1.0 : 0.0);
-    change_->start();
+    if (animated) {
+        change_->setStartValue(look_);
+        change_->setEndValue(running ? 1.0 : 0.0);
+        change_->start();
+    } else {
+        look_ = running ? 1.0 : 0.0;
+        update();
+    }
     if (running)
         spinner_->start();
     else
@@ -282,7 +287,8 @@ void WfTopBar::sync()
     save_->setColor(QColor::fromRgba(unsaved ? kUnsavedOrange : AppTheme::kSecondary));
     save_->setToolTip(unsaved ? QStringLiteral("Lưu workflow ●") : QStringLiteral("Lưu workflow"));
     deleteNode_->setVisible(state_.selectedUid.has_value());
-    run_->setRunning(state_.isRunning());
+    // A stopped run is over at once: nothing on the pill may suggest it still goes.
+    run_->setRunning(state_.isRunning(), !state_.isRunStopping());
     fit();
 }
 

@@ -30,13 +30,13 @@ private:
 };
 
 // The run pill: gold "Chạy Workflow" while idle, grey "Đang chạy..." with a spinner while a run goes;
-// the look changes over 200 ms. A tap always asks for the run options. Compact, where the bar is
-// narrow, it says "Chạy" and "Đang chạy".
+// the look changes over 200 ms, or at once when asked. A tap always asks for the run options. Compact,
+// where the bar is narrow, it says "Chạy" and "Đang chạy".
 class WfRunPill final : public QAbstractButton {
     Q_OBJECT
 public:
     explicit WfRunPill(QWidget* parent = nullptr);
-    void setRunning(bool running);
+    void setRunning(bool running, bool animated = true);
     bool isRunning() const { return running_; }
     void setCompact(bool compact);
     bool isCompact() const { return compact_; }

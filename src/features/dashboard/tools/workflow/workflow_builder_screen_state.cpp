@@ -15,6 +15,7 @@
 #include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_node.h"
+#include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_run_options.h"
@@ -111,6 +112,14 @@ void WorkflowBuilderScreenState::followEngine()
     connect(&engine_, &WfRunEngine::flowAnimationStopped, this, [this] { stopFlow(); });
     connect(&engine_, &WfRunEngine::resultDialogRequested, this,
             [this](std::shared_ptr<WfNode> node) { showResultDialog(std::move(node)); });
+    if (WfNodeExecutor* executor = engine_.nodeExecutor()) {
+        connect(executor, &WfNodeExecutor::stoppedStepCharged, this,
+                [this](const QString& nodeName, qint64 price) {
+                    showSnack(QStringLiteral("Đã trừ ") + QString::number(price) +
+                              QStringLiteral(" xu cho ") + nodeName +
+                              QStringLiteral(" (đã chạy trước khi dừng)"));
+                });
+    }
     // A visit that starts during a run shows it moving.
     if (engine_.isRunning())
         startFlow();
@@ -184,6 +193,11 @@ void WorkflowBuilderScreenState::stopFlow()
 bool WorkflowBuilderScreenState::isRunning() const
 {
     return engine_.isRunning();
+}
+
+bool WorkflowBuilderScreenState::isRunStopping() const
+{
+    return engine_.isWindingDown();
 }
 
 double WorkflowBuilderScreenState::progress() const
@@ -296,6 +310,12 @@ void WorkflowBuilderScreenState::showSnack(const QString& text)
 
 void WorkflowBuilderScreenState::showRunOptions()
 {
+    if (engine_.refusesNewRun()) {
+        // The same refusal again is news too.
+        statusLine_.raise(WfStatusLine::Source::run);
+        sync();
+        return;
+    }
     const std::optional<WfRunOptions> sheet = WfRunOptions::forGraph(graph_, isRunning(), selectedUid);
     if (!sheet)
         return;

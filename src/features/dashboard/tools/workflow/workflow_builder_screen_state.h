@@ -60,6 +60,8 @@ public:
     WorkflowBuilderScreen* screen() const;
 
     bool isRunning() const;
+    // A stopped run's steps are still in flight: it no longer shows as a run.
+    bool isRunStopping() const;
     double progress() const;
     QString statusText() const { return statusLine_.text(); }
     bool isListing() const { return listing_; }
@@ -82,7 +84,8 @@ public:
     // and each refused attempt brings "Đang tải workflow..." back to the status line.
     bool refusesEdits() override;
 
-    // Opens the run-options sheet; nothing while a run is going or the graph is empty.
+    // Opens the run-options sheet; nothing while a run is going or the graph is empty, and only the
+    // waiting text while a stopped run's steps are in flight.
     void showRunOptions();
     void showCanvasContextMenu(QPointF globalPoint, QPointF canvasPoint);
     void showResultDialog(std::shared_ptr<WfNode> node);
