@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/support_contacts.h"
 #include "core/app/sepay_service.h"
 #include "core/theme/app_theme.h"
@@ -328,8 +329,9 @@ QWidget* PaymentScreenState::buildFailedView()
     column->setSpacing(12);
     column->addWidget(new RoundMark(Glyph::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
-                      Qt::AlignHCenter);
+    failedTitle_ = label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view);
+    failedTitle_->setObjectName(QStringLiteral("failedTitle"));
+    column->addWidget(failedTitle_, 0, Qt::AlignHCenter);
     failedBody_ = label(QString(), 14, QFont::Normal, 0xFF424242, view);
     failedBody_->setObjectName(QStringLiteral("failedBody"));
     failedBody_->setAlignment(Qt::AlignCenter);
@@ -358,8 +360,11 @@ void PaymentScreenState::sync()
         chip_->setOpacity(1.0);
     waitingLine_->setVisible(isWaiting);
     expiredLine_->setVisible(!isWaiting && !isPaid && !purchaseFailed);
+    // Credits that may have been added are never called missing.
+    failedTitle_->setVisible(!purchaseUnconfirmed);
     failedBody_->setText(
-        transferTakenBy.isEmpty()
+        purchaseUnconfirmed ? notConfirmedText()
+        : transferTakenBy.isEmpty()
             ? QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
                              "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây.")
             : QStringLiteral(
@@ -449,6 +454,7 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
             // Another account's transfer: waiting on cannot help, only support can.
             if (outcome == PlanPurchase::TransferUsedByAnother)
                 transferTakenBy = transferId;
+            purchaseUnconfirmed = outcome == PlanPurchase::NotConfirmed;
         });
         co_return;
     }

@@ -64,6 +64,8 @@ QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, Q
         co_return PlanPurchase::TransferUsed;
     case Purchase::TransferUsedByAnother:
         co_return PlanPurchase::TransferUsedByAnother;
+    case Purchase::NotConfirmed:
+        co_return PlanPurchase::NotConfirmed;
     case Purchase::Refused:
         break;
     }

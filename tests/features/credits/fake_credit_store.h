@@ -43,7 +43,7 @@ public:
     QList<Check> checks;
     void release(bool answer);
 
-    enum class Purchase { Applied, Refused, TransferUsed, TransferUsedByAnother, Throws };
+    enum class Purchase { Applied, Refused, TransferUsed, TransferUsedByAnother, NotConfirmed, Throws };
     Purchase purchase = Purchase::Applied;
     QStringList purchases;
     QStringList purchaseTransfers;

@@ -215,6 +215,7 @@ TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFals
         EXPECT_FALSE(state().isPaid);
         EXPECT_FALSE(shows("paymentSuccess"));
         EXPECT_TRUE(shows("paymentFailed"));
+        EXPECT_TRUE(shows("failedTitle"));
         EXPECT_EQ(find<QLabel>("failedTransferCode")->text(),
                   QStringLiteral("Nội dung CK: ") + state().txCode);
         EXPECT_TRUE(find<QLabel>("failedBody")
@@ -282,6 +283,30 @@ TEST_F(PaymentScreenTest, TransferUsedByAnotherAccountEndsTheWaitWithItsId)
     EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
     EXPECT_EQ(fake.purchases.size(), 1);
     EXPECT_FALSE(result);
+    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(result, std::optional<QVariant>(false));
+}
+
+// A purchase whose outcome could not be learnt may have credited the plan: the failed view says
+// only that, without "Chưa cộng được xu", and the checks stop.
+TEST_F(PaymentScreenTest, AnUnconfirmedPurchaseSaysSoAndNothingElse)
+{
+    fake.checkAnswer = true;
+    fake.purchase = FakeCreditStore::Purchase::NotConfirmed;
+    openPayment();
+    advance(5s);
+    EXPECT_FALSE(state().isWaiting);
+    EXPECT_FALSE(state().isPaid);
+    EXPECT_TRUE(shows("paymentFailed"));
+    EXPECT_FALSE(shows("failedTitle"));
+    EXPECT_EQ(
+        find<QLabel>("failedBody")->text(),
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
+    EXPECT_FALSE(state().timersRunning());
+    advance(60s);
+    EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
+    EXPECT_EQ(fake.purchases.size(), 1);
     QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
     settle();
     EXPECT_EQ(result, std::optional<QVariant>(false));
