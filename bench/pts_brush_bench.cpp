@@ -119,6 +119,8 @@ struct ViewCost {
     MoveCost wall;
     // From the first paint until the strokes show as drawn for the new view (median, wall clock).
     double settledMs = 0;
+    // The first of them (UI thread's time).
+    double first = 0;
 };
 
 template <typename Change> ViewCost timedFirstPaints(PtsCanvas* canvas, const Change& change)
@@ -140,7 +142,8 @@ template <typename Change> ViewCost timedFirstPaints(PtsCanvas* canvas, const Ch
     }
     return {{median(paints), *std::max_element(paints.begin(), paints.end())},
             {median(walls), *std::max_element(walls.begin(), walls.end())},
-            median(settled)};
+            median(settled),
+            paints.front()};
 }
 
 QTimer* gRunGate = nullptr;
@@ -226,6 +229,8 @@ int main(int argc, char** argv)
 
     const auto firstPaints = [&](const auto& change) { return timedFirstPaints(canvas, change); };
     int drawn = 0;
+    double firstPan = -1;
+    std::vector<double> viewMedians;
     for (const int target : {10, 100, 200}) {
         while (drawn < target - 1)
             drawStroke(canvas, drawn++, false);
@@ -245,6 +250,10 @@ int main(int argc, char** argv)
             pump(30);
             canvas->setUpdatesEnabled(true);
         });
+        if (firstPan < 0)
+            firstPan = pan.first;
+        for (const ViewCost& cost : {pan, zoom, resize})
+            viewMedians.push_back(cost.paint.median);
         std::printf("after %3d strokes: whole canvas paint %.2f ms (median of 15); a brush move with its "
                     "paint %.3f ms median, %.2f ms worst of 39\n",
                     int(workspace.strokes.size()), whole, move.median, move.worst);
@@ -265,9 +274,10 @@ int main(int argc, char** argv)
     }
     pump(3000);
     meter.stop();
+    const double runningBusy = meter.longestCpu().cpuMs;
     std::printf("running page (3 s, progress ticks and the pulse): longest UI turn %.2f ms busy (%.2f ms on "
                 "the wall)\n",
-                meter.longestCpu().cpuMs, meter.longestWall().wallMs);
+                runningBusy, meter.longestWall().wallMs);
 
     gReleased = true;
     gate.start(0);
@@ -292,8 +302,17 @@ int main(int argc, char** argv)
     send(canvas, QEvent::MouseButtonRelease, {x, y});
     pump(50);
     meter.stop();
+    const double dragBusy = meter.longestCpu().cpuMs;
     std::printf("compare divider drag (zoom 1): longest UI turn %.2f ms busy (%.2f ms on the wall)\n",
-                meter.longestCpu().cpuMs, meter.longestWall().wallMs);
-    std::printf("goal: a paint under 8 ms; no UI turn over 16 ms\n");
+                dragBusy, meter.longestWall().wallMs);
+    const double views = *std::max_element(viewMedians.begin(), viewMedians.end());
+    std::printf(
+        "the first pan after the photo was loaded: %.2f ms (UI thread's time); the view changes' medians "
+        "at most %.2f ms\n",
+        firstPan, views);
+    std::printf("goal: a paint under 8 ms (medians: %s); no UI turn over 16 ms (first pan, running page, "
+                "divider: %s)\n",
+                views < 8 ? "meets" : "MISSES",
+                std::max({firstPan, runningBusy, dragBusy}) <= 16 ? "meets" : "MISSES");
     return 0;
 }

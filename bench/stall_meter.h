@@ -13,6 +13,13 @@ namespace velantis::bench {
 // twice: on the wall clock (what a user waits) and as the UI thread's own processor time (the work it
 // did in that turn); a gap long on the wall but short in processor time is the thread waiting or not
 // scheduled (other processes on the machine), not work of ours. Gaps over `traceMs` are kept to print.
+//
+// The processor time is not believed alone either. On a virtual machine under load the thread's clock
+// now and then jumps by about 100 ms while the thread does nothing (a loop that only reads the thread
+// and wall clocks sees several such jumps in 20 s), and the guest sees no steal time (`/proc/stat`'s
+// steal column stays 0), so no meter inside it can tell such a jump from work. A bench therefore judges
+// the median over its rounds (each round's longest turn) and prints the worst beside it; a lone worst
+// of about 100 ms with a low median is that jump, not the program, unless a profile shows the work.
 class StallMeter final {
 public:
     struct Gap {

@@ -14,6 +14,7 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstring>
 
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
@@ -221,20 +222,21 @@ void PtsCanvas::refreshScene()
     if (key == sceneKey_ && !scene_.isNull())
         return;
     sceneKey_ = key;
-    photoSide_ = QImage();
+    if (key.content != kCompare)
+        photoSide_ = QImage();
     switch (Content(key.content)) {
     case kCompare:
-        scene_ = makeLayer(state_.resultImage, state_.resultSize);
-        photoSide_ = makeLayer(state_.photoImage, state_.photoSize);
+        makeLayer(scene_, state_.resultImage, state_.resultSize);
+        makeLayer(photoSide_, state_.photoImage, state_.photoSize);
         break;
     case kResult:
-        scene_ = makeLayer(state_.resultImage, state_.resultSize);
+        makeLayer(scene_, state_.resultImage, state_.resultSize);
         break;
     case kPhoto:
-        scene_ = makeLayer(state_.photoImage, state_.photoSize);
+        makeLayer(scene_, state_.photoImage, state_.photoSize);
         break;
     case kNothing:
-        scene_ = makeLayer(QImage(), QSize());
+        makeLayer(scene_, QImage(), QSize());
         break;
     }
     if (key.dropZone) {
@@ -245,7 +247,7 @@ void PtsCanvas::refreshScene()
     }
 }
 
-QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize)
+void PtsCanvas::makeLayer(QImage& layer, const QImage& picture, const QSize& pictureSize)
 {
     const qreal ratio = devicePixelRatioF();
     const QSize device = (QSizeF(size()) * ratio).toSize();
@@ -261,8 +263,16 @@ QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize)
         board.fillRect(QRect(QPoint(), shown), QColor(AppTheme::kPageBackground));
         paintChecker(board, shown);
     }
-    QImage layer = checker_.copy(QRect(QPoint(), device));
-    layer.setDevicePixelRatio(ratio);
+    if (layer.size() == device && layer.devicePixelRatio() == ratio && layer.format() == checker_.format()) {
+        // Drawn again in the picture's own pixels: a new picture of the area is fresh memory, and the
+        // first touch of its pages costs the UI thread more than all the drawing (tens of ms here).
+        const qsizetype row = qsizetype(device.width()) * 4;
+        for (int y = 0; y < device.height(); ++y)
+            std::memcpy(layer.scanLine(y), checker_.constScanLine(y), size_t(row));
+    } else {
+        layer = checker_.copy(QRect(QPoint(), device));
+        layer.setDevicePixelRatio(ratio);
+    }
     QPainter painter(&layer);
     if (!picture.isNull()) {
         painter.save();
@@ -274,7 +284,6 @@ QImage PtsCanvas::makeLayer(const QImage& picture, const QSize& pictureSize)
         painter.drawImage(PtsMask::fitted(QRectF(rect()), QSizeF(pictureSize)), picture);
         painter.restore();
     }
-    return layer;
 }
 
 PtsStrokeLayer::View PtsCanvas::strokeView() const

@@ -113,7 +113,9 @@ private:
 
     SceneKey sceneKey() const;
     void refreshScene();
-    QImage makeLayer(const QImage& picture, const QSize& pictureSize);
+    // The checkerboard with `picture` over it, drawn into `layer` (in its own pixels when it already has
+    // the area's size).
+    void makeLayer(QImage& layer, const QImage& picture, const QSize& pictureSize);
     // Where the photo's pixels land on the area now.
     PtsStrokeLayer::View strokeView() const;
     // The drop zone without its circle, which is drawn over it at each paint.

@@ -65,6 +65,19 @@ void WfCanvas::showEvent(QShowEvent* event)
         warm = true;
         QTimer::singleShot(0, this, [] { WfCanvasPainter::warmUp(); });
     }
+    // This canvas's own shadows, once, a turn each after that.
+    if (!shadowsWarm_) {
+        shadowsWarm_ = true;
+        warmShadowsFrom(0);
+    }
+}
+
+void WfCanvas::warmShadowsFrom(int step)
+{
+    QTimer::singleShot(0, this, [this, step] {
+        if (painter_.warmShadows(devicePixelRatioF(), step))
+            warmShadowsFrom(step + 1);
+    });
 }
 
 void WfCanvas::repaintNodeFlags(const QString& uid)

@@ -38,6 +38,8 @@ protected:
 
 private:
     template <class Event> auto pointerOf(const Event* event) const;
+    // Blurs the painter's shadows from `step` on, one in each later turn of the event loop.
+    void warmShadowsFrom(int step);
 
     WfState& graph_;
     WfCanvasFields& fields_;
@@ -47,6 +49,7 @@ private:
     double pulse_ = 0.3;
     double spin_ = 0;
     bool spaceHeld_ = false;
+    bool shadowsWarm_ = false;
 };
 
 } // namespace velantis

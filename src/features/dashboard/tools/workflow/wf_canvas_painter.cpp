@@ -152,6 +152,23 @@ void WfCanvasPainter::warmUp()
     }
 }
 
+bool WfCanvasPainter::warmShadows(qreal ratio, int step)
+{
+    SoftShadow* const shadows[] = {&plainShadow_, &doneGlow_, &goldGlow_, &errorGlow_, &closeShadow_};
+    if (step < 0 || step >= int(std::size(shadows)))
+        return false;
+    // A card of the common size (any card large enough shares the blur), or the close button's circle.
+    const bool close = step == int(std::size(shadows)) - 1;
+    const QRectF box = close ? QRectF(24, 24, 20, 20) : QRectF(24, 24, 200, 72).adjusted(-1, -1, 1, 1);
+    QImage scratch((QSizeF(box.right() + 24, box.bottom() + 24) * ratio).toSize(),
+                   QImage::Format_ARGB32_Premultiplied);
+    scratch.setDevicePixelRatio(ratio);
+    scratch.fill(Qt::transparent);
+    QPainter into(&scratch);
+    shadows[step]->paint(into, box);
+    return step + 1 < int(std::size(shadows));
+}
+
 void WfCanvasPainter::paintGrid(QPainter& painter, QSizeF area)
 {
     painter.setPen(QPen(QColor::fromRgba(kGridColor), 1.0));

@@ -77,6 +77,10 @@ public:
     // Loads the fonts of the cards' words and icons and draws their glyphs once, out of sight: the first
     // workflow opened in a process would otherwise pay for it in its first frame. UI thread only.
     static void warmUp();
+    // Blurs this painter's card shadows and glows for `ratio` out of sight, one a call (`step` from 0):
+    // the first frame of an opened workflow would otherwise blur each of them in its turn. False once
+    // `step` is past the last. UI thread only.
+    bool warmShadows(qreal ratio, int step);
     // The colour of a wire into `target`: done, failed, running, else the source type's colour.
     static QColor wireColor(const WfNode& source, const WfNode& target);
     static QString zoomLabel(double zoom);
