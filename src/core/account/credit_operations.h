@@ -54,7 +54,7 @@ public:
     QCoro::Task<bool> appendHistory(DocumentPath user, QString type, qint64 amount, QString description);
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
-    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
 
 private:
     // What one deduction charges and records.
