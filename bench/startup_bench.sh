@@ -4,7 +4,7 @@
 # it reports its first exposed frame, and its resident memory (VmRSS) one second later. Prints the
 # medians and the ratios velantis / bare.
 #
-#   bench/startup_bench.sh [-n RUNS] [BUILD_DIR]      (BUILD_DIR defaults to build/release)
+#   bench/startup_bench.sh [-n RUNS] [BUILD_DIR]      (BUILD_DIR defaults to build/bench, cmake --preset bench)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -13,7 +13,7 @@ if [ "${1:-}" = "-n" ]; then
   runs=$2
   shift 2
 fi
-build_dir=${1:-build/release}
+build_dir=${1:-build/bench}
 velantis="$PWD/$build_dir/bin/velantis"
 bare="$PWD/$build_dir/bin/bench/velantis_bare_window"
 for program in "$velantis" "$bare"; do

@@ -19,8 +19,8 @@
 // every picture is drawn (the project's stall meter). Goals (measured here, not asserted): the canvas at
 // most 1.0x the view at each zoom, warm and cold; 100 animated wires under 16 ms a frame; idle CPU
 // under 1 %; no UI-thread turn over 16 ms while the pictures come.
-//   build/release/bin/bench/velantis_wf_canvas_bench
-//   build/release/bin/bench/velantis_wf_canvas_bench --profile 1.0 [view]   (300 frames of one side
+//   build/bench/bin/bench/velantis_wf_canvas_bench
+//   build/bench/bin/bench/velantis_wf_canvas_bench --profile 1.0 [view]   (300 frames of one side
 //   alone, for a profiler)
 //   WF_BENCH_SHOTS=folder writes both frames of each zoom as PNG files there.
 #include <QApplication>

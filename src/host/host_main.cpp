@@ -15,6 +15,11 @@ int main(int argc, char** argv)
     // the first such block freed and keeps the later ones in the heap, which then stays at its peak.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 #endif
+    // Before the application object, which puts the program's folder on Qt's plugin path: without
+    // /proc that folder is unknown, and nothing is loaded from anywhere.
+    const QString programFolder = velantis::host::HostRunner::programFolder();
+    if (programFolder.isEmpty())
+        return velantis::host::HostRunner::runFrom(programFolder, {});
     QApplication application(argc, argv);
 
     const QStringList all = QCoreApplication::arguments();
@@ -25,5 +30,5 @@ int main(int argc, char** argv)
     std::vector<std::string> arguments =
         velantis::host::collectArguments(wide.data(), static_cast<int>(wide.size()));
 
-    return velantis::host::HostRunner::runFrom(QCoreApplication::applicationDirPath(), std::move(arguments));
+    return velantis::host::HostRunner::runFrom(programFolder, std::move(arguments));
 }

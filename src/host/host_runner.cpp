@@ -3,9 +3,14 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
+#include <climits>
 #include <cstdio>
+#include <vector>
+
+#include <unistd.h>
 
 namespace velantis::host {
 namespace {
@@ -40,9 +45,27 @@ HostRunner::~HostRunner()
     }
 }
 
+QString HostRunner::programFolder()
+{
+    return programFolderFromLink(QStringLiteral("/proc/self/exe"));
+}
+
+QString HostRunner::programFolderFromLink(const QString& link)
+{
+    const QByteArray linkPath = QFile::encodeName(link);
+    std::vector<char> target(PATH_MAX + 1);
+    const ssize_t length = ::readlink(linkPath.constData(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        return QString();
+    const QString path = QFile::decodeName(QByteArray(target.data(), static_cast<qsizetype>(length)));
+    if (!QDir::isAbsolutePath(path))
+        return QString();
+    return QFileInfo(path).absolutePath();
+}
+
 QString HostRunner::defaultModulePath()
 {
-    return modulePathIn(QCoreApplication::applicationDirPath());
+    return modulePathIn(programFolder());
 }
 
 QString HostRunner::modulePathIn(const QString& programFolder)

@@ -31,7 +31,14 @@ public:
                         QObject* parent = nullptr);
     ~HostRunner() override;
 
-    // <directory of the executable>/data/app.so, independent of the working directory.
+    // The folder of the running executable, read from /proc/self/exe alone: never derived from argv[0],
+    // which for "./velantis" or a PATH lookup through "." names the working directory. Empty when
+    // /proc cannot be read. Needs no application object.
+    static QString programFolder();
+    // The folder of the file that the symbolic link `link` names; empty when the link cannot be read
+    // or does not name an absolute path.
+    static QString programFolderFromLink(const QString& link);
+    // <programFolder()>/data/app.so, independent of the working directory; empty when that is unknown.
     static QString defaultModulePath();
     // <programFolder>/data/app.so; empty when the folder is empty or relative (no /proc, a program
     // name that cannot be resolved), since a path formed from it would name the working directory.

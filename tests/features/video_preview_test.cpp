@@ -15,6 +15,7 @@
 #include "features/video_preview/video_preview_screen.h"
 #include "features/video_preview/video_preview_screen_state.h"
 #include "platform/app_exception.h"
+#include "platform/desktop_helper.h"
 #include "platform/file_share.h"
 #include "platform/media_backend.h"
 #include "platform/paths.h"
@@ -38,14 +39,16 @@ constexpr int kTimeout = 15000;
 
 class RecordingShare final : public FileShare {
 public:
-    QCoro::Task<Outcome> shareFile(QString path, QString text) override
+    QCoro::Task<Outcome> shareFile(QString path, QString text, Later later) override
     {
         shared.append({path, text});
+        laters.append(std::move(later));
         if (!failure.isEmpty())
             throw AppException(failure);
         co_return outcome;
     }
     QList<std::pair<QString, QString>> shared;
+    QList<Later> laters;
     QString failure;
     Outcome outcome = Outcome::Handed;
 };
@@ -232,10 +235,52 @@ TEST_F(VideoPreview, SharingHandsTheFileWithItsTextAndShowsAFailure)
     EXPECT_EQ(SnackBar::current(navigator)->kind(), SnackBar::Kind::Red);
 }
 
-// The desktop's own share where no mail program takes the file: the helpers start, then report how
-// it went in their exit status, here long after a few seconds (on a desktop without a mail program
-// or browser xdg-email and xdg-open try each browser they know first). The folder is opened instead,
-// or, where that fails too, the share fails.
+// A share counted as handed over whose helper fails afterwards: the page says what came of it while
+// it is shown, and nothing once it has been closed.
+TEST_F(VideoPreview, WhatASharesHelperDoesAfterTheShareCompletedIsShownWhileThePageIs)
+{
+    VideoPreviewScreenState& state = open(clip.path());
+    QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(share.laters.size(), 1);
+    ASSERT_TRUE(share.laters[0]);
+    EXPECT_TRUE(state.shareButton()->isEnabled());
+    EXPECT_EQ(snackText(), QString());
+
+    const struct {
+        const char* name;
+        FileShare::LaterOutcome outcome;
+        QString text;
+        SnackBar::Kind kind;
+    } cases[] = {
+        {"the folder opened after all", FileShare::Outcome::FolderOpened,
+         QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green},
+        {"its opener failed too", std::make_exception_ptr(AppException(QStringLiteral("Không có ứng dụng"))),
+         QStringLiteral("Lỗi chia sẻ: Exception: Không có ứng dụng"), SnackBar::Kind::Red},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        share.laters[0](c.outcome);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(snackText(), c.text);
+        EXPECT_EQ(SnackBar::current(navigator)->kind(), c.kind);
+    }
+
+    QTest::mouseClick(state.backButton(), Qt::LeftButton);
+    QApplication::processEvents();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(screen.isNull());
+    if (SnackBar* last = SnackBar::current(navigator))
+        last->dismiss();
+    share.laters[0](cases[1].outcome);
+    QApplication::processEvents();
+    EXPECT_EQ(snackText(), QString());
+}
+
+// The desktop's own share, with scripted helpers that run until the test lets them end (at most a
+// minute) and then exit with their status. A helper still running after 5 s has taken the job: the
+// button is usable again, and a press starts a new share. A mail helper that fails after that has the
+// folder opened, or, where that fails too, the share fails; either way the page says so then.
 TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailure)
 {
     QTemporaryDir bin;
@@ -245,23 +290,42 @@ TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailu
     const auto helper = [&](const char* name, const char* status) {
         QFile file(bin.filePath(QString::fromLatin1(name)));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("#!/bin/sh\necho \"$0 $*\" >> '" + seen.toUtf8() + "'\nwhile [ ! -e '" + release.toUtf8() +
-                   "' ]; do sleep 0.02; done\nexit " + status + "\n");
+        file.write("#!/bin/sh\necho \"$0 $*\" >> '" + seen.toUtf8() + "'\nend=$(($(date +%s) + 60))\n" +
+                   "while [ ! -e '" + release.toUtf8() + "' ] && [ \"$(date +%s)\" -lt \"$end\" ]; do " +
+                   "sleep 0.02; done\necho ended >> '" + seen.toUtf8() + "'\nexit " + status + "\n");
         file.close();
         file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
+    const auto lines = [&] {
+        QFile tried(seen);
+        return tried.open(QIODevice::ReadOnly) ? QString::fromUtf8(tried.readAll()) : QString();
+    };
+    const QString mailLine = QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path();
+    const QString folderLine = QStringLiteral("xdg-open ") + QFileInfo(clip.path()).absolutePath();
+    const QString failed =
+        QStringLiteral("Lỗi chia sẻ: Exception: Máy này không có ứng dụng nào để chia sẻ tệp");
     const struct {
         const char* name;
+        const char* mailStatus;
         const char* folderStatus;
+        // Whether the mail helper ends within the wait; otherwise only after it.
+        bool mailEndsInTime;
+        // The text once every helper has ended; "" for none.
         QString text;
         SnackBar::Kind kind;
     } cases[] = {
-        {"the folder opens", "0", QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green},
-        {"nothing opens it", "3",
-         QStringLiteral("Lỗi chia sẻ: Exception: Máy này không có ứng dụng nào để chia sẻ tệp"),
+        {"a mail program that runs on", "0", "0", false, QString(), SnackBar::Kind::Green},
+        {"no mail program, known late: the folder opens", "3", "0", false,
+         QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green},
+        {"no mail program, known late: nothing opens the folder", "3", "3", false, failed,
+         SnackBar::Kind::Red},
+        {"no mail program, known in time: the folder opens", "3", "0", true,
+         QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green},
+        {"no mail program, known in time: nothing opens the folder", "3", "3", true, failed,
          SnackBar::Kind::Red},
     };
-    const ScopedEnv path("PATH", bin.path().toLocal8Bit());
+    // The scripts find the system's own tools (date, sleep) behind them.
+    const ScopedEnv path("PATH", bin.path().toLocal8Bit() + ':' + qgetenv("PATH"));
     FileShare::setInstance(nullptr);
     VirtualClock clock;
     const ScopedClock scopedClock(clock);
@@ -270,32 +334,55 @@ TEST_F(VideoPreview, ADesktopWithoutAMailProgramOpensTheFolderOrShowsAShareFailu
         SCOPED_TRACE(c.name);
         QFile::remove(seen);
         QFile::remove(release);
-        helper("xdg-email", "3");
+        helper("xdg-email", c.mailStatus);
         helper("xdg-open", c.folderStatus);
         if (SnackBar* last = SnackBar::current(navigator))
             last->dismiss();
         QTest::mouseClick(state.shareButton(), Qt::LeftButton);
-        ASSERT_TRUE(waitFor([&] { return QFile::exists(seen); }));
-        clock.advance(std::chrono::seconds(30));
-        QTest::qWait(100);
-        EXPECT_EQ(snackText(), QString()) << "nothing decided while the helpers run";
-        EXPECT_FALSE(state.shareButton()->isEnabled()) << "the share waits for its helpers";
+        ASSERT_TRUE(waitFor([&] { return lines().contains(mailLine); }));
+        EXPECT_FALSE(state.shareButton()->isEnabled()) << "the share waits for its helper";
         QTest::mouseClick(state.shareButton(), Qt::LeftButton);
-        QFile released(release);
-        ASSERT_TRUE(released.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
-        EXPECT_EQ(snackText(), c.text);
-        EXPECT_EQ(SnackBar::current(navigator)->kind(), c.kind);
+        int shares = 1;
+        if (c.mailEndsInTime) {
+            QFile(release).open(QIODevice::WriteOnly);
+        } else {
+            clock.advance(std::chrono::milliseconds(4999));
+            // A completed wait resumes the share within these turns; there is nothing else to wait for.
+            for (int turn = 0; turn < 3; ++turn)
+                QCoreApplication::processEvents();
+            EXPECT_FALSE(state.shareButton()->isEnabled()) << "the helper has its 5 s";
+            clock.advance(std::chrono::milliseconds(1));
+            ASSERT_TRUE(waitFor([&] { return state.shareButton()->isEnabled(); }))
+                << "the helper took the job";
+            EXPECT_EQ(snackText(), QString()) << "nothing decided while the helper runs";
+            EXPECT_EQ(lines().count(QStringLiteral("xdg-email")), 1)
+                << "a press while waiting starts nothing";
+            if (QLatin1String(c.mailStatus) == QLatin1String("0")) {
+                // The first composer may have been closed while its program runs on: a new share.
+                QTest::mouseClick(state.shareButton(), Qt::LeftButton);
+                ASSERT_TRUE(waitFor([&] { return lines().count(QStringLiteral("xdg-email")) == 2; }));
+                ++shares;
+                clock.advance(DesktopHelper::kWait);
+                ASSERT_TRUE(waitFor([&] { return state.shareButton()->isEnabled(); }));
+                EXPECT_EQ(snackText(), QString());
+            }
+            QFile(release).open(QIODevice::WriteOnly);
+        }
+        const int helpers = shares * (QLatin1String(c.mailStatus) == QLatin1String("0") ? 1 : 2);
+        ASSERT_TRUE(waitFor([&] { return lines().count(QStringLiteral("ended")) == helpers; }))
+            << lines().toStdString();
+        if (c.text.isEmpty()) {
+            // A helper that ends well after the wait has nothing more to say.
+            QCoreApplication::processEvents();
+            EXPECT_EQ(snackText(), QString());
+        } else {
+            ASSERT_TRUE(waitFor([&] { return !snackText().isEmpty(); }));
+            EXPECT_EQ(snackText(), c.text);
+            EXPECT_EQ(SnackBar::current(navigator)->kind(), c.kind);
+        }
         EXPECT_TRUE(state.shareButton()->isEnabled());
-        QFile tried(seen);
-        ASSERT_TRUE(tried.open(QIODevice::ReadOnly));
-        const QString lines = QString::fromUtf8(tried.readAll());
-        EXPECT_EQ(lines.count(QStringLiteral("xdg-email")), 1) << "a press while waiting starts nothing";
-        EXPECT_TRUE(
-            lines.contains(QStringLiteral("xdg-email --body Video Velantis 🎬✨ --attach ") + clip.path()))
-            << lines.toStdString();
-        EXPECT_TRUE(lines.contains(QStringLiteral("xdg-open ") + QFileInfo(clip.path()).absolutePath()))
-            << lines.toStdString();
+        EXPECT_EQ(lines().count(mailLine), shares) << lines().toStdString();
+        EXPECT_EQ(lines().count(folderLine), helpers - shares) << lines().toStdString();
     }
 }
 

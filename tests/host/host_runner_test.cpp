@@ -2,6 +2,7 @@
 #include <QDir>
 #include <QEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QPointer>
 #include <QSignalSpy>
@@ -222,9 +223,8 @@ private:
     int saved_ = -1;
 };
 
-// Without its own folder (no /proc, a program name that cannot be resolved) the host used to form
-// <working dir>/data/app.so and run whatever lay there. It now ends with 1 and says why, and the
-// library planted in the working directory is never loaded.
+// Without its own folder (no /proc, a program name that cannot be resolved) the host ends with 1 and
+// says why; it never forms <working dir>/data/app.so, so a library planted there is never loaded.
 TEST(HostRunnerTest, AnUnknownProgramFolderEndsWithOneAndLoadsNothing)
 {
     QTemporaryDir workingDir;
@@ -254,6 +254,37 @@ TEST(HostRunnerTest, AnUnknownProgramFolderEndsWithOneAndLoadsNothing)
     EXPECT_TRUE(planted.load());
     EXPECT_TRUE(QFile::exists(workingDir.filePath(QStringLiteral("module-ran"))));
     QDir::setCurrent(previous);
+}
+
+// The program's folder comes from the link's text alone: an absolute target names it; a relative
+// one, a missing link or a plain file name none.
+TEST(HostRunnerTest, TheProgramFolderIsReadFromTheExecutableLinkOnly)
+{
+    QTemporaryDir dir;
+    const QString plain = dir.filePath(QStringLiteral("plain"));
+    {
+        QFile file(plain);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    const struct {
+        const char* name;
+        const char* target; // null: no link made
+        QString folder;
+    } cases[] = {
+        {"absolute", "/opt/velantis/velantis", QStringLiteral("/opt/velantis")},
+        {"relative", "./velantis", QString()},
+        {"missing", nullptr, QString()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = dir.filePath(QString::fromLatin1(c.name));
+        if (c.target) {
+            ASSERT_EQ(::symlink(c.target, QFile::encodeName(link).constData()), 0);
+        }
+        EXPECT_EQ(HostRunner::programFolderFromLink(link), c.folder);
+    }
+    EXPECT_EQ(HostRunner::programFolderFromLink(plain), QString());
+    EXPECT_EQ(HostRunner::programFolder(), QFileInfo(QCoreApplication::applicationFilePath()).absolutePath());
 }
 
 TEST(HostWindowTest, OpensHiddenWithTheProductTitleAndGeometry)

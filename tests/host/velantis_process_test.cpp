@@ -114,4 +114,65 @@ TEST(VelantisProcessTest, StartedFromAnotherFolderShowsItsWindowAfterTheFreshLog
     EXPECT_TRUE(matches(QStringLiteral("ENV loaded: \\d+ keys"), lines[1])) << lines[1].toStdString();
 }
 
+// Whether this machine gives a process a mount namespace of its own whose /proc is an empty folder;
+// when not, `why` says what failed.
+bool canHideProc(QString* why)
+{
+    QProcess probe;
+    probe.start(QStringLiteral("unshare"),
+                {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("sh"),
+                 QStringLiteral("-c"),
+                 QStringLiteral("mount -t tmpfs tmpfs /proc && test ! -e /proc/self/exe")});
+    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+        probe.exitCode() != 0) {
+        *why = QStringLiteral("no mount namespace with an empty /proc here (unshare: %1)")
+                   .arg(QString::fromUtf8(probe.readAllStandardError()).trimmed() + probe.errorString());
+        return false;
+    }
+    return true;
+}
+
+// Without /proc the program cannot tell its own folder; Qt would take it from argv[0], which for
+// "./velantis" names the working directory. Started that way from a folder that holds a file named
+// velantis and a planted data/app.so, it ends with 1 and says why, and the planted library never runs.
+TEST(VelantisProcessTest, WithoutProcEndsWithOneAndRunsNoLibraryOfTheWorkingFolder)
+{
+    QString why;
+    if (!canHideProc(&why))
+        GTEST_SKIP() << why.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data")));
+    const QString planted =
+        QDir(QStringLiteral(VELANTIS_TEST_MODULE_DIR)).absoluteFilePath(QStringLiteral("marks_load.so"));
+    ASSERT_TRUE(QFile::copy(planted, dir.filePath(QStringLiteral("data/app.so"))));
+    // Qt resolves argv[0] only to a file that exists.
+    ASSERT_TRUE(QFile::copy(builtProgram(), dir.filePath(QStringLiteral("velantis"))));
+
+    QProcess process;
+    process.setProcessEnvironment(programEnvironment(dir.path()));
+    process.setWorkingDirectory(dir.path());
+    // bash's exec -a hands the built program "./velantis" as its argv[0].
+    process.start(QStringLiteral("unshare"),
+                  {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("bash"),
+                   QStringLiteral("-c"),
+                   QStringLiteral("mount -t tmpfs tmpfs /proc && exec -a ./velantis \"$0\""),
+                   builtProgram()});
+    const bool ended = process.waitForFinished(60000);
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("module-ran"))));
+    ASSERT_TRUE(ended);
+
+    const QString errors = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 1) << errors.toStdString();
+    const QString message =
+        QStringLiteral("The folder of velantis could not be determined; nothing was loaded.");
+#ifdef __SANITIZE_ADDRESS__
+    // The sanitizers' runtime reads /proc as well, and says so in lines of its own.
+    EXPECT_TRUE(errors.split(QLatin1Char('\n')).contains(message)) << errors.toStdString();
+#else
+    EXPECT_EQ(errors, message + QLatin1Char('\n'));
+#endif
+}
+
 } // namespace

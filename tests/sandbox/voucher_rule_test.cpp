@@ -219,7 +219,8 @@ TEST_F(VoucherRule, AUseIsCountedOnlyWithTheUsersNewMarkerInTheSameCommit)
         }
     }
 
-    // The plain write of a count that the probe used: five of them spent a five-use voucher.
+    // A plain write of the count alone, without the transaction's marker, is refused: five of them
+    // would otherwise spend a five-use voucher.
     ASSERT_TRUE(
         documents.setDocument("vouchers/v1", {{"usedCount", integerValue(0)}, {"maxUses", integerValue(5)}}));
     documents.deleteDocument(marker);

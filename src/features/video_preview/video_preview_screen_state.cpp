@@ -322,19 +322,30 @@ QCoro::Task<void> VideoPreviewScreenState::shareVideo()
         co_return;
     const QPointer<VideoPreviewScreenState> self(this);
     setState([&] { isSharing = true; });
-    std::optional<QString> failure;
-    FileShare::Outcome outcome = FileShare::Outcome::Handed;
+    // The share completes once the file is taken (or counted so); a helper that fails after that is
+    // told here, while the page is shown.
+    FileShare::Later later = [self](FileShare::LaterOutcome outcome) {
+        if (self)
+            self->showShareOutcome(outcome);
+    };
+    FileShare::LaterOutcome outcome = FileShare::Outcome::Handed;
     try {
-        outcome = co_await FileShare::instance().shareFile(screen_->videoPath, QString::fromUtf8(kShareText));
+        outcome = co_await FileShare::instance().shareFile(screen_->videoPath, QString::fromUtf8(kShareText),
+                                                           std::move(later));
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        outcome = std::current_exception();
     }
     if (!self)
         co_return;
     setState([&] { isSharing = false; });
-    if (failure)
-        showFailure(QStringLiteral("Lỗi chia sẻ: ") + *failure);
-    else if (outcome == FileShare::Outcome::FolderOpened)
+    showShareOutcome(outcome);
+}
+
+void VideoPreviewScreenState::showShareOutcome(const FileShare::LaterOutcome& outcome)
+{
+    if (const auto* failure = std::get_if<std::exception_ptr>(&outcome))
+        showFailure(QStringLiteral("Lỗi chia sẻ: ") + GenerationSupport::describe(*failure));
+    else if (std::get<FileShare::Outcome>(outcome) == FileShare::Outcome::FolderOpened)
         SnackBar::open(screen_, QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green);
 }
 

@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QPointer>
 
+#include "platform/file_share.h"
 #include "ui/screen_state.h"
 
 class QLabel;
@@ -32,7 +33,8 @@ public:
     void initializeVideo();
     // Saves a copy where the user chooses, as "velantis_<videoId>.mp4" by default.
     QCoro::Task<void> downloadVideo();
-    // Passes the video on; where nothing took it and its folder was opened instead, says so.
+    // Passes the video on; where nothing took it and its folder was opened instead, or the share failed,
+    // says so, also when that is known only after the share has completed.
     QCoro::Task<void> shareVideo();
     void togglePlay();
     void toggleMute();
@@ -43,8 +45,8 @@ public:
     MediaPlayerView* videoController = nullptr;
     bool isInitialized = false;
     bool isSaving = false;
-    // The desktop's helpers run (a bare desktop takes many seconds to give up): the share button
-    // waits disabled, so a second press starts no second mail program or folder window.
+    // The share is being handed over (at most a few seconds, however long its helper then runs): the
+    // share button waits disabled, so a second press starts no second mail program or folder window.
     bool isSharing = false;
     bool isPlaying = false;
     bool isMuted = false;
@@ -67,6 +69,8 @@ protected:
 private:
     void build();
     void showFailure(const QString& text);
+    // Says where the file went when that is not the share facility, or why the share failed.
+    void showShareOutcome(const FileShare::LaterOutcome& outcome);
 
     VideoPreviewScreen* screen_;
     QStackedWidget* playerArea_ = nullptr;

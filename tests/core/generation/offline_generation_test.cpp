@@ -1,6 +1,6 @@
 // Every kind of generation with the back end stopped: what the user reads is the missing connection,
 // in Vietnamese, also for the kinds that upload a reference picture first (try-on, background
-// removal, image to image), which used to end as "… upload failed".
+// removal, image to image), where the upload is the step that fails.
 #include <gtest/gtest.h>
 
 #include <functional>

@@ -2,6 +2,7 @@
 // chips, paging, the loads the library starts by itself, and choosing a photo.
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStackedWidget>
 
@@ -12,6 +13,7 @@
 #include "features/dashboard/tools/photo_library/photo_library_tool.h"
 #include "features/dashboard/tools/photo_library/stock_photo_card.h"
 #include "platform/http_client.h"
+#include "support/chip_row_checks.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
 #include "support/streaming_http_server.h"
@@ -342,6 +344,22 @@ TEST_F(PhotoLibrary, AFailedDownloadKeepsTheFormAndTheTab)
 
 namespace velantis::test {
 namespace {
+
+TEST_F(PhotoLibrary, AtTheSmallestWindowTheChipRowScrollsToItsLastChipWhole)
+{
+    open(true, QSize(900, 700));
+    enterTab();
+    QList<QWidget*> chips;
+    for (Chip* chip : panel()->chips())
+        chips.append(chip);
+    ASSERT_EQ(chips.size(), 8);
+    auto* row = find<QScrollArea>(QStringLiteral("galleryChipRow"));
+    expectChipRowScrollsToEachEndWhole(row, chips);
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    settle();
+    EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                               QStringLiteral("photo_library_chip_row_end_900x700")));
+}
 
 TEST_F(PhotoLibrary, Screenshot)
 {

@@ -9,6 +9,7 @@
 #include "features/dashboard/tools/pts_ai/pts_catalogue.h"
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
+#include "support/chip_row_checks.h"
 
 namespace velantis::test {
 namespace {
@@ -115,6 +116,20 @@ TEST_F(PtsScreenshots, CatalogueAtThreeSizesAndTheWorkspaceAtTheSmallest)
     const QImage workspace = shoot(QStringLiteral("pts_workspace_900x700"));
     PtsCanvas* canvas = page(inpaint).canvas();
     EXPECT_EQ(at(workspace, canvas, canvas->photoRect().topLeft() + QPointF(8, 8)), QColor(120, 180, 230));
+    window->resize(1280, 720);
+}
+
+TEST_F(PtsScreenshots, AtTheSmallestWindowTheCategoryRowScrollsToItsLastTabWhole)
+{
+    window->resize(900, 700);
+    settle();
+    QList<QWidget*> tabs;
+    for (const PtsCategory& category : ptsCategories())
+        tabs.append(find<QWidget>(QStringLiteral("categoryTab_") + category.id));
+    auto* row = find<QScrollArea>(QStringLiteral("categoryTabs"));
+    expectChipRowScrollsToEachEndWhole(row, tabs);
+    row->horizontalScrollBar()->setValue(row->horizontalScrollBar()->maximum());
+    shoot(QStringLiteral("pts_category_row_end_900x700"));
     window->resize(1280, 720);
 }
 

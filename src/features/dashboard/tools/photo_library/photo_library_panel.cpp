@@ -15,9 +15,9 @@
 #include "features/dashboard/tools/photo_library/stock_photo_card.h"
 #include "ui/busy_spinner.h"
 #include "ui/chip.h"
+#include "ui/chip_row_scroll.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
-#include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 #include "ui/virtual_grid.h"
 
@@ -68,17 +68,9 @@ PhotoLibraryPanel::PhotoLibraryPanel(PhotoLibraryTool& tool, QWidget* parent)
     chipRow_->setContentsMargins(0, 0, 0, 0);
     chipRow_->setSpacing(8);
     chipRow_->addStretch(1);
-    auto* chipScroll = new QScrollArea(this);
+    auto* chipScroll = new ChipRowScroll(this);
     chipScroll->setObjectName(QStringLiteral("galleryChipRow"));
-    chipScroll->setFrameShape(QFrame::NoFrame);
-    chipScroll->setWidgetResizable(true);
-    chipScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    chipScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBarStyle::apply(chipScroll);
-    chipScroll->setFixedHeight(40);
-    chipScroll->setWidget(chipHost);
-    chipScroll->viewport()->setAutoFillBackground(false);
-    chipHost->setAutoFillBackground(false);
+    chipScroll->setRow(chipHost);
 
     count_->setObjectName(QStringLiteral("galleryCount"));
     TextStyles::apply(count_, 12, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));

@@ -17,32 +17,13 @@
 #include "features/dashboard/tools/pts_ai/pts_stat_chip.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_grid.h"
+#include "ui/chip_row_scroll.h"
 #include "ui/glyphs.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 namespace {
-
-// The category row: as tall as its tabs and their shadow, plus the scroll bar's thickness only while
-// the tabs overflow, so the bar sits below the shadow instead of over it.
-class CategoryRowScroll final : public QScrollArea {
-public:
-    explicit CategoryRowScroll(QWidget* parent) : QScrollArea(parent)
-    {
-        // The range changes with the width and also when the tabs are laid out after a resize, which
-        // no resize event reports.
-        connect(horizontalScrollBar(), &QScrollBar::rangeChanged, this, [this] { fitHeight(); });
-    }
-
-    void fitHeight()
-    {
-        if (!widget())
-            return;
-        const bool overflows = horizontalScrollBar()->maximum() > 0;
-        setFixedHeight(widget()->sizeHint().height() + 2 + (overflows ? ScrollBarStyle::kThickness : 0));
-    }
-};
 
 // The white bar with a light bottom border.
 class CatalogueTopBar final : public QWidget {
@@ -140,14 +121,8 @@ QWidget* PtsAiScreenState::buildTopBar()
 
 QWidget* PtsAiScreenState::buildCategoryTabs()
 {
-    auto* scroll = new CategoryRowScroll(catalogue_);
+    auto* scroll = new ChipRowScroll(catalogue_);
     scroll->setObjectName(QStringLiteral("categoryTabs"));
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    ScrollBarStyle::apply(scroll);
-    scroll->viewport()->setAutoFillBackground(false);
     auto* strip = new QWidget(scroll);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(0, 0, 0, 0);
@@ -163,9 +138,7 @@ QWidget* PtsAiScreenState::buildCategoryTabs()
         connect(tab, &QAbstractButton::clicked, this, [this, id = category.id] { selectCategory(id); });
     }
     row->addStretch(1);
-    scroll->setWidget(strip);
-    strip->setAutoFillBackground(false);
-    scroll->fitHeight();
+    scroll->setRow(strip);
     return scroll;
 }
 

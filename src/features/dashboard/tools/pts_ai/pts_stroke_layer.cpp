@@ -4,7 +4,9 @@
 #include <QPainterPath>
 #include <QPointer>
 
+#include <atomic>
 #include <cmath>
+#include <utility>
 
 #include "ui/worker_thread.h"
 
@@ -13,6 +15,10 @@ namespace {
 
 // What a stroke's smoothing reaches past its half width, in canvas units.
 constexpr qreal kSmoothing = 2;
+// Pictures being drawn on workers, by every layer.
+std::atomic<int> drawingOnWorkers{0};
+std::function<void(int)> workerProbe;
+
 // Room left around the photo and the strokes, so that a stroke drawn a little past the photo's edge
 // still fits the picture, in canvas units.
 constexpr qreal kMargin = 64;
@@ -177,10 +183,16 @@ void PtsStrokeLayer::drawInto(Picture& picture, const QList<Stroke>& strokes, qs
     picture.strokes = strokes;
 }
 
+void PtsStrokeLayer::setWorkerProbe(std::function<void(int drawing)> probe)
+{
+    workerProbe = std::move(probe);
+}
+
 void PtsStrokeLayer::drawNow(const View& view)
 {
+    // What a worker draws, or waits to draw, is for an older view.
     ++generation_;
-    rendering_ = false;
+    waiting_.reset();
     const QRectF box = boxFor(view, reach_);
     shown_ = Picture{render(strokes_, view, box), view, box, strokes_};
     drawnHere_ += int(strokes_.size());
@@ -209,43 +221,66 @@ void PtsStrokeLayer::sync(const QList<Stroke>& strokes, const View& view)
             drawNow(view);
         }
     }
-    if (strokes_.isEmpty() || fits(shown_, view, reach_))
+    if (strokes_.isEmpty() || fits(shown_, view, reach_) || nothingNear(view)) {
+        // A view waiting for the worker is older than this one, which needs no drawing.
+        waiting_.reset();
         return;
+    }
     if (!covers(shown_, view, reach_)) {
         // Moved past the part held (only when the photo is too large to hold whole at this scale).
         drawNow(view);
         return;
     }
-    if (!rendering_)
-        renderAway(view);
+    renderAway(view);
 }
 
-QCoro::Task<void> PtsStrokeLayer::renderAway(View view)
+void PtsStrokeLayer::renderAway(const View& view)
 {
-    rendering_ = true;
-    const int generation = ++generation_;
+    waiting_ = view;
+    if (!rendering_)
+        renderWaiting();
+}
+
+QCoro::Task<void> PtsStrokeLayer::renderWaiting()
+{
     const QPointer<PtsStrokeLayer> self(this);
-    Picture picture{QImage(), view, boxFor(view, reach_), strokes_};
-    co_await WorkerThread::run(
-        [&picture] { picture.image = render(picture.strokes, picture.view, picture.box); });
-    if (!self || generation != generation_)
-        co_return;
-    rendering_ = false;
-    if (picture.image.isNull())
-        co_return;
-    // Strokes finished meanwhile were drawn into the picture shown; they go into this one too.
-    if (strokes_.size() > picture.strokes.size()) {
-        const qsizetype from = picture.strokes.size();
-        if (!covers(picture, view, reach_)) {
-            // A stroke past this picture's box was drawn with a new picture meanwhile.
-            emit changed();
+    rendering_ = true;
+    while (waiting_) {
+        const View view = *std::exchange(waiting_, std::nullopt);
+        // The picture that arrived meanwhile may be the one asked for.
+        if (strokes_.isEmpty() || fits(shown_, view, reach_))
+            continue;
+        const int generation = generation_;
+        Picture picture{QImage(), view, boxFor(view, reach_), strokes_};
+        co_await WorkerThread::run([&picture] {
+            const int drawing = ++drawingOnWorkers;
+            if (workerProbe)
+                workerProbe(drawing);
+            picture.image = render(picture.strokes, picture.view, picture.box);
+            --drawingOnWorkers;
+        });
+        if (!self)
             co_return;
+        if (generation != generation_ || picture.image.isNull())
+            continue;
+        // Kept only while it covers what is asked for next: until that arrives it is shown in its place.
+        if (waiting_ && !covers(picture, *waiting_, reach_))
+            continue;
+        // Strokes finished meanwhile were drawn into the picture shown; they go into this one too.
+        if (strokes_.size() > picture.strokes.size()) {
+            const qsizetype from = picture.strokes.size();
+            if (!covers(picture, view, reach_)) {
+                // A stroke past this picture's box was drawn with a new picture meanwhile.
+                emit changed();
+                continue;
+            }
+            drawInto(picture, strokes_, from);
+            drawnHere_ += int(strokes_.size() - from);
         }
-        drawInto(picture, strokes_, from);
-        drawnHere_ += int(strokes_.size() - from);
+        shown_ = std::move(picture);
+        emit changed();
     }
-    shown_ = std::move(picture);
-    emit changed();
+    rendering_ = false;
 }
 
 void PtsStrokeLayer::draw(QPainter& painter, const View& view, const QRect& exposed) const
@@ -281,7 +316,7 @@ void PtsStrokeLayer::draw(QPainter& painter, const View& view, const QRect& expo
 void PtsStrokeLayer::clear()
 {
     ++generation_;
-    rendering_ = false;
+    waiting_.reset();
     shown_ = Picture{};
     strokes_.clear();
     reach_ = QRectF();
@@ -289,7 +324,7 @@ void PtsStrokeLayer::clear()
 
 bool PtsStrokeLayer::settled(const View& view) const
 {
-    return !rendering_ && (strokes_.isEmpty() || fits(shown_, view, reach_));
+    return !rendering_ && (strokes_.isEmpty() || fits(shown_, view, reach_) || nothingNear(view));
 }
 
 } // namespace velantis

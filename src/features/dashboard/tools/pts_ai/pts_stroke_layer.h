@@ -9,6 +9,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <functional>
+#include <optional>
+
 #include "features/dashboard/tools/pts_ai/stroke.h"
 
 class QPainter;
@@ -22,7 +25,10 @@ namespace velantis {
 // the whole photo at that scale, and any stroke drawn past its edge, so a pan by whole device pixels shows it
 // exactly where it is. After a zoom, a resize or a pan by a fraction of a pixel it is shown scaled or shifted
 // at once and drawn again for the new view on a worker thread; changed() says when that picture has arrived.
-// A stroke added meanwhile is drawn into both. Strokes are drawn exactly as the canvas draws the stroke in
+// One picture at a time is drawn on a worker: a view asked for meanwhile waits, in place of any that
+// waited before it, and a picture drawn here meanwhile makes the worker's one stale, which is dropped.
+// A stroke added meanwhile is drawn into both. Where nothing of the photo or the strokes is near the
+// view, no picture is drawn. Strokes are drawn exactly as the canvas draws the stroke in
 // progress (same path, width, colours and smoothing), so a stroke keeps its look when it is finished.
 // Where the photo at the shown scale would need a picture past kLargestPixels, only the part in view
 // with a margin is drawn; a pan out of it draws the layer again on the spot.
@@ -63,7 +69,7 @@ public:
 
     // Brings the picture to `strokes` seen through `view`: strokes added since are drawn into it, a
     // list that did not just grow is drawn again, and a view it does not fit exactly is asked of a
-    // worker (one at a time).
+    // worker.
     void sync(const QList<Stroke>& strokes, const View& view);
     // Lays the picture over `painter` (a painter of the canvas) for `view`, within `exposed`.
     void draw(QPainter& painter, const View& view, const QRect& exposed) const;
@@ -74,6 +80,10 @@ public:
     bool settled(const View& view) const;
     // How many strokes were drawn on this thread: each finished stroke once, whatever the views.
     int strokesDrawnHere() const { return drawnHere_; }
+
+    // For tests: called on the worker as each picture starts to be drawn there, with how many are then
+    // being drawn on workers by every layer (this one included). It may hold the drawing there.
+    static void setWorkerProbe(std::function<void(int drawing)> probe);
 
 signals:
     // A picture drawn on a worker has arrived: the canvas should show it.
@@ -97,16 +107,25 @@ private:
     // Whether `picture` shows `view` exactly: same scale, moved by whole device pixels, covering.
     static bool fits(const Picture& picture, const View& view, const QRectF& reach);
     static bool sameStrokes(const QList<Stroke>& drawn, const QList<Stroke>& strokes, qsizetype count);
+    // Whether `view` needs no picture: nothing that would be drawn is near it.
+    bool nothingNear(const View& view) const { return boxFor(view, reach_).isEmpty(); }
     void drawInto(Picture& picture, const QList<Stroke>& strokes, qsizetype from);
     // Draws every stroke again for `view`, here and now.
     void drawNow(const View& view);
-    QCoro::Task<void> renderAway(View view);
+    // Has the picture for `view` drawn on a worker, after the one being drawn there.
+    void renderAway(const View& view);
+    QCoro::Task<void> renderWaiting();
 
     Picture shown_;
     QList<Stroke> strokes_;
     // Where the strokes reach, in photo pixels.
     QRectF reach_;
+    // A picture is being drawn on a worker.
     bool rendering_ = false;
+    // The view to draw for once the worker is free.
+    std::optional<View> waiting_;
+    // Moves on whenever the picture is drawn here or dropped: a worker's picture of an older generation
+    // is stale.
     int generation_ = 0;
     int drawnHere_ = 0;
 };
