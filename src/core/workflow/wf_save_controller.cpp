@@ -38,14 +38,13 @@ bool WfSaveController::isSaving() const
     return status_->isBusy();
 }
 
-QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
+QCoro::Task<void> WfSaveController::saveWorkflow(QString name, std::optional<quint64> askedFor)
 {
     QPointer<WfSaveController> self(this);
     QPointer<WfState> graph(&graph_);
+    // The graph the user asked to save; an open or a clear makes another one.
+    const quint64 epoch = askedFor.value_or(graph->epoch());
     name = name.trimmed();
-    if (name.isEmpty())
-        name = graph->currentWorkflowName();
-    graph->setCurrentWorkflow(graph->currentWorkflowId(), name);
     status_->begin();
 
     // The queue outlives this controller for as long as a save holds or awaits a turn.
@@ -53,16 +52,30 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
     SerialQueue::Turn turn = co_await turns->next();
     if (!self || !graph)
         co_return;
+    if (graph->epoch() != epoch) {
+        cancel();
+        co_return;
+    }
+    if (name.isEmpty())
+        name = graph->currentWorkflowName();
+    graph->setCurrentWorkflow(graph->currentWorkflowId(), name);
 
     const std::optional<QString> savedAs = graph->currentWorkflowId();
-    const quint64 epoch = graph->epoch();
     std::optional<WfGraphSnapshot> snapshot;
     WorkflowService::SaveResult result;
     try {
         const std::optional<QString> problem = co_await WorkflowService::signInProblem();
+        if (!self || !graph)
+            co_return;
+        // Replaced or emptied during the check: storing what is there now would put that graph under
+        // this one's id and name.
+        if (graph->epoch() != epoch) {
+            cancel();
+            co_return;
+        }
         if (problem) {
             result.reason = *problem;
-        } else if (graph) {
+        } else {
             snapshot = WfGraphSnapshot::take(*graph);
             const QList<QVariantMap> nodes = co_await WfSerializer::serializeNodesAsync(*snapshot);
             const QList<QVariantMap> connections = WfSerializer::serializeConns(*snapshot);
@@ -90,6 +103,12 @@ QCoro::Task<void> WfSaveController::saveWorkflow(QString name)
             message += QStringLiteral(" (kết quả video không được lưu)");
     }
     emit snackRequested(message);
+}
+
+void WfSaveController::cancel()
+{
+    status_->end();
+    emit snackRequested(QStringLiteral("Đã hủy lưu: workflow đã thay đổi"));
 }
 
 void WfSaveController::resetForTests()

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "core/app/env_loader.h"
 #include "core/generation/cloudinary_service.h"
 #include "core/workflow/wf_delete_controller.h"
@@ -16,6 +18,7 @@
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/wf_state.h"
 #include "core/workflow/workflow_service.h"
+#include "platform/auth_client.h"
 #include "support/recording_proxy.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
@@ -25,6 +28,7 @@
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/document_store.h"
 #include "tools/sandbox/image_host_service.h"
+#include "ui/async_result.h"
 
 namespace velantis {
 namespace {
@@ -422,6 +426,7 @@ TEST_F(WorkflowStoreHeldImages, ASecondSaveWaitsForTheFirstAndUpdatesItsDocument
     host.hold();
     QCoro::Task<void> first = saver().saveWorkflow(QStringLiteral("Một"));
     QCoro::Task<void> second = saver().saveWorkflow(QStringLiteral("Hai"));
+    EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Một")) << "the second name waits for its turn";
     EXPECT_TRUE(saver().isSaving());
     EXPECT_EQ(saver().status().text(), QStringLiteral("Đang lưu workflow..."));
     waitForRequests(1);
@@ -436,6 +441,94 @@ TEST_F(WorkflowStoreHeldImages, ASecondSaveWaitsForTheFirstAndUpdatesItsDocument
     EXPECT_EQ(session.fields(workflows() + "/" + id)->value("name"), QStringLiteral("Hai"));
     EXPECT_FALSE(saver().isSaving());
     EXPECT_EQ(saver().status().text(), QString());
+}
+
+// The second save was asked for the graph that the open then replaced: it stores nothing at its turn,
+// and the opened workflow keeps its name.
+TEST_F(WorkflowStoreHeldImages, ASaveWaitingForItsTurnWhenAnOpenEndsStoresNothing)
+{
+    addNode("upload_clothing", "up_1", {1, 1}, {}, QByteArray("bytes"));
+    host.hold();
+    QCoro::Task<void> first = saver().saveWorkflow(QStringLiteral("Một"));
+    QCoro::Task<void> second = saver().saveWorkflow(QStringLiteral("Hai"));
+    waitForRequests(1);
+    SavedWorkflow opened;
+    opened.id = QStringLiteral("w_opened");
+    opened.name = QStringLiteral("Đã mở");
+    opened.nodes = {{{"uid", "o"}, {"bpId", "note"}, {"x", 0}, {"y", 0}}};
+    runTask(opener().openWorkflow(opened));
+    host.release();
+    runTask(std::move(first));
+    runTask(std::move(second));
+
+    EXPECT_EQ(snacks, (QStringList{"Đã mở \"Đã mở\"", "Đã lưu workflow \"Một\"",
+                                   "Đã hủy lưu: workflow đã thay đổi"}));
+    EXPECT_EQ(methodsSeen(), QStringList{"POST workflows"});
+    EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("w_opened"));
+    EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Đã mở"));
+    EXPECT_FALSE(saver().isSaving());
+}
+
+QCoro::Task<std::optional<QString>> tokenAfter(AsyncResult<bool> gate)
+{
+    co_await gate;
+    co_return co_await AuthClient::instance().idToken();
+}
+
+// A save checks the sign-in before it takes its snapshot; whatever replaces or empties the graph
+// during that check ends the save, and the stored document stays as it was.
+TEST_F(WorkflowStoreSandbox, AGraphReplacedDuringTheSignInCheckIsNotSavedOverTheOldOne)
+{
+    struct Meanwhile {
+        const char* label;
+        std::function<void()> act;
+        std::optional<QString> id;
+        QString name;
+    };
+    SavedWorkflow other;
+    other.id = QStringLiteral("w_other");
+    other.name = QStringLiteral("Khác");
+    other.nodes = {{{"uid", "o"}, {"bpId", "note"}, {"x", 0}, {"y", 0}}};
+    const Meanwhile cases[] = {
+        {"an open finishes", [&] { runTask(opener().openWorkflow(other)); }, other.id, other.name},
+        {"clear all", [] { graph().clearAll(); }, std::nullopt, WfState::defaultWorkflowName()},
+        {"the session ends", [] { graph().endSession(); }, std::nullopt, WfState::defaultWorkflowName()},
+    };
+    addNode("note", "n_1", {0, 0}, {{"note", "đã lưu"}});
+    runTask(saver().saveWorkflow(QStringLiteral("Một")));
+    ASSERT_EQ(stored().size(), 1);
+    const QString id = *graph().currentWorkflowId();
+    const QVariantMap before = *session.fields(workflows() + "/" + id);
+    const QStringList requestsBefore = methodsSeen();
+
+    const QString signedIn = uid;
+    for (const Meanwhile& meanwhile : cases) {
+        SCOPED_TRACE(meanwhile.label);
+        snacks.clear();
+        QList<WfState::NodePtr> nodes{std::make_shared<WfNode>(QStringLiteral("n_1"),
+                                                               *WfBlueprint::byId(QStringLiteral("note")),
+                                                               QPointF(), QVariantMap{{"note", "đã lưu"}})};
+        graph().replaceGraph(nodes, {}, id, QStringLiteral("Một"));
+        addNode("note", "n_2", {50, 50}, {{"note", "chưa lưu"}});
+        const AsyncResult<bool> gate;
+        WorkflowService::setAuthForTest([signedIn] { return std::optional<QString>(signedIn); },
+                                        [gate](std::optional<QString>) { return tokenAfter(gate); });
+
+        QCoro::Task<void> saving = saver().saveWorkflow(QStringLiteral("Một mới"));
+        ASSERT_TRUE(saver().isSaving());
+        meanwhile.act();
+        gate.resolve(true);
+        runTask(std::move(saving));
+
+        EXPECT_EQ(snacks.last(), QStringLiteral("Đã hủy lưu: workflow đã thay đổi"));
+        EXPECT_FALSE(saver().isSaving());
+        EXPECT_EQ(saver().status().text(), QString());
+        EXPECT_EQ(methodsSeen(), requestsBefore) << "nothing uploaded or written";
+        ASSERT_EQ(stored().size(), 1);
+        EXPECT_TRUE(sameVariant(*session.fields(workflows() + "/" + id), before));
+        EXPECT_EQ(graph().currentWorkflowId(), meanwhile.id);
+        EXPECT_EQ(graph().currentWorkflowName(), meanwhile.name);
+    }
 }
 
 TEST_F(WorkflowStoreHeldImages, TheOldGraphStaysUntilTheOpenedOneIsComplete)

@@ -25,6 +25,8 @@
 #include "core/app/env_loader.h"
 #include "core/generation/groq_service.h"
 #include "core/workflow/wf_image_source.h"
+#include "core/workflow/wf_open_controller.h"
+#include "core/workflow/wf_save_controller.h"
 #include "features/dashboard/tools/workflow/upload_gallery_grid.h"
 #include "features/dashboard/tools/workflow/wf_bound_dropdown.h"
 #include "features/dashboard/tools/workflow/wf_bound_text_area.h"
@@ -36,13 +38,16 @@
 #include "features/dashboard/tools/workflow/wf_preset_tile.h"
 #include "features/dashboard/tools/workflow/wf_property_panel.h"
 #include "features/dashboard/tools/workflow/wf_result_dialog.h"
+#include "features/dashboard/tools/workflow/wf_status_bar.h"
 #include "features/dashboard/tools/workflow/wf_upload_area.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
 #include "platform/http_client.h"
 #include "support/fake_file_dialogs.h"
 #include "support/log_capture.h"
+#include "support/run_task.h"
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
+#include "support/variant_match.h"
 #include "ui/chip.h"
 #include "ui/elided_label.h"
 #include "ui/snack_bar.h"
@@ -50,6 +55,7 @@
 namespace velantis {
 namespace {
 
+using test::sameVariant;
 using test::WorkflowScreenFixture;
 
 QJsonDocument chatAnswer(const QString& content)
@@ -690,6 +696,199 @@ TEST_F(WfPropertyPanelTest, PanelEditsLeaveTheUnsavedFlagAlone)
         EXPECT_FALSE(graph().hasUnsavedChanges()) << edit.name;
     }
     EXPECT_TRUE(clock.waits().empty());
+}
+
+// An open replaces the whole graph once its pictures are in: until then every control of the panel
+// answers an attempt with "Đang tải workflow..." and writes nothing into the nodes about to go. The
+// field being typed in keeps its focus and caret, and a list or check box shows the stored value
+// again. A pick whose dialog was up when the open began is dropped too. Once the open is in, the panel
+// shows the opened node as stored.
+TEST_F(WfPropertyPanelTest, DuringAnOpenThePanelChangesNothingAndSaysItIsLoading)
+{
+    test::FakeFileDialogs dialogs;
+    startChat();
+    test::ScriptedHttpServer host;
+    host.route("GET", "/res/",
+               [](const LocalHttpRequest&) { return LocalHttpResponse::text(200, "PIC", "image/png"); });
+    EnvLoader::instance().parseEnv(QStringLiteral("CLOUDINARY_API_BASE_URL=") + host.origin() +
+                                   QStringLiteral("\nCLOUDINARY_CLOUD_NAME=sandbox\n"));
+    showScreen();
+    const auto prompt = add("text_prompt", {100, 100}, QStringLiteral("p"));
+    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("mine"));
+    const auto upload = add("upload_clothing", {100, 300}, QStringLiteral("u"));
+    upload->outputBytes = test::solidPng({10, 10});
+    upload->filePath = QStringLiteral("/photos/a.png");
+    const auto video = add("gen_video", {400, 100}, QStringLiteral("v"));
+    const auto scene = add("select_background", {400, 300}, QStringLiteral("b"));
+    graph().addConnection({upload->uid, video->uid});
+    const QString file = writeFile(QStringLiteral("late.png"), test::solidPng({12, 12}, Qt::blue));
+
+    // A pick whose dialog is up when the open begins.
+    select(upload);
+    dialogs.setHeld(true);
+    dialogs.queueOpenFile(file);
+    QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadArea")), Qt::LeftButton);
+    ASSERT_EQ(dialogs.waitingCount(), 1);
+    dialogs.setHeld(false);
+
+    SavedWorkflow workflow;
+    workflow.id = QStringLiteral("w1");
+    workflow.name = QStringLiteral("Đã lưu");
+    workflow.nodes = {{{"uid", "p"},
+                       {"bpId", "text_prompt"},
+                       {"x", 100},
+                       {"y", 100},
+                       {"config", QVariantMap{{"prompt", "đã lưu"}}}},
+                      {{"uid", "u"},
+                       {"bpId", "upload_clothing"},
+                       {"x", 100},
+                       {"y", 300},
+                       {"config", QVariantMap{{"_uploadTab", 1}}},
+                       {"imageUrl", host.origin() + "/res/u.png"}}};
+    host.hold();
+    QCoro::Task<void> opening = WfOpenController::instance().openWorkflow(workflow);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(WfOpenController::instance().isLoading());
+    const QString loading = QStringLiteral("Đang tải workflow...");
+    PendingStatus& saving = WfSaveController::instance().status();
+
+    struct Attempt {
+        const char* label;
+        std::shared_ptr<WfNode> node;
+        std::function<void()> run;
+        // The control shows the stored value again, the focus and caret where they were.
+        std::function<void()> shown;
+    };
+    // Each row selects its node afresh, which makes its controls anew.
+    auto field = [&] { return control<QPlainTextEdit>(prompt, QStringLiteral("prompt")); };
+    const Attempt attempts[] = {
+        {"the dialog that was up answers", upload,
+         [&] {
+             dialogs.release();
+             // The file is read and checked on workers before the pick would write.
+             EXPECT_TRUE(QTest::qWaitFor(
+                 [&] { return state().statusBar()->text() == loading || upload->filePath == file; }, 5000));
+         },
+         [] {}},
+        {"typing", prompt,
+         [&] {
+             field()->setFocus();
+             QTextCursor caret = field()->textCursor();
+             caret.setPosition(2);
+             field()->setTextCursor(caret);
+             typeInto(field(), QStringLiteral("xyz"));
+             QTest::keyClick(field(), Qt::Key_Backspace);
+         },
+         [&] {
+             EXPECT_EQ(field()->toPlainText(), QStringLiteral("mine"));
+             EXPECT_EQ(QApplication::focusWidget(), field());
+             EXPECT_EQ(field()->textCursor().position(), 2);
+         }},
+        {"AI expansion", prompt,
+         [&] {
+             QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")),
+                               Qt::LeftButton);
+         },
+         [&] {
+             EXPECT_FALSE(WfPanelActions::isExpanding(*prompt, QStringLiteral("prompt")));
+             EXPECT_TRUE(chat->requests().isEmpty());
+         }},
+        {"tab", upload,
+         [&] {
+             QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadTab1")),
+                               Qt::LeftButton);
+         },
+         [&] {
+             EXPECT_TRUE(control<Chip>(upload, QStringLiteral("uploadTab0"))->isSelected());
+             EXPECT_TRUE(control<QWidget>(upload, QStringLiteral("uploadArea"))->isVisible());
+         }},
+        {"remove image", upload,
+         [&] {
+             QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("removeImage")),
+                               Qt::LeftButton);
+         },
+         [&] { EXPECT_TRUE(control<QWidget>(upload, QStringLiteral("fileName"))->isVisible()); }},
+        {"pick image", upload,
+         [&] {
+             dialogs.queueOpenFile(file);
+             QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadArea")),
+                               Qt::LeftButton);
+         },
+         [&] { EXPECT_EQ(dialogs.calls().size(), 1) << "no dialog opens"; }},
+        {"gallery image", upload, [&] { panel()->configView()->chooseGalleryImage(QByteArray("gallery")); },
+         [] {}},
+        {"dropdown", video,
+         [&] {
+             auto* list = control<WfBoundDropdown>(video, QStringLiteral("quality"));
+             list->setFocus();
+             QTest::keyClick(list, Qt::Key_Down);
+         },
+         [&] {
+             EXPECT_EQ(control<WfBoundDropdown>(video, QStringLiteral("quality"))->currentIndex(), 0);
+             EXPECT_EQ(QApplication::focusWidget(), control<QWidget>(video, QStringLiteral("quality")));
+         }},
+        {"check box", video,
+         [&] {
+             QTest::mouseClick(control<QAbstractButton>(video, QStringLiteral("generateAudio")),
+                               Qt::LeftButton);
+         },
+         [&] { EXPECT_TRUE(control<QAbstractButton>(video, QStringLiteral("generateAudio"))->isChecked()); }},
+        {"wire removal", video,
+         [&] {
+             QTest::mouseClick(panel()->findChild<QAbstractButton*>(QStringLiteral("wfConnectionRemove")),
+                               Qt::LeftButton);
+         },
+         [] {}},
+        {"tile", scene,
+         [&] {
+             QTest::mouseClick(control<QAbstractButton>(scene, QStringLiteral("bgIndex_2")), Qt::LeftButton);
+         },
+         [&] { EXPECT_TRUE(control<WfPresetTile>(scene, QStringLiteral("bgIndex_0"))->isSelected()); }},
+    };
+    for (const Attempt& attempt : attempts) {
+        SCOPED_TRACE(attempt.label);
+        ASSERT_TRUE(WfOpenController::instance().isLoading());
+        select(attempt.node);
+        // The controls of the node shown before are gone, so that names find this node's.
+        flush();
+        // Shown after the lists filled their absent keys at the first display.
+        const QVariantMap config = attempt.node->config;
+        const std::optional<QByteArray> bytes = attempt.node->outputBytes;
+        const std::optional<QString> path = attempt.node->filePath;
+        const QList<WfConnection> wires = graph().persistConns();
+        // Another writer's text is newer on the line.
+        emit saving.textChanged(QStringLiteral("Đang lưu workflow..."));
+        ASSERT_NE(state().statusBar()->text(), loading);
+
+        attempt.run();
+        flush();
+        EXPECT_EQ(state().statusBar()->text(), loading);
+
+        attempt.shown();
+        EXPECT_TRUE(sameVariant(attempt.node->config, config));
+        EXPECT_EQ(attempt.node->outputBytes, bytes);
+        EXPECT_EQ(attempt.node->filePath, path);
+        EXPECT_EQ(graph().persistConns(), wires);
+        EXPECT_EQ(graph().persistNodes(), (QList<std::shared_ptr<WfNode>>{prompt, upload, video, scene}));
+        emit saving.textChanged(QString());
+    }
+
+    select(prompt);
+    host.release();
+    test::runTask(std::move(opening));
+    flush();
+    ASSERT_EQ(graph().persistNodes().size(), 2);
+    const auto opened = graph().persistNodes()[0];
+    EXPECT_EQ(opened->uid, QStringLiteral("p"));
+    EXPECT_TRUE(sameVariant(opened->config, QVariantMap{{"prompt", "đã lưu"}}));
+    EXPECT_TRUE(sameVariant(graph().persistNodes()[1]->config, QVariantMap{{"_uploadTab", 1}}));
+    EXPECT_EQ(graph().persistNodes()[1]->outputBytes, QByteArray("PIC"));
+    EXPECT_FALSE(graph().persistNodes()[1]->filePath);
+    EXPECT_TRUE(graph().persistConns().isEmpty());
+    EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("w1"));
+    EXPECT_EQ(control<QPlainTextEdit>(opened, QStringLiteral("prompt"))->toPlainText(),
+              QStringLiteral("đã lưu"));
+    HttpClient::instance().setAllowLoopbackHttp(false);
 }
 
 TEST_F(WfPropertyPanelTest, TilesShowTheStoredIndexAndAnIndexOutsideSelectsNone)

@@ -694,6 +694,28 @@ TEST_F(WorkflowScreenTest, NameDialogFocusesItsFieldAndTapOutsideIsCancel)
     EXPECT_TRUE(WfSaveController::instance().status().text().isEmpty()) << "no save started";
 }
 
+// The name dialog asks about the graph it opened over: an open that ends while it is up leaves another
+// graph, which the answer neither renames nor stores.
+TEST_F(WorkflowScreenTest, AnOpenEndingWhileTheNameDialogIsUpSavesNothing)
+{
+    showScreen();
+    add("note", {100, 100});
+    graph().setCurrentWorkflow(std::nullopt, QStringLiteral("Cũ"));
+    QCoro::Task<void> asked = state().saveWorkflow();
+    QApplication::processEvents();
+    WfNameDialog* dialog = overlay<WfNameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    graph().replaceGraph({}, {}, QStringLiteral("w_opened"), QStringLiteral("Đã mở"));
+    QTest::mouseClick(dialog->saveButton(), Qt::LeftButton);
+    test::runTask(std::move(asked));
+
+    EXPECT_EQ(graph().currentWorkflowId(), QStringLiteral("w_opened"));
+    EXPECT_EQ(graph().currentWorkflowName(), QStringLiteral("Đã mở"));
+    ASSERT_NE(SnackBar::current(screen), nullptr);
+    EXPECT_EQ(SnackBar::current(screen)->text(), QStringLiteral("Đã hủy lưu: workflow đã thay đổi"));
+    EXPECT_FALSE(WfSaveController::instance().isSaving());
+}
+
 TEST_F(WorkflowScreenTest, MyWorkflowsSheetCountsRowsAndShowsItsEmptyState)
 {
     showScreen();

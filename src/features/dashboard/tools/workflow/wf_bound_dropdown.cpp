@@ -22,8 +22,9 @@ constexpr int kHeight = 36;
 } // namespace
 
 WfBoundDropdown::WfBoundDropdown(std::shared_ptr<WfNode> node, const WfNodeConfig::Choice& choice,
-                                 WfState& graph, QWidget* parent)
-    : QComboBox(parent), node_(std::move(node)), choice_(choice), graph_(graph)
+                                 WfState& graph, std::function<bool()> refusesEdits, QWidget* parent)
+    : QComboBox(parent), node_(std::move(node)), choice_(choice), graph_(graph),
+      refusesEdits_(std::move(refusesEdits))
 {
     setObjectName(node_->uid + QLatin1Char('_') + choice_.key);
     TextStyles::apply(this, 12, QFont::Medium, QColor::fromRgba(AppTheme::kText));
@@ -56,6 +57,11 @@ void WfBoundDropdown::choose(int index)
 {
     if (index < 0 || index >= choice_.options.size())
         return;
+    if (refusesEdits_ && refusesEdits_()) {
+        const QSignalBlocker quiet(this);
+        setCurrentIndex(WfNodeConfig::shownIndex(*node_, choice_));
+        return;
+    }
     node_->config.insert(choice_.key, choice_.options[index].value);
     setCurrentIndex(index);
     graph_.notifyNodeChanged();

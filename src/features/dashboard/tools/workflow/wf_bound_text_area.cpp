@@ -2,7 +2,10 @@
 
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTextCursor>
 #include <QWheelEvent>
+
+#include <algorithm>
 
 #include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
@@ -20,8 +23,9 @@ constexpr int kDocumentMargin = 2;
 } // namespace
 
 WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, const QString& hint,
-                                 WfState& graph, QWidget* parent)
-    : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph)
+                                 WfState& graph, std::function<bool()> refusesEdits, QWidget* parent)
+    : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph),
+      refusesEdits_(std::move(refusesEdits))
 {
     setObjectName(node_->uid + QLatin1Char('_') + key_);
     TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(AppTheme::kText));
@@ -47,6 +51,8 @@ QString WfBoundTextArea::storedText(const WfNode& node, const QString& key)
 
 void WfBoundTextArea::sync()
 {
+    if (refusing_)
+        return;
     const QString stored = storedText(*node_, key_);
     if (stored == toPlainText())
         return;
@@ -60,8 +66,42 @@ void WfBoundTextArea::edited()
 {
     if (showing_)
         return;
+    if (refusesEdits_) {
+        refusing_ = true;
+        const bool refused = refusesEdits_();
+        refusing_ = false;
+        if (refused) {
+            putBack(storedText(*node_, key_));
+            return;
+        }
+    }
     node_->config.insert(key_, toPlainText());
     graph_.notifyNodeChanged();
+}
+
+void WfBoundTextArea::putBack(const QString& stored)
+{
+    const QString shown = toPlainText();
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(shown.size(), stored.size());
+    while (head < shorter && shown[head] == stored[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && shown[shown.size() - 1 - tail] == stored[stored.size() - 1 - tail])
+        ++tail;
+    showing_ = true;
+    QTextCursor cursor(document());
+    // One undo step with the change it answers: undoing it never brings the refused text back.
+    cursor.joinPreviousEditBlock();
+    cursor.setPosition(int(head));
+    cursor.setPosition(int(shown.size() - tail), QTextCursor::KeepAnchor);
+    cursor.insertText(stored.mid(head, stored.size() - tail - head));
+    cursor.endEditBlock();
+    showing_ = false;
+    // The caret stays where the refused change began, as if the key had not been pressed.
+    QTextCursor caret = textCursor();
+    caret.setPosition(int(stored.size() - tail));
+    setTextCursor(caret);
 }
 
 void WfBoundTextArea::wheelEvent(QWheelEvent* event)

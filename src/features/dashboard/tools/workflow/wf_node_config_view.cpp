@@ -129,7 +129,7 @@ WfNodeConfigView::~WfNodeConfigView() = default;
 
 WfBoundTextArea* WfNodeConfigView::textArea(QVBoxLayout* layout, const QString& key, const QString& hint)
 {
-    auto* field = new WfBoundTextArea(node_, key, hint, state_.graph(), this);
+    auto* field = new WfBoundTextArea(node_, key, hint, state_.graph(), refusal(), this);
     layout->addWidget(field);
     textAreas_.append(field);
     if (key == QLatin1String("prompt") || key == QLatin1String("videoPrompt")) {
@@ -139,6 +139,8 @@ WfBoundTextArea* WfNodeConfigView::textArea(QVBoxLayout* layout, const QString& 
         expandButtons_.append({expand, field});
         const QPointer<WorkflowBuilderScreenState> screen(&state_);
         connect(expand, &QAbstractButton::clicked, this, [this, screen, key] {
+            if (state_.refusesEdits())
+                return;
             WfPanelActions::aiExpandPrompt(screen, node_, key);
             syncExpandButtons();
         });
@@ -150,13 +152,21 @@ WfBoundDropdown* WfNodeConfigView::dropdown(QVBoxLayout* layout, const QString& 
 {
     const WfNodeConfig::Choice* choice = WfNodeConfig::choice(node_->blueprint.id, key);
     Q_ASSERT(choice);
-    auto* list = new WfBoundDropdown(node_, *choice, state_.graph(), this);
+    auto* list = new WfBoundDropdown(node_, *choice, state_.graph(), refusal(), this);
     layout->addWidget(list);
     return list;
 }
 
+std::function<bool()> WfNodeConfigView::refusal() const
+{
+    return [&state = state_] { return state.refusesEdits(); };
+}
+
 void WfNodeConfigView::write(const QString& key, const QVariant& value)
 {
+    // A refusal syncs the panel: a check box or list the click changed shows the stored value again.
+    if (state_.refusesEdits())
+        return;
     node_->config.insert(key, value);
     state_.graph().notifyNodeChanged();
 }
@@ -215,6 +225,8 @@ void WfNodeConfigView::buildUpload(QVBoxLayout* layout)
     remove->setObjectName(node_->uid + QStringLiteral("_removeImage"));
     line->addWidget(remove);
     connect(remove, &QAbstractButton::clicked, this, [this] {
+        if (state_.refusesEdits())
+            return;
         node_->outputBytes.reset();
         node_->filePath.reset();
         state_.graph().notifyNodeChanged();
@@ -345,7 +357,7 @@ void WfNodeConfigView::buildMultiAngle(QVBoxLayout* layout)
     posePart_ = column(this, &pose);
     pose->addWidget(WfPanelParts::label(QStringLiteral("Tư thế"), posePart_));
     pose_ = new WfBoundDropdown(node_, *WfNodeConfig::choice(node_->blueprint.id, QStringLiteral("pose")),
-                                state_.graph(), posePart_);
+                                state_.graph(), refusal(), posePart_);
     pose->addWidget(pose_);
     layout->addWidget(posePart_);
     angleExplanation_ = WfPanelParts::infoBox(QString(), this);
@@ -355,6 +367,8 @@ void WfNodeConfigView::buildMultiAngle(QVBoxLayout* layout)
 
 void WfNodeConfigView::chooseGalleryImage(const QByteArray& bytes)
 {
+    if (state_.refusesEdits())
+        return;
     node_->outputBytes = bytes;
     node_->filePath.reset();
     state_.graph().notifyNodeChanged();

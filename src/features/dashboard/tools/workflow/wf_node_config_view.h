@@ -32,7 +32,8 @@ class WorkflowBuilderScreenState;
 // hides is synced only while it shows (the pose list in single mode), and the gallery grid is made the
 // first time its tab shows and then kept.
 // Writes go into the node in place and are told to the graph; the unsaved timer is restarted by a
-// gallery choice only. UI thread only.
+// gallery choice only. While the screen refuses edits (an open loads), every control writes nothing
+// and the screen says why; no control is disabled, so the focus stays where it was. UI thread only.
 class WfNodeConfigView final : public QWidget {
     Q_OBJECT
 public:
@@ -68,6 +69,8 @@ private:
     void buildMultiAngle(QVBoxLayout* layout);
     WfBoundTextArea* textArea(QVBoxLayout* layout, const QString& key, const QString& hint);
     WfBoundDropdown* dropdown(QVBoxLayout* layout, const QString& key);
+    // Asks the screen whether it takes an edit now, for the bound fields and lists.
+    std::function<bool()> refusal() const;
     // Writes one setting and tells the graph; the unsaved timer is left alone.
     void write(const QString& key, const QVariant& value);
     void syncUpload();

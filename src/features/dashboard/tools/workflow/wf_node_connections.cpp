@@ -13,8 +13,9 @@
 
 namespace velantis {
 
-WfNodeConnections::WfNodeConnections(QString uid, WfState& graph, QWidget* parent)
-    : QWidget(parent), uid_(std::move(uid)), graph_(graph)
+WfNodeConnections::WfNodeConnections(QString uid, WfState& graph, std::function<bool()> refusesEdits,
+                                     QWidget* parent)
+    : QWidget(parent), uid_(std::move(uid)), graph_(graph), refusesEdits_(std::move(refusesEdits))
 {
     setObjectName(QStringLiteral("wfConnections"));
     auto* layout = new QVBoxLayout(this);
@@ -82,8 +83,10 @@ QWidget* WfNodeConnections::row(const WfConnection& connection)
         WfPanelParts::iconButton(QStringLiteral("close"), QColor::fromRgba(WfPanelParts::kRed), 14, line);
     remove->setObjectName(QStringLiteral("wfConnectionRemove"));
     layout->addWidget(remove);
-    connect(remove, &QAbstractButton::clicked, this,
-            [this, connection] { graph_.removeConnection(connection); });
+    connect(remove, &QAbstractButton::clicked, this, [this, connection] {
+        if (!refusesEdits_ || !refusesEdits_())
+            graph_.removeConnection(connection);
+    });
     return line;
 }
 

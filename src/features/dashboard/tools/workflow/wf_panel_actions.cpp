@@ -14,6 +14,7 @@
 #include "core/imaging/convert_to_jpeg.h"
 #include "core/workflow/wf_image_source.h"
 #include "core/workflow/wf_node.h"
+#include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_state.h"
 #include "features/dashboard/picture_check.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
@@ -141,7 +142,7 @@ void WfPanelActions::refusePick(const QPointer<WorkflowBuilderScreenState>& scre
 QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
                                                    std::shared_ptr<WfNode> node)
 {
-    if (!screen)
+    if (!screen || screen->refusesEdits())
         co_return;
     const FileDialogs::Filter filter{QStringLiteral("Ảnh"), imageExtensions()};
     const std::optional<QString> path =
@@ -199,6 +200,10 @@ QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScree
         printLine(QStringLiteral("Workflow: converted to JPEG ") + QString::number(bytes.size()) +
                   QStringLiteral(" bytes"));
     }
+    // An open that began while the dialog was up would replace the node with its own: the choice is
+    // refused as it would have been at the start.
+    if (screen ? screen->refusesEdits() : WfOpenController::instance().isLoading())
+        co_return;
     node->outputBytes = std::move(bytes);
     node->filePath = *path;
     WfState::instance().notifyNodeChanged();

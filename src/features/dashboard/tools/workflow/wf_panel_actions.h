@@ -37,7 +37,8 @@ public:
     // picture cap is refused before it is read; it is read off the UI thread, and a file that is not
     // JPEG or PNG is converted to JPEG off the UI thread. A file that cannot be read, does not decode
     // as a picture or cannot be converted is refused with a red message naming its extension, and the
-    // node keeps what it held.
+    // node keeps what it held. While an open loads, no dialog opens, and a file chosen when one has
+    // begun meanwhile is dropped; the screen says why.
     static QCoro::Task<void> pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
                                               std::shared_ptr<WfNode> node);
 

@@ -22,7 +22,8 @@ class WorkflowBuilderScreenState;
 //
 // The controls are made when the selection turns to another node (another uid, or another node under
 // the same uid after the graph was replaced) and only synced afterwards, so editing survives every
-// change of the graph and every step of a run. UI thread only.
+// change of the graph and every step of a run. While an open loads, no control changes the graph: the
+// screen refuses and says "Đang tải workflow...". UI thread only.
 class WfPropertyPanel final : public QWidget {
     Q_OBJECT
 public:

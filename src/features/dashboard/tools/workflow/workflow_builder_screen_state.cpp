@@ -346,11 +346,13 @@ QCoro::Task<void> WorkflowBuilderScreenState::showVideoFullscreen(QByteArray byt
 
 QCoro::Task<void> WorkflowBuilderScreenState::saveWorkflow()
 {
+    // An open that ends while the dialog is up leaves another graph than the one the user asked for.
+    const quint64 askedFor = graph_.epoch();
     const std::optional<std::optional<QString>> name =
         co_await whileShown(WfNameDialog::ask(screen(), graph_.currentWorkflowName()));
     if (!name || !name->has_value())
         co_return;
-    co_await WfSaveController::instance().saveWorkflow(**name);
+    co_await WfSaveController::instance().saveWorkflow(**name, askedFor);
 }
 
 QCoro::Task<void> WorkflowBuilderScreenState::showMyWorkflows()

@@ -78,6 +78,9 @@ public:
     // Restarts the 2 s timer after which the graph counts as unsaved.
     void scheduleAutoSave() override;
     void showSnack(const QString& text) override;
+    // True while an open loads: the graph then takes no edit from the canvas or the property panel,
+    // and each refused attempt brings "Đang tải workflow..." back to the status line.
+    bool refusesEdits() override;
 
     // Opens the run-options sheet; nothing while a run is going or the graph is empty.
     void showRunOptions();
@@ -110,7 +113,6 @@ private:
     void requestFocus() override;
     void showContextMenu(QPointF globalPoint, QPointF canvasPoint) override;
     void viewChanged() override;
-    bool refusesEdits() override;
 
     WfState& graph_;
     WfRunEngine& engine_;
