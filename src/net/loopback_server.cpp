@@ -24,6 +24,10 @@ void writeAnswer(const LocalHttpResponse& response, QHttpServerResponder& respon
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
+    if (response.closeConnection) {
+        socket->abort();
+        return;
+    }
     HttpConnectionGuard* guard = HttpConnectionGuard::of(socket);
     responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(response.status));
     bool hasType = false;

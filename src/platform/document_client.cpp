@@ -181,6 +181,19 @@ bool DocumentClient::isContention(const Call& call)
     return retryable.contains(call.status);
 }
 
+bool DocumentClient::isAnswerLost(const Call& call)
+{
+    if (call.ok)
+        return false;
+    // No HTTP answer at all (time-out, connection closed), or a 200 whose body is unreadable.
+    if (call.httpStatus == 0 || call.httpStatus == 200)
+        return true;
+    // The network layer sends a request once more when its connection drops before any answer: a
+    // commit sent again finds its transaction closed, perhaps by its own first copy.
+    return call.status == QLatin1String("INVALID_ARGUMENT") &&
+           call.error.contains(QLatin1String("transaction"), Qt::CaseInsensitive);
+}
+
 bool DocumentClient::isUnauthenticated(const Call& call)
 {
     return call.status == QLatin1String("UNAUTHENTICATED");
@@ -292,11 +305,29 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
             co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")), commitBody, token);
         if (commit.ok)
             co_return DocumentResult{true, {}};
+        if (isAnswerLost(commit))
+            co_return DocumentResult{false, commit.error, true};
         lastError = commit.error;
         if (!replaceable(isUnauthenticated(commit)) && !isContention(commit))
             co_return failure(lastError);
     }
     co_return failure(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
+}
+
+QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body)
+{
+    DocumentResult result = co_await runTransaction(body);
+    for (const std::chrono::milliseconds wait : kSettleWaits) {
+        if (!result.answerLost)
+            co_return result;
+        co_await Clock::instance().delay(wait);
+        DocumentResult again = co_await runTransaction(body);
+        // Whatever stops this run, the first commit's fate is still unknown.
+        if (again.ok)
+            co_return again;
+        result = DocumentResult{false, again.error, true};
+    }
+    co_return result;
 }
 
 } // namespace velantis

@@ -25,6 +25,9 @@ namespace velantis {
 struct DocumentResult {
     bool ok = false;
     QString error;
+    // Not ok, yet the transaction's commit may have been applied: it was sent and no answer came
+    // (time-out, connection dropped), or the answer could not be read.
+    bool answerLost = false;
 
     explicit operator bool() const { return ok; }
 };
@@ -41,7 +44,16 @@ struct DocumentResult {
 //                                 loses to a concurrent change (ABORTED, or a stale read version)
 //                                 re-runs the whole body, up to kMaxTransactionAttempts times within
 //                                 kTransactionDeadline. Exceptions the body throws propagate after
-//                                 the transaction is rolled back; they are the caller's own.
+//                                 the transaction is rolled back; they are the caller's own. A
+//                                 commit whose answer is lost ends it at once with answerLost: a
+//                                 re-run could apply the change a second time.
+//   runSettledTransaction(body)   runTransaction for a body that recognises its own earlier commit
+//                                 (its first read is of a document that only its writes create,
+//                                 at a path drawn once outside the body). When a commit's answer is
+//                                 lost it settles: it runs the body again, after the waits of
+//                                 kSettleWaits on the clock, until a run ends with an answer. Still
+//                                 unsettled after the last, the result has answerLost: the change
+//                                 may or may not have been written.
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
@@ -57,6 +69,10 @@ public:
     static constexpr int kMaxTransactionAttempts = 5;
     static constexpr std::chrono::milliseconds kTransactionDeadline{30000};
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
+    // About 30 s in all: a short outage settles, a lasting one is reported as such.
+    static constexpr std::chrono::milliseconds kSettleWaits[] = {
+        std::chrono::milliseconds{1000}, std::chrono::milliseconds{4000}, std::chrono::milliseconds{10000},
+        std::chrono::milliseconds{15000}};
     static constexpr std::chrono::milliseconds kDefaultPollInterval{3000};
     static constexpr std::chrono::milliseconds kMinPollInterval{2000};
     static constexpr std::chrono::milliseconds kMaxPollInterval{5000};
@@ -66,6 +82,7 @@ public:
     DocumentSubscription* watchDocument(DocumentPath path, QObject* context);
     QCoro::Task<DocumentResult> setDocument(DocumentPath path, QVariantMap fields, bool merge);
     QCoro::Task<DocumentResult> runTransaction(TransactionBody body);
+    QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body);
 
     // Takes effect for subscriptions made afterwards; clamped to 2–5 s.
     void setPollInterval(std::chrono::milliseconds interval);
@@ -107,6 +124,8 @@ private:
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
     static DocumentSnapshot snapshotOf(const Call& read);
     static bool isContention(const Call& call);
+    // A commit that was sent and got no answer that can be read: it may have been applied.
+    static bool isAnswerLost(const Call& call);
     // The database did not accept the request's token (HTTP 401).
     static bool isUnauthenticated(const Call& call);
     // The database will not let this reader have the document (access rules, no valid token).

@@ -8,8 +8,15 @@
 namespace velantis {
 namespace {
 
-// Ids as the database makes them: 20 letters and digits.
-QString newDocumentId()
+void requireDocument(const DocumentPath& path)
+{
+    if (!path.isDocument())
+        throw AppException(QStringLiteral("Invalid path: ") + path.toString());
+}
+
+} // namespace
+
+QString DocumentTransaction::newDocumentId()
 {
     static const QString alphabet =
         QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
@@ -19,14 +26,6 @@ QString newDocumentId()
         id.append(alphabet.at(QRandomGenerator::system()->bounded(int(alphabet.size()))));
     return id;
 }
-
-void requireDocument(const DocumentPath& path)
-{
-    if (!path.isDocument())
-        throw AppException(QStringLiteral("Invalid path: ") + path.toString());
-}
-
-} // namespace
 
 DocumentTransaction::DocumentTransaction(QString id, FirestoreEndpoint endpoint, std::optional<QString> token)
     : id_(std::move(id)), endpoint_(std::move(endpoint)), token_(std::move(token))
@@ -83,13 +82,21 @@ DocumentPath DocumentTransaction::create(DocumentPath collectionPath, QVariantMa
     if (!collectionPath.isCollection())
         throw AppException(QStringLiteral("Invalid path: ") + collectionPath.toString());
     const DocumentPath path = collectionPath.child(newDocumentId());
+    createAt(path, std::move(fields));
+    return path;
+}
+
+void DocumentTransaction::createAt(DocumentPath path, QVariantMap fields)
+{
+    requireDocument(path);
+    // The write requires the document missing, whichever version of it was read.
+    readVersions_.remove(path.toString());
     const QJsonObject write{
         {QStringLiteral("update"),
          QJsonObject{{QStringLiteral("name"), endpoint_.resourceName(path)},
                      {QStringLiteral("fields"), TypedValueCodec::encodeFields(fields)}}},
         {QStringLiteral("currentDocument"), QJsonObject{{QStringLiteral("exists"), false}}}};
     writes_.append(write);
-    return path;
 }
 
 } // namespace velantis

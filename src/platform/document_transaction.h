@@ -45,6 +45,12 @@ public:
     void set(DocumentPath path, QVariantMap fields, bool merge = false);
     // A new document with an id made here in the collection; returns its path.
     DocumentPath create(DocumentPath collectionPath, QVariantMap fields);
+    // A new document at `path`; the commit fails (and nothing of it is written) when one exists.
+    // With an id drawn once, outside the body, a re-run writes the same document again.
+    void createAt(DocumentPath path, QVariantMap fields);
+
+    // An id as the database draws them: 20 of [A-Za-z0-9].
+    static QString newDocumentId();
 
 private:
     friend class DocumentClient;

@@ -43,6 +43,8 @@ struct LocalHttpResponse {
     QByteArray body;
     QByteArray contentType = "application/json";
     HttpHeaders headers;
+    // The connection is closed instead of answered (a server that failed mid-request).
+    bool closeConnection = false;
 
     static LocalHttpResponse json(int status, const QJsonDocument& document);
     static LocalHttpResponse text(int status, const QByteArray& body,

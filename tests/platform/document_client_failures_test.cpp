@@ -46,18 +46,25 @@ struct Failure {
     int status; // 0: no answer in time
     QByteArray body;
     const char* reported; // contained in the reported error
+    bool answerLost;      // a commit failing so may have been applied: no answer came that can be read
 };
 
 const Failure kFailures[] = {
     {"TooManyRequests", 429, R"({"error":{"code":429,"message":"quota","status":"RESOURCE_EXHAUSTED"}})",
-     "RESOURCE_EXHAUSTED: quota"},
-    {"InternalError", 500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})",
-     "INTERNAL: boom"},
+     "RESOURCE_EXHAUSTED: quota", false},
+    {"InternalError", 500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})", "INTERNAL: boom",
+     false},
     {"Unavailable", 503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})",
-     "UNAVAILABLE: busy"},
-    {"BadGatewayPage", 502, "<html><body>Bad Gateway</body></html>", "HTTP 502"},
-    {"TimeOut", 0, {}, "timed out"},
-    {"MalformedJson", 200, R"({"name":"n","fields":{)", "Malformed answer"},
+     "UNAVAILABLE: busy", false},
+    {"BadGatewayPage", 502, "<html><body>Bad Gateway</body></html>", "HTTP 502", false},
+    // What a commit sent again after a dropped connection is told when its first copy closed the
+    // transaction.
+    {"TransactionClosed", 400,
+     R"({"error":{"code":400,"message":"The referenced transaction has expired or is no longer valid.",)"
+     R"("status":"INVALID_ARGUMENT"}})",
+     "INVALID_ARGUMENT: The referenced transaction", true},
+    {"TimeOut", 0, {}, "timed out", true},
+    {"MalformedJson", 200, R"({"name":"n","fields":{)", "Malformed answer", true},
 };
 
 enum class Operation { TransactionGet, MergeWrite, Commit, Poll };
@@ -156,6 +163,7 @@ TEST_P(DocumentClientFailures, GiveTheFailureValueAndNothingElse)
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(failure.reported)) << result.error.toStdString();
         EXPECT_FALSE(readSucceeded);
+        EXPECT_FALSE(result.answerLost) << "nothing was committed";
         EXPECT_EQ(commits(), 0);
         break;
     }
@@ -177,7 +185,9 @@ TEST_P(DocumentClientFailures, GiveTheFailureValueAndNothingElse)
             }));
         EXPECT_FALSE(result.ok);
         EXPECT_TRUE(result.error.contains(failure.reported)) << result.error.toStdString();
-        // Where a refused commit is tried again, the next begin fails before the body runs.
+        EXPECT_EQ(result.answerLost, failure.answerLost);
+        // Where a refused commit is tried again, the next begin fails before the body runs; one
+        // whose answer is lost is never sent again, as it may have been applied.
         EXPECT_EQ(runs, 1);
         EXPECT_EQ(commits(), 1);
         break;

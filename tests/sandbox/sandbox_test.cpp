@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "sandbox_http_test.h"
@@ -94,6 +95,60 @@ TEST_F(SandboxTest, FaultsAndResetOverHttp)
     EXPECT_EQ(http->accounts("signInWithPassword", {{"email", "r@example.org"}, {"password", "secret1"}})
                   .errorMessage(),
               "EMAIL_NOT_FOUND");
+}
+
+// A connection closed with no answer, the request carried out first or not: over HTTP and
+// in-process alike. Every copy is faulted, since Qt sends a request again when its connection closes
+// before any answer.
+TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
+{
+    const QJsonObject write{{"fields", QJsonObject{{"n", integerValue(1)}}}};
+    struct Case {
+        const char* name;
+        std::function<void()> inject;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"afterApplying over HTTP",
+         [&] {
+             http->admin("fault",
+                         {{"pathPrefix", "/v1/projects/"}, {"close", "afterApplying"}, {"count", 0}});
+         },
+         true},
+        {"withoutApplying over HTTP",
+         [&] {
+             http->admin("fault",
+                         {{"pathPrefix", "/v1/projects/"}, {"close", "withoutApplying"}, {"count", 0}});
+         },
+         false},
+        {"after applying in-process",
+         [&] {
+             Fault fault;
+             fault.count = 0;
+             fault.close = Fault::Close::AfterApplying;
+             sandbox->injectFault("/v1/projects/", fault);
+         },
+         true},
+        {"without applying in-process",
+         [&] {
+             Fault fault;
+             fault.count = 0;
+             fault.close = Fault::Close::WithoutApplying;
+             sandbox->injectFault("/v1/projects/", fault);
+         },
+         false},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.inject();
+        const QString path = QStringLiteral("/closed/doc%1").arg(++written);
+        const HttpResult closed = http->documents("PATCH", path, "owner", write);
+        EXPECT_EQ(closed.status, 0) << "no answer at all";
+        sandbox->clearFaults();
+        EXPECT_EQ(http->documents("GET", path, "owner").status, c.applied ? 200 : 404);
+    }
+    EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"close", "sometimes"}}).status, 400);
 }
 
 TEST_F(SandboxTest, AdminEndpointsSetUpAccountsAndDocuments)

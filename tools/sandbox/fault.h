@@ -7,14 +7,19 @@ namespace velantis::sandbox {
 // A scripted misbehaviour for requests whose path starts with a prefix (Sandbox::injectFault).
 // After the optional real delay the request gets `status` with `body`, or an unparsable body when
 // malformedJson is set (status 200 unless given). With neither status nor malformedJson, the
-// request is only delayed and then answered normally. `count` requests are affected; zero or less
-// means every matching request until the faults are cleared.
+// request is only delayed and then answered normally. `close` ends the connection instead of any
+// answer, after the delay: with AfterApplying the request is carried out first (an answer lost on
+// the way back), with WithoutApplying it is not. `count` requests are affected; zero or less means
+// every matching request until the faults are cleared.
 struct Fault {
+    enum class Close { No, AfterApplying, WithoutApplying };
+
     int status = 0;
     QByteArray body;
     int delayMs = 0;
     bool malformedJson = false;
     int count = 1;
+    Close close = Close::No;
 };
 
 } // namespace velantis::sandbox

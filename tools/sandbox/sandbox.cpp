@@ -225,15 +225,31 @@ QCoro::Task<LocalHttpResponse> Sandbox::dispatch(QPointer<Sandbox> self, LocalHt
             co_return self->handleAdmin(request);
     } else if (const std::optional<Fault> fault = self->takeFault(request.path)) {
         if (fault->delayMs > 0) {
+            ++self->heldRequests_;
             co_await QCoro::sleepFor(std::chrono::milliseconds(fault->delayMs));
             if (!self)
                 co_return LocalHttpResponse::text(503, "sandbox stopped");
+            --self->heldRequests_;
+        }
+        if (fault->close == Fault::Close::WithoutApplying) {
+            LocalHttpResponse dropped;
+            dropped.closeConnection = true;
+            co_return dropped;
+        }
+        if (fault->close == Fault::Close::AfterApplying) {
+            LocalHttpResponse dropped = co_await serve(self, std::move(request));
+            dropped.closeConnection = true;
+            co_return dropped;
         }
         if (fault->status > 0 || fault->malformedJson)
             co_return faultAnswer(*fault);
     }
+    co_return co_await serve(self, std::move(request));
+}
 
-    SandboxService* service = self->route(request);
+QCoro::Task<LocalHttpResponse> Sandbox::serve(QPointer<Sandbox> self, LocalHttpRequest request)
+{
+    SandboxService* service = self ? self->route(request) : nullptr;
     if (!service)
         co_return LocalHttpResponse::json(
             404,
@@ -269,6 +285,13 @@ LocalHttpResponse Sandbox::handleAdmin(const LocalHttpRequest& request)
     fault.delayMs = body.value("delayMs").toInt(0);
     fault.malformedJson = body.value("malformedJson").toBool(false);
     fault.count = body.value("count").toInt(1);
+    const QJsonValue close = body.value("close");
+    if (close == QJsonValue(QStringLiteral("afterApplying")))
+        fault.close = Fault::Close::AfterApplying;
+    else if (close == QJsonValue(QStringLiteral("withoutApplying")))
+        fault.close = Fault::Close::WithoutApplying;
+    else if (!close.isUndefined())
+        return adminError(400, QStringLiteral("close must be \"afterApplying\" or \"withoutApplying\""));
     if (fault.status < 0 || fault.status > 599 || fault.delayMs < 0)
         return adminError(400, QStringLiteral("status must be 0..599 and delayMs not negative"));
     injectFault(prefix, fault);

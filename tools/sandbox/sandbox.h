@@ -66,6 +66,8 @@ public:
 
     void injectFault(const QString& pathPrefix, Fault fault);
     void clearFaults();
+    // Requests the fault injector is holding back now (their delay not over yet).
+    int heldRequests() const { return heldRequests_; }
 
 private:
     struct ActiveFault {
@@ -74,6 +76,8 @@ private:
     };
 
     static QCoro::Task<LocalHttpResponse> dispatch(QPointer<Sandbox> self, LocalHttpRequest request);
+    // The request as its service answers it, past the fault injector.
+    static QCoro::Task<LocalHttpResponse> serve(QPointer<Sandbox> self, LocalHttpRequest request);
     LocalHttpResponse handleAdmin(const LocalHttpRequest& request);
     std::optional<Fault> takeFault(const QString& path);
     SandboxService* route(const LocalHttpRequest& request) const;
@@ -81,6 +85,7 @@ private:
     LocalHttpServer server_;
     std::vector<std::unique_ptr<SandboxService>> services_;
     QList<ActiveFault> faults_;
+    int heldRequests_ = 0;
 };
 
 } // namespace velantis::sandbox

@@ -39,8 +39,18 @@ QCoro::Task<int> CreditAccount::getCredits()
     const std::optional<QVariantMap> fields =
         co_await FirestoreService::instance().getDocument(credit::userDocument(uid));
     const int balance = fields ? balanceOf(*fields) : 0;
-    cachedCredits_ = balance;
+    if (fields)
+        keepRead(balance);
+    else
+        cachedCredits_ = balance;
     co_return balance;
+}
+
+void CreditAccount::keepRead(int balance)
+{
+    cachedCredits_ = balance;
+    if (unsettled_)
+        service_.notifyCredits(balance);
 }
 
 QCoro::Task<int> CreditAccount::readCredits()
@@ -55,7 +65,7 @@ QCoro::Task<int> CreditAccount::readCredits()
         throw read.failure.value_or(TransportException(TransportException::Kind::BadAnswer));
     }
     const int balance = read.fields ? balanceOf(*read.fields) : 0;
-    cachedCredits_ = balance;
+    keepRead(balance);
     co_return balance;
 }
 
@@ -83,7 +93,7 @@ QCoro::Task<CreditAccount::AccountRead> CreditAccount::readAccount()
     }
     const AccountRead account = accountOf(read.fields.value_or(QVariantMap()));
     service_.isLocked = account.locked;
-    cachedCredits_ = int(account.balance);
+    keepRead(int(account.balance));
     co_return account;
 }
 

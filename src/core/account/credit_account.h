@@ -18,9 +18,10 @@ class SerialQueue;
 //
 // initUser runs the sign-up in one document transaction, in its turn of the service's balance
 // queue, so that the bonus is granted exactly once. The reads keep what they find in the service
-// (isLocked, and the cached balance here) without publishing it. A failed read gives the failure
-// value its operation names; a malformed account document (a balance that is not a whole number) and
-// a failed sign-up transaction throw AppException. UI thread only; lives as long as its service.
+// (isLocked, and the cached balance here) without publishing it, except the first successful read
+// after a balance change that could not be confirmed, which publishes the balance it found. A failed read
+// gives the failure value its operation names; a malformed account document (a balance that is not a whole
+// number) and a failed sign-up transaction throw AppException. UI thread only; lives as long as its service.
 class CreditAccount final {
 public:
     // One read of the account document: the lock flag and the balance together.
@@ -41,6 +42,10 @@ public:
     int cachedCredits() const { return cachedCredits_; }
     // Keeps a balance without publishing it.
     void keepCredits(int balance) { cachedCredits_ = balance; }
+    // A balance change could not be confirmed: the next successful read publishes what it finds.
+    void markUnsettled() { unsettled_ = true; }
+    // A balance was published: nothing is owed to the screens any more.
+    void settled() { unsettled_ = false; }
 
     QCoro::Task<int> getCredits();
     // getCredits for an action about to be paid for: a failed read throws TransportException.
@@ -58,6 +63,8 @@ private:
         int balance = 0;
     };
 
+    // Keeps a balance read; publishes it when a change was left unconfirmed.
+    void keepRead(int balance);
     // The sign-up transaction's body: reads the account and sets up a new one.
     QCoro::Task<void> signUpBody(DocumentTransaction& transaction, DocumentPath path, bool costsKnown,
                                  std::shared_ptr<SignUp> result);
@@ -66,6 +73,7 @@ private:
     CreditConfig& config_;
     SerialQueue& balanceQueue_;
     int cachedCredits_ = 0;
+    bool unsettled_ = false;
 };
 
 } // namespace velantis

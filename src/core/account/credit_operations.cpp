@@ -57,14 +57,22 @@ DocumentPath CreditOperations::userDoc() const
 // ---- Deductions ---------------------------------------------------------------------------------
 
 QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction, DocumentPath user,
-                                                BalanceDecision decide, std::optional<OnceMarker> marker,
+                                                HistoryEntry entry, BalanceDecision decide,
+                                                std::optional<OnceMarker> marker,
                                                 std::shared_ptr<BalanceChange> change)
 {
     // The body may run several times; only its last run counts.
     *change = BalanceChange{};
+    // The entry first: after a commit whose answer was lost, the marker below would otherwise
+    // take this change's own earlier commit for another purchase.
+    const DocumentSnapshot recorded = co_await transaction.get(entry.path);
     const DocumentSnapshot snapshot = co_await transaction.get(user);
     change->account = CreditAccount::accountOf(snapshot.fields);
     change->read = true;
+    if (recorded.exists) {
+        change->recorded = true;
+        co_return;
+    }
     if (marker) {
         // Read here, the marker's write requires it still missing at commit: of two changes racing
         // for one marker, the later one re-runs and finds it.
@@ -89,40 +97,51 @@ QCoro::Task<void> CreditOperations::balanceBody(DocumentTransaction& transaction
     transaction.set(user, *change->written, true);
     if (marker)
         transaction.set(marker->path, marker->fields);
+    transaction.createAt(entry.path, entry.fields);
 }
 
-QCoro::Task<CreditOperations::BalanceChange>
-CreditOperations::changeBalance(DocumentPath user, BalanceDecision decide, std::optional<OnceMarker> marker)
+QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(DocumentPath user,
+                                                                             HistoryEntry entry,
+                                                                             BalanceDecision decide,
+                                                                             std::optional<OnceMarker> marker)
 {
     auto change = std::make_shared<BalanceChange>();
+    const QString type = entry.fields.value(QStringLiteral("type")).toString();
     // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
-    DocumentClient::TransactionBody body = [user, decide, marker, change](DocumentTransaction& transaction) {
-        return balanceBody(transaction, user, decide, marker, change);
+    DocumentClient::TransactionBody body = [user, entry, decide, marker,
+                                            change](DocumentTransaction& transaction) {
+        return balanceBody(transaction, user, entry, decide, marker, change);
     };
-    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    const DocumentResult committed =
+        co_await DocumentClient::instance().runSettledTransaction(std::move(body));
     change->committed = committed.ok;
+    change->unconfirmed = committed.answerLost;
     if (committed) {
         service_.isLocked = change->account.locked;
         account_.keepCredits(int(change->account.balance));
+    } else if (change->unconfirmed) {
+        account_.markUnsettled();
+        printLine(QStringLiteral("CreditService: the back end did not confirm the balance change (") + type +
+                  QLatin1Char(')'));
     } else if (!change->read) {
         printLine(QStringLiteral("CreditService: account could not be read, nothing changed"));
     }
     co_return *change;
 }
 
-QCoro::Task<bool> CreditOperations::deduct(Charge charge)
+QCoro::Task<ChargeOutcome> CreditOperations::deduct(Charge charge)
 {
     SerialQueue::Turn turn = co_await balanceQueue_.next();
     // The run's user, not whoever is signed in by the time it ends.
     if (!signedIn(charge.uid) || service_.uid() != charge.uid) {
         printLine(QStringLiteral("CreditService: charge refused, its account is no longer signed in (") +
                   charge.type + QLatin1Char(')'));
-        co_return false;
+        co_return ChargeOutcome::Refused;
     }
     if (charge.freeIsPaid && charge.price <= 0) {
         // Nothing to write: only the lock flag refuses, and one that could not be read does not.
         const CreditAccount::AccountRead account = co_await account_.readAccount();
-        co_return !(account.ok && account.locked);
+        co_return account.ok&& account.locked ? ChargeOutcome::Refused : ChargeOutcome::Paid;
     }
     const DocumentPath user = credit::userDocument(charge.uid);
     const qint64 price = charge.price;
@@ -135,25 +154,29 @@ QCoro::Task<bool> CreditOperations::deduct(Charge charge)
             return std::nullopt;
         return QVariantMap{{QStringLiteral("credits"), qlonglong(*charged)}};
     };
-    const BalanceChange change = co_await changeBalance(user, std::move(decide));
+    HistoryEntry entry = historyEntry(user, charge.type, -charge.price, charge.description);
+    const BalanceChange change = co_await changeBalance(user, std::move(entry), std::move(decide));
+    if (change.unconfirmed)
+        co_return ChargeOutcome::NotConfirmed;
     if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: balance not written, nothing charged (") + charge.type +
                   QLatin1Char(')'));
-    if (!change.committed || !change.written)
-        co_return false;
+    if (!change.committed || (!change.written && !change.recorded))
+        co_return ChargeOutcome::Refused;
 
-    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
-    co_await appendHistory(user, charge.type, -charge.price, charge.description);
+    // Settled on an earlier commit: the balance read already holds the charge.
+    const qint64 newBalance = change.recorded ? change.account.balance
+                                              : change.written->value(QStringLiteral("credits")).toLongLong();
     // The balance shown is the signed-in user's: a switch meanwhile must not show this one.
     if (service_.uid() == charge.uid)
         service_.notifyCredits(int(newBalance));
     if (charge.diagnostic)
         printLine(charge.diagnostic(newBalance));
-    co_return true;
+    co_return ChargeOutcome::Paid;
 }
 
-QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durationSeconds,
-                                                   QString videoModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForVideo(QString resolution, int durationSeconds,
+                                                            QString videoModelId, QString uid)
 {
     const qint64 price = service_.getVideoCost(resolution, durationSeconds);
     Charge charge;
@@ -170,7 +193,8 @@ QCoro::Task<bool> CreditOperations::deductForVideo(QString resolution, int durat
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString resolution, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForDance(int durationSeconds, QString resolution,
+                                                            QString uid)
 {
     const qint64 rate = resolution == QLatin1String("720p") ? service_.danceCostPerSecond720p
                                                             : service_.danceCostPerSecond1080p;
@@ -190,7 +214,7 @@ QCoro::Task<bool> CreditOperations::deductForDance(int durationSeconds, QString 
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForExtract(QString imageModelId, QString uid)
 {
     const qint64 price = service_.extractCost;
     Charge charge = imageCharge(std::move(uid), price, QStringLiteral("extract_clothing"), "Tách trang phục",
@@ -201,28 +225,28 @@ QCoro::Task<bool> CreditOperations::deductForExtract(QString imageModelId, QStri
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForMultiAngle(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForMultiAngle(QString imageModelId, QString uid)
 {
     Charge charge = imageCharge(std::move(uid), service_.multiAngleCost, QStringLiteral("multi_angle"),
                                 "Ảnh nhiều góc", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForBanner(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForBanner(QString imageModelId, QString uid)
 {
     Charge charge =
         imageCharge(std::move(uid), service_.bannerCost, QStringLiteral("banner"), "AI Banner", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForFood(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForFood(QString imageModelId, QString uid)
 {
     Charge charge =
         imageCharge(std::move(uid), service_.foodCost, QStringLiteral("food"), "AI Food", imageModelId);
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolName, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForPtsAi(QString toolId, QString toolName, QString uid)
 {
     Charge charge;
     charge.uid = std::move(uid);
@@ -232,7 +256,8 @@ QCoro::Task<bool> CreditOperations::deductForPtsAi(QString toolId, QString toolN
     co_return co_await deduct(std::move(charge));
 }
 
-QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid)
+QCoro::Task<ChargeOutcome> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QString nodeName,
+                                                                   QString uid)
 {
     const qint64 price = service_.getWorkflowNodeCost(nodeTypeId);
     Charge charge;
@@ -249,23 +274,16 @@ QCoro::Task<bool> CreditOperations::deductForWorkflowNode(QString nodeTypeId, QS
 
 // ---- History --------------------------------------------------------------------------------------
 
-QCoro::Task<bool> CreditOperations::addTransaction(QString type, qint64 amount, QString description)
+CreditOperations::HistoryEntry CreditOperations::historyEntry(const DocumentPath& user, const QString& type,
+                                                              qint64 amount, const QString& description)
 {
-    return appendHistory(userDoc(), std::move(type), amount, std::move(description));
-}
-
-QCoro::Task<bool> CreditOperations::appendHistory(DocumentPath user, QString type, qint64 amount,
-                                                  QString description)
-{
-    const QVariantMap record{{QStringLiteral("type"), type},
-                             {QStringLiteral("amount"), qlonglong(amount)},
-                             {QStringLiteral("description"), description},
-                             {QStringLiteral("createdAt"), Clock::instance().now()}};
-    const bool added =
-        co_await FirestoreService::instance().addDocument(user.child(QStringLiteral("transactions")), record);
-    if (!added)
-        printLine(QStringLiteral("CreditService: history entry not written (") + type + QLatin1Char(')'));
-    co_return added;
+    const DocumentPath path =
+        user.child(QStringLiteral("transactions")).child(DocumentTransaction::newDocumentId());
+    return HistoryEntry{path,
+                        {{QStringLiteral("type"), type},
+                         {QStringLiteral("amount"), qlonglong(amount)},
+                         {QStringLiteral("description"), description},
+                         {QStringLiteral("createdAt"), Clock::instance().now()}}};
 }
 
 QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
@@ -376,7 +394,12 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
                            {QStringLiteral("membershipExpiry"), expiry}};
     };
     OnceMarker spent{transfer, {{QStringLiteral("uid"), uid}, {QStringLiteral("plan"), planId}}};
-    const BalanceChange change = co_await changeBalance(user, std::move(decide), std::move(spent));
+    HistoryEntry entry =
+        historyEntry(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
+    const BalanceChange change =
+        co_await changeBalance(user, std::move(entry), std::move(decide), std::move(spent));
+    if (change.unconfirmed)
+        co_return PlanPurchase::NotConfirmed;
     // After a switch during the transaction the rules refuse the new account this one's documents:
     // a failed transaction or a refused marker then says nothing about the transfer.
     const bool refused = !change.committed || (change.markerTaken && change.markerOwner.isEmpty());
@@ -399,10 +422,11 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
     }
     if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
-    if (!change.committed || !change.written)
+    if (!change.committed || (!change.written && !change.recorded))
         co_return PlanPurchase::NotApplied;
-    const qint64 newBalance = change.written->value(QStringLiteral("credits")).toLongLong();
-    co_await appendHistory(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
+    // Settled on an earlier commit: the balance read already holds the plan.
+    const qint64 newBalance = change.recorded ? change.account.balance
+                                              : change.written->value(QStringLiteral("credits")).toLongLong();
     if (service_.uid() == uid)
         service_.notifyCredits(int(newBalance));
     co_return PlanPurchase::Applied;

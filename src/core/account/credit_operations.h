@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/credit_account.h"
 #include "core/account/plan_purchase.h"
 #include "platform/document_path.h"
@@ -28,30 +29,36 @@ class SerialQueue;
 // Every balance change (and the clearing of an expired membership) takes its turn in the service's
 // balance queue. A deduction or plan purchase is one document transaction on users/{uid} (see
 // changeBalance), so that neither this process nor another device overwrites a balance written in
-// between. A balance that could not be read is never taken for 0: such an operation writes nothing
-// and fails. A transaction that still fails is a failure (no history entry, nothing published); a
-// history entry that cannot be appended after a good commit is only a diagnostic line. New balances
-// are published through the service's notifyCredits. UI thread only; lives as long as its service.
+// between, and its history entry is created in the same commit, at an id drawn once per operation.
+// A balance that could not be read is never taken for 0: such an operation writes nothing and
+// fails. When a commit's answer is lost, the change is settled by running it again: the entry,
+// read first, tells whether the lost commit was applied. One that cannot be settled is "not
+// confirmed", never a failure, and the next balance read publishes what it finds. New balances are
+// published through the service's notifyCredits. UI thread only; lives as long as its service.
 class CreditOperations final {
 public:
     CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue);
     CreditOperations(const CreditOperations&) = delete;
     CreditOperations& operator=(const CreditOperations&) = delete;
 
-    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
-                                     QString uid);
-    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
-    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
-    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
+    QCoro::Task<ChargeOutcome> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                              QString uid);
+    QCoro::Task<ChargeOutcome> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<ChargeOutcome> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<ChargeOutcome> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
-    QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);
-    // Appends a history entry below the given account, whoever is signed in; false (and a
-    // diagnostic line) when it could not be written.
-    QCoro::Task<bool> appendHistory(DocumentPath user, QString type, qint64 amount, QString description);
+    // A history entry (TransactionRecord) below `user`, created by a balance change in its own
+    // commit: at an id drawn here, once per operation, so that a re-run finds it.
+    struct HistoryEntry {
+        DocumentPath path;
+        QVariantMap fields;
+    };
+    static HistoryEntry historyEntry(const DocumentPath& user, const QString& type, qint64 amount,
+                                     const QString& description);
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
@@ -80,6 +87,8 @@ private:
     // One balance change, as one document transaction on the account.
     struct BalanceChange {
         bool committed = false;   // the transaction went through, with or without a write
+        bool unconfirmed = false; // a commit's answer was lost and could not be settled
+        bool recorded = false;    // its history entry was there: an earlier, unanswered commit applied it
         bool read = false;        // the account was read in its last run
         bool markerTaken = false; // the change's marker existed (or was refused): nothing was written
         QString markerOwner;      // the taken marker's uid; "" when it was refused or names none
@@ -92,15 +101,16 @@ private:
 
     // users/{uid} of whoever is signed in now.
     DocumentPath userDoc() const;
-    // Runs the change, re-running it on a conflict within the document client's limits. A commit
-    // keeps the account's lock flag and balance as read (unpublished). Throws when the account's
-    // credits is not a whole number.
-    QCoro::Task<BalanceChange> changeBalance(DocumentPath user, BalanceDecision decide,
+    // Runs the change, re-running it on a conflict within the document client's limits and
+    // settling a commit whose answer was lost. A commit keeps the account's lock flag and balance
+    // as read (unpublished). Throws when the account's credits is not a whole number.
+    QCoro::Task<BalanceChange> changeBalance(DocumentPath user, HistoryEntry entry, BalanceDecision decide,
                                              std::optional<OnceMarker> marker = std::nullopt);
     static QCoro::Task<void> balanceBody(DocumentTransaction& transaction, DocumentPath user,
-                                         BalanceDecision decide, std::optional<OnceMarker> marker,
+                                         HistoryEntry entry, BalanceDecision decide,
+                                         std::optional<OnceMarker> marker,
                                          std::shared_ptr<BalanceChange> change);
-    QCoro::Task<bool> deduct(Charge charge);
+    QCoro::Task<ChargeOutcome> deduct(Charge charge);
 
     CreditService& service_;
     CreditAccount& account_;

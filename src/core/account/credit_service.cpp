@@ -20,7 +20,7 @@ CreditService::CreditService()
     : config_(std::make_unique<CreditConfig>(*this)),
       account_(std::make_unique<CreditAccount>(*this, *config_, balanceQueue_)),
       operations_(std::make_unique<CreditOperations>(*this, *account_, balanceQueue_)),
-      vouchers_(std::make_unique<CreditVouchers>(*this, *account_, *operations_, balanceQueue_))
+      vouchers_(std::make_unique<CreditVouchers>(*this, *account_, balanceQueue_))
 {
     resetFields();
     // Streams of a user who has gone would poll on for nobody.
@@ -62,6 +62,7 @@ int CreditService::cachedCredits() const
 void CreditService::notifyCredits(int balance)
 {
     account_->keepCredits(balance);
+    account_->settled();
     // Listeners get the value after the publishing call has returned.
     credit::onMainThread(this, [this, balance] { emit creditsStream(balance); });
 }
@@ -139,51 +140,47 @@ std::optional<PlanTerms> CreditService::planTerms(const QVariantMap& plan)
 
 // ---- Credit operations ----------------------------------------------------------------------------
 
-QCoro::Task<bool> CreditService::deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
-                                                QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForVideo(QString resolution, int durationSeconds,
+                                                         QString videoModelId, QString uid)
 {
     return operations_->deductForVideo(std::move(resolution), durationSeconds, std::move(videoModelId),
                                        std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForDance(int durationSeconds, QString resolution, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForDance(int durationSeconds, QString resolution, QString uid)
 {
     return operations_->deductForDance(durationSeconds, std::move(resolution), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForExtract(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForExtract(QString imageModelId, QString uid)
 {
     return operations_->deductForExtract(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForMultiAngle(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForMultiAngle(QString imageModelId, QString uid)
 {
     return operations_->deductForMultiAngle(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForBanner(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForBanner(QString imageModelId, QString uid)
 {
     return operations_->deductForBanner(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForFood(QString imageModelId, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForFood(QString imageModelId, QString uid)
 {
     return operations_->deductForFood(std::move(imageModelId), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForPtsAi(QString toolId, QString toolName, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForPtsAi(QString toolId, QString toolName, QString uid)
 {
     return operations_->deductForPtsAi(std::move(toolId), std::move(toolName), std::move(uid));
 }
 
-QCoro::Task<bool> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid)
+QCoro::Task<ChargeOutcome> CreditService::deductForWorkflowNode(QString nodeTypeId, QString nodeName,
+                                                                QString uid)
 {
     return operations_->deductForWorkflowNode(std::move(nodeTypeId), std::move(nodeName), std::move(uid));
-}
-
-QCoro::Task<bool> CreditService::addTransaction(QString type, qint64 amount, QString description)
-{
-    return operations_->addTransaction(std::move(type), amount, std::move(description));
 }
 
 QCoro::Task<QList<QVariantMap>> CreditService::getTransactions()

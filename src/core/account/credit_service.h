@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/credit_config.h"
 #include "core/account/plan_purchase.h"
 #include "core/serial_queue.h"
@@ -44,14 +45,17 @@ class DocumentSubscription;
 // purchase and the voucher redemption are each one document transaction: the account is read inside it and
 // the new balance carries the version read as its precondition, so that a change made elsewhere in between
 // (another device of the same user) re-runs it, within the document client's limits, instead of being
-// overwritten. A balance that could not be read is never taken for 0: such an operation writes
-// nothing and fails. A failed balance write (a transaction that still fails) is a failure: nothing
-// charged, no history entry, nothing published. The history entry is a separate write after it;
-// one that cannot be appended is only a diagnostic line.
+// overwritten. Each creates its history entry in the same commit, at an id drawn once per operation.
+// A balance that could not be read is never taken for 0: such an operation writes nothing and
+// fails. A commit whose answer is lost (time-out, connection dropped) may have been applied: the
+// operation runs again with the same entry id, reading the entry first, and reports what that
+// finds; when the back end stays out of reach it reports "not confirmed", and the next successful
+// balance read (getCredits, readCredits or the account's listener) publishes the balance found.
 //
-// Failures: deductions answer false, the plan purchase NotApplied; redeemVoucher answers a message and
-// never throws; getCredits answers 0 for a failed read. A malformed account document (a balance that
-// is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
+// Failures: deductions answer Refused, the plan purchase NotApplied; redeemVoucher answers a message and
+// never throws; an unconfirmed change is ChargeOutcome::NotConfirmed, PlanPurchase::NotConfirmed or
+// the message notConfirmedText(); getCredits answers 0 for a failed read. A malformed account document (a
+// balance that is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
 // sign-up transaction reach the caller as AppException.
 // Diagnostics go to the debug console. UI thread only.
 //
@@ -145,25 +149,24 @@ public:
     static std::optional<qint64> parseInt(const QVariant& value);
 
     // ---- Credit operations -----------------------------------------------------------------------
-    // A deduction answers true when the tool has been paid for (or, for a workflow node, costs
-    // nothing) and false when the account is locked, the balance does not cover the price, the
-    // balance could not be read or the new balance could not be written. `uid` names the user who
+    // A deduction answers Paid when the tool has been paid for (or, for a workflow node, costs
+    // nothing), Refused when the account is locked, the balance does not cover the price, the
+    // balance could not be read or the new balance could not be written, and NotConfirmed when the
+    // back end could not be reached to learn whether the charge was written. `uid` names the user who
     // started the run (uid() when it started): the charge goes to that account only, and is refused
-    // (false, nothing written) when that user is no longer the one signed in when the charge takes
-    // its turn, so that a run that ends after a sign-out or a switch never charges another account.
+    // (nothing written) when that user is no longer the one signed in when the charge takes its
+    // turn, so that a run that ends after a sign-out or a switch never charges another account.
 
-    QCoro::Task<bool> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
-                                     QString uid);
-    QCoro::Task<bool> deductForDance(int durationSeconds, QString resolution, QString uid);
-    QCoro::Task<bool> deductForExtract(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForMultiAngle(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForBanner(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForFood(QString imageModelId, QString uid);
-    QCoro::Task<bool> deductForPtsAi(QString toolId, QString toolName, QString uid);
-    QCoro::Task<bool> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
+    QCoro::Task<ChargeOutcome> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
+                                              QString uid);
+    QCoro::Task<ChargeOutcome> deductForDance(int durationSeconds, QString resolution, QString uid);
+    QCoro::Task<ChargeOutcome> deductForExtract(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForMultiAngle(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForBanner(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForFood(QString imageModelId, QString uid);
+    QCoro::Task<ChargeOutcome> deductForPtsAi(QString toolId, QString toolName, QString uid);
+    QCoro::Task<ChargeOutcome> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
-    // Appends a TransactionRecord {type, amount, description, createdAt: now}; true when written.
-    QCoro::Task<bool> addTransaction(QString type, qint64 amount, QString description);
     // The 20 newest TransactionRecord maps, newest first; empty when signed out or on failure.
     QCoro::Task<QList<QVariantMap>> getTransactions();
     // MembershipInfo {plan, planName, expiryDate (UTC), daysLeft}, or none (also for a failed read).
@@ -177,6 +180,7 @@ public:
     // the marker names another account, or reading it is refused). NotApplied for an unknown plan, an
     // unusable transfer id, or when the account cannot be read or written; throws for a malformed
     // plan (credits, bonusCredits or duration not an integer, or one of them or price negative).
+    // NotConfirmed when the back end could not be reached to learn whether it was written.
     // `uid` is the account the payment was made for (uid() when its page opened): only that account
     // is credited, and AccountChanged (nothing written, the transfer unmarked) answers when it is no
     // longer the one signed in when the purchase takes its turn or by the time its commit fails.

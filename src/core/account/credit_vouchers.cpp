@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/credit_account.h"
 #include "core/account/credit_common.h"
 #include "core/account/credit_operations.h"
@@ -37,9 +38,8 @@ QString describe(const std::exception& error)
 
 } // namespace
 
-CreditVouchers::CreditVouchers(CreditService& service, CreditAccount& account, CreditOperations& operations,
-                               SerialQueue& balanceQueue)
-    : service_(service), account_(account), operations_(operations), balanceQueue_(balanceQueue)
+CreditVouchers::CreditVouchers(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue)
+    : service_(service), account_(account), balanceQueue_(balanceQueue)
 {
 }
 
@@ -76,9 +76,16 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
 {
     // The body may run several times; only its last run counts.
     *result = Redemption{};
+    // The entry first: after a commit whose answer was lost, the marker would otherwise take this
+    // redemption's own earlier commit for an earlier use.
+    const DocumentSnapshot recorded = co_await transaction.get(paths.entry.path);
     const DocumentSnapshot voucher = co_await transaction.get(paths.voucher);
     const DocumentSnapshot account = co_await transaction.get(paths.user);
     const DocumentSnapshot marker = co_await transaction.get(paths.marker);
+    if (recorded.exists) {
+        result->newBalance = CreditAccount::accountOf(account.fields).balance;
+        co_return;
+    }
     if (!voucher.exists) {
         result->refusal = kUnknown;
         co_return;
@@ -140,31 +147,41 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
     transaction.set(paths.voucher, {{QStringLiteral("usedCount"), qlonglong(credit::saturatedAdd(uses, 1))}},
                     true);
     transaction.set(paths.user, {{QStringLiteral("credits"), qlonglong(*raised)}}, true);
-    result->credits = credits;
+    QVariantMap entryFields = paths.entry.fields;
+    entryFields.insert(QStringLiteral("amount"), qlonglong(credits));
+    transaction.createAt(paths.entry.path, entryFields);
     result->newBalance = *raised;
 }
 
 QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString voucherId, QString code)
 {
     const DocumentPath user = credit::userDocument(uid);
+    // The amount is the voucher's, known only inside the transaction.
     const Paths paths{DocumentPath::fromSegments({QStringLiteral("vouchers"), voucherId}), user,
-                      user.child(QStringLiteral("used_vouchers")).child(voucherId)};
+                      user.child(QStringLiteral("used_vouchers")).child(voucherId),
+                      CreditOperations::historyEntry(user, QStringLiteral("voucher"), 0,
+                                                     QStringLiteral("Mã khuyến mãi: ") + code)};
     const QDateTime now = Clock::instance().now();
     auto result = std::make_shared<Redemption>();
     // A named body: g++ 12 mishandles a temporary std::function inside a co_await expression.
     DocumentClient::TransactionBody body = [paths, code, now, result](DocumentTransaction& transaction) {
         return redemptionBody(transaction, paths, code, now, result);
     };
-    const DocumentResult committed = co_await DocumentClient::instance().runTransaction(std::move(body));
+    const DocumentResult committed =
+        co_await DocumentClient::instance().runSettledTransaction(std::move(body));
+    if (committed.answerLost) {
+        account_.markUnsettled();
+        printLine(QStringLiteral("redeemVoucher error: not confirmed: ") + committed.error);
+        co_return notConfirmedText();
+    }
     if (!committed) {
         printLine(QStringLiteral("redeemVoucher error: ") + committed.error);
         co_return kFailed;
     }
     if (result->refusal)
         co_return result->refusal;
-    co_await operations_.appendHistory(user, QStringLiteral("voucher"), result->credits,
-                                       QStringLiteral("Mã khuyến mãi: ") + code);
-    service_.notifyCredits(int(result->newBalance));
+    if (service_.uid() == uid)
+        service_.notifyCredits(int(result->newBalance));
     co_return std::nullopt;
 }
 

@@ -13,6 +13,9 @@ enum class PlanPurchase {
     // The account the purchase was for is no longer the one signed in (a sign-out or another
     // account): nothing written, the transfer stays unmarked.
     AccountChanged,
+    // The back end could not be reached to learn whether the purchase was written (credits, mark
+    // and history entry are one commit: all or none). The next balance read publishes the truth.
+    NotConfirmed,
 };
 
 } // namespace velantis

@@ -166,6 +166,7 @@ WfNodeExecutor::WfNodeExecutor(WfState& graph, WfServices& services) : graph_(gr
 
 void WfNodeExecutor::install(WfRunEngine& engine)
 {
+    engine_ = &engine;
     engine.setExecutor(
         [this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); });
     engine.setSignedInUser(services_.signedInUid());
@@ -210,7 +211,9 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
 
     if (price > 0) {
         try {
-            co_await services_.chargeNode(type, name, ownerUid);
+            const ChargeOutcome charge = co_await services_.chargeNode(type, name, ownerUid);
+            if (charge == ChargeOutcome::NotConfirmed && engine_)
+                engine_->chargeNotConfirmed();
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +

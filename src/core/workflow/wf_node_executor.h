@@ -21,7 +21,8 @@ class WfState;
 // and, for a paid node, that the account is not locked; gathers its inputs upstream, calls the one
 // service operation the type stands for, stores the result in the node (also when no screen shows it),
 // starts the gallery or video-library save without waiting for it, keeping its outcome in the node
-// (WfNode::librarySave), then charges the run's owner once. A node removed from the graph while it ran
+// (WfNode::librarySave), then charges the run's owner once; a charge that could not be confirmed is
+// told to the engine it is installed into. A node removed from the graph while it ran
 // is charged, but its result is dropped: neither stored nor saved.
 //
 // executeNode fails with WfExecutionError for the failures it words itself and passes the services'
@@ -71,6 +72,7 @@ private:
 
     WfState& graph_;
     WfServices& services_;
+    WfRunEngine* engine_ = nullptr; // the one installed into, told of unconfirmed charges
     qint64 lastVideoMs_ = 0;
 };
 

@@ -44,7 +44,7 @@ QCoro::Task<bool> WfProductServices::isLocked()
     return CreditService::instance().checkLocked();
 }
 
-QCoro::Task<bool> WfProductServices::chargeNode(QString typeId, QString nodeName, QString uid)
+QCoro::Task<ChargeOutcome> WfProductServices::chargeNode(QString typeId, QString nodeName, QString uid)
 {
     return CreditService::instance().deductForWorkflowNode(std::move(typeId), std::move(nodeName),
                                                            std::move(uid));

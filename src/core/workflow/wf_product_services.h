@@ -17,7 +17,7 @@ public:
     qint64 nodeCost(const QString& typeId) const override;
     QCoro::Task<int> credits() override;
     QCoro::Task<bool> isLocked() override;
-    QCoro::Task<bool> chargeNode(QString typeId, QString nodeName, QString uid) override;
+    QCoro::Task<ChargeOutcome> chargeNode(QString typeId, QString nodeName, QString uid) override;
 
     QCoro::Task<std::optional<QByteArray>> removeBackground(QByteArray image) override;
     QCoro::Task<std::optional<QByteArray>> extractClothing(QByteArray image, QString mimeType) override;

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/account/charge_outcome.h"
 #include "core/generation/generation_support.h"
 #include "core/workflow/wf_cat.h"
 #include "core/workflow/wf_execution_error.h"
@@ -68,7 +69,15 @@ struct WfRunEngine::Run {
     // Stopped from outside (its user left, its graph was replaced): unlike a failed node's abort, this
     // one also cancels the pending retries.
     bool stopped = false;
+    // A node's charge could not be confirmed: the run's last status says so.
+    bool chargeUnconfirmed = false;
 };
+
+void WfRunEngine::chargeNotConfirmed()
+{
+    if (currentRun_)
+        currentRun_->chargeUnconfirmed = true;
+}
 
 WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
 {
@@ -238,7 +247,7 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
     if (!run->aborted) {
         setRunning(false);
         setProgress(1.0);
-        setStatus(*run, QStringLiteral("Workflow hoàn tất!"));
+        setStatus(*run, run->chargeUnconfirmed ? notConfirmedText() : QStringLiteral("Workflow hoàn tất!"));
         for (const auto& node : graph.persistNodes()) {
             if (node->blueprint.category == WfCat::output && hasBytes(*node)) {
                 emit resultDialogRequested(node);
@@ -254,6 +263,8 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
             }
         }
         setRunning(false);
+        if (run->chargeUnconfirmed)
+            setStatus(*run, notConfirmedText());
     }
 
     co_await Clock::instance().delay(statusClearDelay);

@@ -62,6 +62,10 @@ public:
     const QString& statusText() const { return statusText_; }
     double progress() const { return progress_; }
 
+    // A node of the current run was charged without confirmation (ChargeOutcome::NotConfirmed): once
+    // the run ends, its status is notConfirmedText() instead of its usual last words.
+    void chargeNotConfirmed();
+
     // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty
     // or when no executor is installed.
     QCoro::Task<void> runWorkflow(bool skipDone, std::optional<QString> startFromUid = std::nullopt);

@@ -10,6 +10,7 @@
 
 #include <optional>
 
+#include "core/account/charge_outcome.h"
 #include "core/generation/clothing_category.h"
 
 namespace velantis {
@@ -35,8 +36,8 @@ public:
     // The balance for the price check; a failed read throws (TransportException), it is not 0.
     virtual QCoro::Task<int> credits() = 0;
     virtual QCoro::Task<bool> isLocked() = 0;
-    // Charges `uid`'s account for one node; false when nothing was charged (refused or failed).
-    virtual QCoro::Task<bool> chargeNode(QString typeId, QString nodeName, QString uid) = 0;
+    // Charges `uid`'s account for one node (CreditService::deductForWorkflowNode).
+    virtual QCoro::Task<ChargeOutcome> chargeNode(QString typeId, QString nodeName, QString uid) = 0;
 
     // ---- Generation ----
 

@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QVariantAnimation>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/support_contacts.h"
 #include "core/app/sepay_service.h"
 #include "core/theme/app_theme.h"
@@ -332,8 +333,9 @@ QWidget* PaymentScreenState::buildFailedView()
     column->setSpacing(12);
     column->addWidget(new RoundMark(Glyph::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
-    column->addWidget(label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view), 0,
-                      Qt::AlignHCenter);
+    failedTitle_ = label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view);
+    failedTitle_->setObjectName(QStringLiteral("failedTitle"));
+    column->addWidget(failedTitle_, 0, Qt::AlignHCenter);
     failedBody_ = label(QString(), 14, QFont::Normal, 0xFF424242, view);
     failedBody_->setObjectName(QStringLiteral("failedBody"));
     failedBody_->setAlignment(Qt::AlignCenter);
@@ -365,7 +367,11 @@ void PaymentScreenState::sync()
         chip_->setOpacity(1.0);
     waitingLine_->setVisible(isWaiting);
     expiredLine_->setVisible(!isWaiting && !isPaid && !purchaseFailed);
-    if (!transferOfChangedAccount.isEmpty())
+    // Credits that may have been added are never called missing.
+    failedTitle_->setVisible(!purchaseUnconfirmed);
+    if (purchaseUnconfirmed)
+        failedBody_->setText(notConfirmedText());
+    else if (!transferOfChangedAccount.isEmpty())
         failedBody_->setText(
             QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) "
                            "chưa được cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài "
@@ -509,6 +515,7 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
             // Another account's transfer: waiting on cannot help, only support can.
             if (outcome == PlanPurchase::TransferUsedByAnother)
                 transferTakenBy = transferId;
+            purchaseUnconfirmed = outcome == PlanPurchase::NotConfirmed;
         });
         co_return;
     }

@@ -34,7 +34,9 @@ class QrImageBox;
 // after the countdown ended. A matched transfer that has already paid a purchase of this account
 // (another page, another device, also one that wins at the last moment) is no match: the page keeps
 // waiting, and its later checks pass over that transfer. One marked as spent by another account
-// ends the checks on the failed view, which then names the transfer. Closing stops both timers; a
+// ends the checks on the failed view, which then names the transfer. A purchase that could not be
+// confirmed ends them too, on the failed view without its title, saying notConfirmedText(). Closing
+// stops both timers; a
 // result that arrives afterwards is ignored. Every wait goes through the Clock. UI thread only.
 //
 // The page belongs to the account it was opened for (accountUid): its code names that account and
@@ -69,6 +71,9 @@ public:
     QString transferOfChangedAccount;
     // The account the page was opened for.
     QString accountUid;
+    // With purchaseFailed: the back end could not be reached to learn whether the plan was applied,
+    // so the failed view says only that (never that nothing was credited).
+    bool purchaseUnconfirmed = false;
     // The instant the page opened: every check asks for the transfers booked from then on.
     QDateTime openedOn;
 
@@ -126,6 +131,7 @@ private:
     QWidget* formView_ = nullptr;
     QWidget* successView_ = nullptr;
     QWidget* failedView_ = nullptr;
+    QLabel* failedTitle_ = nullptr;
     QLabel* failedBody_ = nullptr;
 };
 

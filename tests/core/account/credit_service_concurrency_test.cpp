@@ -55,14 +55,18 @@ TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritte
 {
     struct Case {
         const char* name;
-        std::function<QCoro::Task<bool>()> operation;
+        std::function<QCoro::Task<bool>()> operation; // true: applied
         qint64 change;
         QString type;
     };
     CreditService& s = service();
     s.bannerCost = 30;
     const Case cases[] = {
-        {"a deduction", [&] { return s.deductForBanner("nano-banana-pro", uid); }, -30, "banner"},
+        {"a deduction",
+         [&]() -> QCoro::Task<bool> {
+             co_return co_await s.deductForBanner("nano-banana-pro", uid) == ChargeOutcome::Paid;
+         },
+         -30, "banner"},
         {"a plan purchase",
          [&]() -> QCoro::Task<bool> {
              co_return co_await s.purchaseMonthlyPlan("plan_3000", "tx-1", uid) == PlanPurchase::Applied;
@@ -196,7 +200,8 @@ TEST_F(CreditServiceConcurrency, ChargeGoesOnlyToTheUserWhoStartedTheRun)
 
         const QString runUser = service().uid(); // taken when the run starts
         c.beforeTheCharge();
-        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", runUser)), c.charged);
+        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", runUser)),
+                  c.charged ? ChargeOutcome::Paid : ChargeOutcome::Refused);
         flush();
         EXPECT_EQ(credits(adaDoc), c.charged ? 970 : 1000);
         EXPECT_EQ(entries(adaDoc), c.charged ? 1 : 0);

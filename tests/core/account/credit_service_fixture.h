@@ -9,12 +9,24 @@
 
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "core/account/credit_service.h"
 #include "support/debug_console.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+
+namespace velantis {
+
+inline void PrintTo(ChargeOutcome outcome, std::ostream* out)
+{
+    *out << (outcome == ChargeOutcome::Paid      ? "Paid"
+             : outcome == ChargeOutcome::Refused ? "Refused"
+                                                 : "NotConfirmed");
+}
+
+} // namespace velantis
 
 namespace velantis::test {
 

@@ -64,7 +64,7 @@ protected:
 
 struct DeductionCase {
     const char* name;
-    std::function<QCoro::Task<bool>()> call;
+    std::function<QCoro::Task<ChargeOutcome>()> call;
     qint64 price;
     QString type;
     QString description;
@@ -122,7 +122,7 @@ TEST_F(CreditServiceOperations, EachDeductionChargesAndRecordsItsTool)
         clearHistory();
         published.clear();
         console.clear();
-        EXPECT_TRUE(runTask(c.call()));
+        EXPECT_EQ(runTask(c.call()), ChargeOutcome::Paid);
         flush();
         EXPECT_EQ(storedCredits(), 1000 - c.price);
         const QList<QVariantMap> entries = history();
@@ -175,8 +175,9 @@ TEST_F(CreditServiceOperations, RefusalsAndFreeCharges)
         published.clear();
         service().bannerCost = c.bannerCost;
         service().wfTryonCost = c.nodeCost;
-        const bool result = c.node ? runTask(service().deductForWorkflowNode("tryon", "Thử đồ", uid))
-                                   : runTask(service().deductForBanner("nano-banana-pro", uid));
+        const bool result =
+            (c.node ? runTask(service().deductForWorkflowNode("tryon", "Thử đồ", uid))
+                    : runTask(service().deductForBanner("nano-banana-pro", uid))) == ChargeOutcome::Paid;
         flush();
         EXPECT_EQ(result, c.result);
         EXPECT_EQ(storedCredits(), c.stored);
@@ -190,13 +191,13 @@ TEST_F(CreditServiceOperations, TenConcurrentChargesNeverOverwriteEachOther)
 {
     setPrices();
     putCredits(1000);
-    std::vector<QCoro::Task<bool>> charges;
+    std::vector<QCoro::Task<ChargeOutcome>> charges;
     for (int i = 0; i < 5; ++i) {
         charges.push_back(service().deductForBanner("nano-banana-pro", uid));
         charges.push_back(service().deductForWorkflowNode("tryon", "Thử đồ", uid));
     }
-    for (QCoro::Task<bool>& charge : charges)
-        EXPECT_TRUE(runTask(std::move(charge)));
+    for (QCoro::Task<ChargeOutcome>& charge : charges)
+        EXPECT_EQ(runTask(std::move(charge)), ChargeOutcome::Paid);
     flush();
     EXPECT_EQ(storedCredits(), 1000 - 5 * 30 - 5 * 40);
     const QList<QVariantMap> entries = history();
@@ -211,44 +212,50 @@ TEST_F(CreditServiceOperations, TenConcurrentChargesNeverOverwriteEachOther)
     // With room for only three, exactly three are charged.
     putCredits(100);
     clearHistory();
-    std::vector<QCoro::Task<bool>> banners;
+    std::vector<QCoro::Task<ChargeOutcome>> banners;
     for (int i = 0; i < 10; ++i)
         banners.push_back(service().deductForBanner("nano-banana-pro", uid));
     int paid = 0;
-    for (QCoro::Task<bool>& banner : banners)
-        paid += runTask(std::move(banner)) ? 1 : 0;
+    for (QCoro::Task<ChargeOutcome>& banner : banners)
+        paid += runTask(std::move(banner)) == ChargeOutcome::Paid ? 1 : 0;
     EXPECT_EQ(paid, 3);
     EXPECT_EQ(storedCredits(), 10);
     EXPECT_EQ(history().size(), 3);
 }
 
-TEST_F(CreditServiceOperations, FailedReadOrWriteChargesNothingAndAFailedHistoryEntryIsOnlyReported)
+TEST_F(CreditServiceOperations, FailedReadOrWriteOfTheBalanceOrItsEntryChargesNothing)
 {
     setPrices();
     putCredits(1000);
 
     failNext(session.userDoc()); // the balance read
-    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro", uid)));
+    EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), ChargeOutcome::Refused);
     flush();
     EXPECT_EQ(storedCredits(), 1000);
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
 
     failNextCommit(); // the balance write
-    EXPECT_FALSE(runTask(service().deductForBanner("nano-banana-pro", uid)));
+    EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), ChargeOutcome::Refused);
     flush();
     EXPECT_EQ(storedCredits(), 1000);
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
     EXPECT_TRUE(console.lines().contains("CreditService: balance not written, nothing charged (banner)"));
 
+    // The entry is part of the charge's commit: one that cannot be read or written charges nothing.
     failNext(session.userDoc() + "/transactions");
-    EXPECT_TRUE(runTask(service().deductForBanner("nano-banana-pro", uid)));
+    EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), ChargeOutcome::Refused);
+    flush();
+    EXPECT_EQ(storedCredits(), 1000);
+    EXPECT_TRUE(history().isEmpty());
+    EXPECT_TRUE(published.empty());
+
+    EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), ChargeOutcome::Paid);
     flush();
     EXPECT_EQ(storedCredits(), 970);
-    EXPECT_TRUE(history().isEmpty());
+    EXPECT_EQ(history().size(), 1);
     EXPECT_EQ(published, std::vector<int>{970});
-    EXPECT_TRUE(console.lines().contains("CreditService: history entry not written (banner)"));
 }
 
 TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)

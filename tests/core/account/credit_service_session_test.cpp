@@ -60,7 +60,8 @@ TEST_F(CreditServiceSession, ASignedInSessionOutlivesARestartOfTheBackEnd)
     EXPECT_EQ(runTask(service().getCredits()), 100) << "a single read";
 
     ASSERT_TRUE(session.restart());
-    EXPECT_TRUE(runTask(service().deductForBanner(QStringLiteral("model"), uid))) << "a transaction";
+    EXPECT_EQ(runTask(service().deductForBanner(QStringLiteral("model"), uid)), ChargeOutcome::Paid)
+        << "a transaction";
     EXPECT_EQ(storedCredits(), 100 - service().bannerCost);
 
     // The listeners' next reads are refused, get a new token and go on: changes made now arrive.

@@ -44,7 +44,8 @@ TEST_F(CreditServiceTest, BalanceStoredAsARealNumber)
         }
         EXPECT_EQ(runTask(service().getCredits()), *c.balance);
         const bool covered = *c.balance >= 30;
-        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), covered);
+        EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)),
+                  covered ? ChargeOutcome::Paid : ChargeOutcome::Refused);
         flush();
         if (covered) {
             EXPECT_EQ(userFields().value("credits"), QVariant(qlonglong(*c.balance - 30)))
@@ -103,10 +104,10 @@ TEST_F(CreditServiceTest, ExtremePricesAreRefusedNeverWrapped)
         if (c.videoPrice) {
             EXPECT_EQ(service().getVideoCost("1080p", c.seconds), *c.videoPrice);
         }
-        const bool charged =
+        const ChargeOutcome charged =
             c.dance ? runTask(service().deductForDance(c.seconds, "1080p", uid))
                     : runTask(service().deductForVideo("1080p", c.seconds, "kling-3.0-video", uid));
-        EXPECT_FALSE(charged);
+        EXPECT_EQ(charged, ChargeOutcome::Refused);
         flush();
         EXPECT_EQ(storedCredits(), 1000);
         EXPECT_TRUE(history().isEmpty());

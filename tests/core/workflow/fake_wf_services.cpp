@@ -96,7 +96,7 @@ QCoro::Task<bool> FakeWfServices::isLocked()
     co_return locked;
 }
 
-QCoro::Task<bool> FakeWfServices::chargeNode(QString typeId, QString nodeName, QString chargedUid)
+QCoro::Task<ChargeOutcome> FakeWfServices::chargeNode(QString typeId, QString nodeName, QString chargedUid)
 {
     record(QStringLiteral("chargeNode"), {{QStringLiteral("type"), typeId},
                                           {QStringLiteral("name"), nodeName},

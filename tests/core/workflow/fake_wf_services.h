@@ -47,7 +47,7 @@ public:
     QHash<QString, qint64> prices;
     int balance = 1000;
     bool locked = false;
-    bool chargeAnswer = true;
+    ChargeOutcome chargeAnswer = ChargeOutcome::Paid;
     bool chargeThrows = false;
     QByteArray image;
     QByteArray video;
@@ -64,7 +64,7 @@ public:
     qint64 nodeCost(const QString& typeId) const override { return prices.value(typeId); }
     QCoro::Task<int> credits() override;
     QCoro::Task<bool> isLocked() override;
-    QCoro::Task<bool> chargeNode(QString typeId, QString nodeName, QString chargedUid) override;
+    QCoro::Task<ChargeOutcome> chargeNode(QString typeId, QString nodeName, QString chargedUid) override;
 
     QCoro::Task<std::optional<QByteArray>> removeBackground(QByteArray picture) override;
     QCoro::Task<std::optional<QByteArray>> extractClothing(QByteArray picture, QString mimeType) override;

@@ -113,6 +113,27 @@ TEST_F(WfNodeExecutionRunTest, WithNoScreenTheRunStoresResultsSetsFlagsAndCharge
               (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
 }
 
+// A charge whose outcome could not be learnt keeps the node's result; the run's status says so
+// where it would say the run is done.
+TEST_F(WfNodeExecutionRunTest, AnUnconfirmedChargeKeepsTheResultAndTheRunSaysSo)
+{
+    fake.setSignedInUid(QStringLiteral("owner-1"));
+    fake.prices = {{QStringLiteral("tryon"), 5}};
+    fake.chargeAnswer = ChargeOutcome::NotConfirmed;
+    addTryonGraph();
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), 1);
+    EXPECT_EQ(graph.node(QStringLiteral("out"))->outputBytes, fake.image);
+    EXPECT_FALSE(statuses.contains(QStringLiteral("Workflow hoàn tất!")));
+    EXPECT_EQ(
+        statuses.mid(statuses.size() - 2),
+        (QStringList{QStringLiteral(
+                         "Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."),
+                     QString()}));
+}
+
 TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
 {
     for (const QString& next : {QString(), QStringLiteral("someone-else")}) {

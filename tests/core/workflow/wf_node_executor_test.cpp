@@ -792,11 +792,12 @@ TEST_F(WfNodeExecutorTest, APaidNodeIsChargedOnceAfterItsResultIsStoredWhateverT
 {
     struct Case {
         const char* label;
-        bool answer;
+        ChargeOutcome answer;
         bool throws;
     };
     for (const Case& c :
-         {Case{"charged", true, false}, Case{"refused", false, false}, Case{"broken", true, true}}) {
+         {Case{"charged", ChargeOutcome::Paid, false}, Case{"refused", ChargeOutcome::Refused, false},
+          Case{"broken", ChargeOutcome::Paid, true}}) {
         SCOPED_TRACE(c.label);
         graph.clearAll();
         fake.calls.clear();

@@ -46,7 +46,15 @@ public:
     QList<Check> checks;
     void release(bool answer);
 
-    enum class Purchase { Applied, Refused, TransferUsed, TransferUsedByAnother, AccountChanged, Throws };
+    enum class Purchase {
+        Applied,
+        Refused,
+        TransferUsed,
+        TransferUsedByAnother,
+        AccountChanged,
+        NotConfirmed,
+        Throws
+    };
     Purchase purchase = Purchase::Applied;
     QStringList purchases;
     QStringList purchaseTransfers;

@@ -106,8 +106,8 @@ QCoro::Task<void> OneClickRun::run(DashboardTool* tool, Fields fields, OneClickS
         if (plan.stopIfGoneBeforeCharge && !self)
             co_return;
 
-        const bool charged = co_await services.deduct(plan.type, services.imageModel(), uid);
-        if (!charged && services.isLocked()) {
+        const ChargeOutcome charge = co_await services.deduct(plan.type, services.imageModel(), uid);
+        if (charge == ChargeOutcome::Refused && services.isLocked()) {
             if (self)
                 tool->update([&] {
                     fields.status = lockedText();
@@ -121,7 +121,8 @@ QCoro::Task<void> OneClickRun::run(DashboardTool* tool, Fields fields, OneClickS
             co_return;
         tool->update([&] {
             fields.result = std::move(image);
-            fields.status.clear();
+            // The image is delivered either way; only the charge is in doubt.
+            fields.status = charge == ChargeOutcome::NotConfirmed ? notConfirmedText() : QString();
         });
         services.showSuccess(plan.doneMessage);
     } catch (const Gone&) {

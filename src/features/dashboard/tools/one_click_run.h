@@ -21,7 +21,8 @@ class DashboardTool;
 // the user who started the run; the gallery save, not awaited; the result, status "" and a green
 // snack. Any exception sets "Lỗi: " + its printed form and charges nothing. A deduction refused
 // while the account is locked delivers nothing: no result, no gallery file, "Lỗi: Tài khoản đã bị
-// khóa"; any other refusal delivers as usual. The busy flag is cleared at the end.
+// khóa"; any other refusal delivers as usual. A charge that could not be confirmed delivers too, with
+// notConfirmedText() as the status. The busy flag is cleared at the end.
 //
 // Once the tool is gone (the dashboard closed) the run ends at its next change of the tool's
 // fields: what comes before it still happens, nothing after it. The generation's own steps throw

@@ -23,7 +23,7 @@ qint64 priceOf(const QString& type)
     return credits.multiAngleCost;
 }
 
-QCoro::Task<bool> deductFor(QString type, QString model, QString uid)
+QCoro::Task<ChargeOutcome> deductFor(QString type, QString model, QString uid)
 {
     CreditService& credits = CreditService::instance();
     if (type == QLatin1String("banner"))

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/account/charge_outcome.h"
 #include "ui/file_dialogs.h"
 
 namespace velantis {
@@ -24,7 +25,7 @@ struct OneClickServices {
     // The current price of a deduction type.
     std::function<qint64(const QString& type)> price;
     // Charges `type` to the account of `uid`; false when refused.
-    std::function<QCoro::Task<bool>(QString type, QString model, QString uid)> deduct;
+    std::function<QCoro::Task<ChargeOutcome>(QString type, QString model, QString uid)> deduct;
     std::function<bool()> isLocked;
     // The signed-in user, captured when a run starts.
     std::function<QString()> uid;
@@ -46,7 +47,7 @@ struct OneClickServices {
     // current price, and its charge to the account of `uid` (false when refused).
     std::function<QCoro::Task<Image>(Image photo, QString toolId, QString instruction)> processPtsAi;
     std::function<qint64(const QString& toolId)> ptsPrice;
-    std::function<QCoro::Task<bool>(QString toolId, QString toolName, QString uid)> deductForPtsAi;
+    std::function<QCoro::Task<ChargeOutcome>(QString toolId, QString toolName, QString uid)> deductForPtsAi;
 
     // Stores an image in the gallery under `kind`; yields the new file's path.
     std::function<QCoro::Task<QString>(QByteArray bytes, QString kind)> saveToGallery;

@@ -507,6 +507,19 @@ TEST_F(CreateVideoPipeline, ARefusedChargeStillShowsTheStoredVideo)
     EXPECT_TRUE(cacheIsEmpty());
 }
 
+TEST_F(CreateVideoPipeline, AnUnconfirmedChargeStillShowsTheVideoAndSaysSo)
+{
+    giveGarment();
+    fake.chargeOutcome = ChargeOutcome::NotConfirmed;
+    run();
+    EXPECT_EQ(fake.savedVideos.size(), 1);
+    EXPECT_EQ(previews.size(), 1);
+    EXPECT_EQ(failures,
+              QStringList{QStringLiteral(
+                  "Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.")});
+    EXPECT_TRUE(prompts.isEmpty());
+}
+
 TEST_F(CreateVideoPipeline, AVideoWithoutAPathOpensNothing)
 {
     fake.videoPathKnown = false;

@@ -113,10 +113,10 @@ CreateVideoServices FakeCreateVideoServices::services()
     };
     s.videoModel = [] { return QStringLiteral("kling-3.0-video"); };
     s.deductForVideo = [this](QString resolution, int seconds, QString model, QString user) {
-        return [](FakeCreateVideoServices* self, Charge args) -> QCoro::Task<bool> {
+        return [](FakeCreateVideoServices* self, Charge args) -> QCoro::Task<ChargeOutcome> {
             self->charges.append(args);
             co_await self->call(QStringLiteral("deductForVideo"));
-            co_return true;
+            co_return self->chargeOutcome;
         }(this, Charge{resolution, seconds, model, user});
     };
     s.saveVideo = [this](QByteArray bytes, QString id) {

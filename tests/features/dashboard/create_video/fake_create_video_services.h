@@ -70,6 +70,7 @@ public:
     QList<QByteArray> startFrames;
     QList<Video> videos;
     QList<Charge> charges;
+    ChargeOutcome chargeOutcome = ChargeOutcome::Paid;
     QMap<QString, QByteArray> savedVideos;
     QMap<QString, QByteArray> thumbnails;
     QMap<QString, QVariantMap> metadata;

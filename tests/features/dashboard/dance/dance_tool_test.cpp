@@ -217,13 +217,23 @@ TEST_F(DanceToolTest, FailuresChargeNothingAndShowThePlainMessage)
     }
 }
 
-TEST_F(DanceToolTest, AChargeRefusedAtTheEndSaysNothingOfCredits)
+TEST_F(DanceToolTest, AChargeRefusedOrUnconfirmedAtTheEndKeepsTheVideo)
 {
-    fake.charged = false;
-    auto tool = readyTool();
-    runTask(tool->generateDance());
-    EXPECT_EQ(tool->danceStatus, QStringLiteral("Tạo video thành công!"));
-    EXPECT_TRUE(tool->danceResultPath);
+    const struct {
+        ChargeOutcome charge;
+        QString status;
+    } cases[] = {
+        {ChargeOutcome::Refused, QStringLiteral("Tạo video thành công!")},
+        {ChargeOutcome::NotConfirmed,
+         QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.")},
+    };
+    for (const auto& c : cases) {
+        fake.charged = c.charge;
+        auto tool = readyTool();
+        runTask(tool->generateDance());
+        EXPECT_EQ(tool->danceStatus, c.status);
+        EXPECT_TRUE(tool->danceResultPath);
+    }
 }
 
 TEST_F(DanceToolTest, APressWhileTheBalanceIsReadStartsNothing)

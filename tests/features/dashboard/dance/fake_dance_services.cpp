@@ -65,7 +65,8 @@ DanceTool::Services FakeDanceServices::services()
         return generate(std::move(person), std::move(motion), std::move(resolution), seconds,
                         std::move(report));
     };
-    services.deductForDance = [this](int seconds, QString resolution, QString uid) -> QCoro::Task<bool> {
+    services.deductForDance = [this](int seconds, QString resolution,
+                                     QString uid) -> QCoro::Task<ChargeOutcome> {
         calls.append(QStringLiteral("deduct(%1,%2,%3)").arg(seconds).arg(resolution, uid));
         co_return charged;
     };

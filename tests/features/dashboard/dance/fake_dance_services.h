@@ -29,7 +29,7 @@ public:
     QStringList calls;
     int credits = 1000;
     bool locked = false;
-    bool charged = true;
+    ChargeOutcome charged = ChargeOutcome::Paid;
     QByteArray video = QByteArrayLiteral("video-bytes");
     QStringList progress;
     // Thrown instead of answering (AppException messages).

@@ -58,8 +58,8 @@ OneClickServices FakeOneClick::services()
         }(this);
     };
     services.price = [this](const QString& type) { return prices.value(type); };
-    services.deduct = [this](QString type, QString name, QString user) -> QCoro::Task<bool> {
-        return [](FakeOneClick* self, QString recorded) -> QCoro::Task<bool> {
+    services.deduct = [this](QString type, QString name, QString user) -> QCoro::Task<ChargeOutcome> {
+        return [](FakeOneClick* self, QString recorded) -> QCoro::Task<ChargeOutcome> {
             self->calls.append(recorded);
             co_await self->gate(QStringLiteral("deduct"));
             co_return self->deductResult;
@@ -105,8 +105,8 @@ OneClickServices FakeOneClick::services()
         return answer(QStringLiteral("processPtsAi"), QStringLiteral("processPtsAi(%1)").arg(tool));
     };
     services.ptsPrice = [this](const QString& tool) { return prices.value(QStringLiteral("pts_") + tool); };
-    services.deductForPtsAi = [this](QString tool, QString name, QString user) -> QCoro::Task<bool> {
-        return [](FakeOneClick* self, QString recorded) -> QCoro::Task<bool> {
+    services.deductForPtsAi = [this](QString tool, QString name, QString user) -> QCoro::Task<ChargeOutcome> {
+        return [](FakeOneClick* self, QString recorded) -> QCoro::Task<ChargeOutcome> {
             self->calls.append(recorded);
             co_await self->gate(QStringLiteral("deduct"));
             co_return self->deductResult;

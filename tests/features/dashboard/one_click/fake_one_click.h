@@ -40,7 +40,7 @@ public:
     QMap<QString, QString> failures;
     int credits = 1000;
     QMap<QString, qint64> prices;
-    bool deductResult = true;
+    ChargeOutcome deductResult = ChargeOutcome::Paid;
     bool locked = false;
     QString uid = QStringLiteral("user-1");
     QString model = QStringLiteral("nano-banana-pro");

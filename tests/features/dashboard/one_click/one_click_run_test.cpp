@@ -145,7 +145,7 @@ TEST_P(OneClickRunTest, LockedAtChargeTimeDeliversNothingButAShortBalanceDeliver
 {
     const OneClickCase& tool = GetParam();
     oneClick.answers[tool.generation] = bytes(tool.floor);
-    oneClick.deductResult = false;
+    oneClick.deductResult = ChargeOutcome::Refused;
     oneClick.locked = true;
     press();
     EXPECT_EQ(status(), QStringLiteral("Lỗi: Tài khoản đã bị khóa"));
@@ -157,6 +157,23 @@ TEST_P(OneClickRunTest, LockedAtChargeTimeDeliversNothingButAShortBalanceDeliver
     press();
     EXPECT_EQ(status(), QString());
     EXPECT_TRUE(tool.result(state()));
+}
+
+// A charge whose outcome could not be learnt is not a refusal, even for an account that reads as
+// locked: the work is delivered and the status says the charge is unconfirmed.
+TEST_P(OneClickRunTest, AnUnconfirmedChargeDeliversAndSaysSo)
+{
+    const OneClickCase& tool = GetParam();
+    oneClick.answers[tool.generation] = bytes(tool.floor);
+    oneClick.deductResult = ChargeOutcome::NotConfirmed;
+    oneClick.locked = true;
+    press();
+    EXPECT_EQ(
+        status(),
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
+    EXPECT_TRUE(tool.result(state()));
+    EXPECT_EQ(oneClick.gallery.size(), tool.galleryKind ? 1 : 0);
+    EXPECT_FALSE(tool.busy(state()));
 }
 
 TEST_P(OneClickRunTest, PressWhileTheBalanceIsReadStartsNothing)

@@ -437,10 +437,10 @@ TEST_F(PtsRunTest, FailuresBeforeTheChargeChargeNothing)
     }
 }
 
-TEST_F(PtsRunTest, ARefusedChargeDeliversNothingOnlyWhileLocked)
+TEST_F(PtsRunTest, ARefusedChargeDeliversNothingOnlyWhileLockedAndAnUnconfirmedOneDelivers)
 {
     fake.answers["processPtsAi"] = QByteArray(6000, 'r');
-    fake.deductResult = false;
+    fake.deductResult = ChargeOutcome::Refused;
     fake.locked = true;
     PtsRun::Outcome outcome = run(request());
     EXPECT_FALSE(outcome.result);
@@ -452,6 +452,15 @@ TEST_F(PtsRunTest, ARefusedChargeDeliversNothingOnlyWhileLocked)
     EXPECT_TRUE(outcome.result);
     EXPECT_EQ(outcome.message, QString());
     EXPECT_EQ(fake.gallery, QStringList({"pts_relight"}));
+
+    fake.deductResult = ChargeOutcome::NotConfirmed;
+    fake.locked = true;
+    outcome = run(request());
+    EXPECT_TRUE(outcome.result);
+    EXPECT_EQ(
+        outcome.message,
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
+    EXPECT_EQ(fake.gallery, QStringList({"pts_relight", "pts_relight"}));
 }
 
 TEST_F(PtsRunTest, AFailedSaveKeepsThePaidResult)

@@ -441,7 +441,7 @@ TEST_F(PtsWorkspace, FailuresKeepWhatWasShownAndAFailedSaveStillShowsThePaidResu
          "Lỗi: Exception: Kết quả không hợp lệ, thử lại nhé", false},
         {"service", [](FakeOneClick& f) { f.failures["processPtsAi"] = "Máy chủ đang bận"; },
          "Lỗi: Exception: Máy chủ đang bận", false},
-        {"locked", [](FakeOneClick& f) { f.deductResult = false, f.locked = true; },
+        {"locked", [](FakeOneClick& f) { f.deductResult = ChargeOutcome::Refused, f.locked = true; },
          "Lỗi: Tài khoản đã bị khóa", false},
         {"save", [](FakeOneClick& f) { f.failures["saveToGallery"] = "disk full"; },
          "Lỗi: Exception: disk full", true},
@@ -449,7 +449,7 @@ TEST_F(PtsWorkspace, FailuresKeepWhatWasShownAndAFailedSaveStillShowsThePaidResu
     for (const Case& test : cases) {
         oneClick.failures.clear();
         oneClick.answers["processPtsAi"] = QByteArray(5000, 'n');
-        oneClick.deductResult = true;
+        oneClick.deductResult = ChargeOutcome::Paid;
         oneClick.locked = false;
         test.set(oneClick);
         const int charges = oneClick.count("deductForPtsAi");

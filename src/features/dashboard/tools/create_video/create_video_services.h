@@ -8,6 +8,8 @@
 #include <functional>
 #include <optional>
 
+#include "core/account/charge_outcome.h"
+
 namespace velantis {
 
 // What the create-video pipeline asks of the services, one function each, so that tests record the
@@ -37,8 +39,8 @@ struct CreateVideoServices {
                                           QByteArray reference, QString resolution)>
         generateVideo;
     std::function<QString()> videoModel;
-    std::function<QCoro::Task<bool>(QString resolution, int durationSeconds, QString videoModelId,
-                                    QString uid)>
+    std::function<QCoro::Task<ChargeOutcome>(QString resolution, int durationSeconds, QString videoModelId,
+                                             QString uid)>
         deductForVideo;
     std::function<QCoro::Task<QString>(QByteArray video, QString videoId)> saveVideo;
     std::function<QCoro::Task<QString>(QByteArray image, QString videoId)> saveThumbnail;

@@ -551,15 +551,18 @@ QCoro::Task<void> CreateVideoTool::runSteps(CreateVideoServices services, QStrin
     co_await services.saveVideo(video, videoId);
     co_await services.saveThumbnail(thumbnail, videoId);
     co_await services.saveMetadata(videoId, metadata);
+    ChargeOutcome charge = ChargeOutcome::Refused;
     try {
         // The video is the user's whether or not the charge goes through.
-        co_await services.deductForVideo(quality, seconds, services.videoModel(), runUid);
+        charge = co_await services.deductForVideo(quality, seconds, services.videoModel(), runUid);
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Create video: charge failed: ") +
                                  GenerationSupport::describe(std::current_exception()));
     }
     if (!self)
         co_return;
+    if (charge == ChargeOutcome::NotConfirmed)
+        hooks_.showFailure(notConfirmedText());
 
     update([this] { clearPipelineCache(); });
     const std::optional<QString> path = co_await services.getVideoPath(videoId);

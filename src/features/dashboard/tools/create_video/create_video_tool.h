@@ -27,7 +27,8 @@ class PeriodicTimer;
 // (from the resume dialog or the button) skips them; it is emptied by a successful run and by "Hủy"
 // only. A run that has reached its video outlives the tool: it still stores the video and charges
 // the user who started it, but shows nothing and keeps the cache as it was. The video is stored
-// before it is charged, so a failed store charges nothing. UI thread only.
+// before it is charged, so a failed store charges nothing; a charge that could not be confirmed is
+// told by showFailure(notConfirmedText()). UI thread only.
 class CreateVideoTool final : public DashboardTool {
     Q_OBJECT
 public:

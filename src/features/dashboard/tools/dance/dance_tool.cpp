@@ -309,15 +309,19 @@ QCoro::Task<void> DanceTool::run(QByteArray person, QString motionPath, int seco
         co_await services_.saveMetadata(videoId, record);
         if (!self)
             co_return;
-        const bool charged = co_await services_.deductForDance(seconds, resolution, uid);
+        const ChargeOutcome charge = co_await services_.deductForDance(seconds, resolution, uid);
         if (!self)
             co_return;
         update([&] {
             stopAndRelease(danceResultPlayer);
             danceResultPlayer = loopingPlayer(resultPath);
             danceResultPath = resultPath;
-            danceStatus = charged ? QStringLiteral("Tạo video thành công! (-%1 xu)").arg(price)
-                                  : QStringLiteral("Tạo video thành công!");
+            if (charge == ChargeOutcome::Paid)
+                danceStatus = QStringLiteral("Tạo video thành công! (-%1 xu)").arg(price);
+            else if (charge == ChargeOutcome::NotConfirmed)
+                danceStatus = notConfirmedText();
+            else
+                danceStatus = QStringLiteral("Tạo video thành công!");
             isDanceGenerating = false;
         });
     } catch (...) {

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/account/charge_outcome.h"
 #include "features/dashboard/tools/dashboard_tool.h"
 #include "ui/file_dialogs.h"
 
@@ -24,7 +25,8 @@ class MediaPlayerView;
 //
 // A run reads the balance, has the video made, refuses a locked account, keeps the video in the
 // library, then charges: a failure before the charge costs nothing, and the status says "(-P xu)"
-// only when the charge went through. One run at a time, a press while the balance is read included.
+// only when the charge went through (notConfirmedText() when its outcome could not be learnt). One
+// run at a time, a press while the balance is read included.
 // The players exist only while a video is loaded into them and are made only while the tool lives;
 // each is paused and let go once settled (MediaPlayer::release()). A picked motion video is measured
 // once its player has opened it (at most kLengthWaitMs). The video surfaces are the panel's views of
@@ -44,7 +46,8 @@ public:
         std::function<QCoro::Task<QByteArray>(QByteArray person, QByteArray motion, QString resolution,
                                               int seconds, std::function<void(QString)> progress)>
             generateDanceVideo;
-        std::function<QCoro::Task<bool>(int seconds, QString resolution, QString uid)> deductForDance;
+        std::function<QCoro::Task<ChargeOutcome>(int seconds, QString resolution, QString uid)>
+            deductForDance;
         // The signed-in user's id, taken when a run starts.
         std::function<QString()> uid;
         std::function<QCoro::Task<QString>(QByteArray bytes, QString videoId)> saveVideo;

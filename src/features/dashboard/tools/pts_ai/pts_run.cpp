@@ -38,11 +38,14 @@ QCoro::Task<PtsRun::Outcome> PtsRun::execute(OneClickServices services, Request 
         if (!answer || answer->size() < kSmallestResult)
             throw AppException(invalidResultMessage());
         image = std::move(*answer);
-        const bool charged = co_await services.deductForPtsAi(request.toolId, request.toolName, request.uid);
-        if (!charged && services.isLocked()) {
+        const ChargeOutcome charge =
+            co_await services.deductForPtsAi(request.toolId, request.toolName, request.uid);
+        if (charge == ChargeOutcome::Refused && services.isLocked()) {
             outcome.message = OneClickRun::lockedText();
             co_return outcome;
         }
+        if (charge == ChargeOutcome::NotConfirmed)
+            outcome.message = notConfirmedText();
     } catch (...) {
         outcome.message = failureText();
         co_return outcome;

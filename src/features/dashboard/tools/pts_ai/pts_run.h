@@ -22,7 +22,8 @@ namespace velantis {
 // workspace shows ("" for a clean success). Strokes that cannot be applied to the photo end the run
 // before the request, with unappliedMaskText() and no result. A failure before the charge gives
 // "Lỗi: " + its printed form and no result; a charge refused while the account is locked gives no result and
-// "Lỗi: Tài khoản đã bị khóa"; any other refusal delivers. A failed save keeps the result and says
+// "Lỗi: Tài khoản đã bị khóa"; any other refusal delivers. An unconfirmed charge delivers and says
+// notConfirmedText(). A failed save keeps the result and says
 // "Lỗi: " + the failure. UI thread only.
 class PtsRun final {
 public:

@@ -1,0 +1,256 @@
+// Balance changes whose commit answer is lost, against the sandbox's fault injector: each is settled
+// by running it again with the same history entry, so it is applied exactly once and the user is
+// told what happened; a back end that stays out of reach leaves it "not confirmed" until the next
+// balance read.
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "credit_service_fixture.h"
+#include "platform/document_client.h"
+#include "support/run_task.h"
+#include "tools/sandbox/document_service.h"
+#include "tools/sandbox/document_store.h"
+#include "tools/sandbox/fault.h"
+#include "tools/sandbox/sandbox.h"
+
+namespace velantis::test {
+namespace {
+
+using namespace std::chrono_literals;
+using Close = sandbox::Fault::Close;
+
+// Short enough for a quick test, long enough that an unfaulted request never nears it under load;
+// the held answers below outlast it by far.
+constexpr auto kClientTimeout = 2000ms;
+
+enum class Change { Deduction, PlanPurchase, Voucher };
+enum class CommitFault { AnswerLost, AppliedLate, ClosedUnapplied, ShortDelay };
+
+struct ChangeSpec {
+    const char* name;
+    qint64 amount;     // the history entry's amount
+    QString type;      // the history entry's type
+    QString succeeded; // the outcome told to the user, printed
+};
+
+ChangeSpec specOf(Change change)
+{
+    switch (change) {
+    case Change::Deduction:
+        return {"deduction", -30, QStringLiteral("banner"), QStringLiteral("paid")};
+    case Change::PlanPurchase:
+        return {"plan purchase", 3000, QStringLiteral("plan_purchase"), QStringLiteral("applied")};
+    case Change::Voucher:
+        return {"voucher", 100, QStringLiteral("voucher"), QStringLiteral("redeemed")};
+    }
+    return {};
+}
+
+const char* nameOf(CommitFault fault)
+{
+    switch (fault) {
+    case CommitFault::AnswerLost:
+        return "AppliedAnswerLost";
+    case CommitFault::AppliedLate:
+        return "AppliedAfterTheClientGaveUp";
+    case CommitFault::ClosedUnapplied:
+        return "ClosedWithoutApplying";
+    case CommitFault::ShortDelay:
+        return "DelayedLessThanTheTimeOut";
+    }
+    return "";
+}
+
+class CreditServiceSettle : public CreditServiceTest {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(CreditServiceTest::SetUp());
+        DocumentClient::instance().setRequestTimeoutForTest(kClientTimeout);
+        service().bannerCost = 30;
+        putCredits(1000);
+        ASSERT_TRUE(
+            session.put("vouchers/sale", R"({"code":{"stringValue":"SALE"},"isActive":{"booleanValue":true},
+                                                     "discountCredits":{"integerValue":"100"}})"));
+    }
+    void TearDown() override
+    {
+        // The held answers end before the next test's sandbox starts.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, 60000));
+        DocumentClient::instance().setRequestTimeoutForTest(DocumentClient::kRequestTimeout);
+        CreditServiceTest::TearDown();
+    }
+
+    // Runs the change and gives what the user is told: "paid", "applied", "redeemed" on success,
+    // "not confirmed" when it could not be settled, anything else as it is.
+    QString run(Change change)
+    {
+        switch (change) {
+        case Change::Deduction: {
+            const ChargeOutcome outcome = runTask(service().deductForBanner("nano-banana-pro", uid));
+            return outcome == ChargeOutcome::Paid           ? QStringLiteral("paid")
+                   : outcome == ChargeOutcome::NotConfirmed ? QStringLiteral("not confirmed")
+                                                            : QStringLiteral("refused");
+        }
+        case Change::PlanPurchase: {
+            const PlanPurchase outcome = runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid));
+            return outcome == PlanPurchase::Applied        ? QStringLiteral("applied")
+                   : outcome == PlanPurchase::NotConfirmed ? QStringLiteral("not confirmed")
+                                                           : QStringLiteral("not applied");
+        }
+        case Change::Voucher: {
+            const std::optional<QString> message = runTask(service().redeemVoucher("sale"));
+            if (!message)
+                return QStringLiteral("redeemed");
+            return *message == notConfirmedText() ? QStringLiteral("not confirmed") : *message;
+        }
+        }
+        return {};
+    }
+
+    // The change is in the stand-in exactly once: the balance moved by its amount, one history entry
+    // written by the same commit as the balance, and the change's own once-only records.
+    void expectAppliedOnce(const ChangeSpec& spec)
+    {
+        EXPECT_EQ(storedCredits(), 1000 + spec.amount);
+        const QString entries = session.userDoc() + QStringLiteral("/transactions");
+        const auto stored = session.documents().store().children(entries);
+        ASSERT_EQ(stored.size(), 1);
+        const auto& [entryPath, entry] = stored.first();
+        const QVariantMap fields = session.fields(entryPath).value_or(QVariantMap());
+        EXPECT_EQ(fields.value("type"), QVariant(spec.type));
+        EXPECT_EQ(fields.value("amount"), QVariant(qlonglong(spec.amount)));
+        EXPECT_EQ(entryPath.section('/', -1).size(), 20);
+        const sandbox::StoredDocument* account = session.documents().store().find(session.userDoc());
+        ASSERT_NE(account, nullptr);
+        EXPECT_EQ(entry->updateTime, account->updateTime) << "the entry and the balance are one commit";
+        if (spec.type == QLatin1String("plan_purchase")) {
+            EXPECT_EQ(session.collection("bank_transactions").size(), 1);
+        }
+        if (spec.type == QLatin1String("voucher")) {
+            EXPECT_EQ(session.fields("vouchers/sale").value_or(QVariantMap()).value("usedCount"),
+                      QVariant(qlonglong(1)));
+            EXPECT_EQ(session.collection(session.userDoc() + "/used_vouchers").size(), 1);
+        }
+    }
+
+    void injectCommitFault(sandbox::Fault fault)
+    {
+        session.sandbox().injectFault(SandboxSession::methodPath(QStringLiteral("commit")), fault);
+    }
+};
+
+class CommitAnswerCases : public CreditServiceSettle,
+                          public ::testing::WithParamInterface<std::tuple<Change, CommitFault>> {};
+
+TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
+{
+    const auto [change, commitFault] = GetParam();
+    const ChangeSpec spec = specOf(change);
+    sandbox::Fault fault;
+    bool settles = true;
+    switch (commitFault) {
+    case CommitFault::AnswerLost:
+        // Qt sends the commit again, which finds its transaction closed by the first copy.
+        fault.close = Close::AfterApplying;
+        break;
+    case CommitFault::AppliedLate:
+        fault.delayMs = int(3 * kClientTimeout.count()); // held until long after the client gave up
+        break;
+    case CommitFault::ClosedUnapplied:
+        // Every copy Qt sends, until the back end is back at the first settling wait.
+        fault.close = Close::WithoutApplying;
+        fault.count = 0;
+        break;
+    case CommitFault::ShortDelay:
+        fault.delayMs = 100;
+        settles = false;
+        break;
+    }
+    injectCommitFault(fault);
+    QObject context;
+    const auto backAgain = clock.every(500ms, &context, [this] { session.sandbox().clearFaults(); });
+
+    EXPECT_EQ(run(change), spec.succeeded);
+    EXPECT_EQ(clock.waitSeconds(), settles ? std::vector<long long>{1} : std::vector<long long>{})
+        << "settled by one more run after the first wait";
+    // A commit still held is ABORTED or applied when it ends; only then is the count final.
+    ASSERT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, 60000));
+    flush();
+    expectAppliedOnce(spec);
+    ASSERT_FALSE(published.empty());
+    EXPECT_EQ(published.back(), storedCredits()) << "the balance shown is the stand-in's";
+    EXPECT_EQ(service().cachedCredits(), storedCredits());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryBalanceChange, CommitAnswerCases,
+    ::testing::Combine(::testing::Values(Change::Deduction, Change::PlanPurchase, Change::Voucher),
+                       ::testing::Values(CommitFault::AnswerLost, CommitFault::AppliedLate,
+                                         CommitFault::ClosedUnapplied, CommitFault::ShortDelay)),
+    [](const ::testing::TestParamInfo<std::tuple<Change, CommitFault>>& row) {
+        QString name = QString::fromLatin1(specOf(std::get<0>(row.param)).name);
+        name.remove(' ');
+        return name.toStdString() + "_" + nameOf(std::get<1>(row.param));
+    });
+
+// The commit lands but its answer is lost, and the back end stays out of reach while the change is
+// settled: the user is told "not confirmed" after the settling waits, nothing is written twice, and
+// the next balance read publishes the balance the stand-in holds.
+TEST_F(CreditServiceSettle, UnreachableWhileSettlingIsNotConfirmedUntilTheNextRead)
+{
+    for (const Change change : {Change::Deduction, Change::PlanPurchase, Change::Voucher}) {
+        const ChangeSpec spec = specOf(change);
+        SCOPED_TRACE(spec.name);
+        putCredits(1000);
+        clearHistory();
+        published.clear();
+        clock.clearWaits();
+        sandbox::Fault lost;
+        lost.close = Close::AfterApplying;
+        injectCommitFault(lost);
+        // From the first settling wait on, every document request finds the connection closed.
+        bool outage = false;
+        QObject context;
+        const auto timer = clock.every(500ms, &context, [&] {
+            if (outage)
+                return;
+            outage = true;
+            sandbox::Fault closed;
+            closed.close = Close::WithoutApplying;
+            closed.count = 0;
+            session.sandbox().injectFault(QStringLiteral("/v1/"), closed);
+        });
+
+        EXPECT_EQ(run(change), QStringLiteral("not confirmed"));
+        EXPECT_EQ(clock.waitSeconds(), (std::vector<long long>{1, 4, 10, 15}));
+        flush();
+        EXPECT_TRUE(published.empty()) << "nothing is published while unconfirmed";
+        expectAppliedOnce(spec);
+
+        session.sandbox().clearFaults();
+        EXPECT_EQ(runTask(service().getCredits()), 1000 + spec.amount);
+        flush();
+        EXPECT_EQ(published, std::vector<int>{int(1000 + spec.amount)})
+            << "the next read publishes the truth";
+        EXPECT_EQ(runTask(service().getCredits()), 1000 + spec.amount);
+        flush();
+        EXPECT_EQ(published.size(), 1u) << "reads after that only keep the balance";
+        expectAppliedOnce(spec);
+
+        // Ready for the next change.
+        session.documents().deleteDocument("bank_transactions/tx-1");
+        session.documents().deleteDocument(session.userDoc() + "/used_vouchers/sale");
+        ASSERT_TRUE(
+            session.put("vouchers/sale", R"({"code":{"stringValue":"SALE"},"isActive":{"booleanValue":true},
+                                                     "discountCredits":{"integerValue":"100"}})"));
+    }
+}
+
+} // namespace
+} // namespace velantis::test
