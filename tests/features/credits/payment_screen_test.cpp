@@ -393,64 +393,65 @@ TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferTo
         window = nullptr;
         settle();
     }
+}
 
-    // A purchase whose outcome could not be learnt may have credited the plan: the failed view says
-    // only that, without "Chưa cộng được xu", and the checks stop.
-    TEST_F(PaymentScreenTest, AnUnconfirmedPurchaseSaysSoAndNothingElse)
-    {
-        fake.checkAnswer = true;
-        fake.purchase = FakeCreditStore::Purchase::NotConfirmed;
-        openPayment();
-        advance(5s);
-        EXPECT_FALSE(state().isWaiting);
-        EXPECT_FALSE(state().isPaid);
-        EXPECT_TRUE(shows("paymentFailed"));
-        EXPECT_FALSE(shows("failedTitle"));
-        EXPECT_EQ(find<QLabel>("failedBody")->text(),
-                  QStringLiteral(
-                      "Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
-        EXPECT_FALSE(state().timersRunning());
-        advance(60s);
-        EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
-        EXPECT_EQ(fake.purchases.size(), 1);
-        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-        settle();
-        EXPECT_EQ(result, std::optional<QVariant>(false));
-    }
+// A purchase whose outcome could not be learnt may have credited the plan: the failed view says
+// only that, without "Chưa cộng được xu", and the checks stop.
+TEST_F(PaymentScreenTest, AnUnconfirmedPurchaseSaysSoAndNothingElse)
+{
+    fake.checkAnswer = true;
+    fake.purchase = FakeCreditStore::Purchase::NotConfirmed;
+    openPayment();
+    advance(5s);
+    EXPECT_FALSE(state().isWaiting);
+    EXPECT_FALSE(state().isPaid);
+    EXPECT_TRUE(shows("paymentFailed"));
+    EXPECT_FALSE(shows("failedTitle"));
+    EXPECT_EQ(
+        find<QLabel>("failedBody")->text(),
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
+    EXPECT_FALSE(state().timersRunning());
+    advance(60s);
+    EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
+    EXPECT_EQ(fake.purchases.size(), 1);
+    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(result, std::optional<QVariant>(false));
+}
 
-    TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
-    {
-        openPayment();
-        auto* pill = find("copyPill");
-        QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
-        settle();
-        EXPECT_EQ(QGuiApplication::clipboard()->text(), state().txCode);
-        SnackBar* snack = SnackBar::current(window);
-        ASSERT_TRUE(snack);
-        EXPECT_EQ(snack->text(), QStringLiteral("Đã sao chép nội dung CK"));
-    }
+TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
+{
+    openPayment();
+    auto* pill = find("copyPill");
+    QTest::mouseClick(pill, Qt::LeftButton, {}, pill->rect().center());
+    settle();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), state().txCode);
+    SnackBar* snack = SnackBar::current(window);
+    ASSERT_TRUE(snack);
+    EXPECT_EQ(snack->text(), QStringLiteral("Đã sao chép nội dung CK"));
+}
 
-    TEST_F(PaymentScreenTest, QrShowsASpinnerWhileLoadingAndTheErrorWhenItFails)
-    {
-        images.hold();
-        openPayment();
-        QrImageBox* box = state().qrBox();
-        EXPECT_TRUE(box->isSpinning());
-        EXPECT_FALSE(box->showsError());
-        images.release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return box->showsError(); }));
-        EXPECT_FALSE(box->isSpinning());
-        EXPECT_EQ(find<QLabel>("qrError")->text(), QStringLiteral("Lỗi tải QR"));
-        // Logos that cannot be had take no space.
-        const auto logos = findAll<NetworkImage>(QString());
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            return std::none_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
-                return logo->objectName().startsWith(QLatin1String("bankLogo_")) && logo->isVisible();
-            });
-        }));
-        settle();
-        EXPECT_LT(find("bankLogos")->height(), 100);
-    }
+TEST_F(PaymentScreenTest, QrShowsASpinnerWhileLoadingAndTheErrorWhenItFails)
+{
+    images.hold();
+    openPayment();
+    QrImageBox* box = state().qrBox();
+    EXPECT_TRUE(box->isSpinning());
+    EXPECT_FALSE(box->showsError());
+    images.release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->showsError(); }));
+    EXPECT_FALSE(box->isSpinning());
+    EXPECT_EQ(find<QLabel>("qrError")->text(), QStringLiteral("Lỗi tải QR"));
+    // Logos that cannot be had take no space.
+    const auto logos = findAll<NetworkImage>(QString());
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return std::none_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
+            return logo->objectName().startsWith(QLatin1String("bankLogo_")) && logo->isVisible();
+        });
+    }));
+    settle();
+    EXPECT_LT(find("bankLogos")->height(), 100);
+}
 
 } // namespace
 } // namespace velantis::test
