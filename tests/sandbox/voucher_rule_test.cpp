@@ -52,6 +52,7 @@ TEST_F(VoucherRule, AUseIsCountedOnlyWithTheUsersNewMarkerInTheSameCommit)
         QJsonObject written;
         Marker marker;
         int status;
+        std::optional<double> storedReal = std::nullopt; // the stored usedCount as a real instead
     } cases[] = {
         {"one more use", 3, {}, {"usedCount"}, {{"usedCount", integerValue(4)}}, Marker::Created, 200},
         {"the first use",
@@ -151,12 +152,46 @@ TEST_F(VoucherRule, AUseIsCountedOnlyWithTheUsersNewMarkerInTheSameCommit)
          {{"usedCount", integerValue(5)}},
          Marker::Created,
          403},
+        // Stored counts are whole numbers, also when another writer stored them as reals.
+        {"3.0 of 5.0 uses",
+         std::nullopt,
+         QJsonObject{{"doubleValue", 5.0}},
+         {"usedCount"},
+         {{"usedCount", integerValue(4)}},
+         Marker::Created,
+         200,
+         3.0},
+        {"5.0 of 5.0 uses",
+         std::nullopt,
+         QJsonObject{{"doubleValue", 5.0}},
+         {"usedCount"},
+         {{"usedCount", integerValue(6)}},
+         Marker::Created,
+         403,
+         5.0},
+        {"3.5 uses",
+         std::nullopt,
+         {},
+         {"usedCount"},
+         {{"usedCount", integerValue(4)}},
+         Marker::Created,
+         403,
+         3.5},
+        {"5.5 allowed",
+         3,
+         QJsonObject{{"doubleValue", 5.5}},
+         {"usedCount"},
+         {{"usedCount", integerValue(4)}},
+         Marker::Created,
+         403},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QJsonObject voucher{{"code", stringValue("SUMMER")}, {"discountCredits", integerValue(50)}};
         if (c.stored)
             voucher.insert("usedCount", integerValue(*c.stored));
+        if (c.storedReal)
+            voucher.insert("usedCount", QJsonObject{{"doubleValue", *c.storedReal}});
         if (c.maxUses)
             voucher.insert("maxUses", *c.maxUses);
         ASSERT_TRUE(documents.setDocument("vouchers/v1", voucher));
@@ -174,6 +209,9 @@ TEST_F(VoucherRule, AUseIsCountedOnlyWithTheUsersNewMarkerInTheSameCommit)
 
         const test::HttpResult result = commit(user.idToken, writes);
         EXPECT_EQ(result.status, c.status) << result.body.toStdString();
+        if (c.status == 200 && c.written.contains("usedCount")) {
+            EXPECT_EQ(documents.document("vouchers/v1")->value("usedCount"), c.written.value("usedCount"));
+        }
         if (c.status != 200) {
             EXPECT_EQ(documents.document("vouchers/v1"), voucher);
             EXPECT_EQ(documents.document(marker).has_value(), c.marker == Marker::ExistedBefore)

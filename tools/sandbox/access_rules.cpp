@@ -3,6 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -43,6 +44,22 @@ std::optional<qint64> integerField(const StoredDocument& document, const QString
     return TypedValueCodec::integerFromWire(document.fields.value(name).toObject().value("integerValue"));
 }
 
+// An integer, or a real without a fraction (another writer may store 3 as 3.0), as the rules'
+// numbers compare; none for a fraction or anything else.
+std::optional<qint64> wholeField(const StoredDocument& document, const QString& name)
+{
+    const QJsonObject value = document.fields.value(name).toObject();
+    if (value.contains(QLatin1String("integerValue")))
+        return TypedValueCodec::integerFromWire(value.value(QLatin1String("integerValue")));
+    const std::optional<double> real =
+        TypedValueCodec::doubleFromWire(value.value(QLatin1String("doubleValue")));
+    // Beyond 2^53 a double no longer tells neighbouring integers apart.
+    constexpr double kExact = 9007199254740992.0;
+    if (!real || !std::isfinite(*real) || std::trunc(*real) != *real || std::abs(*real) > kExact)
+        return std::nullopt;
+    return qint64(*real);
+}
+
 std::optional<QString> textField(const StoredDocument* document, const QString& name)
 {
     if (!document)
@@ -56,20 +73,21 @@ bool absentOrNull(const StoredDocument& document, const QString& name)
     return !document.fields.contains(name) || document.fields.value(name).toObject().contains("nullValue");
 }
 
-// A redemption counts one use: usedCount becomes the stored count (none yet: 0) plus one, and only
-// while a use is left (maxUses absent or null, 0 or less for unlimited, or above the stored count).
+// A redemption counts one use: usedCount becomes the stored count (none yet: 0) plus one, written as
+// an integer, and only while a use is left (maxUses absent or null, 0 or less for unlimited, or above
+// the stored count). The stored counts are whole numbers (3.0 counts as 3).
 bool countsOneUse(const StoredDocument& before, const StoredDocument& after)
 {
     const QString field = QStringLiteral("usedCount");
     const std::optional<qint64> stored =
-        before.fields.contains(field) ? integerField(before, field) : std::optional<qint64>(0);
+        before.fields.contains(field) ? wholeField(before, field) : std::optional<qint64>(0);
     const std::optional<qint64> written = integerField(after, field);
     if (!stored || !written || *stored == std::numeric_limits<qint64>::max() || *written != *stored + 1)
         return false;
     const QString limit = QStringLiteral("maxUses");
     if (absentOrNull(before, limit))
         return true;
-    const std::optional<qint64> maxUses = integerField(before, limit);
+    const std::optional<qint64> maxUses = wholeField(before, limit);
     return maxUses && (*maxUses <= 0 || *maxUses > *stored);
 }
 

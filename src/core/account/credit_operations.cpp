@@ -298,11 +298,14 @@ QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
 
 QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
 {
-    if (!signedIn(service_.uid()))
+    // The account asked about: the clearing write below goes to it, whoever is signed in by then.
+    const QString uid = service_.uid();
+    if (!signedIn(uid))
         co_return std::nullopt;
+    const DocumentPath user = credit::userDocument(uid);
     // The clearing write below must not undo a plan bought in between.
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const std::optional<QVariantMap> fields = co_await FirestoreService::instance().getDocument(userDoc());
+    const std::optional<QVariantMap> fields = co_await FirestoreService::instance().getDocument(user);
     if (!fields)
         co_return std::nullopt;
     const QVariant plan = fields->value(QStringLiteral("membershipPlan"));
@@ -334,11 +337,12 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
     }
     const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
                               {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
-    co_await FirestoreService::instance().setDocument(userDoc(), cleared);
+    co_await FirestoreService::instance().setDocument(user, cleared);
     co_return std::nullopt;
 }
 
-QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId)
+QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId,
+                                                                QString uid)
 {
     std::optional<QVariantMap> plan;
     for (const QVariantMap& candidate : std::as_const(service_.plans)) {
@@ -368,9 +372,15 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
     const QString name = plan->value(QStringLiteral("name")).toString();
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const QString uid = service_.uid();
     if (!signedIn(uid))
         co_return PlanPurchase::NotApplied;
+    // The payment's account, not whoever is signed in by the time its transfer arrived.
+    if (service_.uid() != uid) {
+        printLine(
+            QStringLiteral("CreditService: plan purchase refused, its account is no longer signed in (") +
+            planId + QLatin1Char(')'));
+        co_return PlanPurchase::AccountChanged;
+    }
     const DocumentPath user = credit::userDocument(uid);
     // A new period from now, not an extension of the current one.
     const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
@@ -390,6 +400,14 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
         co_await changeBalance(user, std::move(entry), std::move(decide), std::move(spent));
     if (change.unconfirmed)
         co_return PlanPurchase::NotConfirmed;
+    // After a switch during the transaction the rules refuse the new account this one's documents:
+    // a failed transaction or a refused marker then says nothing about the transfer.
+    const bool refused = !change.committed || (change.markerTaken && change.markerOwner.isEmpty());
+    if (refused && service_.uid() != uid) {
+        printLine(QStringLiteral("CreditService: plan purchase not applied, its account left meanwhile (") +
+                  planId + QLatin1Char(')'));
+        co_return PlanPurchase::AccountChanged;
+    }
     if (change.committed && change.markerTaken) {
         if (change.markerOwner == uid) {
             printLine(

@@ -61,7 +61,7 @@ public:
                                      const QString& description);
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
-    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
 
 private:
     // What one deduction charges and records.

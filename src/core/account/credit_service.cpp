@@ -193,9 +193,9 @@ QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()
     return operations_->getMembership();
 }
 
-QCoro::Task<PlanPurchase> CreditService::purchaseMonthlyPlan(QString planId, QString transferId)
+QCoro::Task<PlanPurchase> CreditService::purchaseMonthlyPlan(QString planId, QString transferId, QString uid)
 {
-    return operations_->purchaseMonthlyPlan(std::move(planId), std::move(transferId));
+    return operations_->purchaseMonthlyPlan(std::move(planId), std::move(transferId), std::move(uid));
 }
 
 QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)

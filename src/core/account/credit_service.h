@@ -181,7 +181,10 @@ public:
     // unusable transfer id, or when the account cannot be read or written; throws for a malformed
     // plan (credits, bonusCredits or duration not an integer, or one of them or price negative).
     // NotConfirmed when the back end could not be reached to learn whether it was written.
-    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
+    // `uid` is the account the payment was made for (uid() when its page opened): only that account
+    // is credited, and AccountChanged (nothing written, the transfer unmarked) answers when it is no
+    // longer the one signed in when the purchase takes its turn or by the time its commit fails.
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
     // None on success, else the message for the user. Never throws. The voucher, the account and
     // the user's marker are read and written in one transaction: a voucher is credited at most once
     // per user and never used beyond maxUses, also against other devices and users.

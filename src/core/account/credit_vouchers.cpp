@@ -19,7 +19,6 @@ namespace {
 
 using credit::fitsBalance;
 using credit::isAbsent;
-using credit::isInteger;
 using credit::isTrue;
 using credit::printLine;
 using credit::signedIn;
@@ -93,12 +92,21 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
     }
     const QVariantMap& fields = voucher.fields;
     const QVariant expiresAt = fields.value(QStringLiteral("expiresAt"));
-    const QVariant maxUses = fields.value(QStringLiteral("maxUses"));
-    const QVariant usedCount = fields.value(QStringLiteral("usedCount"));
-    const QVariant discount = fields.value(QStringLiteral("discountCredits"));
-    const auto optionalInteger = [](const QVariant& value) { return isAbsent(value) || isInteger(value); };
-    if (!(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime) || !optionalInteger(maxUses) ||
-        !optionalInteger(usedCount) || !optionalInteger(discount))
+    // Counts as the plans' fields are read: another writer may store 100 as 100.0; a fraction is
+    // malformed. None for an absent field.
+    bool malformed = !(isAbsent(expiresAt) || expiresAt.typeId() == QMetaType::QDateTime);
+    const auto count = [&](const char* name) -> std::optional<qint64> {
+        const QVariant value = fields.value(QLatin1String(name));
+        if (isAbsent(value))
+            return std::nullopt;
+        const std::optional<qint64> whole = credit::wholeNumber(value);
+        malformed = malformed || !whole;
+        return whole;
+    };
+    const std::optional<qint64> maxUses = count("maxUses");
+    const std::optional<qint64> usedCount = count("usedCount");
+    const std::optional<qint64> discount = count("discountCredits");
+    if (malformed)
         throw AppException(kMalformed);
     const CreditAccount::AccountRead holder = CreditAccount::accountOf(account.fields);
 
@@ -114,8 +122,8 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
         result->refusal = QStringLiteral("Mã khuyến mãi đã hết hạn");
         co_return;
     }
-    const qint64 uses = isAbsent(usedCount) ? 0 : usedCount.toLongLong();
-    if (!isAbsent(maxUses) && maxUses.toLongLong() > 0 && uses >= maxUses.toLongLong()) {
+    const qint64 uses = usedCount.value_or(0);
+    if (maxUses && *maxUses > 0 && uses >= *maxUses) {
         result->refusal = QStringLiteral("Mã khuyến mãi đã hết lượt sử dụng");
         co_return;
     }
@@ -124,9 +132,9 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
         co_return;
     }
     // A voucher that gives nothing, or takes credits away, is malformed too: no use of it is spent.
-    if (isAbsent(discount) || discount.toLongLong() <= 0)
+    if (!discount || *discount <= 0)
         throw AppException(kMalformed);
-    const qint64 credits = discount.toLongLong();
+    const qint64 credits = *discount;
     const std::optional<qint64> raised = credit::checkedAdd(holder.balance, credits);
     if (!raised || !fitsBalance(*raised)) {
         result->refusal = kFailed;

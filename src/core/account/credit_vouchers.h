@@ -18,7 +18,9 @@ class DocumentTransaction;
 class SerialQueue;
 
 // The voucher redemption of CreditService: finds the voucher by its code, checks it in the order
-// the user-facing messages follow, credits its discount once per user and counts the use.
+// the user-facing messages follow, credits its discount once per user and counts the use. The
+// voucher's discountCredits, maxUses and usedCount are whole numbers, read as the plans' fields are
+// (another writer may store 100 as 100.0); a fraction makes the voucher malformed.
 //
 // After the lock check and the look-up by code, one document transaction reads the redemption's
 // history entry, the voucher, the account and the user's used-voucher marker, runs the checks on

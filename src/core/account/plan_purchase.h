@@ -10,6 +10,9 @@ enum class PlanPurchase {
     // (the rules let only the buyer read it): nothing written, and no later check can change that.
     TransferUsedByAnother,
     NotApplied, // an unknown plan, or the account could not be read or written: nothing written
+    // The account the purchase was for is no longer the one signed in (a sign-out or another
+    // account): nothing written, the transfer stays unmarked.
+    AccountChanged,
     // The back end could not be reached to learn whether the purchase was written (credits, mark
     // and history entry are one commit: all or none). The next balance read publishes the truth.
     NotConfirmed,

@@ -22,7 +22,8 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr auto kCheckTimeout = 10s;
-constexpr char kCodeAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+// Buyers type the code into bank apps: no 0, O, 1, I or L, which look alike in many fonts.
+constexpr char kCodeAlphabet[] = "23456789ABCDEFGHJKMNPQRSTUVWXYZ";
 constexpr int kCodeAlphabetSize = int(sizeof(kCodeAlphabet)) - 1;
 
 void print(const QString& line)

@@ -49,8 +49,8 @@ public:
 
     static SepayService& instance();
 
-    // "VLNTR " + 4 characters of a digest of the uid + " " + 6 random characters, each of A-Z 0-9
-    // ("VLNTR 7KQ2 X9F4M1").
+    // "VLNTR " + 4 characters of a digest of the uid + " " + 6 random characters, each of
+    // "23456789ABCDEFGHJKMNPQRSTUVWXYZ", without look-alikes ("VLNTR 7KQ2 X9F4M3").
     static QString generateTransactionCode(const QString& uid);
     // The list's transaction_date_min for a page opened at `openedAt`: that instant in the bank's
     // time, less the clock margin, as "yyyy-MM-dd HH:mm:ss".

@@ -2,6 +2,7 @@
 
 #include "core/account/credit_service.h"
 #include "core/app/sepay_service.h"
+#include "platform/auth_client.h"
 
 namespace velantis {
 
@@ -11,14 +12,19 @@ CreditStoreServices CreditStoreServices::product()
         [] { return CreditService::instance().getCredits(); },
         [] { return CreditService::instance().getMembership(); },
         [] { return CreditService::instance().getTransactions(); },
-        [](QString planId, QString transferId) {
-            return CreditService::instance().purchaseMonthlyPlan(std::move(planId), std::move(transferId));
+        [](QString planId, QString transferId, QString uid) {
+            return CreditService::instance().purchaseMonthlyPlan(std::move(planId), std::move(transferId),
+                                                                 std::move(uid));
         },
         [](qint64 price, QString code, QDateTime openedAt, QSet<QString> spent) {
             return SepayService::instance().checkPayment(price, std::move(code), std::move(openedAt),
                                                          std::move(spent));
         },
         [] { return CreditService::instance().uid(); },
+        [](QObject* context, std::function<void()> changed) {
+            return QObject::connect(&AuthClient::instance(), &AuthClient::authStateChanged, context,
+                                    std::move(changed));
+        },
     };
 }
 

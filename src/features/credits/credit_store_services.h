@@ -3,6 +3,7 @@
 #include <QCoroTask>
 #include <QDateTime>
 #include <QList>
+#include <QObject>
 #include <QSet>
 #include <QString>
 #include <QVariantMap>
@@ -23,12 +24,17 @@ struct CreditStoreServices {
     std::function<QCoro::Task<int>()> getCredits;
     std::function<QCoro::Task<std::optional<QVariantMap>>()> getMembership;
     std::function<QCoro::Task<QList<QVariantMap>>()> getTransactions;
-    std::function<QCoro::Task<PlanPurchase>(QString planId, QString transferId)> purchaseMonthlyPlan;
+    // Credits the plan to `uid` only, the account the payment page was opened for.
+    std::function<QCoro::Task<PlanPurchase>(QString planId, QString transferId, QString uid)>
+        purchaseMonthlyPlan;
     std::function<QCoro::Task<std::optional<BankTransaction>>(qint64 price, QString transferCode,
                                                               QDateTime openedAt, QSet<QString> spent)>
         checkPayment;
     // The signed-in account, whose transfer codes the payment page makes.
     std::function<QString()> uid;
+    // Calls `changed` after every sign-in, sign-out or switch of account (uid() then names the one
+    // signed in), for as long as `context` lives.
+    std::function<QMetaObject::Connection(QObject* context, std::function<void()> changed)> accountChanges;
 
     static CreditStoreServices product();
 };

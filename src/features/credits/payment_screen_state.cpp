@@ -39,6 +39,7 @@ constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPaleRed = 0xFFFFEBEE;
 constexpr QRgb kPillFill = 0xFFFFF8E7;
 constexpr auto kCopiedSnack = std::chrono::milliseconds(1000);
+constexpr int kFailedTextWidth = 600;
 
 QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* parent)
 {
@@ -145,13 +146,16 @@ PaymentScreenState::PaymentScreenState(PaymentScreen* screen, CreditStoreService
     });
     pulseController->start();
 
-    txCode = SepayService::generateTransactionCode(services_.uid ? services_.uid() : QString());
+    accountUid = signedInUid();
+    txCode = SepayService::generateTransactionCode(accountUid);
     qrUrl = SepayService::buildQrUrl(screen_->price, txCode);
     openedOn = Clock::instance().now().toUTC();
     build();
 
     countdownTimer_ = Clock::instance().every(kTickInterval, this, [this] { countdownTick(); });
     pollTimer_ = Clock::instance().every(kPollInterval, this, [this] { pollTick(); });
+    if (services_.accountChanges)
+        services_.accountChanges(this, [this] { accountChanged(); });
 }
 
 PaymentScreenState::~PaymentScreenState() = default;
@@ -335,6 +339,9 @@ QWidget* PaymentScreenState::buildFailedView()
     failedBody_ = label(QString(), 14, QFont::Normal, 0xFF424242, view);
     failedBody_->setObjectName(QStringLiteral("failedBody"));
     failedBody_->setAlignment(Qt::AlignCenter);
+    // The longer texts wrap instead of widening the page.
+    failedBody_->setWordWrap(true);
+    failedBody_->setFixedWidth(kFailedTextWidth);
     column->addWidget(failedBody_, 0, Qt::AlignHCenter);
     auto* code = label(QStringLiteral("Nội dung CK: ") + txCode, 16, QFont::Bold, AppTheme::kText, view);
     code->setObjectName(QStringLiteral("failedTransferCode"));
@@ -362,14 +369,23 @@ void PaymentScreenState::sync()
     expiredLine_->setVisible(!isWaiting && !isPaid && !purchaseFailed);
     // Credits that may have been added are never called missing.
     failedTitle_->setVisible(!purchaseUnconfirmed);
-    failedBody_->setText(
-        purchaseUnconfirmed ? notConfirmedText()
-        : transferTakenBy.isEmpty()
-            ? QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
-                             "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây.")
-            : QStringLiteral(
-                  "Giao dịch này đã được dùng cho tài khoản khác (mã GD: %1). Vui lòng liên hệ hỗ trợ.")
-                  .arg(transferTakenBy));
+    if (purchaseUnconfirmed)
+        failedBody_->setText(notConfirmedText());
+    else if (!transferOfChangedAccount.isEmpty())
+        failedBody_->setText(
+            QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) "
+                           "chưa được cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài "
+                           "khoản đã chuyển khoản.")
+                .arg(transferOfChangedAccount));
+    else if (!transferTakenBy.isEmpty())
+        failedBody_->setText(
+            QStringLiteral(
+                "Giao dịch này đã được dùng cho tài khoản khác (mã GD: %1). Vui lòng liên hệ hỗ trợ.")
+                .arg(transferTakenBy));
+    else
+        failedBody_->setText(
+            QStringLiteral("Đã nhận chuyển khoản nhưng hệ thống chưa cộng được xu vào tài khoản.\n"
+                           "Vui lòng liên hệ hỗ trợ và gửi kèm nội dung chuyển khoản dưới đây."));
     views_->setCurrentWidget(isPaid ? successView_ : purchaseFailed ? failedView_ : formView_);
 }
 
@@ -405,7 +421,36 @@ void PaymentScreenState::pollTick()
 {
     if (timersStopped_ || closed_ || isPaid || checking_ || matched_)
         return;
+    if (signedInUid() != accountUid) {
+        close();
+        return;
+    }
     check();
+}
+
+QString PaymentScreenState::signedInUid() const
+{
+    return services_.uid ? services_.uid() : QString();
+}
+
+void PaymentScreenState::accountChanged()
+{
+    if (closed_ || isPaid || purchaseFailed || signedInUid() == accountUid)
+        return;
+    // A check or a purchase in flight meets the change when it answers.
+    if (checking_ || matched_)
+        return;
+    close();
+}
+
+void PaymentScreenState::failForChangedAccount(const QString& transferId)
+{
+    stopTimers();
+    setState([&] {
+        isWaiting = false;
+        purchaseFailed = true;
+        transferOfChangedAccount = transferId;
+    });
 }
 
 QCoro::Task<void> PaymentScreenState::check()
@@ -421,7 +466,17 @@ QCoro::Task<void> PaymentScreenState::check()
     if (!self || closed_)
         co_return;
     checking_ = false;
-    if (!match || matched_)
+    if (matched_)
+        co_return;
+    if (signedInUid() != accountUid) {
+        // The transfer paid this page's account, which is no longer the one signed in.
+        if (match)
+            failForChangedAccount(match->id);
+        else
+            close();
+        co_return;
+    }
+    if (!match)
         co_return;
     matched_ = true;
     co_await onPaymentSuccess(match->id);
@@ -432,7 +487,7 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
     const QPointer<PaymentScreenState> self(this);
     PlanPurchase outcome = PlanPurchase::NotApplied;
     try {
-        outcome = co_await services_.purchaseMonthlyPlan(screen_->planId, transferId);
+        outcome = co_await services_.purchaseMonthlyPlan(screen_->planId, transferId, accountUid);
     } catch (const std::exception& error) {
         qWarning().noquote() << "PaymentScreen: the plan could not be applied:" << error.what();
     } catch (...) {
@@ -444,6 +499,12 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
         // That transfer paid another purchase (another page, another device): no match after all.
         spentTransfers_.insert(transferId);
         matched_ = false;
+        if (signedInUid() != accountUid)
+            close();
+        co_return;
+    }
+    if (outcome == PlanPurchase::AccountChanged) {
+        failForChangedAccount(transferId);
         co_return;
     }
     stopTimers();

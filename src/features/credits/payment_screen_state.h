@@ -38,6 +38,12 @@ class QrImageBox;
 // confirmed ends them too, on the failed view without its title, saying notConfirmedText(). Closing
 // stops both timers; a
 // result that arrives afterwards is ignored. Every wait goes through the Clock. UI thread only.
+//
+// The page belongs to the account it was opened for (accountUid): its code names that account and
+// only that account is credited. When another account signs in, or this one signs out, a page that
+// only waits closes itself (popping false) and checks no more; a check or purchase in flight finds
+// the change when it answers: a matched transfer is then left unapplied and unmarked, and the failed
+// view names it for support (a new page draws a new code, which cannot match it).
 class PaymentScreenState final : public ScreenState {
     Q_OBJECT
 public:
@@ -61,6 +67,10 @@ public:
     bool purchaseFailed = false;
     // The matched transfer is marked as spent by another account: its id, else "".
     QString transferTakenBy;
+    // The signed-in account changed before the matched transfer could be applied: its id, else "".
+    QString transferOfChangedAccount;
+    // The account the page was opened for.
+    QString accountUid;
     // With purchaseFailed: the back end could not be reached to learn whether the plan was applied,
     // so the failed view says only that (never that nothing was credited).
     bool purchaseUnconfirmed = false;
@@ -97,6 +107,11 @@ private:
     QWidget* buildFailedView();
     void stopTimers();
     QCoro::Task<void> check();
+    // The account signed in now.
+    QString signedInUid() const;
+    void accountChanged();
+    // Ends the wait on the failed view naming the transfer that was not applied.
+    void failForChangedAccount(const QString& transferId);
 
     PaymentScreen* screen_;
     CreditStoreServices services_;

@@ -69,7 +69,7 @@ TEST_F(CreditServiceConcurrency, BalanceWrittenElsewhereMeanwhileIsNotOverwritte
          -30, "banner"},
         {"a plan purchase",
          [&]() -> QCoro::Task<bool> {
-             co_return co_await s.purchaseMonthlyPlan("plan_3000", "tx-1") == PlanPurchase::Applied;
+             co_return co_await s.purchaseMonthlyPlan("plan_3000", "tx-1", uid) == PlanPurchase::Applied;
          },
          3000, "plan_purchase"},
     };
@@ -103,7 +103,7 @@ TEST_F(CreditServiceConcurrency, TransferSpentElsewhereMeanwhilePaysNothingHere)
                                             .arg(uid)));
         putCredits(100 + 5399);
     });
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-5")), PlanPurchase::TransferUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-5", uid)), PlanPurchase::TransferUsed);
     awaitOtherDevice();
     flush();
     EXPECT_EQ(storedCredits(), 100 + 5399);

@@ -1,6 +1,8 @@
 // CreditService's balance operations against the sandbox: what each deduction charges and records,
 // refusals, concurrent charges, failed reads and writes, plan purchases, vouchers and membership.
 #include <QDateTime>
+#include <QJsonObject>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,9 @@
 #include "platform/document_client.h"
 #include "platform/typed_value_codec.h"
 #include "support/run_task.h"
+#include "support/started_task.h"
 #include "tools/sandbox/document_service.h"
+#include "tools/sandbox/fault.h"
 
 namespace velantis::test {
 namespace {
@@ -259,7 +263,7 @@ TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
     putUser(QStringLiteral(R"({"credits":{"integerValue":"100"},"membershipPlan":{"stringValue":"plan_3000"},
                               "membershipExpiry":{"timestampValue":"%1"}})")
                 .arg(timestamp(clock.now().addDays(20))));
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::Applied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::Applied);
     flush();
     const QVariantMap account = userFields();
     EXPECT_EQ(account.value("credits"), QVariant(qlonglong(100 + 5000 + 399)));
@@ -274,11 +278,12 @@ TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
     EXPECT_EQ(session.fields("bank_transactions/tx-1"), (QVariantMap{{"uid", uid}, {"plan", "plan_5000"}}))
         << "the transfer is marked as spent by this purchase";
 
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_9000", "tx-2")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_9000", "tx-2", uid)), PlanPurchase::NotApplied);
     for (const QString& unusable : {QString(), QStringLiteral("a/b"), QStringLiteral("..")})
-        EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", unusable)), PlanPurchase::NotApplied);
+        EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", unusable, uid)),
+                  PlanPurchase::NotApplied);
     service().plans = {QVariantMap{{"id", "odd"}, {"credits", "10"}, {"duration", qlonglong(30)}}};
-    EXPECT_THROW(runTask(service().purchaseMonthlyPlan("odd", "tx-3")), AppException);
+    EXPECT_THROW(runTask(service().purchaseMonthlyPlan("odd", "tx-3", uid)), AppException);
     EXPECT_EQ(history().size(), 1);
     EXPECT_EQ(session.collection("bank_transactions").size(), 1);
 }
@@ -286,10 +291,10 @@ TEST_F(CreditServiceOperations, PlanPurchaseAddsCreditsAndStartsAPeriodFromNow)
 TEST_F(CreditServiceOperations, OneTransferPaysOnePurchase)
 {
     putCredits(100);
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9")), PlanPurchase::Applied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9", uid)), PlanPurchase::Applied);
     // Found again, by this page, another page or another plan: it pays nothing more.
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9")), PlanPurchase::TransferUsed);
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-9")), PlanPurchase::TransferUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-9", uid)), PlanPurchase::TransferUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_7000", "tx-9", uid)), PlanPurchase::TransferUsed);
     flush();
     EXPECT_EQ(storedCredits(), 3100);
     EXPECT_EQ(userFields().value("membershipPlan"), QVariant("plan_3000"));
@@ -300,7 +305,7 @@ TEST_F(CreditServiceOperations, OneTransferPaysOnePurchase)
         "CreditService: the transfer has already paid a plan, nothing credited (plan_7000)"));
 
     // Another transfer pays again.
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-10")), PlanPurchase::Applied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-10", uid)), PlanPurchase::Applied);
     EXPECT_EQ(storedCredits(), 6100);
 }
 
@@ -311,7 +316,7 @@ TEST_F(CreditServiceOperations, TransferMarkedByAnotherAccountIsUsedByAnother)
     putCredits(100);
     ASSERT_TRUE(session.put("bank_transactions/tx-11",
                             R"({"uid":{"stringValue":"someone-else"},"plan":{"stringValue":"plan_5000"}})"));
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-11")),
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-11", uid)),
               PlanPurchase::TransferUsedByAnother);
     flush();
     EXPECT_EQ(storedCredits(), 100);
@@ -323,16 +328,54 @@ TEST_F(CreditServiceOperations, TransferMarkedByAnotherAccountIsUsedByAnother)
         "CreditService: the transfer is marked as spent by another account, nothing credited (plan_3000)"));
 }
 
+// A plan is credited only to the account its payment was made for: when that account has signed out
+// or another has signed in by the time the purchase takes its turn, nothing is written anywhere and
+// the transfer stays unmarked.
+TEST_F(CreditServiceOperations, PlanPurchaseForAnAccountNoLongerSignedInWritesNothing)
+{
+    const QString ada = uid;
+    for (const bool bobSignsIn : {true, false}) {
+        SCOPED_TRACE(bobSignsIn ? "bob signed in" : "ada signed out");
+        session.signIn();
+        putCredits(100);
+        const QVariantMap adas = userFields();
+        QString bob;
+        if (bobSignsIn) {
+            bob = session.signIn(QStringLiteral("bob@example.org"));
+            put(QStringLiteral("users/") + bob, R"({"credits":{"integerValue":"70"}})");
+        } else {
+            session.signOut();
+        }
+        console.clear();
+        EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-20", ada)),
+                  PlanPurchase::AccountChanged);
+        flush();
+        EXPECT_EQ(session.fields(QStringLiteral("users/") + ada), adas);
+        EXPECT_TRUE(
+            session.collection(QStringLiteral("users/") + ada + QStringLiteral("/transactions")).isEmpty());
+        if (bobSignsIn) {
+            EXPECT_EQ(session.fields(QStringLiteral("users/") + bob),
+                      (QVariantMap{{"credits", qlonglong(70)}}));
+            EXPECT_TRUE(session.collection(QStringLiteral("users/") + bob + QStringLiteral("/transactions"))
+                            .isEmpty());
+        }
+        EXPECT_FALSE(session.fields("bank_transactions/tx-20"));
+        EXPECT_TRUE(published.empty());
+        EXPECT_TRUE(console.lines().contains(
+            "CreditService: plan purchase refused, its account is no longer signed in (plan_3000)"));
+    }
+}
+
 TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNothing)
 {
     putCredits(100);
     const QVariantMap before = userFields();
     failNext(session.userDoc()); // the balance read
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
     failNext("bank_transactions/tx-1"); // the transfer's marker read
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
     failNextCommit(); // the write
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
     flush();
     EXPECT_EQ(userFields(), before);
     EXPECT_TRUE(history().isEmpty());
@@ -419,7 +462,7 @@ TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
     putCredits(50);
     putVoucher("sale10", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
     ASSERT_EQ(runTask(service().redeemVoucher("SALE10")), std::nullopt);
-    ASSERT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1")), PlanPurchase::Applied);
+    ASSERT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid)), PlanPurchase::Applied);
     const QString transfer = QStringLiteral("bank_transactions/tx-1");
     const std::optional<QVariantMap> voucherMark = session.fields(marker("sale10"));
     const std::optional<QVariantMap> transferMark = session.fields(transfer);
@@ -433,7 +476,7 @@ TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
     EXPECT_EQ(session.fields(marker("sale10")), voucherMark);
     EXPECT_EQ(session.fields(transfer), transferMark);
     EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1")), PlanPurchase::TransferUsed);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid)), PlanPurchase::TransferUsed);
     EXPECT_EQ(storedCredits(), 50 + 100 + 3000);
 
     struct Case {
@@ -553,6 +596,60 @@ TEST_F(CreditServiceOperations, VouchersWithoutAPositiveDiscountAreRefusedAndWri
     }
 }
 
+// Another writer may store a voucher's numbers as reals: a whole one counts as that integer, as the
+// plans' fields do, in the program and in the database's rule alike; a fraction is malformed.
+TEST_F(CreditServiceOperations, VoucherNumbersStoredAsWholeRealsCountAsIntegers)
+{
+    struct Case {
+        const char* name;
+        QString fields; // typed fields after isActive
+        std::optional<QString> result;
+        qint64 credited;
+        std::optional<qint64> countAfter; // the stored usedCount afterwards; none: as before
+    };
+    const QString active = R"("isActive":{"booleanValue":true},)";
+    const Case cases[] = {
+        {"discount 100.0", R"("discountCredits":{"doubleValue":100.0})", std::nullopt, 100, 1},
+        {"discount 100.5", R"("discountCredits":{"doubleValue":100.5})", kFailed, 0, std::nullopt},
+        {"3.0 of 5.0 uses",
+         R"("discountCredits":{"integerValue":"100"},"usedCount":{"doubleValue":3.0},"maxUses":{"doubleValue":5.0})",
+         std::nullopt, 100, 4},
+        {"5.0 of 5.0 uses",
+         R"("discountCredits":{"integerValue":"100"},"usedCount":{"doubleValue":5.0},"maxUses":{"doubleValue":5.0})",
+         "Mã khuyến mãi đã hết lượt sử dụng", 0, std::nullopt},
+        {"3.5 uses",
+         R"("discountCredits":{"integerValue":"100"},"usedCount":{"doubleValue":3.5},"maxUses":{"integerValue":"5"})",
+         kFailed, 0, std::nullopt},
+        {"5.5 allowed",
+         R"("discountCredits":{"integerValue":"100"},"usedCount":{"integerValue":"3"},"maxUses":{"doubleValue":5.5})",
+         kFailed, 0, std::nullopt},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        putCredits(50);
+        clearHistory();
+        const QString id = QStringLiteral("real%1").arg(++n);
+        putVoucher(id, active + c.fields);
+        const QVariant countBefore = session.fields("vouchers/" + id)->value("usedCount");
+        EXPECT_EQ(runTask(service().redeemVoucher(id)), c.result);
+        flush();
+        EXPECT_EQ(storedCredits(), 50 + c.credited);
+        EXPECT_EQ(session.fields(marker(id)).has_value(), c.credited > 0);
+        if (c.countAfter) {
+            EXPECT_EQ(session.document("vouchers/" + id)->value("usedCount").toObject(),
+                      (QJsonObject{{"integerValue", QString::number(*c.countAfter)}}));
+        } else {
+            EXPECT_EQ(session.fields("vouchers/" + id)->value("usedCount"), countBefore);
+        }
+        const QList<QVariantMap> entries = history();
+        ASSERT_EQ(entries.size(), c.credited > 0 ? 1 : 0);
+        if (c.credited > 0) {
+            EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(c.credited)));
+        }
+    }
+}
+
 TEST_F(CreditServiceOperations, MembershipReadsAndClearsWhenExpired)
 {
     struct Case {
@@ -604,6 +701,34 @@ TEST_F(CreditServiceOperations, MembershipReadsAndClearsWhenExpired)
 
     putUser(R"({"membershipPlan":{"integerValue":"3"},"membershipExpiry":{"nullValue":null}})");
     EXPECT_THROW(runTask(service().getMembership()), AppException);
+}
+
+// The membership of the account asked about: another account signing in while the document is read
+// must not have its own membership cleared by the answer about the first.
+TEST_F(CreditServiceOperations, MembershipReadDuringASwitchClearsNoOtherAccount)
+{
+    const auto membership = [](const QDateTime& expiry) {
+        return QStringLiteral(
+                   R"({"membershipPlan":{"stringValue":"plan_3000"},"membershipExpiry":{"timestampValue":"%1"}})")
+            .arg(TypedValueCodec::formatTimestamp(expiry));
+    };
+    putUser(membership(clock.now().addSecs(-3600))); // ada's has expired
+    const QString bob = session.signIn(QStringLiteral("bob@example.org"));
+    const QVariantMap bobs = put(QStringLiteral("users/") + bob, membership(clock.now().addDays(20)));
+    session.signIn();
+
+    // The answer about ada is held back while bob signs in; a loopback sign-in takes milliseconds.
+    sandbox::Fault held;
+    held.delayMs = 5000;
+    session.sandbox().injectFault(SandboxSession::requestPath(session.userDoc()), held);
+    StartedTask<std::optional<QVariantMap>> reading(service().getMembership());
+    session.signIn(QStringLiteral("bob@example.org"));
+    ASSERT_FALSE(reading.done()) << "bob signed in after the read had started";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, 60000));
+    flush();
+    ASSERT_TRUE(reading.value());
+    EXPECT_EQ(*reading.value(), std::nullopt);
+    EXPECT_EQ(session.fields(QStringLiteral("users/") + bob), bobs) << "bob's membership stays";
 }
 
 TEST_F(CreditServiceOperations, HistoryIsTheTwentyNewestFirst)

@@ -98,7 +98,7 @@ protected:
                                                             : QStringLiteral("refused");
         }
         case Change::PlanPurchase: {
-            const PlanPurchase outcome = runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1"));
+            const PlanPurchase outcome = runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid));
             return outcome == PlanPurchase::Applied        ? QStringLiteral("applied")
                    : outcome == PlanPurchase::NotConfirmed ? QStringLiteral("not confirmed")
                                                            : QStringLiteral("not applied");

@@ -134,8 +134,8 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
                     {"priceLabel", "1.000₫"},
                     {"duration", qlonglong(100000000000000000LL)}},
     };
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("huge", "tx-1")), PlanPurchase::NotApplied);
-    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("forever", "tx-2")), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("huge", "tx-1", uid)), PlanPurchase::NotApplied);
+    EXPECT_EQ(runTask(service().purchaseMonthlyPlan("forever", "tx-2", uid)), PlanPurchase::NotApplied);
 
     ASSERT_TRUE(session.put("vouchers/big", QStringLiteral(R"({"code":{"stringValue":"BIG"},
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"%1"}})")
@@ -307,7 +307,7 @@ TEST_F(CreditServiceTest, PlansWithNegativeAmountsAreRefused)
         plan.insert(QLatin1String(key), value);
         EXPECT_FALSE(CreditService::planTerms(plan));
         service().plans = {plan};
-        EXPECT_THROW(runTask(service().purchaseMonthlyPlan("bad", "tx-1")), AppException);
+        EXPECT_THROW(runTask(service().purchaseMonthlyPlan("bad", "tx-1", uid)), AppException);
     }
     flush();
     EXPECT_EQ(userFields(), before);

@@ -284,7 +284,7 @@ TEST(SepayServiceCodes, TransferCodeNamesTheBuyerAndIsOtherwiseRandom)
 {
     test::VirtualClock clock(QDateTime(QDate(2025, 1, 1), QTime(0, 0), Qt::UTC));
     test::ScopedClock installed(clock);
-    const QRegularExpression form(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z"));
+    const QRegularExpression form(QStringLiteral("\\AVLNTR [2-9A-HJKMNP-Z]{4} [2-9A-HJKMNP-Z]{6}\\z"));
     const QString uid = QStringLiteral("p7dQf3sKxVbA1nM2cR9tYw0Lz4E2");
     QSet<QString> codes;
     QSet<QString> randomParts;
@@ -299,7 +299,7 @@ TEST(SepayServiceCodes, TransferCodeNamesTheBuyerAndIsOtherwiseRandom)
     EXPECT_EQ(codes.size(), 50) << "the same buyer in the same second never gets one code twice";
     EXPECT_GT(randomParts.size(), 45);
 
-    // Another buyer: another digest part for these (the part has 36^4 values).
+    // Another buyer: another digest part for these (the part has 31^4 values).
     QSet<QString> digests;
     for (const char* other : {"u1", "u2", "u3", "buyer@example.org", ""})
         digests.insert(SepayService::generateTransactionCode(QString::fromUtf8(other)).mid(6, 4));
@@ -314,6 +314,29 @@ TEST(SepayServiceCodes, TransferCodeNamesTheBuyerAndIsOtherwiseRandom)
     paid.amountWhole = 1500000;
     EXPECT_TRUE(paid.pays(code, 1500000));
     EXPECT_FALSE(paid.pays(SepayService::generateTransactionCode(uid), 1500000));
+}
+
+// Buyers type the code into a bank app: its characters are drawn from an alphabet without
+// look-alikes, every one of which is used, in the buyer's part and in the random part alike.
+TEST(SepayServiceCodes, TransferCodesHoldNoLookAlikeCharacters)
+{
+    const QString alphabet = QStringLiteral("23456789ABCDEFGHJKMNPQRSTUVWXYZ");
+    const QRegularExpression form(QStringLiteral("\\AVLNTR [2-9A-HJKMNP-Z]{4} [2-9A-HJKMNP-Z]{6}\\z"));
+    QSet<QChar> buyerParts;
+    QSet<QChar> randomParts;
+    for (int i = 0; i < 1000; ++i) {
+        const QString code = SepayService::generateTransactionCode(QStringLiteral("user-%1").arg(i));
+        ASSERT_TRUE(form.match(code).hasMatch()) << code.toStdString();
+        for (const QChar c : code.mid(6, 4))
+            buyerParts.insert(c);
+        for (const QChar c : code.mid(11))
+            randomParts.insert(c);
+        for (const QChar lookAlike : QStringLiteral("0O1IL"))
+            ASSERT_FALSE(code.mid(6).contains(lookAlike)) << code.toStdString();
+    }
+    const QSet<QChar> all(alphabet.begin(), alphabet.end());
+    EXPECT_EQ(buyerParts, all);
+    EXPECT_EQ(randomParts, all);
 }
 
 TEST(SepayServiceCodes, QrAddressEncodesContentAndHolderAsUriComponents)

@@ -17,14 +17,23 @@ CreditStoreServices FakeCreditStore::services()
         [this] { return getCredits(); },
         [this] { return getMembership(); },
         [this] { return getTransactions(); },
-        [this](QString planId, QString transfer) {
-            return purchaseMonthlyPlan(std::move(planId), std::move(transfer));
+        [this](QString planId, QString transfer, QString buyer) {
+            return purchaseMonthlyPlan(std::move(planId), std::move(transfer), std::move(buyer));
         },
         [this](qint64 price, QString code, QDateTime openedAt, QSet<QString> spent) {
             return checkPayment(price, std::move(code), std::move(openedAt), std::move(spent));
         },
         [this] { return uid; },
+        [this](QObject* context, std::function<void()> changed) {
+            return connect(this, &FakeCreditStore::accountChanged, context, std::move(changed));
+        },
     };
+}
+
+void FakeCreditStore::switchAccount(const QString& to)
+{
+    uid = to;
+    emit accountChanged();
 }
 
 void FakeCreditStore::release(bool answer)
@@ -51,10 +60,14 @@ QCoro::Task<QList<QVariantMap>> FakeCreditStore::getTransactions()
     co_return transactions;
 }
 
-QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, QString transfer)
+QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, QString transfer,
+                                                               QString buyer)
 {
     purchases.append(planId);
     purchaseTransfers.append(transfer);
+    purchaseUids.append(buyer);
+    if (duringPurchase)
+        duringPurchase();
     switch (purchase) {
     case Purchase::Throws:
         throw AppException(QStringLiteral("write refused"));
@@ -64,6 +77,8 @@ QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, Q
         co_return PlanPurchase::TransferUsed;
     case Purchase::TransferUsedByAnother:
         co_return PlanPurchase::TransferUsedByAnother;
+    case Purchase::AccountChanged:
+        co_return PlanPurchase::AccountChanged;
     case Purchase::NotConfirmed:
         co_return PlanPurchase::NotConfirmed;
     case Purchase::Refused:

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariantMap>
 
+#include <functional>
 #include <optional>
 
 #include "features/credits/credit_store_services.h"
@@ -31,6 +32,8 @@ public:
     CreditStoreServices services();
 
     QString uid = QStringLiteral("buyer-uid");
+    // Another account signs in ("" signs out): uid changes and accountChanges is told.
+    void switchAccount(const QString& to);
     int credits = 0;
     std::optional<QVariantMap> membership;
     QList<QVariantMap> transactions;
@@ -43,19 +46,31 @@ public:
     QList<Check> checks;
     void release(bool answer);
 
-    enum class Purchase { Applied, Refused, TransferUsed, TransferUsedByAnother, NotConfirmed, Throws };
+    enum class Purchase {
+        Applied,
+        Refused,
+        TransferUsed,
+        TransferUsedByAnother,
+        AccountChanged,
+        NotConfirmed,
+        Throws
+    };
     Purchase purchase = Purchase::Applied;
     QStringList purchases;
     QStringList purchaseTransfers;
+    QStringList purchaseUids;
+    // Runs while a purchase is in flight, before it answers.
+    std::function<void()> duringPurchase;
 
 signals:
     void released(bool answer);
+    void accountChanged();
 
 private:
     QCoro::Task<int> getCredits();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<QList<QVariantMap>> getTransactions();
-    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId);
+    QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString buyer);
     QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDateTime openedAt,
                                                              QSet<QString> spent);
 };

@@ -2,6 +2,7 @@
 // customer or never found a transfer. Each case opens real payment pages (their transfer codes, their
 // checks of the sandbox's bank list, the real plan purchase), books transfers at the bank and lets the
 // pages poll; then it reads what each page shows and which accounts were credited.
+#include <QCoroSignal>
 #include <QDir>
 #include <QLabel>
 #include <QMap>
@@ -37,12 +38,13 @@ namespace {
 using namespace std::chrono_literals;
 
 // What a page shows after its polls: paid; still waiting, never having matched a transfer; still
-// waiting after matching a transfer its own account had spent; or stopped on another account's.
-enum class Outcome { Paid, Waiting, PassedOver, UsedByAnother };
+// waiting after matching a transfer its own account had spent; stopped on another account's; or
+// closed without paying (its account is no longer the one signed in).
+enum class Outcome { Paid, Waiting, PassedOver, UsedByAnother, Closed };
 
 std::ostream& operator<<(std::ostream& out, Outcome outcome)
 {
-    const char* names[] = {"paid", "waiting", "passed over a spent transfer", "used by another"};
+    const char* names[] = {"paid", "waiting", "passed over a spent transfer", "used by another", "closed"};
     return out << names[int(outcome)];
 }
 
@@ -89,7 +91,8 @@ const PaymentCase kCases[] = {
      349000,
      {"ada", "bob"},
      [](Bank& bank) { bank.book(bank.codes[1], bank.price); },
-     {Outcome::Waiting, Outcome::Paid},
+     // One process signs in one account at a time: ada's page closed when bob signed in.
+     {Outcome::Closed, Outcome::Paid},
      {"bob"}},
     {"a transfer followed by 25 later ones",
      kMorning,
@@ -157,7 +160,53 @@ const PaymentCase kCases[] = {
      {"ada"}},
 };
 
-class PaymentCases : public SandboxFixture, public ::testing::WithParamInterface<PaymentCase> {
+// One step of a page's services, held once reached until the test lets it go on.
+class Gate final : public QObject {
+    Q_OBJECT
+public:
+    bool reached() const { return reached_; }
+    void release()
+    {
+        open_ = true;
+        emit opened();
+    }
+    QCoro::Task<void> pass()
+    {
+        reached_ = true;
+        if (!open_)
+            co_await qCoro(this, &Gate::opened);
+    }
+
+signals:
+    void opened();
+
+private:
+    bool reached_ = false;
+    bool open_ = false;
+};
+
+// The product's check, held after it has answered.
+QCoro::Task<std::optional<BankTransaction>> heldCheck(std::shared_ptr<Gate> gate, qint64 price, QString code,
+                                                      QDateTime openedAt, QSet<QString> spent)
+{
+    const std::optional<BankTransaction> match =
+        co_await SepayService::instance().checkPayment(price, code, openedAt, spent);
+    co_await gate->pass();
+    co_return match;
+}
+
+// The purchase, held before it starts.
+QCoro::Task<PlanPurchase>
+heldPurchase(std::shared_ptr<Gate> gate,
+             std::function<QCoro::Task<PlanPurchase>(QString, QString, QString)> purchase, QString planId,
+             QString transfer, QString uid)
+{
+    co_await gate->pass();
+    co_return co_await purchase(planId, transfer, uid);
+}
+
+// Real payment pages against the sandbox's bank and database, on a virtual clock.
+class PaymentPages : public SandboxFixture {
 protected:
     void SetUp() override
     {
@@ -199,13 +248,13 @@ protected:
     {
         *into = co_await std::move(pushed);
     }
-    static QCoro::Task<PlanPurchase> countedPurchase(QString planId, QString transferId,
+    static QCoro::Task<PlanPurchase> countedPurchase(QString planId, QString transferId, QString uid,
                                                      std::shared_ptr<int> purchasing)
     {
         ++*purchasing;
         PlanPurchase outcome = PlanPurchase::NotApplied;
         try {
-            outcome = co_await CreditService::instance().purchaseMonthlyPlan(planId, transferId);
+            outcome = co_await CreditService::instance().purchaseMonthlyPlan(planId, transferId, uid);
         } catch (...) {
             --*purchasing;
             throw;
@@ -213,25 +262,31 @@ protected:
         --*purchasing;
         co_return outcome;
     }
-    void openPage(const PaymentCase& c, const QString& buyer)
+    // `adapt` may change the page's services further.
+    Page& openPage(const QString& plan, qint64 price, const QString& buyer,
+                   const std::function<void(CreditStoreServices&)>& adapt = {})
     {
         auto opened = std::make_unique<Page>();
         opened->buyer = buyer;
         CreditStoreServices services = CreditStoreServices::product();
-        services.purchaseMonthlyPlan = [purchasing = opened->purchasing](QString planId, QString transferId) {
-            return countedPurchase(std::move(planId), std::move(transferId), purchasing);
+        services.purchaseMonthlyPlan = [purchasing = opened->purchasing](QString planId, QString transferId,
+                                                                         QString uid) {
+            return countedPurchase(std::move(planId), std::move(transferId), std::move(uid), purchasing);
         };
+        if (adapt)
+            adapt(services);
         opened->window = std::make_unique<QWidget>();
         auto* layout = new QVBoxLayout(opened->window.get());
         auto* navigator = new Navigator(new QWidget, opened->window.get());
         layout->addWidget(navigator);
-        opened->page = new PaymentScreen(c.planId, c.price, c.planId, services);
+        opened->page = new PaymentScreen(plan, price, plan, services);
         keepResult(navigator->push(opened->page), opened->result);
         opened->window->resize(900, 700);
         opened->window->show();
         settle();
         opened->code = opened->page->state()->txCode;
         pages.push_back(std::move(opened));
+        return *pages.back();
     }
     bool busy() const
     {
@@ -249,7 +304,7 @@ protected:
     static Outcome outcomeOf(const Page& page)
     {
         if (*page.result)
-            return page.result->value() == QVariant(true) ? Outcome::Paid : Outcome::Waiting;
+            return page.result->value() == QVariant(true) ? Outcome::Paid : Outcome::Closed;
         const PaymentScreenState& state = *page.page->state();
         if (state.isPaid)
             return Outcome::Paid;
@@ -269,6 +324,8 @@ protected:
     ScopedClock scopedClock{clock};
     std::vector<std::unique_ptr<Page>> pages;
 };
+
+class PaymentCases : public PaymentPages, public ::testing::WithParamInterface<PaymentCase> {};
 
 TEST_P(PaymentCases, ThePagesOwnCheckAgainstTheBank)
 {
@@ -293,11 +350,11 @@ TEST_P(PaymentCases, ThePagesOwnCheckAgainstTheBank)
     for (const QString& buyer : c.buyers) {
         if (CreditService::instance().uid() != uids[buyer])
             session.signIn(buyer + QStringLiteral("@example.org"));
-        openPage(c, buyer);
+        openPage(c.planId, c.price, buyer);
     }
     ASSERT_EQ(clock.now(), c.opensAt);
 
-    const QRegularExpression form(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z"));
+    const QRegularExpression form(QStringLiteral("\\AVLNTR [2-9A-HJKMNP-Z]{4} [2-9A-HJKMNP-Z]{6}\\z"));
     QStringList codes;
     for (const auto& page : pages) {
         EXPECT_TRUE(form.match(page->code).hasMatch()) << page->code.toStdString();
@@ -362,5 +419,148 @@ INSTANTIATE_TEST_SUITE_P(Cases, PaymentCases, ::testing::ValuesIn(kCases),
                              return name;
                          });
 
+// A payment page opened by ada, while ada signs out or another account (bob) signs in, as the Google
+// link of the settings page does when it completes.
+class PaymentAccountChange : public PaymentPages {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(PaymentPages::SetUp());
+        bob = session.signIn(QStringLiteral("bob@example.org"));
+        runTask(CreditService::instance().initUser());
+        ada = session.signIn(QStringLiteral("ada@example.org"));
+        runTask(CreditService::instance().initUser());
+        ASSERT_EQ(creditsOf(ada), 50);
+        ASSERT_EQ(creditsOf(bob), 50);
+    }
+    void leave(bool bobSignsIn)
+    {
+        if (bobSignsIn)
+            session.signIn(QStringLiteral("bob@example.org"));
+        else
+            session.signOut();
+    }
+    QString book(const Page& page)
+    {
+        auto& bank = *sandbox->service<sandbox::BankTransactionService>();
+        return QString::number(bank.book(page.code, kPlanPrice, clock.now().addSecs(30)));
+    }
+    // Neither account gained anything, and the transfer is not marked as spent.
+    void expectNobodyCredited(const QString& transfer)
+    {
+        EXPECT_EQ(creditsOf(ada), 50);
+        EXPECT_EQ(creditsOf(bob), 50);
+        for (const QString& uid : {ada, bob}) {
+            EXPECT_TRUE(
+                session.collection(QStringLiteral("users/") + uid + QStringLiteral("/transactions")).size() <=
+                1)
+                << "the sign-up entry at most";
+            EXPECT_FALSE(session.fields(QStringLiteral("users/") + uid)
+                             .value_or(QVariantMap())
+                             .contains(QStringLiteral("membershipPlan")));
+        }
+        EXPECT_FALSE(session.fields(QStringLiteral("bank_transactions/") + transfer));
+    }
+    // No check of the bank while the clock runs on for a minute.
+    void expectNoMoreChecks()
+    {
+        DebugConsole console;
+        clock.advance(60s);
+        settle();
+        EXPECT_FALSE(console.lines().join('\n').contains(QStringLiteral("SePay API status")))
+            << console.lines().join('\n').toStdString();
+    }
+
+    static constexpr qint64 kPlanPrice = 349000;
+    QString ada;
+    QString bob;
+};
+
+TEST_F(PaymentAccountChange, APageThatOnlyWaitsClosesAndChecksNoMore)
+{
+    for (const bool bobSignsIn : {true, false}) {
+        SCOPED_TRACE(bobSignsIn ? "bob signs in" : "ada signs out");
+        if (CreditService::instance().uid() != ada)
+            session.signIn(QStringLiteral("ada@example.org"));
+        Page& page = openPage(QStringLiteral("plan_5000"), kPlanPrice, QStringLiteral("ada"));
+        ASSERT_NO_FATAL_FAILURE(poll());
+        leave(bobSignsIn);
+        settle();
+        EXPECT_EQ(*page.result, std::optional<QVariant>(false)) << "closed at once";
+        EXPECT_FALSE(page.page);
+        const QString transfer = book(page);
+        expectNoMoreChecks();
+        expectNobodyCredited(transfer);
+        pages.clear();
+        settle();
+    }
+}
+
+TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
+{
+    struct Case {
+        const char* name;
+        bool holdPurchase; // else the check that finds the transfer
+        bool bobSignsIn;   // else ada signs out
+    };
+    const Case cases[] = {
+        {"bob signs in during the check", false, true},
+        {"bob signs in before the purchase takes its turn", true, true},
+        {"ada signs out before the purchase takes its turn", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (CreditService::instance().uid() != ada)
+            session.signIn(QStringLiteral("ada@example.org"));
+        auto gate = std::make_shared<Gate>();
+        Page& page = openPage(
+            QStringLiteral("plan_5000"), kPlanPrice, QStringLiteral("ada"),
+            [&](CreditStoreServices& services) {
+                if (c.holdPurchase)
+                    services.purchaseMonthlyPlan = [gate, real = services.purchaseMonthlyPlan](
+                                                       QString planId, QString transfer, QString uid) {
+                        return heldPurchase(gate, real, planId, transfer, uid);
+                    };
+                else
+                    services.checkPayment = [gate](qint64 price, QString code, QDateTime openedAt,
+                                                   QSet<QString> spent) {
+                        return heldCheck(gate, price, code, openedAt, spent);
+                    };
+            });
+        const QString transfer = book(page);
+        clock.advance(5s);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, 20000));
+        leave(c.bobSignsIn);
+        settle();
+        ASSERT_TRUE(page.page) << "the step in flight decides";
+        gate->release();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+        settle();
+
+        const PaymentScreenState& state = *page.page->state();
+        EXPECT_TRUE(state.purchaseFailed);
+        EXPECT_EQ(state.transferOfChangedAccount, transfer);
+        EXPECT_TRUE(page.page->findChild<QWidget*>(QStringLiteral("paymentFailed"))->isVisible());
+        EXPECT_EQ(
+            page.page->findChild<QLabel*>(QStringLiteral("failedBody"))->text(),
+            QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) chưa được cộng. "
+                           "Vui lòng liên hệ hỗ trợ để được cộng vào tài khoản đã chuyển khoản.")
+                .arg(transfer));
+        expectNobodyCredited(transfer);
+        if (&c == &cases[0]) {
+            const QString folder = QStringLiteral(VELANTIS_SCREENSHOT_DIR);
+            ASSERT_TRUE(QDir().mkpath(folder));
+            EXPECT_TRUE(page.window->grab().save(
+                QDir(folder).filePath(QStringLiteral("payment_account_changed.png"))));
+        }
+        expectNoMoreChecks();
+        EXPECT_FALSE(*page.result) << "the view stays until the user closes it";
+        pages.clear();
+        settle();
+    }
+}
+
 } // namespace
 } // namespace velantis::test
+
+#include "payment_cases_sandbox_test.moc"

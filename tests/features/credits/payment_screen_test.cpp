@@ -77,8 +77,9 @@ TEST_F(PaymentScreenTest, OpensWithTheTransferCodeTheAddressAndFifteenMinutes)
     openPayment();
     const QString code = state().txCode;
     // The buyer's part, then a random one; no price and no time.
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("\\AVLNTR [A-Z0-9]{4} [A-Z0-9]{6}\\z")).match(code).hasMatch())
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("\\AVLNTR [2-9A-HJKMNP-Z]{4} [2-9A-HJKMNP-Z]{6}\\z"))
+                    .match(code)
+                    .hasMatch())
         << code.toStdString();
     EXPECT_EQ(code.left(10), SepayService::generateTransactionCode(fake.uid).left(10));
     EXPECT_EQ(state().qrUrl, SepayService::buildQrUrl(kPrice, code));
@@ -286,6 +287,112 @@ TEST_F(PaymentScreenTest, TransferUsedByAnotherAccountEndsTheWaitWithItsId)
     QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
     settle();
     EXPECT_EQ(result, std::optional<QVariant>(false));
+}
+
+// The page belongs to the account it was opened for. One that only waits when that account signs
+// out or another signs in closes at once and checks no more; a check in flight finds the change when
+// it answers, and closes the page when it found no transfer.
+TEST_F(PaymentScreenTest, AccountLeavingAWaitingPageClosesItAndTheChecksStop)
+{
+    struct Case {
+        const char* name;
+        QString signedIn; // who is signed in afterwards
+        bool checkInFlight;
+    };
+    const Case cases[] = {
+        {"another account signs in", "other-uid", false},
+        {"the account signs out", "anonymous", false},
+        {"another account signs in during a check that finds nothing", "other-uid", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.uid = QStringLiteral("buyer-uid");
+        fake.checks.clear();
+        fake.holdChecks = c.checkInFlight;
+        openPayment();
+        advance(5s);
+        ASSERT_EQ(fake.checks.size(), 1);
+        fake.switchAccount(c.signedIn);
+        settle();
+        if (c.checkInFlight) {
+            EXPECT_FALSE(result) << "the check in flight may still find the transfer";
+            fake.release(false);
+            settle();
+        }
+        EXPECT_EQ(result, std::optional<QVariant>(false));
+        EXPECT_EQ(navigator->depth(), 0);
+        advance(60s);
+        EXPECT_EQ(fake.checks.size(), 1) << "no check after the page closed";
+        EXPECT_TRUE(fake.purchases.isEmpty());
+        delete window;
+        window = nullptr;
+        settle();
+    }
+}
+
+// A transfer found after the account changed is applied to nobody: the purchase is not asked for
+// (or answers that the account changed), the checks stop and the failed view names the transfer.
+TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferToSupport)
+{
+    struct Case {
+        const char* name;
+        QString signedIn;
+        bool duringPurchase; // else during the check that finds the transfer
+    };
+    const Case cases[] = {
+        {"another account signs in during the check", "other-uid", false},
+        {"the account signs out during the check", "anonymous", false},
+        {"another account signs in during the purchase", "other-uid", true},
+    };
+    fake.transferId = QStringLiteral("92718");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.uid = QStringLiteral("buyer-uid");
+        fake.checks.clear();
+        fake.purchases.clear();
+        fake.purchaseUids.clear();
+        fake.holdChecks = !c.duringPurchase;
+        fake.checkAnswer = c.duringPurchase;
+        fake.purchase =
+            c.duringPurchase ? FakeCreditStore::Purchase::AccountChanged : FakeCreditStore::Purchase::Applied;
+        fake.duringPurchase = nullptr;
+        if (c.duringPurchase)
+            fake.duringPurchase = [this, to = c.signedIn] { fake.switchAccount(to); };
+        openPayment();
+        const QString code = state().txCode;
+        advance(5s);
+        if (!c.duringPurchase) {
+            fake.switchAccount(c.signedIn);
+            settle();
+            fake.release(true);
+            settle();
+        }
+        EXPECT_EQ(fake.purchaseUids, c.duringPurchase ? QStringList({"buyer-uid"}) : QStringList());
+        EXPECT_FALSE(state().isPaid);
+        EXPECT_TRUE(state().purchaseFailed);
+        EXPECT_EQ(state().transferOfChangedAccount, QStringLiteral("92718"));
+        EXPECT_TRUE(shows("paymentFailed"));
+        const QList<QLabel*> labels = find("paymentFailed")->findChildren<QLabel*>();
+        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
+            return label->text() == QStringLiteral("Chưa cộng được xu");
+        }));
+        EXPECT_EQ(
+            find<QLabel>("failedBody")->text(),
+            QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: 92718) chưa được "
+                           "cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài khoản đã chuyển khoản."));
+        EXPECT_EQ(find<QLabel>("failedTransferCode")->text(), QStringLiteral("Nội dung CK: ") + code);
+        EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("support@velantis.vn")));
+        EXPECT_FALSE(state().timersRunning());
+        advance(60s);
+        EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
+        EXPECT_FALSE(result) << "the view stays until the user closes it";
+        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(result, std::optional<QVariant>(false));
+        delete window;
+        window = nullptr;
+        settle();
+    }
 }
 
 // A purchase whose outcome could not be learnt may have credited the plan: the failed view says

@@ -98,14 +98,15 @@ TEST_F(PlanOffer, StoreAndPurchaseAgreeOnEveryShape)
         const QString planId = plan.value("id").toString();
         const QString transferId = QStringLiteral("tx-%1").arg(++transfer);
         if (!c.credited) {
-            EXPECT_THROW(runTask(CreditService::instance().purchaseMonthlyPlan(planId, transferId)),
-                         AppException);
+            EXPECT_THROW(
+                runTask(CreditService::instance().purchaseMonthlyPlan(planId, transferId, session.uid())),
+                AppException);
             EXPECT_EQ(balance(), before);
             EXPECT_FALSE(session.fields(QStringLiteral("bank_transactions/") + transferId));
             continue;
         }
         EXPECT_EQ(PlanCard::totalOf(plan), *c.credited);
-        EXPECT_EQ(runTask(CreditService::instance().purchaseMonthlyPlan(planId, transferId)),
+        EXPECT_EQ(runTask(CreditService::instance().purchaseMonthlyPlan(planId, transferId, session.uid())),
                   PlanPurchase::Applied);
         EXPECT_EQ(balance(), before.value_or(0) + *c.credited);
         const QVariantMap user = session.fields(session.userDoc()).value_or(QVariantMap());
