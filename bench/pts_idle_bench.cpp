@@ -78,7 +78,9 @@ double processCpuMs()
 {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) { return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3; };
+    const auto ms = [](const timeval& time) {
+        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
+    };
     return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
@@ -169,10 +171,11 @@ int main(int argc, char** argv)
                     onPage.process, onPage.uiThread, ofCircle.process, ofCircle.uiThread, ratios.back());
     }
     const double ratio = median(ratios);
-    std::printf("page %.2f %% of a core (worst %.2f), circle %.2f %% (worst %.2f); page / circle %.2fx median "
-                "(worst %.2fx) (goal <= 1.2x: %s)\n",
-                median(pageProcess), *std::max_element(pageProcess.begin(), pageProcess.end()),
-                median(circleProcess), *std::max_element(circleProcess.begin(), circleProcess.end()), ratio,
-                *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.2 ? "meets" : "MISSES");
+    std::printf(
+        "page %.2f %% of a core (worst %.2f), circle %.2f %% (worst %.2f); page / circle %.2fx median "
+        "(worst %.2fx) (goal <= 1.2x: %s)\n",
+        median(pageProcess), *std::max_element(pageProcess.begin(), pageProcess.end()), median(circleProcess),
+        *std::max_element(circleProcess.begin(), circleProcess.end()), ratio,
+        *std::max_element(ratios.begin(), ratios.end()), ratio <= 1.2 ? "meets" : "MISSES");
     return 0;
 }

@@ -36,12 +36,13 @@ inline void expectChipRowScrollsToEachEndWhole(QScrollArea* row, const QList<QWi
     bar->setValue(bar->minimum());
     for (int notch = 0; notch < 50 && bar->value() < bar->maximum(); ++notch) {
         const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
-        QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
-                         Qt::NoScrollPhase, false);
+        QWheelEvent down(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton,
+                         Qt::NoModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(row->viewport(), &down);
     }
     EXPECT_EQ(bar->value(), bar->maximum()) << "the wheel scrolls the row to its end";
-    for (const auto& [end, chip] : {std::pair{bar->minimum(), chips.constFirst()}, {bar->maximum(), chips.constLast()}}) {
+    for (const auto& [end, chip] :
+         {std::pair{bar->minimum(), chips.constFirst()}, {bar->maximum(), chips.constLast()}}) {
         bar->setValue(end);
         QCoreApplication::processEvents();
         EXPECT_EQ(chip->visibleRegion(), QRegion(chip->rect()))
