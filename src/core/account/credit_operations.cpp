@@ -154,7 +154,11 @@ QCoro::Task<ChargeOutcome> CreditOperations::deduct(Charge charge)
             return std::nullopt;
         return QVariantMap{{QStringLiteral("credits"), qlonglong(*charged)}};
     };
-    HistoryEntry entry = historyEntry(user, charge.type, -charge.price, charge.description);
+    // A price whose negation leaves the integer range is refused, never wrapped into the entry.
+    const std::optional<qint64> amount = credit::checkedSub(0, charge.price);
+    if (!amount)
+        co_return ChargeOutcome::Refused;
+    HistoryEntry entry = historyEntry(user, charge.type, *amount, charge.description);
     const BalanceChange change = co_await changeBalance(user, std::move(entry), std::move(decide));
     if (change.unconfirmed)
         co_return ChargeOutcome::NotConfirmed;
