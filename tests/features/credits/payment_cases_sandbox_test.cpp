@@ -537,6 +537,7 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
         ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
         settle();
 
+        ASSERT_TRUE(page.page) << "the page stays on its failed view";
         const PaymentScreenState& state = *page.page->state();
         EXPECT_TRUE(state.purchaseFailed);
         EXPECT_EQ(state.transferOfChangedAccount, transfer);

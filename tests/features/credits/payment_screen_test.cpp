@@ -368,6 +368,7 @@ TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferTo
             settle();
         }
         EXPECT_EQ(fake.purchaseUids, c.duringPurchase ? QStringList({"buyer-uid"}) : QStringList());
+        ASSERT_TRUE(page) << "the page stays on its failed view";
         EXPECT_FALSE(state().isPaid);
         EXPECT_TRUE(state().purchaseFailed);
         EXPECT_EQ(state().transferOfChangedAccount, QStringLiteral("92718"));
