@@ -29,6 +29,7 @@
 #include "bench_support.h"
 #include "stall_meter.h"
 
+#include "core/account/charge_outcome.h"
 #include "core/theme/app_theme.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace.h"
 #include "features/dashboard/tools/pts_ai/pts_ai_workspace_state.h"
@@ -38,6 +39,7 @@
 
 namespace {
 
+using velantis::ChargeOutcome;
 using velantis::PtsCanvas;
 using velantis::bench::loopUntil;
 using velantis::bench::median;
@@ -163,9 +165,9 @@ QCoro::Task<int> credits()
     co_return 1000;
 }
 
-QCoro::Task<bool> charged(QString, QString, QString)
+QCoro::Task<ChargeOutcome> charged(QString, QString, QString)
 {
-    co_return true;
+    co_return ChargeOutcome::Paid;
 }
 
 QCoro::Task<QString> saved(QByteArray, QString)
