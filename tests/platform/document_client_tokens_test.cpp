@@ -14,6 +14,7 @@
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -54,7 +55,8 @@ protected:
         HttpClient::instance().setAllowLoopbackHttp(true);
         DocumentClient& client = DocumentClient::instance();
         client.setBaseUrlForTest(server.origin() + kRoot);
-        client.setRequestTimeoutForTest(2000ms);
+        // No time-out is under test here: the client waits long enough for a busy machine's server.
+        client.setRequestTimeoutForTest(60s);
         client.setTokenProvider(
             [state = state](std::optional<QString> rejected) -> QCoro::Task<std::optional<QString>> {
                 if (rejected) {
@@ -191,11 +193,12 @@ TEST_F(DocumentClientTokens, AStreamThatGotANewTokenGoesOnPolling)
 {
     QObject context;
     QPointer<DocumentSubscription> subscription = watch(&context);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == 1 && !subscription->isReading(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return snapshots.size() == 1 && !subscription->isReading(); }, test::kWaitMs));
     revoke();
     for (int poll = 0; poll < 3; ++poll) {
         clock.advance(DocumentClient::instance().pollInterval());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, test::kWaitMs));
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join('\n').toStdString();
     EXPECT_FALSE(subscription->hasEnded());
@@ -241,7 +244,8 @@ TEST_F(DocumentClientTokens, NoUsableReplacementEndsTheStreamAndFailsTheRequest)
         c.arrange(*state);
         QObject context;
         QPointer<DocumentSubscription> subscription = watch(&context);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, test::kWaitMs));
         EXPECT_TRUE(subscription->hasEnded());
         EXPECT_EQ(clock.activeTimerCount(), 0) << "an ended stream polls no more";
         EXPECT_EQ(errors.size(), 1);

@@ -53,6 +53,7 @@ TEST_F(MediaPlayerTest, PlaysTheClipOnceToTheEndAndStopsOnItsLastFrame)
 
     player.play();
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() > 0; }, kTimeout));
+    // A second end or a restart would come from the media threads with no sign that none is coming.
     QTest::qWait(300);
     EXPECT_EQ(ended.count(), 1);
     EXPECT_EQ(looped.count(), 0);
@@ -104,6 +105,7 @@ TEST_F(MediaPlayerTest, ALoopingPlayRestartsFromTheStartUntilLoopingIsSwitchedOf
     player.setLooping(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ended.count() == 1; }, kTimeout));
     const int loops = looped.count();
+    // A further loop would come from the media threads with no sign that none is coming.
     QTest::qWait(300);
     EXPECT_EQ(looped.count(), loops);
     EXPECT_FALSE(player.isPlaying());
@@ -128,11 +130,12 @@ TEST_F(MediaPlayerTest, PauseAndStopEndNothing)
     ASSERT_TRUE(QTest::qWaitFor([&] { return player.isPlaying(); }, kTimeout));
     player.togglePlayPause();
     EXPECT_FALSE(player.isPlaying());
+    // A restart would come from the media threads with no sign that none is coming.
     QTest::qWait(300);
     EXPECT_FALSE(player.isPlaying()) << "a paused loop does not restart";
     player.play();
     player.stop();
-    QTest::qWait(300);
+    QTest::qWait(300); // likewise
     EXPECT_FALSE(player.isPlaying());
     EXPECT_EQ(playingStates(playing), (QList<bool>{true, false, true, false}));
     EXPECT_EQ(ended.count(), 0);
@@ -177,6 +180,7 @@ TEST_F(MediaPlayerTest, WhatCannotBePlayedIsAnErrorWithAText)
         ASSERT_TRUE(QTest::qWaitFor([&] { return errors.count() > 0; }, kTimeout)) << c.name;
         EXPECT_FALSE(errors.at(0).at(0).toString().isEmpty()) << c.name;
         EXPECT_FALSE(player.isPlaying()) << c.name;
+        // A second report would come from the media threads with no sign that none is coming.
         QTest::qWait(300);
         EXPECT_EQ(errors.count(), 1) << c.name << ": one failure, one report";
         EXPECT_EQ(loaded.count(), 0) << c.name;

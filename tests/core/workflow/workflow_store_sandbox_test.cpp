@@ -25,6 +25,7 @@
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "support/variant_match.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/document_store.h"
 #include "tools/sandbox/image_host_service.h"
@@ -387,7 +388,7 @@ protected:
 
     void waitForRequests(qsizetype count)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= count; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= count; }, test::kWaitMs));
     }
 
     test::ScriptedHttpServer host;

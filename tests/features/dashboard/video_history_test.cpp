@@ -35,7 +35,7 @@
 namespace velantis::test {
 namespace {
 
-constexpr int kTimeout = 15000;
+constexpr int kTimeout = kMediaWaitMs;
 
 // A library folder of its own, filled with copies of the sandbox's clip.
 class Library {
@@ -238,6 +238,7 @@ TEST_F(VideoHistory, ATapPausesADoubleTapOpensThePreviewAndTheCardStaysPaused)
     EXPECT_EQ(preview->videoPath, library.folder() + QStringLiteral("/1700000000000_0.mp4"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying; }, kTimeout)) << "the card pauses";
     navigator->pop(preview);
+    // A restart would be reported by the media threads with no sign that none is coming.
     QTest::qWait(300);
     EXPECT_FALSE(only->isPlaying) << "and stays paused";
 
@@ -253,7 +254,8 @@ TEST_F(VideoHistory, ACardWhoseVideoIsGoneShowsItsThumbnailWithoutAPlayer)
     InlineVideoCard gone(entry(QStringLiteral("gone")), 0, {}, panel);
     gone.resize(240, 390);
     ASSERT_TRUE(QTest::qWaitFor([&] { return gone.hasThumbnail(); }, kTimeout));
-    QTest::qWait(400); // past the moment its player would have started
+    // Past the moment its player would have started: a card that finds no video shows nothing of it.
+    QTest::qWait(400);
     EXPECT_EQ(gone.player(), nullptr);
     EXPECT_FALSE(gone.isPlaying);
     runTask(gone.openFullScreen());
@@ -340,6 +342,7 @@ TEST_F(VideoHistory, CardsPauseWhileTheWindowIsHiddenOrMinimisedAndAUserPauseHol
     for (const auto& [how, leave, comeBack] : ways) {
         leave();
         EXPECT_FALSE(playing->player()->isPlaying()) << how;
+        // A restart would be reported by the media threads with no sign that none is coming.
         QTest::qWait(300);
         EXPECT_FALSE(playing->isPlaying) << how << ": nothing plays while nothing can be seen";
         comeBack();
@@ -398,8 +401,9 @@ TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)
     ASSERT_NE(card(0), nullptr);
     // The page over the history hides its cards, as a pushed page does.
     panel->hide();
-    QTest::qWait(600); // past the moment its player would have started
-    ASSERT_NE(card(0), nullptr);
+    // Past the moment its player would have started: it was due out of sight, or it started before.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] { return card(0) && (card(0)->startsWhenInSight() || card(0)->player()); }, kTimeout));
     if (card(0)->player()) { // the machine was slow enough for the player to start before the hiding
         EXPECT_FALSE(card(0)->player()->isPlaying());
     }

@@ -25,6 +25,7 @@
 #include "support/screenshot.h"
 #include "support/temp_root.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 #include "ui/gallery_thumbnails.h"
 #include "ui/virtual_grid.h"
@@ -32,7 +33,7 @@
 namespace velantis::test {
 namespace {
 
-constexpr int kTimeout = 15000;
+constexpr int kTimeout = kWaitMs;
 constexpr qint64 kFirstMs = 1'700'000'000'000;
 
 // A picture with something to crop: a diagonal gradient from `color` with a white disc off-centre.

@@ -48,6 +48,7 @@
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "support/variant_match.h"
+#include "support/wait_bound.h"
 #include "ui/chip.h"
 #include "ui/elided_label.h"
 #include "ui/snack_bar.h"
@@ -161,7 +162,7 @@ protected:
     void finish(const std::shared_ptr<WfNode>& node)
     {
         graph().notifyNodeChanged();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return node->outputBytes.has_value(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return node->outputBytes.has_value(); }, test::kWaitMs));
     }
 
     QTemporaryDir files;
@@ -342,11 +343,11 @@ TEST_F(WfPropertyPanelTest, AnExpansionLandsInTheNodeThatAskedAndSaysWhatHappene
     QTest::mouseClick(control<QAbstractButton>(video, QStringLiteral("videoPrompt_expand")), Qt::LeftButton);
     EXPECT_EQ(snack(), QStringLiteral("✨ AI đang mở rộng prompt..."));
     select(prompt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, test::kWaitMs));
     chat->release();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return video->config.value(QStringLiteral("videoPrompt")) == QStringLiteral("longer"); },
-        5000));
+        test::kWaitMs));
     EXPECT_EQ(snack(), QStringLiteral("✨ Prompt đã được AI mở rộng!"));
     EXPECT_EQ(systemPromptOf(chat->requests()[0]), GroqService::videoSystemPrompt());
     EXPECT_EQ(control<QPlainTextEdit>(prompt, QStringLiteral("prompt"))->toPlainText(),
@@ -356,15 +357,15 @@ TEST_F(WfPropertyPanelTest, AnExpansionLandsInTheNodeThatAskedAndSaysWhatHappene
     QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return control<QPlainTextEdit>(prompt, QStringLiteral("prompt"))->toPlainText() == "longer"; },
-        5000));
+        test::kWaitMs));
     EXPECT_EQ(systemPromptOf(chat->requests()[1]), GroqService::imageSystemPrompt());
 
     // A failure leaves the text and says why, without the printed form's prefix.
     chat->setReply([](const LocalHttpRequest&) { return LocalHttpResponse::text(500, "{}"); });
     prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("short"));
     QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return snack().startsWith(QStringLiteral("❌ AI expand thất bại: ")); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snack().startsWith(QStringLiteral("❌ AI expand thất bại: ")); },
+                                test::kWaitMs));
     EXPECT_FALSE(snack().contains(QStringLiteral("Exception: "))) << snack().toStdString();
     EXPECT_EQ(prompt->config.value(QStringLiteral("prompt")), QStringLiteral("short"));
 
@@ -372,12 +373,13 @@ TEST_F(WfPropertyPanelTest, AnExpansionLandsInTheNodeThatAskedAndSaysWhatHappene
     chat->setReply([](const LocalHttpRequest&) { return LocalHttpResponse::json(200, chatAnswer("late")); });
     chat->hold();
     QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 4; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 4; }, test::kWaitMs));
     delete screen;
     screen = nullptr;
     chat->release();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return prompt->config.value(QStringLiteral("prompt")) == QStringLiteral("late"); }, 5000));
+        [&] { return prompt->config.value(QStringLiteral("prompt")) == QStringLiteral("late"); },
+        test::kWaitMs));
     EXPECT_FALSE(graph().hasUnsavedChanges()) << "an expansion leaves the unsaved flag alone";
 }
 
@@ -395,7 +397,7 @@ TEST_F(WfPropertyPanelTest, AnEmptyTextIsNotSentForExpansion)
     // Blanks are words enough to send.
     typeInto(control<QWidget>(prompt, QStringLiteral("prompt")), QStringLiteral("  "));
     QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, test::kWaitMs));
 }
 
 TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButtonWaitsDisabled)
@@ -416,7 +418,7 @@ TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButton
     EXPECT_FALSE(expand->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), field) << "the field takes the focus the button had";
     EXPECT_EQ(panel()->body()->verticalScrollBar()->value(), scrolled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return chat->requests().size() == 1; }, test::kWaitMs));
 
     // Asked again while it waits, it sends nothing; a panel made anew shows the wait too.
     WfPanelActions::aiExpandPrompt(&state(), prompt, QStringLiteral("prompt"));
@@ -434,7 +436,7 @@ TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButton
     chat->release();
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return snack() == QStringLiteral("Đã giữ nội dung bạn vừa nhập; kết quả AI không được chèn"); },
-        5000));
+        test::kWaitMs));
     EXPECT_EQ(prompt->config.value(QStringLiteral("prompt")), QStringLiteral("hello world"));
     EXPECT_EQ(field->toPlainText(), QStringLiteral("hello world"));
     EXPECT_TRUE(expand->isEnabled());
@@ -447,7 +449,8 @@ TEST_F(WfPropertyPanelTest, TypingDuringAnExpansionKeepsTheTypedTextAndTheButton
     QTest::keyClick(expand, Qt::Key_Space);
     EXPECT_FALSE(expand->isEnabled());
     EXPECT_EQ(QApplication::focusWidget(), field);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == QStringLiteral("longer"); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return field->toPlainText() == QStringLiteral("longer"); }, test::kWaitMs));
     EXPECT_EQ(snack(), QStringLiteral("✨ Prompt đã được AI mở rộng!"));
     EXPECT_TRUE(expand->isEnabled());
 }
@@ -475,7 +478,7 @@ TEST_F(WfPropertyPanelTest, AnExpandedPromptWrapsInItsFieldWithoutASideBarAndSho
         flush();
         ASSERT_FALSE(field->verticalScrollBar()->isVisible());
         QTest::mouseClick(control<QAbstractButton>(prompt, QStringLiteral("prompt_expand")), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == answer; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return field->toPlainText() == answer; }, test::kWaitMs));
         flush();
 
         EXPECT_FALSE(field->horizontalScrollBar()->isVisible());
@@ -511,7 +514,7 @@ TEST_F(WfPropertyPanelTest, AWebpPickIsStoredAsJpegWithItsPathAndTheLineShowsIts
     const QString path = writeFile(QStringLiteral("áo khoác.webp"), webp);
     dialogs.queueOpenFile(path);
     QTest::mouseClick(area, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->outputBytes.has_value(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->outputBytes.has_value(); }, test::kWaitMs));
 
     ASSERT_EQ(dialogs.calls().size(), 1);
     EXPECT_EQ(dialogs.calls()[0].filter.extensions,
@@ -525,13 +528,13 @@ TEST_F(WfPropertyPanelTest, AWebpPickIsStoredAsJpegWithItsPathAndTheLineShowsIts
     EXPECT_EQ(control<ElidedLabel>(upload, QStringLiteral("fileName"))->text(),
               QStringLiteral("áo khoác.webp"));
     EXPECT_EQ(area->height(), 130);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->look() == WfUploadArea::Look::Picture; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->look() == WfUploadArea::Look::Picture; }, test::kWaitMs));
 
     // A PNG is stored as read; a cancelled dialog changes nothing.
     const QByteArray png = test::solidPng({30, 20}, Qt::blue);
     dialogs.queueOpenFile(writeFile(QStringLiteral("b.PNG"), png));
     QTest::mouseClick(area, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->outputBytes == png; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->outputBytes == png; }, test::kWaitMs));
     QTest::mouseClick(area, Qt::LeftButton);
     flush();
     EXPECT_EQ(upload->outputBytes, png);
@@ -555,7 +558,7 @@ TEST_F(WfPropertyPanelTest, AFileOverTheWorkflowPictureCapIsRefusedBeforeItIsRea
     }
     dialogs.queueOpenFile(large);
     QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadArea")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !snack().isEmpty(); }, test::kWaitMs));
     EXPECT_EQ(snack(), QStringLiteral("Ảnh quá lớn (tối đa 25MB)"));
     EXPECT_EQ(upload->outputBytes, test::solidPng({10, 10}));
     EXPECT_FALSE(upload->filePath.has_value());
@@ -569,14 +572,14 @@ TEST_F(WfPropertyPanelTest, AFileOverTheWorkflowPictureCapIsRefusedBeforeItIsRea
     }
     dialogs.queueOpenFile(large);
     QTest::mouseClick(control<QAbstractButton>(upload, QStringLiteral("uploadArea")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == large; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == large; }, test::kWaitMs));
     EXPECT_EQ(upload->outputBytes->size(), WfImageSource::kMaxBytes);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return control<WfUploadArea>(upload, QStringLiteral("uploadArea"))->look() ==
                    WfUploadArea::Look::Picture;
         },
-        10000));
+        test::kWaitMs));
 }
 
 TEST_F(WfPropertyPanelTest, AGalleryChoiceReplacesTheFileAndSetsTheUnsavedFlagTwoSecondsLater)
@@ -691,7 +694,7 @@ TEST_F(WfPropertyPanelTest, PanelEditsLeaveTheUnsavedFlagAlone)
     for (const Edit& edit : edits) {
         select(edit.node);
         edit.run();
-        ASSERT_TRUE(QTest::qWaitFor(edit.done, 5000)) << edit.name;
+        ASSERT_TRUE(QTest::qWaitFor(edit.done, test::kWaitMs)) << edit.name;
         flush();
         EXPECT_FALSE(graph().hasUnsavedChanges()) << edit.name;
     }
@@ -747,7 +750,7 @@ TEST_F(WfPropertyPanelTest, DuringAnOpenThePanelChangesNothingAndSaysItIsLoading
                        {"imageUrl", host.origin() + "/res/u.png"}}};
     host.hold();
     QCoro::Task<void> opening = WfOpenController::instance().openWorkflow(workflow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, test::kWaitMs));
     ASSERT_TRUE(WfOpenController::instance().isLoading());
     const QString loading = QStringLiteral("Đang tải workflow...");
     PendingStatus& saving = WfSaveController::instance().status();
@@ -767,7 +770,8 @@ TEST_F(WfPropertyPanelTest, DuringAnOpenThePanelChangesNothingAndSaysItIsLoading
              dialogs.release();
              // The file is read and checked on workers before the pick would write.
              EXPECT_TRUE(QTest::qWaitFor(
-                 [&] { return state().statusBar()->text() == loading || upload->filePath == file; }, 5000));
+                 [&] { return state().statusBar()->text() == loading || upload->filePath == file; },
+                 test::kWaitMs));
          },
          [] {}},
         {"typing", prompt,
@@ -914,7 +918,7 @@ TEST_F(WfPropertyPanelTest, TilesShowTheStoredIndexAndAnIndexOutsideSelectsNone)
             return std::all_of(tiles.begin(), tiles.end(),
                                [](WfPresetTile* tile) { return tile->hasPicture(); });
         },
-        5000))
+        test::kWaitMs))
         << "every preset picture is in the assets folder";
     struct Case {
         QVariant stored;
@@ -979,7 +983,8 @@ TEST_F(WfPropertyPanelTest, TheInlinePlayerIsKeptAcrossSyncsAndMadeAnewForNewByt
 
     // Bytes no player opens end the full-screen flow with its message.
     QTest::mouseClick(control<QAbstractButton>(video, QStringLiteral("showVideo")), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snack() == QStringLiteral("Không phát được video"); }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return snack() == QStringLiteral("Không phát được video"); }, test::kWaitMs));
 
     // Bytes gone, player gone; the panel going takes the player with it.
     video->outputBytes.reset();
@@ -1002,7 +1007,8 @@ TEST_F(WfPropertyPanelTest, APicturePreviewFitsThePanelAndATapOpensTheResult)
     tryon->outputBytes = test::solidPng({400, 2000}, Qt::darkGreen);
     select(tryon);
     WfNodePreview* preview = panel()->preview();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->look() == WfNodePreview::Look::Picture; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return preview->look() == WfNodePreview::Look::Picture; }, test::kWaitMs));
     auto* picture = preview->findChild<QWidget*>(QStringLiteral("wfPreviewPicture"));
     EXPECT_EQ(picture->height(), WfNodePreview::kMaxHeight);
     EXPECT_NE(panel()->findChild<QLabel*>(QStringLiteral("wfInfoBox")), nullptr) << "THÔNG TIN";

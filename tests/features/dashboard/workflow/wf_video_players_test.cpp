@@ -32,7 +32,7 @@
 namespace velantis::test {
 namespace {
 
-constexpr int kTimeout = 15000;
+constexpr int kTimeout = kMediaWaitMs;
 
 QByteArray clipBytes()
 {

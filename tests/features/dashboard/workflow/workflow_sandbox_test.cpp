@@ -45,6 +45,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/image_task_service.h"
 #include "tools/sandbox/sandbox.h"
 #include "ui/app_button.h"
@@ -120,7 +121,7 @@ protected:
                 found = window.findChild<T*>();
                 return found && found->isVisible();
             },
-            10000);
+            kWaitMs);
         return seen ? found : nullptr;
     }
 
@@ -178,7 +179,7 @@ protected:
         ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
                                 QStringLiteral(R"({"wfGenImageCost":{"integerValue":"5"}})")));
         clock.advance(std::chrono::seconds(5));
-        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfGenImageCost == 5; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfGenImageCost == 5; }, kWaitMs));
     }
 
     // Ảnh Chính and a Prompt Văn Bản into Tạo Ảnh AI, whose image task's first status poll the
@@ -242,14 +243,14 @@ TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
                     {"connections", QJsonObject{{"arrayValue", QJsonObject{{"values", wires}}}}}}));
 
     dashboard()->state()->showTab(ToolTab::workflow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
     WfState& graph = WfState::instance();
 
     MyWorkflowsSheet* sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     ASSERT_EQ(sheet->list().size(), 1);
     click(sheet, QStringLiteral("myWorkflowOpen"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, kWaitMs));
     EXPECT_EQ(graph.currentWorkflowName(), QStringLiteral("Thử đồ"));
     EXPECT_EQ(graph.node(QStringLiteral("clothing"))->outputBytes, garment);
 
@@ -269,7 +270,7 @@ TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
             return names.filter(QStringLiteral("wf-tryon")).size() == 1 &&
                    names.filter(QStringLiteral("wf-output")).size() == 1;
         },
-        10000))
+        kWaitMs))
         << galleryNames().join(',').toStdString();
 
     // Saved under a new name: the same document is updated.
@@ -284,7 +285,7 @@ TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
                        .value_or(QVariantMap())
                        .value("name") == QStringLiteral("Thử đồ 2");
         },
-        10000));
+        kWaitMs));
     EXPECT_EQ(graph.currentWorkflowId(), QStringLiteral("w1"));
 
     click(builder(), QStringLiteral("wfClearButton"));
@@ -292,12 +293,12 @@ TEST_F(WorkflowSandbox, OpenRunSaveClearOpenAndDeleteFromTheScreen)
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     click(sheet, QStringLiteral("myWorkflowOpen"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return graph.persistNodes().size() == 5; }, kWaitMs));
 
     sheet = openSheet();
     ASSERT_NE(sheet, nullptr);
     click(sheet, QStringLiteral("myWorkflowDelete"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->list().isEmpty(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->list().isEmpty(); }, kWaitMs));
     EXPECT_FALSE(session.fields(workflowsPath() + QStringLiteral("/w1")).has_value());
     EXPECT_EQ(graph.persistNodes().size(), 5) << "deleting leaves the open graph";
 }
@@ -308,7 +309,7 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
         QStringLiteral("users/") + uid,
         QStringLiteral(R"({"credits":{"integerValue":"1000"},"initialized":{"booleanValue":true}})")));
     dashboard()->state()->showTab(ToolTab::workflow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
     WorkflowBuilderScreenState& screen = *builder()->state();
     WfState& graph = WfState::instance();
 
@@ -349,7 +350,7 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
         screen.setState([&] { screen.selectedUid = upload->uid; });
         dialogs.queueOpenFile(path);
         click(screen.propertyPanel(), upload->uid + QStringLiteral("_uploadArea"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == path; }, 10000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return upload->filePath == path; }, kWaitMs))
             << file.first.toStdString();
     }
     EXPECT_TRUE(model->outputBytes->startsWith("\xFF\xD8\xFF"));
@@ -387,19 +388,19 @@ TEST_F(WorkflowSandbox, PicturesPickedInThePanelRunThroughTryonIntoAVideoThePane
     WfInlinePlayer* inline_ = screen.propertyPanel()->preview()->player();
     // Its source opens on the media thread after the teardown of the players shown before: a few
     // hundred milliseconds here, several seconds on a busy machine.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return inline_->isReady(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return inline_->isReady(); }, kWaitMs));
     watch->click();
     ModalDialog* full = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return (full = window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog"))) != nullptr; },
-        10000));
+        kWaitMs));
     auto* view = full->findChild<MediaPlayerView*>(QStringLiteral("wfVideoView"));
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->player(), nullptr);
     EXPECT_TRUE(view->player()->isLoaded());
     full->findChild<QAbstractButton*>(QStringLiteral("wfVideoClose"))->click();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return !window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog")); }, 5000));
+        [&] { return !window.findChild<ModalDialog*>(QStringLiteral("wfVideoDialog")); }, kWaitMs));
 }
 
 // "Xóa tất cả" while Tạo Ảnh AI is at work: the pill and the status bar are idle in the frame drawn
@@ -421,7 +422,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
         {"the step fails", true, 45, {}},
     };
     dashboard()->state()->showTab(ToolTab::workflow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
     WorkflowBuilderScreenState& screen = *builder()->state();
     WfRunEngine& engine = WfRunEngine::instance();
     auto* imageTasks = sandbox->service<sandbox::ImageTaskService>();
@@ -481,16 +482,16 @@ TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
     ASSERT_NO_FATAL_FAILURE(setCredits(45));
     const QString userB = session.uid();
     dashboard()->state()->showTab(ToolTab::workflow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
     addHeldImageGraph();
     ASSERT_NO_FATAL_FAILURE(runUntilHeld());
 
     session.signOut();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, kWaitMs));
     session.signIn(QStringLiteral("another@example.org"));
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, kWaitMs));
     dashboard()->state()->showTab(ToolTab::workflow);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
 
     EXPECT_FALSE(runPill()->isRunning());
     EXPECT_TRUE(drawnIdle());

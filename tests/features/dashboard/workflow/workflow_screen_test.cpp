@@ -39,6 +39,7 @@
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/snack_bar.h"
@@ -171,7 +172,7 @@ TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)
     EXPECT_TRUE(state().topBar()->findChild<WfRunPill*>()->isRunning());
     // The dots move: the phase advances between frames.
     const double before = state().flowPhase;
-    EXPECT_TRUE(QTest::qWaitFor([&] { return state().flowPhase != before; }));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return state().flowPhase != before; }, test::kWaitMs));
 
     state().showRunOptions();
     EXPECT_EQ(overlay<WfRunSheet>(), nullptr);
@@ -206,9 +207,11 @@ TEST_F(WorkflowScreenTest, ACardsPictureComesFromAWorkerAndRepaintsThatCardAlone
     a->outputBytes = test::solidPng(QSize(800, 600), Qt::red);
     graph().notifyNodeChanged();
     flush();
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return WfCardPicture::counts().read > before.read && canvas()->painter().pendingPictures() == 0;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return WfCardPicture::counts().read > before.read && canvas()->painter().pendingPictures() == 0;
+        },
+        test::kWaitMs));
     flush();
     ASSERT_FALSE(painted.regions.isEmpty());
     EXPECT_EQ(painted.regions.last(), QRegion(WfCanvasPainter::cardArea(QSizeF(canvas()->size()), graph(),
@@ -225,7 +228,7 @@ TEST_F(WorkflowScreenTest, ARunningCardsSpinnerTurnsFromFrameToFrame)
     holdRuns();
     const auto node = add("gen_image", {100, 100});
     WfRunEngine::instance().runWorkflow(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return node->running; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return node->running; }, test::kWaitMs));
     // The spinner's ring, in the picture's place at the card's left.
     const QRect ring =
         QRectF(state().pan + (node->position + QPointF(11, 26)) * state().zoom, QSizeF(36, 36) * state().zoom)
@@ -235,11 +238,13 @@ TEST_F(WorkflowScreenTest, ARunningCardsSpinnerTurnsFromFrameToFrame)
     // Three frames, each turned from the one before.
     for (int i = 0; i < 2; ++i) {
         QImage next;
-        ASSERT_TRUE(QTest::qWaitFor([&] {
-            next = shot();
-            return next != frame;
-        })) << "frame "
-            << i;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                next = shot();
+                return next != frame;
+            },
+            test::kWaitMs))
+            << "frame " << i;
         frame = next;
     }
 }
@@ -376,7 +381,7 @@ TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSaveAsItWe
             auto* spinner = dialog->findChild<QWidget*>(QStringLiteral("wfResultSpinner"));
             ASSERT_NE(spinner, nullptr);
             EXPECT_EQ(label->size(), QSize(40, 30));
-            ASSERT_TRUE(QTest::qWaitFor([label] { return !label->pixmap().isNull(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([label] { return !label->pixmap().isNull(); }, test::kWaitMs));
             EXPECT_FALSE(spinner->isVisible());
             EXPECT_EQ(label->pixmap().toImage().pixelColor(20, 15), QColor(Qt::darkCyan));
         }
@@ -426,7 +431,7 @@ TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
                        {"imageUrl", host.origin() + "/res/a.png"}}};
     host.hold();
     QCoro::Task<void> opening = WfOpenController::instance().openWorkflow(workflow);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return host.requests().size() >= 1; }, test::kWaitMs));
     ASSERT_TRUE(WfOpenController::instance().isLoading());
     const QString loading = QStringLiteral("Đang tải workflow...");
     EXPECT_EQ(state().statusBar()->text(), loading);
@@ -760,7 +765,7 @@ TEST_F(WorkflowScreenTest, MyWorkflowsSheetCountsRowsAndShowsItsEmptyState)
     // Signed out, the database refuses: the row stays and the message says so.
     QTest::mouseClick(sheet->findChildren<QAbstractButton*>(QStringLiteral("myWorkflowDelete"))[0],
                       Qt::LeftButton);
-    QTRY_VERIFY(SnackBar::current(screen) != nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(screen) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(screen)->text(), QStringLiteral("Xóa thất bại \"Pipeline B\""));
     EXPECT_EQ(SnackBar::current(screen)->kind(), SnackBar::Kind::Charcoal);
     EXPECT_EQ(sheet->list().size(), 2);

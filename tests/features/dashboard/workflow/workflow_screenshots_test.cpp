@@ -11,6 +11,7 @@
 #include "features/dashboard/tools/workflow/wf_run_sheet.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -35,7 +36,7 @@ protected:
     void awaitPictures()
     {
         canvas()->repaint();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas()->painter().pendingPictures() == 0; }));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return canvas()->painter().pendingPictures() == 0; }, kWaitMs));
     }
 
     // A graph with a card in every look: picture upload, plain, prompt, note, done, failed, running with
