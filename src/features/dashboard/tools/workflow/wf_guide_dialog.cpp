@@ -1,6 +1,7 @@
 #include "features/dashboard/tools/workflow/wf_guide_dialog.h"
 
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -179,9 +180,10 @@ QWidget* sectionCard(const WfGuideDialog::GuideSection& entry, QWidget* parent)
         }
     }
     // Asked for by name, as the system's fixed font is not one width everywhere it is installed (or is
-    // not taken for one); the system's fixed font where it is missing.
+    // not taken for one); the system's fixed font where it is missing, by the family it resolves to: a
+    // generic name such as "monospace" later in the list is not looked up, and a sans face would come.
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setFamilies({QStringLiteral("JetBrains Mono"), mono.family()});
+    mono.setFamilies({QStringLiteral("JetBrains Mono"), QFontInfo(mono).family()});
     mono.setPixelSize(11);
     for (const QString& line : entry.lines) {
         if (line.isEmpty()) {
