@@ -28,8 +28,6 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <functional>
@@ -57,6 +55,8 @@
 
 namespace {
 
+using velantis::bench::processCpuMs;
+
 // The dashboard in a 1280 x 720 window, less its top bar: the sidebar and the content area.
 const QSize kDashboardAt720(1280, 650);
 
@@ -83,22 +83,14 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
+using velantis::bench::heapMb;
+using velantis::bench::HeapMb;
 using velantis::bench::median;
 using velantis::bench::residentMb;
 
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) {
-        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // The share of one core the process (and its UI thread) used while the event loop ran `milliseconds`.
@@ -249,6 +241,7 @@ int main(int argc, char** argv)
     const int row = panel.grid()->cellSize().height() + 16;
     int step = 0;
     std::vector<double> afterPass;
+    std::vector<HeapMb> heapAfterPass;
     std::vector<double> passBusy;
     std::vector<double> passWall;
     std::vector<double> passOver;
@@ -276,6 +269,7 @@ int main(int argc, char** argv)
                                 gap.mark, gap.cpuMs, gap.wallMs);
         runFor(1500); // the players let go settle and are torn down
         afterPass.push_back(residentMb());
+        heapAfterPass.push_back(heapMb());
     }
 
     // Idle: the cards in view at 1280 x 720 playing, nothing else happening.
@@ -337,6 +331,18 @@ int main(int argc, char** argv)
     for (double mb : afterPass)
         std::printf(" %.0f", mb);
     std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB)\n", afterPass.back() - afterPass.front());
+    // What the passes add is either held by the program (it would keep growing pass after pass) or
+    // pages the allocator keeps for the next pass's frames and pictures (it levels off once every
+    // thread's arena has reached the size a pass needs): the heap's two parts say which.
+    std::printf("  C heap after each pass, held by the program:");
+    for (const HeapMb& heap : heapAfterPass)
+        std::printf(" %.0f", heap.inUse);
+    std::printf(" MB; kept free by the allocator:");
+    for (const HeapMb& heap : heapAfterPass)
+        std::printf(" %.0f", heap.keptFree);
+    std::printf(" MB; passes 2-6: held %+.1f MB, kept free %+.1f MB\n",
+                heapAfterPass.back().inUse - heapAfterPass.front().inUse,
+                heapAfterPass.back().keptFree - heapAfterPass.front().keptFree);
     std::printf("  resident memory after each visit:");
     for (double mb : afterVisit)
         std::printf(" %.0f", mb);
