@@ -7,8 +7,9 @@
 //    (HISTORY_BENCH_TRACE=1 lists the busy turns over 16 ms). The tab opens inside the
 //    dashboard's window as it finds it: the theme applied and the sidebar drawn beside the content;
 //  - the process's resident memory after each of six passes over the cards (down to the end and back to
-//    the top; goal: passes 2 to 6 add less than 10 MB) and after each of twenty visits of the tab
-//    (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
+//    the top; goal: passes 2 to 6 add less than 10 MB), with the C heap's two parts after each pass
+//    (what the program holds, what the allocator keeps free for later), and after each of twenty
+//    visits of the tab (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
 //  - the processor time of the process while the cards in view at a 1280 x 720 window play and
 //    nothing else happens (goal: at most 25 % of one core; compare velantis_stock_video_bench), and
 //    while the window is minimised.
