@@ -17,13 +17,12 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
 #include "bench_support.h"
+#include "process_status.h"
 #include "stall_meter.h"
 
 #include "core/theme/app_theme.h"
@@ -33,6 +32,8 @@
 #include "ui/apply_theme.h"
 
 namespace {
+
+using velantis::bench::processCpuMs;
 
 using velantis::bench::median;
 
@@ -73,16 +74,6 @@ private:
     QTimer timer_;
     bool grown_ = false;
 };
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) {
-        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
-}
 
 void runFor(int milliseconds)
 {

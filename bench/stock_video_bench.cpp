@@ -12,14 +12,15 @@
 #include <QTimer>
 #include <QVideoWidget>
 
-#include <sys/resource.h>
-
 #include <cstdio>
 #include <vector>
 
+#include "process_status.h"
 #include "support/sandbox_clip.h"
 
 namespace {
+
+using velantis::bench::processCpuMs;
 
 constexpr int kPlayers = 12;
 
@@ -28,16 +29,6 @@ void runFor(int milliseconds)
     QEventLoop loop;
     QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-}
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) {
-        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 } // namespace

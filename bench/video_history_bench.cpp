@@ -7,8 +7,9 @@
 //    (HISTORY_BENCH_TRACE=1 lists the busy turns over 16 ms). The tab opens inside the
 //    dashboard's window as it finds it: the theme applied and the sidebar drawn beside the content;
 //  - the process's resident memory after each of six passes over the cards (down to the end and back to
-//    the top; goal: passes 2 to 6 add less than 10 MB) and after each of twenty visits of the tab
-//    (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
+//    the top; goal: passes 2 to 6 add less than 10 MB), with the C heap's two parts after each pass
+//    (what the program holds, what the allocator keeps free for later), and after each of twenty
+//    visits of the tab (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
 //  - the processor time of the process while the cards in view at a 1280 x 720 window play and
 //    nothing else happens (goal: at most 25 % of one core; compare velantis_stock_video_bench), and
 //    while the window is minimised.
@@ -27,8 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
-
-#include <sys/resource.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -57,6 +56,8 @@
 
 namespace {
 
+using velantis::bench::processCpuMs;
+
 // The dashboard in a 1280 x 720 window, less its top bar: the sidebar and the content area.
 const QSize kDashboardAt720(1280, 650);
 
@@ -83,22 +84,14 @@ bool runUntil(const std::function<bool()>& done, int milliseconds)
     return done();
 }
 
+using velantis::bench::heapMb;
+using velantis::bench::HeapMb;
 using velantis::bench::median;
 using velantis::bench::residentMb;
 
 int threadCount()
 {
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
-}
-
-double processCpuMs()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const auto ms = [](const timeval& time) {
-        return double(time.tv_sec) * 1e3 + double(time.tv_usec) / 1e3;
-    };
-    return ms(usage.ru_utime) + ms(usage.ru_stime);
 }
 
 // The share of one core the process (and its UI thread) used while the event loop ran `milliseconds`.
@@ -249,6 +242,7 @@ int main(int argc, char** argv)
     const int row = panel.grid()->cellSize().height() + 16;
     int step = 0;
     std::vector<double> afterPass;
+    std::vector<HeapMb> heapAfterPass;
     std::vector<double> passBusy;
     std::vector<double> passWall;
     std::vector<double> passOver;
@@ -276,6 +270,7 @@ int main(int argc, char** argv)
                                 gap.mark, gap.cpuMs, gap.wallMs);
         runFor(1500); // the players let go settle and are torn down
         afterPass.push_back(residentMb());
+        heapAfterPass.push_back(heapMb());
     }
 
     // Idle: the cards in view at 1280 x 720 playing, nothing else happening.
@@ -337,6 +332,18 @@ int main(int argc, char** argv)
     for (double mb : afterPass)
         std::printf(" %.0f", mb);
     std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB)\n", afterPass.back() - afterPass.front());
+    // What the passes add is either held by the program (it would keep growing pass after pass) or
+    // pages the allocator keeps for the next pass's frames and pictures (it levels off once every
+    // thread's arena has reached the size a pass needs): the heap's two parts say which.
+    std::printf("  C heap after each pass, held by the program:");
+    for (const HeapMb& heap : heapAfterPass)
+        std::printf(" %.0f", heap.inUse);
+    std::printf(" MB; kept free by the allocator:");
+    for (const HeapMb& heap : heapAfterPass)
+        std::printf(" %.0f", heap.keptFree);
+    std::printf(" MB; passes 2-6: held %+.1f MB, kept free %+.1f MB\n",
+                heapAfterPass.back().inUse - heapAfterPass.front().inUse,
+                heapAfterPass.back().keptFree - heapAfterPass.front().keptFree);
     std::printf("  resident memory after each visit:");
     for (double mb : afterVisit)
         std::printf(" %.0f", mb);

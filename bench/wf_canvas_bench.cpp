@@ -22,6 +22,10 @@
 //   build/bench/bin/bench/velantis_wf_canvas_bench
 //   build/bench/bin/bench/velantis_wf_canvas_bench --profile 1.0 [view]   (300 frames of one side
 //   alone, for a profiler)
+//   build/bench/bin/bench/velantis_wf_canvas_bench --open         (only the open, in a process that
+//   drew the 500 cards first)
+//   build/bench/bin/bench/velantis_wf_canvas_bench --open-first   (the open as the first thing the
+//   process draws)
 //   WF_BENCH_SHOTS=folder writes both frames of each zoom as PNG files there.
 #include <QApplication>
 #include <QBuffer>
@@ -44,8 +48,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -53,6 +55,7 @@
 #include <vector>
 
 #include "bench_support.h"
+#include "process_status.h"
 #include "stall_meter.h"
 
 #include "core/workflow/wf_node.h"
@@ -72,6 +75,7 @@ namespace {
 
 using namespace velantis;
 using velantis::bench::median;
+using velantis::bench::processCpuMs;
 
 constexpr int kNodes = 500;
 constexpr int kWires = 600;
@@ -111,14 +115,6 @@ void buildGraph(WfState& graph, int animated)
     }
     for (int i = 0; i < animated; ++i)
         graph.node(graph.persistConns()[i].to)->running = true;
-}
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 void paintGridOn(QPainter& painter, QSizeF area)
@@ -395,6 +391,94 @@ QByteArray encoded(const QImage& image, const char* format)
     return bytes;
 }
 
+// The whole workflow screen in a window of the frame's size, not shown yet.
+struct ScreenWindow : QWidget {
+    ScreenWindow()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(builder);
+        resize(kFrame);
+    }
+    WorkflowBuilderScreen* builder = new WorkflowBuilderScreen;
+};
+
+// A saved workflow of 20 result cards holding 12-megapixel pictures opened on the screen: the graph
+// swapped in whole as an open does once its pictures are downloaded. With trace, the swap, its first
+// paint and every turn over 8 ms of the UI thread's time are printed. Gives the first round's longest
+// turn.
+double measureOpen(WorkflowBuilderScreen* screen, bool trace)
+{
+    std::printf("encoding the 12-megapixel pictures...\n");
+    std::fflush(stdout);
+    const QByteArray png = encoded(photo(1), "PNG");
+    const QByteArray webp = encoded(photo(2), "WEBP");
+    if (webp.isEmpty())
+        std::printf("no WebP writer here: the WebP cards hold PNG\n");
+    WfCanvas* canvasOfScreen = screen->state()->canvas();
+    // The 500 cards of the idle screen are not what is measured: gone first.
+    WfState::instance().clearAll();
+    settle(200);
+    std::vector<double> longestCpu;
+    std::vector<double> longestWall;
+    std::vector<double> untilDrawn;
+    for (int round = 0; round < 3; ++round) {
+        QList<WfState::NodePtr> nodes;
+        const WfBlueprint& type = *WfBlueprint::byId(QStringLiteral("gen_image"));
+        for (int i = 0; i < 20; ++i) {
+            auto node = std::make_shared<WfNode>(QStringLiteral("r%1_%2").arg(round).arg(i), type,
+                                                 QPointF(40 + (i % 5) * 220, 40 + (i / 5) * 140));
+            const QByteArray& bytes = i % 2 && !webp.isEmpty() ? webp : png;
+            // Bytes of their own, as each downloaded picture has.
+            node->outputBytes = QByteArray(bytes.constData(), bytes.size());
+            node->done = true;
+            nodes.append(node);
+        }
+        bench::StallMeter meter;
+        QElapsedTimer wall;
+        meter.start();
+        wall.start();
+        const double cpuBefore = bench::StallMeter::threadCpuMs();
+        WfState::instance().replaceGraph(nodes, {}, QStringLiteral("saved-%1").arg(round),
+                                         QStringLiteral("Ảnh 12 MP"));
+        if (trace) {
+            const double cpuSwapped = bench::StallMeter::threadCpuMs();
+            canvasOfScreen->repaint();
+            std::printf("  round %d: the swap itself %.1f ms CPU, its first paint %.1f\n", round,
+                        cpuSwapped - cpuBefore, bench::StallMeter::threadCpuMs() - cpuSwapped);
+        }
+        QEventLoop loop;
+        QTimer poll;
+        // Done once the pictures asked for have come and been drawn (a few polls after the last).
+        bool asked = false;
+        int quietPolls = 0;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            const int pending = canvasOfScreen->painter().pendingPictures();
+            asked = asked || pending > 0;
+            if (asked && pending == 0 && ++quietPolls > 5)
+                loop.quit();
+        });
+        poll.start(10);
+        loop.exec();
+        meter.stop();
+        untilDrawn.push_back(double(wall.elapsed()));
+        longestCpu.push_back(meter.longestCpu().cpuMs);
+        longestWall.push_back(meter.longestWall().wallMs);
+        if (trace)
+            for (const bench::StallMeter::Gap& gap : meter.gapsOverTrace())
+                if (gap.cpuMs > 8)
+                    std::printf("  round %d: turn ending at %.0f ms: %.1f ms wall, %.1f ms CPU\n", round,
+                                gap.endMs, gap.wallMs, gap.cpuMs);
+    }
+    std::printf("open of 20 result cards (10 PNG %.1f MB, 10 WebP %.1f MB, 4000x3000), 3 rounds: longest "
+                "UI-thread turn %.1f ms of its CPU, median of rounds (worst %.1f; wall %.1f), every "
+                "picture drawn after %.0f ms (goal no turn over 16 ms, median of rounds: %s)\n",
+                png.size() / 1e6, webp.size() / 1e6, median(longestCpu),
+                *std::max_element(longestCpu.begin(), longestCpu.end()), median(longestWall),
+                median(untilDrawn), median(longestCpu) <= 16 ? "meets" : "MISSES");
+    return longestCpu.front();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -403,6 +487,21 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     IconFont::ensureLoaded();
+    const QStringList arguments = QApplication::arguments();
+
+    // --open-first: the open is the first thing the process draws (the screen shown empty first, as
+    // the program shows it): no face of the cards' fonts loaded and no card shadow drawn before the
+    // screen's own warm-up. Its figure is the first round's, one a process: take it over several runs.
+    if (arguments.value(1) == QLatin1String("--open-first")) {
+        ScreenWindow window;
+        window.show();
+        settle(300);
+        const double first = measureOpen(window.builder, true);
+        std::printf("first open of the process: longest UI-thread turn %.1f ms of its CPU (goal no turn over "
+                    "16 ms: %s)\n",
+                    first, first <= 16 ? "meets" : "MISSES");
+        return 0;
+    }
 
     WfState graph;
     buildGraph(graph, 0);
@@ -417,7 +516,6 @@ int main(int argc, char** argv)
     settle(100);
 
     // --profile ZOOM [view]: 300 frames of one side alone, for a profiler.
-    const QStringList arguments = QApplication::arguments();
     if (arguments.size() >= 3 && arguments[1] == QLatin1String("--profile")) {
         fields = fieldsAt(arguments[2].toDouble());
         view.showAs(fields);
@@ -534,22 +632,17 @@ int main(int argc, char** argv)
     }
     canvas.hide();
     view.hide();
-    QWidget window;
-    auto* layout = new QVBoxLayout(&window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto* screen = new WorkflowBuilderScreen;
-    layout->addWidget(screen);
-    window.resize(kFrame);
+    ScreenWindow window;
     if (!openOnly) {
         // The whole screen over the process-wide graph, idle.
         buildGraph(WfState::instance(), 0);
         window.show();
         settle(500);
-        const double before = cpuSeconds();
+        const double before = processCpuMs() / 1000.0;
         QElapsedTimer wall;
         wall.start();
         settle(3000);
-        const double used = 100.0 * (cpuSeconds() - before) / (double(wall.elapsed()) / 1000.0);
+        const double used = 100.0 * (processCpuMs() / 1000.0 - before) / (double(wall.elapsed()) / 1000.0);
         std::printf("idle screen with %d cards: %.2f %% of a core over %.1f s (goal under 1: %s)\n", kNodes,
                     used, double(wall.elapsed()) / 1000.0, used < 1 ? "meets" : "MISSES");
     }
@@ -558,76 +651,6 @@ int main(int argc, char** argv)
         window.show();
         settle(300);
     }
-    {
-        // A saved workflow of 20 result cards holding 12-megapixel pictures opened on the screen: the
-        // graph swapped in whole as an open does once its pictures are downloaded.
-        std::printf("encoding the 12-megapixel pictures...\n");
-        std::fflush(stdout);
-        const QByteArray png = encoded(photo(1), "PNG");
-        const QByteArray webp = encoded(photo(2), "WEBP");
-        if (webp.isEmpty())
-            std::printf("no WebP writer here: the WebP cards hold PNG\n");
-        WfCanvas* canvasOfScreen = screen->state()->canvas();
-        // The 500 cards of the idle screen are not what is measured: gone first.
-        WfState::instance().clearAll();
-        settle(200);
-        std::vector<double> longestCpu;
-        std::vector<double> longestWall;
-        std::vector<double> untilDrawn;
-        for (int round = 0; round < 3; ++round) {
-            QList<WfState::NodePtr> nodes;
-            const WfBlueprint& type = *WfBlueprint::byId(QStringLiteral("gen_image"));
-            for (int i = 0; i < 20; ++i) {
-                auto node = std::make_shared<WfNode>(QStringLiteral("r%1_%2").arg(round).arg(i), type,
-                                                     QPointF(40 + (i % 5) * 220, 40 + (i / 5) * 140));
-                const QByteArray& bytes = i % 2 && !webp.isEmpty() ? webp : png;
-                // Bytes of their own, as each downloaded picture has.
-                node->outputBytes = QByteArray(bytes.constData(), bytes.size());
-                node->done = true;
-                nodes.append(node);
-            }
-            bench::StallMeter meter;
-            QElapsedTimer wall;
-            meter.start();
-            wall.start();
-            const double cpuBefore = bench::StallMeter::threadCpuMs();
-            WfState::instance().replaceGraph(nodes, {}, QStringLiteral("saved-%1").arg(round),
-                                             QStringLiteral("Ảnh 12 MP"));
-            if (openOnly) {
-                const double cpuSwapped = bench::StallMeter::threadCpuMs();
-                canvasOfScreen->repaint();
-                std::printf("  round %d: the swap itself %.1f ms CPU, its first paint %.1f\n", round,
-                            cpuSwapped - cpuBefore, bench::StallMeter::threadCpuMs() - cpuSwapped);
-            }
-            QEventLoop loop;
-            QTimer poll;
-            // Done once the pictures asked for have come and been drawn (a few polls after the last).
-            bool asked = false;
-            int quietPolls = 0;
-            QObject::connect(&poll, &QTimer::timeout, [&] {
-                const int pending = canvasOfScreen->painter().pendingPictures();
-                asked = asked || pending > 0;
-                if (asked && pending == 0 && ++quietPolls > 5)
-                    loop.quit();
-            });
-            poll.start(10);
-            loop.exec();
-            meter.stop();
-            untilDrawn.push_back(double(wall.elapsed()));
-            longestCpu.push_back(meter.longestCpu().cpuMs);
-            longestWall.push_back(meter.longestWall().wallMs);
-            if (openOnly)
-                for (const bench::StallMeter::Gap& gap : meter.gapsOverTrace())
-                    if (gap.cpuMs > 8)
-                        std::printf("  round %d: turn ending at %.0f ms: %.1f ms wall, %.1f ms CPU\n", round,
-                                    gap.endMs, gap.wallMs, gap.cpuMs);
-        }
-        std::printf("open of 20 result cards (10 PNG %.1f MB, 10 WebP %.1f MB, 4000x3000), 3 rounds: longest "
-                    "UI-thread turn %.1f ms of its CPU, median of rounds (worst %.1f; wall %.1f), every "
-                    "picture drawn after %.0f ms (goal no turn over 16 ms, median of rounds: %s)\n",
-                    png.size() / 1e6, webp.size() / 1e6, median(longestCpu),
-                    *std::max_element(longestCpu.begin(), longestCpu.end()), median(longestWall),
-                    median(untilDrawn), median(longestCpu) <= 16 ? "meets" : "MISSES");
-    }
+    measureOpen(window.builder, openOnly);
     return 0;
 }

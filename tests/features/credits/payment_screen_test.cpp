@@ -54,6 +54,20 @@ protected:
         auto* widget = find(name);
         return widget && widget->isVisible();
     }
+    // The user closes the page: it ends unpaid.
+    void closeUnpaid()
+    {
+        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
+        settle();
+        EXPECT_EQ(result, std::optional<QVariant>(false));
+    }
+    // A row of a table ends its window before the next row opens one.
+    void endWindow()
+    {
+        delete window;
+        window = nullptr;
+        settle();
+    }
 
     QPointer<PaymentScreen> page;
     std::optional<QVariant> result;
@@ -180,9 +194,7 @@ TEST_F(PaymentScreenTest, ClosingIgnoresALateMatch)
     openPayment();
     advance(5s);
     ASSERT_EQ(fake.checks.size(), 1);
-    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(result, std::optional<QVariant>(false));
+    closeUnpaid();
     fake.release(true);
     settle();
     EXPECT_TRUE(fake.purchases.isEmpty());
@@ -228,12 +240,8 @@ TEST_F(PaymentScreenTest, PlanNotAppliedAfterAMatchShowsTheRedViewAndReturnsFals
         advance(60s);
         EXPECT_FALSE(result);
         EXPECT_EQ(fake.purchases.size(), 1);
-        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-        settle();
-        EXPECT_EQ(result, std::optional<QVariant>(false));
-        delete window;
-        window = nullptr;
-        settle();
+        closeUnpaid();
+        endWindow();
     }
 }
 
@@ -284,9 +292,7 @@ TEST_F(PaymentScreenTest, TransferUsedByAnotherAccountEndsTheWaitWithItsId)
     EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
     EXPECT_EQ(fake.purchases.size(), 1);
     EXPECT_FALSE(result);
-    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(result, std::optional<QVariant>(false));
+    closeUnpaid();
 }
 
 // The page belongs to the account it was opened for. One that only waits when that account signs
@@ -324,9 +330,7 @@ TEST_F(PaymentScreenTest, AccountLeavingAWaitingPageClosesItAndTheChecksStop)
         advance(60s);
         EXPECT_EQ(fake.checks.size(), 1) << "no check after the page closed";
         EXPECT_TRUE(fake.purchases.isEmpty());
-        delete window;
-        window = nullptr;
-        settle();
+        endWindow();
     }
 }
 
@@ -387,12 +391,8 @@ TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferTo
         advance(60s);
         EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
         EXPECT_FALSE(result) << "the view stays until the user closes it";
-        QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-        settle();
-        EXPECT_EQ(result, std::optional<QVariant>(false));
-        delete window;
-        window = nullptr;
-        settle();
+        closeUnpaid();
+        endWindow();
     }
 }
 
@@ -415,9 +415,7 @@ TEST_F(PaymentScreenTest, AnUnconfirmedPurchaseSaysSoAndNothingElse)
     advance(60s);
     EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
     EXPECT_EQ(fake.purchases.size(), 1);
-    QTest::mouseClick(find<QToolButton>("paymentClose"), Qt::LeftButton);
-    settle();
-    EXPECT_EQ(result, std::optional<QVariant>(false));
+    closeUnpaid();
 }
 
 TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
