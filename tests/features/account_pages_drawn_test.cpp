@@ -12,6 +12,7 @@
 #include "features/auth/register_screen.h"
 #include "features/screen_fixture.h"
 #include "platform/auth_exception.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 #include "ui/scroll_bar_style.h"
 
@@ -164,7 +165,7 @@ TEST_F(ThemedAccountPages, TheDefaultWindowShowsEachPageWholeAndASmallerOneScrol
         layout->addWidget(c.make());
         window.resize(1280, 720);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
         QCoreApplication::processEvents();
         auto* scroll = window.findChild<QScrollArea*>(c.scroll);
         ASSERT_NE(scroll, nullptr) << c.page;

@@ -27,6 +27,7 @@
 #include "support/sandbox_fixture.h"
 #include "support/sandbox_session.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
 #include "ui/app_button.h"
@@ -87,7 +88,7 @@ protected:
     View view() const { return gate().state()->view(); }
     bool waitForView(View wanted) const
     {
-        return QTest::qWaitFor([&] { return view() == wanted; }, 10000);
+        return QTest::qWaitFor([&] { return view() == wanted; }, test::kWaitMs);
     }
     // Lets the lock listener read the document again.
     void nextPoll() { clock.advance(DocumentClient::instance().pollInterval()); }
@@ -130,7 +131,8 @@ TEST_F(AuthGateSandbox, SpinnerThenSignInThenAccountCheckThenDashboardAndTheLock
     EXPECT_EQ(seen, (QList<View>{View::SignIn, View::CheckingLock, View::Admitted}));
     EXPECT_NE(qobject_cast<DashboardScreen*>(gate().state()->currentPage()), nullptr);
     EXPECT_FALSE(CreditService::instance().isLocked);
-    ASSERT_TRUE(QTest::qWaitFor([] { return updateChecks == 1; }, 5000)) << "the update check runs once";
+    ASSERT_TRUE(QTest::qWaitFor([] { return updateChecks == 1; }, test::kWaitMs))
+        << "the update check runs once";
     EXPECT_EQ(updateDelays(), 1) << "two seconds after the first admission";
 
     ASSERT_TRUE(documents().lockAccount(uid, true));
@@ -252,7 +254,7 @@ TEST_F(AuthGateSandbox, ALockedAccountThatSignsInIsToldWhyOnTheFreshSignInPage)
             QWidget* page = gate().state()->currentPage();
             return view() == View::SignIn && page != first && page->isVisible();
         },
-        10000));
+        test::kWaitMs));
     EXPECT_TRUE(seen.contains(View::CheckingLock));
     const auto shownMessage = [this] {
         auto* box = gate().state()->currentPage()->findChild<ErrorBox*>("errorBox");
@@ -267,7 +269,7 @@ TEST_F(AuthGateSandbox, ALockedAccountThatSignsInIsToldWhyOnTheFreshSignInPage)
     ASSERT_TRUE(waitForView(View::Admitted));
     AuthClient::instance().signOut();
     ASSERT_TRUE(waitForView(View::SignIn));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gate().state()->currentPage()->isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gate().state()->currentPage()->isVisible(); }, test::kWaitMs));
     EXPECT_EQ(shownMessage(), QString());
 }
 

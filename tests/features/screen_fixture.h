@@ -12,6 +12,7 @@
 
 #include "features/auth/error_box.h"
 #include "features/fake_account.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/navigator.h"
 
@@ -29,7 +30,7 @@ protected:
         layout->addWidget(navigator);
         window.resize(1100, 900);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     }
 
     // Key presses carrying each character; QTest's own only know ASCII.

@@ -22,6 +22,7 @@
 #include "features/fake_account.h"
 #include "platform/auth_exception.h"
 #include "platform/paths.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/confirm_dialog.h"
@@ -48,7 +49,7 @@ protected:
     {
         widget->resize(size);
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget, test::kWaitMs));
         for (auto* animation : widget->findChildren<QVariantAnimation*>()) {
             if (animation->loopCount() == 1 && animation->state() == QAbstractAnimation::Running)
                 animation->setCurrentTime(animation->duration());
@@ -127,7 +128,7 @@ TEST_F(Screenshots, ExitDialog)
                                                QStringLiteral("Bạn có muốn thoát Velantis không?"),
                                                QStringLiteral("Ở lại"), QStringLiteral("Thoát")});
     ModalDialog::answer(dialog);
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     const QString path =
         QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(QStringLiteral("exit_dialog.png"));
     EXPECT_TRUE(window.grab().save(path));

@@ -25,6 +25,7 @@
 #include "support/screen_settled.h"
 #include "support/screenshot.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/elided_label.h"
@@ -35,7 +36,7 @@
 namespace velantis::test {
 namespace {
 
-constexpr int kTimeout = 15000;
+constexpr int kTimeout = kMediaWaitMs;
 
 class RecordingShare final : public FileShare {
 public:
@@ -64,7 +65,7 @@ protected:
         navigator = new Navigator(root);
         navigator->resize(1000, 760);
         navigator->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator, test::kWaitMs));
     }
     void TearDown() override
     {

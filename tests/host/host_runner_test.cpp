@@ -18,6 +18,7 @@
 
 #include "host/host_logic.h"
 #include "host/host_runner.h"
+#include "support/wait_bound.h"
 
 namespace velantis::host {
 namespace {
@@ -302,7 +303,7 @@ TEST(HostWindowTest, ReportsTheFirstExposeOnce)
     HostWindow window;
     QSignalSpy exposed(&window, &HostWindow::firstExposed);
     window.show();
-    EXPECT_TRUE(exposed.count() == 1 || exposed.wait(5000));
+    EXPECT_TRUE(exposed.count() == 1 || exposed.wait(test::kWaitMs));
     window.hide();
     window.show();
     settle();

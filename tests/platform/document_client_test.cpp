@@ -13,6 +13,7 @@
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/identity_service.h"
 
@@ -71,12 +72,12 @@ TEST_F(DocumentClientSandbox, SnapshotStreamSeesAnotherClientsChangeWithinOneInt
     QObject::connect(subscription, &DocumentSubscription::snapshot, context.get(),
                      [&](const DocumentSnapshot& snapshot) { snapshots.append(snapshot); });
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == 1; }, test::kWaitMs));
     EXPECT_FALSE(snapshots[0].exists) << "a missing document is a state too";
 
     put(userDoc(), R"({"locked":{"booleanValue":true},"credits":{"integerValue":"40"}})");
     clock.advance(client().pollInterval());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return snapshots.size() == 2; }, test::kWaitMs));
     EXPECT_TRUE(snapshots[1].exists);
     EXPECT_EQ(snapshots[1].fields.value("locked"), QVariant(true));
     EXPECT_EQ(snapshots[1].fields.value("credits"), QVariant(qlonglong(40)));
@@ -94,7 +95,7 @@ TEST_F(DocumentClientSandbox, AccessRulesReachTheStreamAsAnError)
     DocumentSubscription* subscription = client().watchDocument("users/" + other, &context);
     QObject::connect(subscription, &DocumentSubscription::error, &context,
                      [&](const QString& message) { errors.append(message); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, test::kWaitMs));
     EXPECT_TRUE(errors[0].startsWith("PERMISSION_DENIED")) << errors[0].toStdString();
 }
 

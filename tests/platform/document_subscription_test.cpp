@@ -11,6 +11,7 @@
 #include "platform/http_client.h"
 #include "support/scripted_http_server.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -79,7 +80,7 @@ protected:
             }
             return true;
         };
-        ASSERT_TRUE(QTest::qWaitFor(settled, 5000));
+        ASSERT_TRUE(QTest::qWaitFor(settled, test::kWaitMs));
     }
 
     test::VirtualClock clock;
@@ -208,7 +209,7 @@ TEST_F(DocumentSubscriptionTest, ADeletedSubscriptionIgnoresTheAnswerInFlight)
     server.hold();
     QObject context;
     DocumentSubscription* subscription = watch(&context);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, test::kWaitMs));
     delete subscription;
     server.release();
     QTest::qWait(50);
@@ -341,7 +342,8 @@ TEST_F(DocumentSubscriptionTest, ANetworkErrorKeepsPolling)
     }
     DocumentClient::instance().setBaseUrlForTest(unreachable + kRoot);
     clock.advance(3s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, test::kWaitMs));
     EXPECT_FALSE(subscription->hasEnded());
 
     DocumentClient::instance().setBaseUrlForTest(server.origin() + kRoot);

@@ -19,6 +19,7 @@
 #include "platform/local_http_server.h"
 #include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/multipart_form.h"
 
 namespace velantis {
@@ -122,7 +123,7 @@ protected:
     void TearDown() override
     {
         // Slow answers still pending would outlive the fixture they belong to.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return pending == 0; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return pending == 0; }, test::kWaitMs));
         client().setAllowLoopbackHttp(false);
     }
 

@@ -13,6 +13,7 @@
 
 #include "platform/local_http_server.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -45,7 +46,8 @@ protected:
     {
         auto socket = std::make_unique<QTcpSocket>();
         socket->connectToHost(QHostAddress::LocalHost, server->port());
-        EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return socket->state() == QAbstractSocket::ConnectedState; },
+                                    test::kWaitMs));
         socket->write("GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         return socket;
     }
@@ -64,7 +66,8 @@ TEST_F(LocalHttpServerTest, ListensOnAFreePortOfLoopbackUntilClosed)
     EXPECT_FALSE(server->isListening());
     QTcpSocket socket;
     socket.connectToHost(QHostAddress::LocalHost, port);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::UnconnectedState; }, test::kWaitMs));
     EXPECT_EQ(socket.error(), QAbstractSocket::ConnectionRefusedError);
 }
 
@@ -79,10 +82,12 @@ TEST_F(LocalHttpServerTest, IsNotReachableThroughOtherInterfaces)
         GTEST_SKIP() << "this machine has no address besides loopback";
     QTcpSocket socket;
     socket.connectToHost(outside, server->port());
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return socket.state() == QAbstractSocket::UnconnectedState ||
-               socket.state() == QAbstractSocket::ConnectedState;
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return socket.state() == QAbstractSocket::UnconnectedState ||
+                   socket.state() == QAbstractSocket::ConnectedState;
+        },
+        test::kWaitMs));
     EXPECT_NE(socket.state(), QAbstractSocket::ConnectedState);
 }
 
@@ -152,9 +157,9 @@ TEST_F(LocalHttpServerTest, AnswerAfterTheClientLeftIsDroppedAndTheServerGoesOn)
     });
 
     auto socket = sendRaw("/slow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, test::kWaitMs));
     socket->abort();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, test::kWaitMs));
     QTest::qWait(20);
 
     EXPECT_EQ(runTask(HttpClient::instance().get(url("/next"))).body, "late");
@@ -172,9 +177,9 @@ TEST_F(LocalHttpServerTest, ServerDestroyedWhileAHandlerWaitsIsSafe)
     });
 
     auto socket = sendRaw("/slow");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return started; }, test::kWaitMs));
     server.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answered; }, test::kWaitMs));
     QTest::qWait(20);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/media_engine.h"
+#include "support/sandbox_clip.h"
 
 #include <QTest>
 
@@ -13,7 +14,7 @@ namespace {
 // The sandbox's clip: 24 frames of 144 x 256, no sound.
 const QUrl kClip =
     QUrl::fromLocalFile(QStringLiteral(VELANTIS_SOURCE_DIR "/data/sandbox/generated_video.mp4"));
-constexpr int kPatienceMs = 15'000;
+constexpr int kPatienceMs = test::kMediaWaitMs;
 
 class Recorder final : public MediaEngine::Listener {
 public:

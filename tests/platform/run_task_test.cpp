@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <stdexcept>
 
 #include "platform/app_exception.h"
@@ -25,6 +26,15 @@ QCoro::Task<int> immediately(int value)
     co_return value;
 }
 
+QCoro::Task<int> never()
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(std::chrono::hours(1));
+    co_await timer;
+    co_return 0;
+}
+
 QCoro::Task<void> failLater()
 {
     co_await later(0);
@@ -45,6 +55,13 @@ TEST(RunTask, ThrowsTheTasksException)
     } catch (const AppException& error) {
         EXPECT_EQ(error.printed(), QStringLiteral("Exception: Kết quả rỗng"));
     }
+}
+
+TEST(RunTaskDeathTest, ATaskThatNeverFinishesEndsTheTestWithAMessageNamingTheWait)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(test::runTaskWithin(never(), 50),
+                 "run_task_test\\.cpp:[0-9]+: runTask: the task has not finished after 50 ms");
 }
 
 } // namespace

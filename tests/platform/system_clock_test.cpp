@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -27,7 +28,7 @@ TEST(SystemClock, PeriodicTimerStopsWhenItsHandleDies)
     SystemClock clock;
     int ticks = 0;
     auto handle = clock.every(5ms, nullptr, [&] { ++ticks; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 3; }, test::kWaitMs));
     handle.reset();
     const int stopped = ticks;
     QTest::qWait(30);
@@ -40,7 +41,7 @@ TEST(SystemClock, PeriodicTimerStopsWhenItsContextDiesAndTheHandleStaysSafe)
     int ticks = 0;
     auto context = std::make_unique<QObject>();
     auto handle = clock.every(5ms, context.get(), [&] { ++ticks; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks >= 2; }, test::kWaitMs));
     context.reset();
     const int stopped = ticks;
     QTest::qWait(30);
@@ -57,7 +58,7 @@ TEST(SystemClock, TickMayDestroyItsOwnHandle)
         ++ticks;
         handle.reset();
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !handle; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !handle; }, test::kWaitMs));
     QTest::qWait(30);
     EXPECT_EQ(ticks, 1);
 }

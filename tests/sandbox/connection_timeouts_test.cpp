@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "sandbox_http_test.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/sandbox.h"
 
 namespace velantis::sandbox {
@@ -17,7 +18,7 @@ namespace {
 using namespace std::chrono_literals;
 
 // Only guards against a hung test; the assertions are on the connection's state.
-constexpr int kPatienceMs = 15'000;
+constexpr int kPatienceMs = velantis::test::kWaitMs;
 
 class ConnectionTimeouts : public test::SandboxHttpTest {
 protected:

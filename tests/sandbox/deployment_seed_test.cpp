@@ -9,6 +9,7 @@
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/deployment_seed.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/sandbox.h"
@@ -89,7 +90,7 @@ TEST_F(DeploymentSeedClient, ARegisteredAccountGetsTheBonusThroughTheClient)
     credits.resetForTest();
 
     test::runTask(credits.initUser());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return credits.featureItems.has_value(); }, 10'000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return credits.featureItems.has_value(); }, velantis::test::kWaitMs));
 
     EXPECT_EQ(credits.signupBonus, 50);
     EXPECT_EQ(session.fields(session.userDoc()).value_or(QVariantMap()).value("credits"),

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "sandbox_http_test.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/image_host_service.h"
 #include "tools/sandbox/media_gateway_service.h"
 #include "tools/sandbox/sandbox.h"
@@ -16,7 +17,7 @@
 namespace velantis::sandbox {
 namespace {
 
-constexpr int kPatienceMs = 30'000; // only against a hung test
+constexpr int kPatienceMs = velantis::test::kWaitMs; // only against a hung test
 
 class UploadLimits : public test::SandboxHttpTest {
 protected:

@@ -24,6 +24,7 @@
 #include "support/run_task.h"
 #include "support/temp_root.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/deployment_seed.h"
 
 namespace velantis::sandbox::test {
@@ -44,7 +45,8 @@ protected:
             session.userDoc(),
             QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
         CreditService::instance().startConfigPolling();
-        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfTryonCost == 5; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfTryonCost == 5; },
+                                    velantis::test::kWaitMs));
         executor.install(engine);
     }
 
@@ -52,7 +54,8 @@ protected:
     {
         // No poll of the listeners may still be on its way when the sandbox goes.
         CreditService::instance().stopConfigPolling();
-        ASSERT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; },
+                                    velantis::test::kWaitMs));
     }
 
     QStringList galleryNames()
@@ -100,7 +103,7 @@ TEST_F(WorkflowRunTest, TryonToOutputKeepsBothPicturesAndChargesTheTryonOnce)
     // Dressing the model, then placing it into the scene.
     EXPECT_EQ(tasks->tasks().size(), 2);
 
-    ASSERT_TRUE(QTest::qWaitFor([this] { return galleryNames().size() == 2; }, 10000))
+    ASSERT_TRUE(QTest::qWaitFor([this] { return galleryNames().size() == 2; }, velantis::test::kWaitMs))
         << galleryNames().join(' ').toStdString();
     QStringList kinds;
     for (const QString& name : galleryNames())

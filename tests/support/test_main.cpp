@@ -8,6 +8,7 @@
 #include "platform/http_client.h"
 #include "platform/media_engine.h"
 #include "support/shared_state_reset.h"
+#include "support/wait_bound.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // GCC 12's sanitizer runtime takes a dynamic TLS block that starts 16 bytes into a page for an old glibc
@@ -36,6 +37,7 @@ int main(int argc, char** argv)
     ::testing::UnitTest::GetInstance()->listeners().Append(new velantis::test::SharedStateReset);
     const int result = RUN_ALL_TESTS();
     // A request still on its way at exit would end as a leaked coroutine: let it land first.
-    (void)QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; }, 10000);
+    (void)QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; },
+                          velantis::test::kWaitMs);
     return result;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "support/screenshot.h"
+#include "support/wait_bound.h"
 #include "ui/chip.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
@@ -20,7 +21,7 @@ protected:
         host.setAutoFillBackground(true);
         host.setPalette(QPalette(Qt::white));
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, test::kWaitMs));
     }
 
     // The chip as drawn in its window.

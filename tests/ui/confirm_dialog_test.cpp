@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "support/open_dialogs.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 
@@ -96,7 +97,7 @@ TEST_F(ConfirmDialogTest, DrawnInTheWindowOverADimmingBarrierThatTakesEveryTap)
     behind->show();
     int behindClicks = 0;
     QObject::connect(behind, &AppButton::clicked, [&] { ++behindClicks; });
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     const QImage before = window.grab().toImage();
 
     std::optional<bool> answer;
@@ -139,7 +140,7 @@ TEST_F(ConfirmDialogTest, FocusStaysInsideAndReturnsWithoutSelecting)
 {
     auto* field = new QLineEdit(QStringLiteral("ada@"), &window);
     field->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     window.activateWindow();
     field->setFocus();
     field->setCursorPosition(2);

@@ -11,6 +11,7 @@
 #include "support/open_dialogs.h"
 #include "support/screenshot.h"
 #include "support/started_task.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/busy_spinner.h"
 #include "ui/confirm_dialog.h"
@@ -30,7 +31,7 @@ protected:
         page = new QWidget(window.get());
         page->setGeometry(window->rect());
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get(), test::kWaitMs));
     }
 
     // Whether `widget` is what a tap at `point` of the window reaches.
@@ -74,7 +75,7 @@ TEST_F(LoadingDialogTest, OnlyItsOwnerClosesIt)
 
     loading->dismiss();
     EXPECT_FALSE(loading->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return loading.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return loading.isNull(); }, test::kWaitMs));
     EXPECT_TRUE(receivesTapAt(behind, behindCentre));
 }
 
@@ -113,7 +114,7 @@ TEST_F(LoadingDialogTest, ShowsAboveDialogsOpenedLaterAndUnderSnackBars)
     EXPECT_TRUE(receivesTapAt(dialog->confirmButton(),
                               dialog->confirmButton()->geometry().center() + dialog->body()->pos()));
     dialog->reject();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.done(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return asked.done(); }, test::kWaitMs));
 }
 
 TEST_F(LoadingDialogTest, GoesWithItsWindow)

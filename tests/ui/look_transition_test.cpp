@@ -1,3 +1,4 @@
+#include "support/wait_bound.h"
 #include "ui/look_transition.h"
 
 #include <QPainter>
@@ -28,14 +29,14 @@ protected:
 
 bool settles(LookTransition* look)
 {
-    return QTest::qWaitFor([look] { return !look->isRunning(); }, 5000);
+    return QTest::qWaitFor([look] { return !look->isRunning(); }, test::kWaitMs);
 }
 
 TEST(LookTransition, AShownWidgetMovesToItsTargetAndStopsThere)
 {
     Swatch swatch(200);
     swatch.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch, test::kWaitMs));
     EXPECT_FALSE(swatch.look->isRunning()) << "nothing moves before a change";
 
     swatch.look->setTarget(1);
@@ -56,9 +57,9 @@ TEST(LookTransition, ANewTargetHalfwayTurnsBackFromWhereTheLevelIs)
 {
     Swatch swatch(4000);
     swatch.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&swatch, test::kWaitMs));
     swatch.look->setTarget(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() > 0.5; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() > 0.5; }, test::kWaitMs));
     ASSERT_TRUE(swatch.look->isRunning());
     const qreal halfway = swatch.look->level();
     ASSERT_LT(halfway, 1);
@@ -68,7 +69,7 @@ TEST(LookTransition, ANewTargetHalfwayTurnsBackFromWhereTheLevelIs)
     EXPECT_TRUE(swatch.look->isRunning());
     // It heads back down from there, drawn darker than it was at the turn (by more than a rounding).
     const QColor atTurn = swatch.drawn();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() < halfway - 0.1; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return swatch.look->level() < halfway - 0.1; }, test::kWaitMs));
     EXPECT_LT(swatch.drawn().value(), atTurn.value());
     swatch.look->finish();
     EXPECT_FALSE(swatch.look->isRunning());
@@ -89,7 +90,7 @@ TEST(LookTransition, AWidgetDestroyedHalfwayLeavesNothingRunning)
 {
     auto* swatch = new Swatch(200);
     swatch->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(swatch));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(swatch, test::kWaitMs));
     const QPointer<LookTransition> look(swatch->look);
     look->setTarget(1);
     ASSERT_TRUE(look->isRunning());
@@ -99,7 +100,7 @@ TEST(LookTransition, AWidgetDestroyedHalfwayLeavesNothingRunning)
     // transition started after the delete has run its whole course.
     Swatch witness(200);
     witness.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&witness, test::kWaitMs));
     witness.look->setTarget(1);
     ASSERT_TRUE(settles(witness.look));
 }

@@ -14,7 +14,7 @@
 namespace velantis {
 namespace {
 
-constexpr int kTimeout = 10000;
+constexpr int kTimeout = test::kMediaWaitMs;
 
 TEST(MediaControlsBarTimeTest, MinutesThenTwoDigitSeconds)
 {

@@ -17,7 +17,7 @@
 namespace velantis {
 namespace {
 
-constexpr int kTimeout = 10000;
+constexpr int kTimeout = test::kMediaWaitMs;
 
 void saveScreenshot(const QImage& image, const QString& name)
 {

@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "support/wait_bound.h"
 #include "ui/modal_dialog.h"
 
 namespace velantis {
@@ -32,7 +33,7 @@ TEST(ModalDialogLooks, CardRadiusAndBarrierAreEachDialogsOwnWithTheDefaultsKept)
     window.setPalette(QPalette(Qt::white));
     window.resize(600, 400);
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     for (const Case& c : cases) {
         auto* dialog = new ModalDialog(&window);
         dialog->body()->setFixedSize(200, 120);

@@ -6,6 +6,7 @@
 #include "platform/http_client.h"
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/network_image.h"
 
 namespace velantis {
@@ -35,7 +36,8 @@ TEST_F(NetworkImageTest, OnlyHttpAddressesAreFetched)
     }
     image.setUrl(QUrl(server.origin() + "/pic.png"));
     EXPECT_EQ(image.status(), NetworkImage::Status::Loading);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image.status() != NetworkImage::Status::Loading; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return image.status() != NetworkImage::Status::Loading; }, test::kWaitMs));
     EXPECT_EQ(image.status(), NetworkImage::Status::Loaded);
     EXPECT_EQ(image.image().size(), QSize(8, 8));
     ASSERT_EQ(server.requests().size(), 1) << "nothing but the http address reached the network";
@@ -53,7 +55,8 @@ TEST_F(NetworkImageTest, AnAnswerThatIsNoImageFailsAndALaterAddressWins)
     });
     for (const char* path : {"/text", "/missing"}) {
         image.setUrl(QUrl(server.origin() + path));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return image.status() != NetworkImage::Status::Loading; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return image.status() != NetworkImage::Status::Loading; }, test::kWaitMs));
         EXPECT_EQ(image.status(), NetworkImage::Status::Failed) << path;
     }
 
@@ -62,7 +65,8 @@ TEST_F(NetworkImageTest, AnAnswerThatIsNoImageFailsAndALaterAddressWins)
     image.setUrl(QUrl(server.origin() + "/second"));
     QSignalSpy changes(&image, &NetworkImage::statusChanged);
     server.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return image.status() == NetworkImage::Status::Loaded; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return image.status() == NetworkImage::Status::Loaded; }, test::kWaitMs));
     QTest::qWait(50);
     EXPECT_EQ(changes.count(), 1) << "the first answer, arriving late, is dropped";
     EXPECT_EQ(image.url(), QUrl(server.origin() + "/second"));

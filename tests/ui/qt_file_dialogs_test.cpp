@@ -12,6 +12,7 @@
 
 #include "support/started_task.h"
 #include "support/temp_root.h"
+#include "support/wait_bound.h"
 #include "ui/qt_file_dialogs.h"
 
 namespace velantis {
@@ -48,7 +49,7 @@ public:
 
     template <class T> static bool finishes(const StartedTask<T>& task)
     {
-        return QTest::qWaitFor([&] { return task.done(); }, 5000);
+        return QTest::qWaitFor([&] { return task.done(); }, test::kWaitMs);
     }
 
     test::TempRoot root;
@@ -161,7 +162,8 @@ TEST_F(QtFileDialogsTest, CancelledOrLeftWithoutItsWindowCompletesWithNothing)
         ASSERT_TRUE(finishes(saved)) << c.how;
         ASSERT_TRUE(saved.value().has_value()) << c.how << ": " << saved.failure().toStdString();
         EXPECT_FALSE(saved.value()->has_value()) << c.how;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000)) << c.how << ": nothing left";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, test::kWaitMs))
+            << c.how << ": nothing left";
     }
 }
 

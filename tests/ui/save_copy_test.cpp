@@ -13,6 +13,7 @@
 #include "support/open_dialogs.h"
 #include "support/started_task.h"
 #include "support/temp_root.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/save_copy.h"
@@ -73,7 +74,7 @@ protected:
 
     template <class T> static bool finishes(const StartedTask<T>& task)
     {
-        return QTest::qWaitFor([&] { return task.done(); }, 5000);
+        return QTest::qWaitFor([&] { return task.done(); }, test::kWaitMs);
     }
 
     test::TempRoot root;

@@ -8,6 +8,7 @@
 
 #include "support/run_task.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/scaled_picture.h"
 
 namespace velantis {
@@ -29,7 +30,7 @@ QByteArray turnedJpeg(const QSize& size)
 
 bool waitDone(const ScaledPicture& picture)
 {
-    return QTest::qWaitFor([&] { return !picture.isDecoding(); }, 10000);
+    return QTest::qWaitFor([&] { return !picture.isDecoding(); }, test::kWaitMs);
 }
 
 TEST(ScaledPictureDecode, ScalesDownToItsBoundAndNeverUp)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "support/screenshot.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
 
@@ -64,7 +65,7 @@ TEST_F(SnackBarTest, GoesAfterItsTimeOrWhenItsActionIsChosen)
 {
     QPointer<SnackBar> timed =
         SnackBar::open(&window, QStringLiteral("x"), SnackBar::Kind::Success, {}, 10ms);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return timed.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return timed.isNull(); }, test::kWaitMs));
 
     int triggered = 0;
     QPointer<SnackBar> withAction =
@@ -74,7 +75,7 @@ TEST_F(SnackBarTest, GoesAfterItsTimeOrWhenItsActionIsChosen)
     EXPECT_EQ(withAction->actionButton()->text(), QStringLiteral("Nạp xu"));
     QTest::mouseClick(withAction->actionButton(), Qt::LeftButton);
     EXPECT_EQ(triggered, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return withAction.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return withAction.isNull(); }, test::kWaitMs));
 }
 
 TEST_F(SnackBarTest, EachKindIsDrawnInItsColourFloatingOrAlongTheWholeBottomEdge)
@@ -147,7 +148,7 @@ TEST_F(SnackBarTest, GoesAfterItsDurationUnlessPersistent)
     }
     QPointer<SnackBar> second =
         SnackBar::open(&window, QStringLiteral("x"), {.kind = SnackBar::Kind::Green, .duration = 1s});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return second.isNull(); }, test::kWaitMs));
 
     QPointer<SnackBar> staying =
         SnackBar::open(&window, QStringLiteral("Không đủ xu!"),
@@ -160,7 +161,7 @@ TEST_F(SnackBarTest, GoesAfterItsDurationUnlessPersistent)
     EXPECT_TRUE(staying->closeButton()->isVisible());
     QTest::mouseClick(staying->closeButton(), Qt::LeftButton);
     EXPECT_FALSE(staying->isVisible());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return staying.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return staying.isNull(); }, test::kWaitMs));
 }
 
 TEST_F(SnackBarTest, APersistentBarWithAnActionGoesByItsActionOrAReplacement)
@@ -181,13 +182,13 @@ TEST_F(SnackBarTest, APersistentBarWithAnActionGoesByItsActionOrAReplacement)
                          QStringLiteral("snack_persistent"));
     QTest::mouseClick(bar->actionButton(), Qt::LeftButton);
     EXPECT_EQ(toppedUp, 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return bar.isNull(); }, test::kWaitMs));
 
     QPointer<SnackBar> replaced = SnackBar::open(&window, QStringLiteral("a"), options);
     SnackBar* next = SnackBar::open(&window, QStringLiteral("Vui lòng chọn ảnh quần áo trước!"),
                                     {.kind = SnackBar::Kind::Gold, .duration = 2s});
     EXPECT_EQ(SnackBar::current(&window), next);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return replaced.isNull(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return replaced.isNull(); }, test::kWaitMs));
     EXPECT_EQ(toppedUp, 1) << "a replaced bar does not run its action";
     EXPECT_EQ(next->closeButton(), nullptr);
     EXPECT_EQ(next->actionButton(), nullptr);

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "support/screenshot.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/upload_tile.h"
@@ -48,14 +49,14 @@ protected:
         tile->setCaption(QStringLiteral("Full body"));
         tile->setGeometry(10, 10, 120, 120);
         host.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&host, test::kWaitMs));
     }
 
     // Shows `bytes` and waits for their decode; answers whether a picture is shown.
     bool show(const QByteArray& bytes)
     {
         tile->setImage(bytes);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, test::kWaitMs));
         return tile->hasImage();
     }
 
@@ -136,13 +137,13 @@ TEST_F(UploadTileTest, ALargePictureIsReadOnAWorkerAtTheTileSize)
     QSignalSpy ready(tile, &UploadTile::pictureReady);
     tile->setImage(test::solidPng({4000, 3000}, Qt::darkCyan));
     EXPECT_FALSE(tile->hasImage()) << "the UI thread does not wait for the decode";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, test::kWaitMs));
     EXPECT_EQ(ready.count(), 1);
     const qreal ratio = tile->devicePixelRatioF();
     EXPECT_EQ(tile->image().size(), QSize(qRound(160 * ratio), qRound(120 * ratio))) << "covers 120 x 120";
 
     tile->setGeometry(10, 10, 240, 240);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !tile->isDecoding(); }, test::kWaitMs));
     EXPECT_EQ(tile->image().size(), QSize(qRound(320 * ratio), qRound(240 * ratio))) << "read again, larger";
     EXPECT_EQ(drawn().pixelColor(120, 120), QColor(Qt::darkCyan));
 }
@@ -177,7 +178,7 @@ TEST_F(UploadTileTest, BusyItIgnoresClicksAndKeysButKeepsTheFocusAndShowsASpinne
     QTest::mouseClick(tile, Qt::LeftButton);
     QTest::keyClick(tile, Qt::Key_Space);
     EXPECT_EQ(clicked.count(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return goldIn(drawn()) > 10; }, 2000)) << "the spinner turns";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return goldIn(drawn()) > 10; }, test::kWaitMs)) << "the spinner turns";
     test::saveScreenshot(drawn(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                          QStringLiteral("upload_tile_busy"));
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "support/wait_bound.h"
 #include "ui/virtual_grid.h"
 
 namespace velantis {
@@ -39,7 +40,7 @@ TEST(VirtualGridTest, WithABudgetCostlyCellsComeOverSeveralTurnsThoseInViewFirst
     EXPECT_EQ(made.size(), 1) << "one cell a turn once the budget is spent";
     EXPECT_EQ(filled.size(), 0);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 10; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return made.size() == 10; }, test::kWaitMs));
     EXPECT_EQ(filled.size(), 1) << "told once, by the turn that made the last cell";
     const QList<int> inView = made.mid(0, 6);
     for (int index : inView)
@@ -76,7 +77,7 @@ TEST(VirtualGridTest, CellSizeForACountAllowsForTheScrollBarItBrings)
     grid.resize(400, 290);
     grid.setShape(2, 0, 2.0);
     grid.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid, test::kWaitMs));
     const int full = grid.viewport()->width();
     const int bar = grid.verticalScrollBar()->sizeHint().width();
     ASSERT_GT(bar, 0);

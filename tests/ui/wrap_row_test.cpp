@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "support/screenshot.h"
+#include "support/wait_bound.h"
 #include "ui/chip.h"
 #include "ui/wrap_row.h"
 
@@ -96,7 +97,7 @@ TEST(WrapRowTest, InsideAScrollAreaItTakesTheHeightItsRowsNeed)
     area.setWidget(content);
     area.resize(300, 160);
     area.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area, test::kWaitMs));
 
     for (const int width : {300, 900}) {
         area.resize(width, 160);

@@ -11,6 +11,7 @@
 
 #include "credit_service_fixture.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 
 namespace velantis::test {
@@ -45,7 +46,7 @@ protected:
     }
     void awaitOtherDevice()
     {
-        ASSERT_TRUE(QTest::qWaitFor([this] { return otherDeviceDone; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return otherDeviceDone; }, test::kWaitMs));
     }
 
     bool otherDeviceDone = false;

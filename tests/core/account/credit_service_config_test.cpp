@@ -14,6 +14,7 @@
 #include "platform/typed_value_codec.h"
 #include "support/run_task.h"
 #include "support/variant_match.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -336,7 +337,8 @@ TEST_F(CreditServiceTest, ListenersFollowChangesMadeInTheSandbox)
     failNext(kFeatures, 500, 0);
     nextPoll();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !console.lines().filter("CreditService: features stream error: ").isEmpty(); }, 10000));
+        [&] { return !console.lines().filter("CreditService: features stream error: ").isEmpty(); },
+        test::kWaitMs));
     session.sandbox().clearFaults();
     const QVariantMap features =
         put(kFeatures,

@@ -6,6 +6,7 @@
 #include "platform/document_client.h"
 #include "platform/document_subscription.h"
 #include "platform/typed_value_codec.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/fault.h"
 
@@ -119,7 +120,7 @@ void CreditServiceTest::awaitSnapshot(const QString& documentPath, const QVarian
         }
         return false;
     };
-    ASSERT_TRUE(QTest::qWaitFor(handled, 10000)) << documentPath.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor(handled, test::kWaitMs)) << documentPath.toStdString();
     flush();
 }
 

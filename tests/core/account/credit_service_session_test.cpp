@@ -14,6 +14,7 @@
 #include "platform/document_subscription.h"
 #include "support/recording_proxy.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 
 namespace velantis::test {
@@ -42,7 +43,7 @@ protected:
                 }
                 return true;
             },
-            10000));
+            test::kWaitMs));
         flush();
     }
 };

@@ -12,6 +12,7 @@
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 
 namespace velantis {
@@ -153,7 +154,7 @@ TEST_F(NotificationServiceTest, ListIsTheNewestThirtyDatedOnesAndRefreshesEvery3
     EXPECT_EQ(titles().first(), "t31");
 
     clock.advance(1s);
-    ASSERT_TRUE(announced.wait(10000));
+    ASSERT_TRUE(announced.wait(test::kWaitMs));
     EXPECT_EQ(titles().first(), "newest");
     EXPECT_EQ(service().notifications().size(), 30);
 
@@ -227,7 +228,7 @@ TEST_F(NotificationServiceTest, WhileSignedOutTheNextTickEmptiesTheListAndAnnoun
     QSignalSpy announced(&service(), &NotificationService::unreadCountChanged);
     clock.advance(300s);
     if (announced.isEmpty()) {
-        ASSERT_TRUE(announced.wait(10000));
+        ASSERT_TRUE(announced.wait(test::kWaitMs));
     }
     EXPECT_EQ(announced.first().first().toInt(), 0);
     EXPECT_TRUE(service().notifications().isEmpty());

@@ -11,6 +11,7 @@
 #include "features/credits/plan_grid.h"
 #include "features/credits/store_tab_bar.h"
 #include "store_fixture.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
 
@@ -275,7 +276,8 @@ TEST_F(CreditScreenTest, TabsSwitchPagesAndTheGoldLineSlidesUnderTheChosenTab)
     settle();
     EXPECT_EQ(pages->currentIndex(), 1);
     EXPECT_EQ(tabs->currentIndex(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->underlineRect().left() == tabs->tabRect(1).left(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tabs->underlineRect().left() == tabs->tabRect(1).left(); },
+                                test::kWaitMs));
     const QImage drawn = tabs->grab().toImage();
     const int lineY = tabs->height() - 2;
     EXPECT_EQ(drawn.pixelColor(tabs->tabRect(1).center().x(), lineY).rgb(),

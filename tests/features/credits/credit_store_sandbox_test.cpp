@@ -26,6 +26,7 @@
 #include "support/sandbox_fixture.h"
 #include "support/screen_settled.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/bank_transaction_service.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
@@ -78,8 +79,9 @@ protected:
         layout->addWidget(navigator);
         window->resize(1060, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !store->state()->transactions.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([this] { return !store->state()->transactions.isEmpty(); }, test::kWaitMs));
         settle();
     }
     static void settle()
@@ -141,7 +143,8 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(), QStringLiteral("50 xu"));
     shot(QStringLiteral("credit_store_plans"));
     store->state()->selectTab(1);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return animationsSettled(*window); })) << "the gold line's slide";
+    ASSERT_TRUE(QTest::qWaitFor([this] { return animationsSettled(*window); }, test::kWaitMs))
+        << "the gold line's slide";
     shot(QStringLiteral("credit_store_history"));
     store->state()->selectTab(0);
     settle();
@@ -154,7 +157,7 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     ASSERT_TRUE(payment);
     PaymentScreenState* state = payment->state();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return state->qrBox()->image()->status() == NetworkImage::Status::Loaded; }, 10000));
+        [&] { return state->qrBox()->image()->status() == NetworkImage::Status::Loaded; }, test::kWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             const auto logos = payment->findChildren<NetworkImage*>();
@@ -162,7 +165,7 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
                 return logo->status() == NetworkImage::Status::Loaded;
             });
         },
-        10000));
+        test::kWaitMs));
     const QImage page = shot(QStringLiteral("payment_screen"));
     const std::optional<QString> read = decodeQr(page);
     ASSERT_TRUE(read);
@@ -172,7 +175,7 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
 
     // Nothing paid yet: a check finds nothing and the page keeps waiting.
     clock.advance(5s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isChecking(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state->isChecking(); }, test::kWaitMs));
     EXPECT_TRUE(state->isWaiting);
 
     sandbox->service<sandbox::BankTransactionService>()->book(
@@ -180,10 +183,10 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
         349000);
     QPointer<PaymentScreen> watched(payment);
     clock.advance(5s);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !watched; }, test::kWaitMs));
     EXPECT_EQ(CreditService::instance().cachedCredits(), 50 + 5000 + 399);
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Đã mua Gói 5.000 xu 🎁 +399 xu bonus!"));
     settle();
     EXPECT_EQ(window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(), QStringLiteral("5449 xu"));
@@ -212,12 +215,12 @@ TEST_F(CreditStoreSandbox, OneTransferHoldingTwoCodesPaysOneOfTwoPages)
     const QString transferId = QString::number(transfer);
 
     clock.advance(4s); // the first poll of both pages
-    ASSERT_TRUE(QTest::qWaitFor([&] { return *first.result || *second.result; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return *first.result || *second.result; }, test::kWaitMs));
     PaymentPage& paid = *first.result ? first : second;
     PaymentPage& waiting = *first.result ? second : first;
     EXPECT_EQ(**paid.result, QVariant(true));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return waiting.state()->spentTransfers().contains(transferId); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return waiting.state()->spentTransfers().contains(transferId); },
+                                test::kWaitMs));
     settle();
     EXPECT_FALSE(*waiting.result);
     EXPECT_TRUE(waiting.state()->isWaiting);
@@ -243,7 +246,7 @@ TEST_F(CreditStoreSandbox, OneTransferHoldingTwoCodesPaysOneOfTwoPages)
             [&] {
                 return console.lines().contains(QStringLiteral("SePay: 1 transactions found, none matches"));
             },
-            10000));
+            test::kWaitMs));
         settle();
         EXPECT_TRUE(waiting.state()->isWaiting);
         EXPECT_FALSE(*waiting.result);

@@ -298,7 +298,7 @@ protected:
     void poll()
     {
         clock.advance(5s);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return !busy(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !busy(); }, test::kWaitMs));
         settle();
     }
     static Outcome outcomeOf(const Page& page)
@@ -529,12 +529,12 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
             });
         const QString transfer = book(page);
         clock.advance(5s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWaitMs));
         leave(c.bobSignsIn);
         settle();
         ASSERT_TRUE(page.page) << "the step in flight decides";
         gate->release();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, test::kWaitMs));
         settle();
 
         ASSERT_TRUE(page.page) << "the page stays on its failed view";
@@ -565,3 +565,4 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
 } // namespace velantis::test
 
 #include "payment_cases_sandbox_test.moc"
+#include "support/wait_bound.h"

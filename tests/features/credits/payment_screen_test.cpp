@@ -15,6 +15,7 @@
 #include "features/credits/qr_image_box.h"
 #include "store_fixture.h"
 #include "support/scripted_http_server.h"
+#include "support/wait_bound.h"
 #include "ui/network_image.h"
 #include "ui/snack_bar.h"
 
@@ -438,16 +439,18 @@ TEST_F(PaymentScreenTest, QrShowsASpinnerWhileLoadingAndTheErrorWhenItFails)
     EXPECT_TRUE(box->isSpinning());
     EXPECT_FALSE(box->showsError());
     images.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return box->showsError(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return box->showsError(); }, test::kWaitMs));
     EXPECT_FALSE(box->isSpinning());
     EXPECT_EQ(find<QLabel>("qrError")->text(), QStringLiteral("Lỗi tải QR"));
     // Logos that cannot be had take no space.
     const auto logos = findAll<NetworkImage>(QString());
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        return std::none_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
-            return logo->objectName().startsWith(QLatin1String("bankLogo_")) && logo->isVisible();
-        });
-    }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return std::none_of(logos.begin(), logos.end(), [](NetworkImage* logo) {
+                return logo->objectName().startsWith(QLatin1String("bankLogo_")) && logo->isVisible();
+            });
+        },
+        test::kWaitMs));
     settle();
     EXPECT_LT(find("bankLogos")->height(), 100);
 }

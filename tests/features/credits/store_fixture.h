@@ -16,6 +16,7 @@
 #include "platform/paths.h"
 #include "support/scripted_http_server.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 #include "ui/navigator.h"
 
@@ -64,7 +65,7 @@ protected:
         layout->addWidget(navigator);
         window->resize(size);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
         settle();
     }
 

@@ -14,6 +14,7 @@
 #include "shell/velantis_app.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/window_control.h"
 
 namespace velantis::test {
@@ -35,9 +36,9 @@ protected:
         layout->addWidget(app);
         window.resize(1280, 800);
         window.show();
-        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, 10000));
-        ASSERT_TRUE(
-            QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, test::kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([] { return !CreditService::instance().configSubscriptions().isEmpty(); },
+                                    test::kWaitMs));
     }
     void TearDown() override
     {

@@ -13,6 +13,7 @@
 #include "features/dashboard/fake_dashboard_services.h"
 #include "platform/paths.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 
 namespace velantis::test {
@@ -41,7 +42,7 @@ protected:
         layout->addWidget(dashboard);
         window->resize(size);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
         if (waitForStart)
             settle();
     }

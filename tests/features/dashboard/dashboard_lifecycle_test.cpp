@@ -16,6 +16,7 @@
 #include "features/dashboard/top_bar.h"
 #include "platform/app_exception.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
 
@@ -168,7 +169,7 @@ protected:
     {
         state().createVideo->pickImage();
         // The conversion runs on a worker thread: wait for the pick to end.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, test::kWaitMs));
         settle();
     }
     QString snack() const
@@ -252,7 +253,7 @@ TEST_F(Picking, ASecondTapWhileAPickRunsDoesNothing)
     EXPECT_EQ(fake.calls.count(QStringLiteral("pickImage")), 1);
     fake.release(QStringLiteral("pickImage"));
     // The picture is checked on a worker thread.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, test::kWaitMs));
     EXPECT_EQ(state().createVideo->clothingFileName, QStringLiteral("a.png"));
     EXPECT_EQ(clock.waits(), (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(300)}));
 }

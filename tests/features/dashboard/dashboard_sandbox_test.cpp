@@ -29,6 +29,7 @@
 #include "support/sandbox_session.h"
 #include "support/screenshot.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "ui/snack_bar.h"
 #include "ui/window_control.h"
@@ -66,7 +67,7 @@ TEST_F(DashboardSandbox, TheToolOrderAndPricesFollowTheOperatorsDocuments)
     nextPoll();
     const QStringList expected{QStringLiteral("AI Food 9xu"), QStringLiteral("AI Banner 15xu"),
                                QStringLiteral("Cài Đặt")};
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarItems() == expected; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sidebarItems() == expected; }, test::kWaitMs))
         << sidebarItems().join(", ").toStdString();
 }
 
@@ -80,7 +81,7 @@ TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelR
                                               "createdAt":{"timestampValue":"%1"}})")
             .arg(createdAt)));
     clock.advance(NotificationService::kRefreshInterval);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bell->count() == 1; }, test::kWaitMs));
 
     QTest::mouseClick(bell, Qt::LeftButton);
     EXPECT_EQ(bell->count(), 0) << "the badge goes as the panel opens";
@@ -90,21 +91,21 @@ TEST_F(DashboardSandbox, APublishedNotificationRaisesTheBadgeAndOpeningThePanelR
             const std::optional<QJsonObject> user = session.document(QStringLiteral("users/") + uid);
             return user && user->contains(QStringLiteral("notifLastRead"));
         },
-        5000));
+        test::kWaitMs));
 
     // The account is locked while the panel is open: the gate replaces the dashboard, and nothing of
     // the panel stays over the next screen.
     const QPointer<NotificationPanel> panel = state().notificationOverlay.data();
     ASSERT_TRUE(session.documents().lockAccount(uid, true));
     nextPoll();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::Locked; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::Locked; }, test::kWaitMs));
     QTest::qWait(20);
     EXPECT_TRUE(panel.isNull());
     EXPECT_EQ(window.findChild<NotificationPanel*>(), nullptr);
     // The start-up's account transaction can meet the writes above and wait one turn for its retry:
     // let it end with the test, not leak at exit.
     QTest::qWait(100);
-    EXPECT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, test::kWaitMs));
 }
 
 TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
@@ -113,7 +114,7 @@ TEST_F(DashboardSandbox, TheUserCardFollowsANameSetAfterTheDashboardWasShown)
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->text(), QStringLiteral("shop"));
     AuthService::updateDisplayName(QStringLiteral("Lan Anh"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Lan Anh"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return name->text() == QStringLiteral("Lan Anh"); }, test::kWaitMs));
     EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("avatarLetter"))->text(), QStringLiteral("L"));
 }
 
@@ -129,7 +130,7 @@ TEST_F(DashboardSandbox, TheDeletionConfirmationShowsOnTheSignInPageThatFollows)
             auto* row = settings.find<SettingsRow>(QStringLiteral("deleteAccountRow"));
             return row && row->isVisibleTo(&window);
         },
-        10000));
+        test::kWaitMs));
     ASSERT_NO_FATAL_FAILURE(settings.clickRow(QStringLiteral("deleteAccountRow")));
     ASSERT_NO_FATAL_FAILURE(settings.press(settings.dialog(QStringLiteral("deleteAccountDialog")),
                                            QStringLiteral("confirmButton")));
@@ -139,8 +140,8 @@ TEST_F(DashboardSandbox, TheDeletionConfirmationShowsOnTheSignInPageThatFollows)
         settings.type(confirm, QStringLiteral("deletePassword"), QStringLiteral("secret-pw-1")));
     ASSERT_NO_FATAL_FAILURE(settings.press(confirm, QStringLiteral("confirmButton")));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::SignIn; }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(&window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app->home()->state()->view() == View::SignIn; }, test::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(&window) != nullptr; }, test::kWaitMs));
     QTest::qWait(50);
     SnackBar* snack = SnackBar::current(&window);
     ASSERT_NE(snack, nullptr);

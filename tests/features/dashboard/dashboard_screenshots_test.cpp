@@ -8,6 +8,7 @@
 #include "features/dashboard/tools/create_video/create_video_tool.h"
 #include "features/dashboard/top_bar.h"
 #include "support/screen_settled.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -19,10 +20,12 @@ protected:
         ASSERT_TRUE(QDir().mkpath(QStringLiteral(VELANTIS_SCREENSHOT_DIR)));
         settle();
         // The selection's fade runs to its end and the pictures are read.
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            settle();
-            return picturesSettled(*window) && animationsSettled(*window);
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                settle();
+                return picturesSettled(*window) && animationsSettled(*window);
+            },
+            test::kWaitMs));
         const QString path =
             QDir(QStringLiteral(VELANTIS_SCREENSHOT_DIR)).filePath(name + QStringLiteral(".png"));
         EXPECT_TRUE(window->grab().save(path)) << path.toStdString();

@@ -18,6 +18,7 @@
 #include "support/screenshot.h"
 #include "support/streaming_http_server.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/chip.h"
 #include "ui/loading_dialog.h"
 #include "ui/network_image.h"
@@ -389,7 +390,7 @@ TEST_F(PhotoLibrary, Screenshot)
     enterTab();
     auto* first = qobject_cast<StockPhotoCard*>(panel()->grid()->cell(0));
     ASSERT_NE(first, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->image()->image().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !first->image()->image().isNull(); }, test::kWaitMs));
     QTest::qWait(100);
     const QImage shot = window->grab().toImage();
     const QPoint middle = first->image()->mapTo(window, first->image()->rect().center());

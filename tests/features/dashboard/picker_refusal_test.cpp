@@ -16,6 +16,7 @@
 #include "support/fake_file_dialogs.h"
 #include "support/temp_root.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/snack_bar.h"
 
 namespace velantis::test {
@@ -75,9 +76,9 @@ protected:
         }
         picker.pick(state());
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return SnackBar::current(window) || picker.field(state()) != before; }, 10000))
+            [&] { return SnackBar::current(window) || picker.field(state()) != before; }, test::kWaitMs))
             << picker.name;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !state().createVideo->isPickingImage; }, test::kWaitMs));
         settle();
     }
     QString takeSnack()
@@ -182,7 +183,7 @@ protected:
             tab(1);
             UploadGalleryGrid* grid = panel->configView()->galleryGrid();
             ASSERT_NE(grid, nullptr);
-            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isLoading(); }, 10000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->isLoading(); }, test::kWaitMs));
             ASSERT_TRUE(grid->files().contains(path));
             if (!bytes) {
                 ASSERT_TRUE(QFile::remove(path));
@@ -197,8 +198,8 @@ protected:
             QTest::mouseClick(panel->findChild<QWidget*>(node->uid + QStringLiteral("_uploadArea")),
                               Qt::LeftButton);
         }
-        ASSERT_TRUE(
-            QTest::qWaitFor([&] { return SnackBar::current(screen) || node->outputBytes != before; }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(screen) || node->outputBytes != before; },
+                                    test::kWaitMs));
         flush();
         QFile::remove(path);
     }

@@ -25,6 +25,7 @@
 #include "support/sandbox_clip.h"
 #include "support/screen_settled.h"
 #include "support/screenshot.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
@@ -104,7 +105,7 @@ protected:
         navigator = new Navigator(panel);
         navigator->resize(1400, 860);
         navigator->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(navigator, test::kWaitMs));
         ASSERT_TRUE(QTest::qWaitFor(
             [&] {
                 return panel->phase() != VideoHistoryPanel::Phase::Loading &&

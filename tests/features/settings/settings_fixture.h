@@ -20,6 +20,7 @@
 #include "features/settings/settings_screen_state.h"
 #include "platform/paths.h"
 #include "support/temp_root.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/snack_bar.h"
@@ -147,7 +148,7 @@ protected:
         layout->addWidget(screen);
         window->resize(size);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
         settle();
     }
 

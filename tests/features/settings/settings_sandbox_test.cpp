@@ -11,6 +11,7 @@
 #include "platform/auth_client.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
 
@@ -45,14 +46,14 @@ protected:
         layout->addWidget(screen);
         window->resize(1040, 800);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
         settle();
     }
 
     // Waits for the snack bar that reports the request's outcome.
     QString outcome()
     {
-        EXPECT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
         const QString text = snackText();
         if (SnackBar* bar = SnackBar::current(window))
             bar->dismiss();
@@ -144,7 +145,7 @@ TEST_F(SettingsSandbox, RefusedVoucherKeepsTheDialogAndTheCodeWorksAfter)
     ASSERT_NE(voucherDialog, nullptr);
     type(voucherDialog, "voucher", "  nope ");
     press(voucherDialog, "confirmButton");
-    ASSERT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Red);
     const QString refusal = outcome();
     EXPECT_EQ(refusal, runTask(CreditService::instance().redeemVoucher("NOPE")).value_or("accepted?"));
@@ -175,7 +176,7 @@ TEST_F(SettingsSandbox, PasswordAccountDeletionForgetsOnlyTheLocalSettings)
     EXPECT_TRUE(QFile::exists(settingsFile));
 
     deleteWithPassword(kPassword);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Grey);
     EXPECT_EQ(outcome(), "Tài khoản đã được xoá");
     EXPECT_FALSE(identity().user(uid).has_value());

@@ -6,6 +6,7 @@
 #include "features/settings/settings_fixture.h"
 #include "support/screen_settled.h"
 #include "support/screenshot.h"
+#include "support/wait_bound.h"
 #include "ui/modal_dialog.h"
 
 namespace velantis::test {
@@ -17,10 +18,12 @@ protected:
     {
         settle();
         // Hover and press fades run to their end; the spinners turn for ever and are drawn as they stand.
-        ASSERT_TRUE(QTest::qWaitFor([this] {
-            settle();
-            return picturesSettled(*window) && animationsSettled(*window);
-        }));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                settle();
+                return picturesSettled(*window) && animationsSettled(*window);
+            },
+            test::kWaitMs));
         EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                    QStringLiteral("settings_") + name));
     }

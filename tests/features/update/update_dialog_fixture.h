@@ -15,6 +15,7 @@
 #include "support/open_dialogs.h"
 #include "support/streaming_http_server.h"
 #include "support/temp_root.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 
 namespace velantis::test {
@@ -32,14 +33,15 @@ protected:
         UpdateDialog::setOptions({kInactivity, kit.trust()});
         window.resize(1100, 800);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     }
     void TearDown() override
     {
         for (UpdateDialog* open : openDialogs<UpdateDialog>(window))
             delete open;
         // Downloads that outlived their dialog end before the server does.
-        EXPECT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, 5000));
+        EXPECT_TRUE(
+            QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, test::kWaitMs));
         UpdateDialog::setOptions(UpdateDialog::productOptions());
         HttpClient::instance().setAllowLoopbackHttp(false);
     }
@@ -80,7 +82,7 @@ protected:
         body.pause = pause;
         server.route(path, body);
     }
-    bool waitForState(State wanted, int timeoutMs = 10000)
+    bool waitForState(State wanted, int timeoutMs = kWaitMs)
     {
         return QTest::qWaitFor([&] { return dialog && state()->downloadState == wanted; }, timeoutMs);
     }

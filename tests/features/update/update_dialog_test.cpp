@@ -12,6 +12,7 @@
 #include "platform/app_exception.h"
 #include "platform/system_installer_launcher.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -38,8 +39,8 @@ protected:
         });
         sampler.start(1);
         clickUpdate();
-        EXPECT_TRUE(
-            QTest::qWaitFor([&] { return !dialog || state()->downloadState != State::Downloading; }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog || state()->downloadState != State::Downloading; },
+                                    test::kWaitMs));
         return seen;
     }
     QStringList installerFolders() const
@@ -250,10 +251,10 @@ TEST_F(UpdateDialogTest, ADialogClosedMidDownloadLetsItFinishButNeverStartsTheFi
     serve("/setup.exe", installer, true, 256, 30ms);
     ASSERT_TRUE(open(info(url("/setup.exe"))));
     clickUpdate();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return state()->progress > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state()->progress > 0; }, test::kWaitMs));
     QTest::mouseClick(dialog, Qt::LeftButton, {}, QPoint(5, 5)); // a tap outside
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
-    ASSERT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, test::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([] { return HttpClient::instance().inFlightCount() == 0; }, test::kWaitMs));
     QTest::qWait(50);
     EXPECT_TRUE(launcher.started.isEmpty());
     EXPECT_EQ(launcher.exits, 0);

@@ -12,6 +12,7 @@
 #include "support/open_dialogs.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/wait_bound.h"
 #include "ui/snack_bar.h"
 
 namespace velantis {
@@ -28,7 +29,7 @@ protected:
         layout->addWidget(screen);
         window.resize(1000, 700);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
         session.signIn();
     }
     void offer(const char* version)

@@ -19,6 +19,7 @@
 #include "support/run_task.h"
 #include "support/temp_root.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/confirm_dialog.h"
 #include "ui/round_icon_button.h"
@@ -73,7 +74,7 @@ protected:
     {
         EXPECT_TRUE(QTest::qWaitFor(
             [&] { return !panel->isListing() && panel->pages()->currentIndex() != AiImagesPanel::Loading; },
-            5000));
+            test::kWaitMs));
     }
     static QColor centreOf(GalleryGrid* grid, int index)
     {
@@ -81,7 +82,7 @@ protected:
     }
     static bool drawn(GalleryGrid* grid, int index, const QColor& color)
     {
-        return QTest::qWaitFor([&] { return centreOf(grid, index) == color; }, 5000);
+        return QTest::qWaitFor([&] { return centreOf(grid, index) == color; }, test::kWaitMs);
     }
 
     TempRoot root;
@@ -150,12 +151,12 @@ TEST_F(AiImagesTab, DeleteInTheViewerIsAtOnceAndTheTileGoes)
     const QPointer<GalleryImageViewer> viewer = panel->viewer();
     ASSERT_NE(viewer.data(), nullptr);
     EXPECT_EQ(viewer->path(), doomed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->image().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewer->image().isNull(); }, test::kWaitMs));
     EXPECT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->body()->width(), viewer->body()->height() * 3 / 4) << "the image's own proportions";
 
     QTest::mouseClick(viewer->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull() && !panel->isListing(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.isNull() && !panel->isListing(); }, test::kWaitMs));
     EXPECT_FALSE(QFile::exists(doomed));
     EXPECT_EQ(grid->paths().size(), 1);
     EXPECT_EQ(window->findChild<ConfirmDialog*>(), nullptr) << "nothing is asked";
@@ -184,12 +185,12 @@ TEST_F(AiImagesTab, SaveCopiesTheBytesUnderTheJpgRule)
     for (const auto& c : cases) {
         dialogs.queueSaveFile(c.chosen);
         QTest::mouseClick(viewer->saveButton(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(c.written); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(c.written); }, test::kWaitMs))
             << c.chosen.toStdString();
         QFile copy(c.written);
         ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
         EXPECT_EQ(copy.readAll(), bytes) << c.chosen.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, 2000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
         EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Đã lưu ảnh!"));
         EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Green);
         SnackBar::current(window)->dismiss();
@@ -205,7 +206,7 @@ TEST_F(AiImagesTab, SaveCopiesTheBytesUnderTheJpgRule)
     // The gallery file itself, written over by its own copy, keeps its bytes.
     dialogs.queueSaveFile(source);
     QTest::mouseClick(viewer->saveButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Đã lưu ảnh!"));
     QFile again(source);
     ASSERT_TRUE(again.open(QIODevice::ReadOnly));
@@ -240,8 +241,8 @@ TEST_F(AiImagesTab, ClearAllEmptiesTheFolderOnlyAfterXoa)
 
     ask = dialog();
     QTest::mouseClick(ask->confirmButton(), Qt::LeftButton);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Empty; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Empty; },
+                                test::kWaitMs));
     EXPECT_TRUE(QFileInfo(gallery()).isDir());
     EXPECT_TRUE(QDir(gallery()).entryList(QDir::Files).isEmpty());
 }
@@ -261,7 +262,7 @@ TEST_F(AiImagesTab, ANewImageFromAToolAppearsButARebuildDoesNotListAgain)
 
     const QString saved = runTask(ImageGalleryService::instance().saveImage(solidPng({30, 40}, Qt::green),
                                                                             QStringLiteral("extracted")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->grid()->paths().contains(saved); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->grid()->paths().contains(saved); }, test::kWaitMs));
     EXPECT_EQ(panel->grid()->paths().size(), 3);
 }
 

@@ -28,6 +28,7 @@
 #include "support/screenshot.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/chip.h"
@@ -68,7 +69,7 @@ protected:
         hostLayout->addWidget(panel);
         window->resize(1060, 1500);
         window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window, test::kWaitMs));
         settle();
     }
     void TearDown() override
@@ -193,13 +194,13 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
     dialogs.queueOpenFile(picture);
     click(panel->ownModelTile());
     // The picture is checked on a worker before it is taken.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->modelId == QStringLiteral("custom"); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->modelId == QStringLiteral("custom"); }, test::kWaitMs));
     EXPECT_EQ(tool->customModelImage, solidPng({40, 60}, Qt::magenta));
     EXPECT_TRUE(panel->ownModelTile()->isSelected());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ownModelTile()->hasPicture(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return panel->ownModelTile()->hasPicture(); }, test::kWaitMs))
         << "the picture, read on a worker";
     EXPECT_TRUE(panel->advancedCard()->isVisible());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, test::kWaitMs));
     EXPECT_TRUE(panel->characterBlock()->isVisible());
     EXPECT_FALSE(panel->sceneBlock()->isVisible());
     panel->characterText()->setPlainText(QStringLiteral("Cô gái tóc ngắn"));
@@ -209,7 +210,7 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
     click(panel->modelTiles()[1]);
     EXPECT_EQ(tool->modelId, QStringLiteral("model_2"));
     EXPECT_TRUE(tool->customModelImage.has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->advancedCard()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->advancedCard()->isVisible(); }, test::kWaitMs));
     dialogs.queueOpenFile(std::nullopt);
     click(panel->ownModelTile());
     EXPECT_EQ(tool->modelId, QStringLiteral("model_2"));
@@ -218,14 +219,15 @@ TEST_F(CreateVideoForm, OwnTilesPickAPictureAndATapOnTheSelectedOneGoesBack)
     click(panel->scenarioTiles()[3]);
     dialogs.queueOpenFile(picture);
     click(panel->ownSceneTile());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->backgroundId == QStringLiteral("custom"); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, 3000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return tool->backgroundId == QStringLiteral("custom"); }, test::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 100; }, test::kWaitMs));
     EXPECT_TRUE(panel->sceneBlock()->isVisible());
     // The selected own tile goes back to the first scenario, not to the one chosen before.
     click(panel->ownSceneTile());
     EXPECT_EQ(tool->backgroundId, QStringLiteral("maychaybo"));
     EXPECT_FALSE(tool->customBackgroundImage.has_value());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->advancedCard()->isVisible(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->advancedCard()->isVisible(); }, test::kWaitMs));
     EXPECT_EQ(tool->customCharacterController, QStringLiteral("Cô gái tóc ngắn")) << "hiding keeps the texts";
 }
 
@@ -239,7 +241,7 @@ TEST_F(CreateVideoForm, ThePreviewShowsTheCompositeAndSavesItAsJpg)
     });
     // The tiles read their pictures on a worker.
     const auto decoded = [&] {
-        return QTest::qWaitFor([&] { return !panel->previewArea()->isDecoding(); }, 5000);
+        return QTest::qWaitFor([&] { return !panel->previewArea()->isDecoding(); }, test::kWaitMs);
     };
     ASSERT_TRUE(decoded());
     EXPECT_TRUE(panel->previewArea()->hasImage());
@@ -263,11 +265,11 @@ TEST_F(CreateVideoForm, ThePreviewShowsTheCompositeAndSavesItAsJpg)
         SCOPED_TRACE(c.chosen.toStdString());
         dialogs.queueSaveFile(dir.filePath(c.chosen));
         click(panel->savePreviewButton());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath(c.written)); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(dir.filePath(c.written)); }, test::kWaitMs));
         QFile written(dir.filePath(c.written));
         ASSERT_TRUE(written.open(QIODevice::ReadOnly));
         EXPECT_EQ(written.readAll(), composite);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
         EXPECT_EQ(SnackBar::current(window)->text(), QStringLiteral("Đã lưu ảnh!"));
         SnackBar::current(window)->dismiss();
         settle();
@@ -349,7 +351,7 @@ TEST_F(CreateVideoForm, Screenshots)
         tool->customModelImage = solidPng({60, 90}, QColor(0xE0, 0xB0, 0x90));
         tool->backgroundId = QStringLiteral("custom");
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 200; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->advancedCard()->height() > 200; }, test::kWaitMs));
     QTest::qWait(350);
     shoot(QStringLiteral("create_video_form"));
 

@@ -20,6 +20,7 @@
 #include "support/screenshot.h"
 #include "support/temp_root.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
@@ -57,9 +58,10 @@ TEST_F(DanceGalleryScreenshots, DanceToolWithAResult)
     ASSERT_TRUE(panel->runButton()->isEnabled());
     runTask(state().dance->generateDance());
     ASSERT_TRUE(state().dance->danceResultPlayer);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return !state().dance->danceResultPlayer->frameImage().isNull(); }, 10000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().dance->motionPlayer->frameImage().isNull(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().dance->danceResultPlayer->frameImage().isNull(); },
+                                test::kMediaWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !state().dance->motionPlayer->frameImage().isNull(); },
+                                test::kMediaWaitMs));
     settle();
 
     EXPECT_TRUE(panel->resultView()->isVisible());
@@ -90,19 +92,20 @@ TEST_F(DanceGalleryScreenshots, AiImagesGallery)
     state().showTab(ToolTab::aiImages);
     auto* panel = qobject_cast<AiImagesPanel*>(state().content());
     ASSERT_NE(panel, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Grid; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return panel->pages()->currentIndex() == AiImagesPanel::Grid; },
+                                test::kWaitMs));
     GalleryGrid* grid = panel->grid();
     // Saved in one millisecond, the kinds follow in descending order: "original" is third.
     const auto centre = [&] {
         return grid->viewport()->grab().toImage().pixelColor(grid->tileRect(2).center());
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return centre() == images[5].second; }, 5000))
+    ASSERT_TRUE(QTest::qWaitFor([&] { return centre() == images[5].second; }, test::kWaitMs))
         << centre().name().toStdString() << " " << grid->paths().join(',').toStdString();
     EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                QStringLiteral("ai_images_gallery")));
 
     panel->showImageDialog(grid->paths().front());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->viewer()->image().isNull(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !panel->viewer()->image().isNull(); }, test::kWaitMs));
     settle();
     EXPECT_TRUE(saveScreenshot(window->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),
                                QStringLiteral("ai_images_viewer")));

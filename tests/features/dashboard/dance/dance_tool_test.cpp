@@ -20,6 +20,7 @@
 #include "support/sandbox_clip.h"
 #include "support/temp_root.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/media_player.h"
 
 namespace velantis::test {
@@ -99,7 +100,7 @@ TEST_F(DanceToolTest, ARunChargesTheSecondsAtTheQualityItStartedWith)
         tool->setResolution(c.resolution == QStringLiteral("720p") ? QStringLiteral("1080p")
                                                                    : QStringLiteral("720p"));
         fake.releaseGeneration();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, test::kWaitMs));
 
         const int seconds = c.seconds < 1 ? 5 : int(c.seconds);
         ASSERT_EQ(fake.calls.size(), 6) << fake.calls.join(", ").toStdString();
@@ -139,11 +140,11 @@ TEST_F(DanceToolTest, ProgressTextsGoIntoTheStatusAndTheResultIsANewTemporaryFil
     auto tool = readyTool();
     tool->danceResultPath = QStringLiteral("/old/result.mp4");
     Started run(tool->generateDance());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() >= 2; }, test::kWaitMs));
     EXPECT_EQ(tool->danceStatus, QStringLiteral("Đang tạo video nhảy..."));
     EXPECT_FALSE(tool->danceResultPath) << "a new run forgets the previous result";
     fake.releaseGeneration();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, test::kWaitMs));
 
     ASSERT_TRUE(tool->danceResultPath);
     const QFileInfo result(*tool->danceResultPath);
@@ -244,7 +245,7 @@ TEST_F(DanceToolTest, APressWhileTheBalanceIsReadStartsNothing)
     Started second(tool->generateDance());
     EXPECT_TRUE(second.done());
     fake.releaseCredits();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return first.done(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return first.done(); }, test::kWaitMs));
     EXPECT_EQ(fake.calls.count(QStringLiteral("getCredits")), 1);
     EXPECT_EQ(fake.calls.filter(QStringLiteral("generate")).size(), 1);
 }
@@ -254,10 +255,10 @@ TEST_F(DanceToolTest, AToolGoneDuringTheJobStoresChargesAndPlaysNothing)
     fake.holdGeneration();
     auto tool = readyTool();
     Started run(tool->generateDance());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() >= 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fake.calls.size() >= 2; }, test::kWaitMs));
     tool.reset();
     fake.releaseGeneration();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return run.done(); }, test::kWaitMs));
     EXPECT_EQ(fake.calls.size(), 2) << fake.calls.join(", ").toStdString();
     EXPECT_TRUE(QDir(Paths::temporaryDir()).entryList(QDir::Files).isEmpty());
 }

@@ -26,6 +26,7 @@
 #include "support/sandbox_fixture.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/image_task_service.h"
 #include "tools/sandbox/sandbox.h"
 #include "ui/window_control.h"
@@ -70,7 +71,7 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
         QStringLiteral("users/") + uid,
         QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
     clock.advance(std::chrono::seconds(5));
-    ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().bannerCost == 30; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().bannerCost == 30; }, test::kWaitMs));
 
     DashboardScreenState& state = *dashboard()->state();
     state.showTab(ToolTab::banner);
@@ -82,7 +83,8 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
         banner.shopNameController = QStringLiteral("Lan Boutique");
     });
     banner.generateBanner();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.isBannerGenerating && banner.bannerResult; }, 30000))
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return !banner.isBannerGenerating && banner.bannerResult; }, test::kWaitMs))
         << banner.bannerStatus.toStdString();
     EXPECT_EQ(banner.bannerStatus, QString());
     EXPECT_GT(banner.bannerResult->size(), 5000);
@@ -91,7 +93,7 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
     ASSERT_NE(result, nullptr);
     EXPECT_TRUE(result->isVisible());
     EXPECT_TRUE(result->hasResult());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, test::kWaitMs));
     EXPECT_GT(result->imageRect().width(), 100);
 
     ASSERT_TRUE(QTest::qWaitFor(
@@ -100,8 +102,8 @@ TEST_F(OneClickSandbox, BannerFromCharacterGarmentAndLogoShowsIsStoredAndCostsIt
                        .entryList({QStringLiteral("*_banner.jpg")}, QDir::Files)
                        .size() == 1;
         },
-        5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 70; }, 5000)) << balance().value_or(-1);
+        test::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 70; }, test::kWaitMs)) << balance().value_or(-1);
 }
 
 // A balance that cannot be read is not a short balance of 0: nothing is generated or charged, and the
@@ -173,7 +175,7 @@ TEST_F(OneClickSandbox, ABalanceThatCannotBeReadStartsNoBannerAndSaysWhy)
         c.arrange();
         const qsizetype tasksBefore = sandbox->service<sandbox::ImageTaskService>()->tasks().size();
         banner.generateBanner();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.bannerStatus.isEmpty(); }, 10000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !banner.bannerStatus.isEmpty(); }, test::kWaitMs));
         EXPECT_EQ(banner.bannerStatus, QStringLiteral("Lỗi: Exception: ") + c.shown);
         EXPECT_FALSE(banner.isBannerGenerating) << "nothing started";
         EXPECT_EQ(sandbox->service<sandbox::ImageTaskService>()->tasks().size(), tasksBefore);

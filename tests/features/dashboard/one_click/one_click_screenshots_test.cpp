@@ -8,6 +8,7 @@
 #include "features/dashboard/one_click/one_click_fixture.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/result_view.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 
 namespace velantis::test {
@@ -48,7 +49,7 @@ protected:
         EXPECT_TRUE(result->isVisible());
         EXPECT_TRUE(result->hasResult());
         EXPECT_TRUE(result->saveButton()->isVisible());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !result->isDecoding(); }, test::kWaitMs));
         settle();
         const QImage drawn = window->grab().toImage();
         // The result's middle is drawn from the picture, not the panel's white.

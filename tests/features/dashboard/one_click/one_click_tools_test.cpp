@@ -10,6 +10,7 @@
 #include "features/dashboard/tools/result_view.h"
 #include "support/fake_file_dialogs.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/app_button.h"
 #include "ui/snack_bar.h"
 
@@ -218,7 +219,7 @@ TEST_F(OneClickToolsTest, PhotoBoothSendsAGarmentPickedUnderThePoseGrid)
     const QByteArray garment = solidJpeg(QSize(8, 8));
     fake.picks.push_back(FileDialogs::PickedFile{QStringLiteral("g.jpg"), QString(), garment});
     sheets.pickMaImage(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.maClothingImage.has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheets.maClothingImage.has_value(); }, test::kWaitMs));
     settle();
     sheets.chooseType(2);
     oneClick.hold(QStringLiteral("generatePhotoboxStrip"));
@@ -350,7 +351,7 @@ TEST_F(OneClickToolsTest, SaveDialogsProposeTheirNamesAndWriteTheBytesUnchanged)
         const QString path = dir.filePath(QString::fromLatin1(c.tool) + QStringLiteral(".png"));
         dialogs.queueSaveFile(path);
         c.save(state());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path); }, test::kWaitMs));
         settle();
         const FakeFileDialogs::Call& call = dialogs.calls().last();
         EXPECT_EQ(call.title, c.title);

@@ -18,6 +18,7 @@
 #include "features/dashboard/tools/pts_ai/pts_sidebar.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 #include "ui/look_transition.h"
 #include "ui/snack_bar.h"
 
@@ -95,7 +96,7 @@ protected:
                 return !workspace.resultBytes || !workspace.resultImage.isNull() ||
                        QImage::fromData(*workspace.resultBytes).isNull();
             },
-            3000));
+            test::kWaitMs));
         settle();
     }
 
@@ -109,7 +110,7 @@ protected:
                         return false;
                 return true;
             },
-            3000);
+            test::kWaitMs);
     }
 
     // The colour at `point` of `widget` as the window draws it.

@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -64,7 +65,8 @@ TEST_F(PtsSandbox, RelightIsChargedStoredAndCompared)
         QStringLiteral(R"({"credits":{"integerValue":"100"},"initialized":{"booleanValue":true}})")));
     clock.advance(std::chrono::seconds(5));
     ASSERT_TRUE(QTest::qWaitFor(
-        [] { return CreditService::instance().getPtsToolCost(QStringLiteral("relight")) == 25; }, 5000));
+        [] { return CreditService::instance().getPtsToolCost(QStringLiteral("relight")) == 25; },
+        test::kWaitMs));
 
     dashboard()->state()->showTab(ToolTab::ptsAi);
     auto* screen = window.findChild<PtsAiScreen*>(QStringLiteral("ptsAiScreen"));
@@ -84,15 +86,15 @@ TEST_F(PtsSandbox, RelightIsChargedStoredAndCompared)
             clock.advance(std::chrono::seconds(5));
             return !workspace.processing && workspace.resultBytes;
         },
-        30000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, 5000));
+        test::kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, test::kWaitMs));
     EXPECT_TRUE(workspace.showsCompare());
     EXPECT_GT(workspace.resultBytes->size(), 5000);
     EXPECT_EQ(QDir(ImageGalleryService::instance().directory())
                   .entryList({QStringLiteral("*_pts_relight.jpg")}, QDir::Files)
                   .size(),
               1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 75; }, 5000)) << balance().value_or(-1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return balance() == 75; }, test::kWaitMs)) << balance().value_or(-1);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "features/dashboard/tools/pts_ai/pts_mask.h"
 #include "features/dashboard/tools/pts_ai/pts_tool_card.h"
 #include "support/chip_row_checks.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -174,7 +175,7 @@ TEST_F(PtsScreenshots, DropZoneToolWithControlsStrokesProgressAndCompare)
     EXPECT_EQ(at(progress, brush, QRectF(brush->rect()).center() + QPointF(0, 40)).lightness() > 200, true);
 
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !inpaint.resultImage.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !inpaint.resultImage.isNull(); }, test::kWaitMs));
     inpaint.setState([&] { inpaint.compareSplit = 0.4; });
     const QImage compare = shoot(QStringLiteral("pts_compare_view"));
     EXPECT_EQ(at(compare, brush, {brush->width() * 0.2, photo.top() + 20}), QColor(120, 180, 230));

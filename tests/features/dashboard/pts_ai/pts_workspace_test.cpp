@@ -20,6 +20,7 @@
 #include "features/dashboard/tools/pts_ai/pts_picture.h"
 #include "features/dashboard/tools/pts_ai/pts_workspace_top_bar.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/chip.h"
 
 namespace velantis::test {
@@ -185,7 +186,7 @@ TEST_F(PtsWorkspace, ButtonsWithoutTheirActionFadeOutDuringARunAndBackAfter)
         << drawnAt(action, actionFill).name().toStdString();
 
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, test::kWaitMs));
     ASSERT_TRUE(looksSettled());
     EXPECT_EQ(drawnAt(upload, uploadFill), uploadFull);
     EXPECT_EQ(drawnAt(action, actionFill), actionFull);
@@ -242,7 +243,7 @@ TEST_F(PtsWorkspace, ANewPickResetsTheRunButKeepsTheSettingsAndRedoKeepsTheView)
     dialogs.queueOpenFile(
         writeFile(QStringLiteral("second.png"), picture({200, 200}, Qt::yellow, Qt::yellow)));
     QTest::mouseClick(bar(workspace).upload(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.photoSize == QSize(200, 200); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.photoSize == QSize(200, 200); }, test::kWaitMs));
     settle();
     EXPECT_FALSE(workspace.resultBytes);
     EXPECT_TRUE(workspace.strokes.isEmpty());
@@ -317,7 +318,7 @@ TEST_F(PtsWorkspace, ALocalFileDroppedOnTheDropZoneIsLoaded)
     QCoreApplication::sendEvent(canvas, &enter);
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(canvas, &drop);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.inputBytes.has_value(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return workspace.inputBytes.has_value(); }, test::kWaitMs));
     EXPECT_EQ(workspace.photoSize, QSize(120, 90));
     EXPECT_FALSE(workspace.showsDropZone());
 }
@@ -374,7 +375,7 @@ TEST_F(PtsWorkspace, ADoublePressRunsOnceAlsoDuringTheBalanceRead)
     workspace.process();
     QTest::mouseClick(page(workspace).sidebar()->actionButton(), Qt::LeftButton);
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, test::kWaitMs));
     EXPECT_EQ(oneClick.count("getCredits"), 1);
     EXPECT_EQ(oneClick.count("processPtsAi"), 1);
     EXPECT_EQ(oneClick.count("deductForPtsAi"), 1);
@@ -405,7 +406,7 @@ TEST_F(PtsWorkspace, ProgressFollowsTheClockUntilTheResultShowsInTheCompareView)
     EXPECT_EQ(workspace.progress.percentText(), QStringLiteral("92%"));
 
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, test::kWaitMs));
     settle();
     EXPECT_EQ(oneClick.calls.filter(QStringLiteral("PtsAi")),
               QStringList({"processPtsAi(relight)", "deductForPtsAi(relight,Đổi Ánh Sáng,user-1)"}));
@@ -742,7 +743,7 @@ TEST_F(PtsWorkspace, FinishedStrokesKeepTheirLookAndAreDrawnOnceWhateverTheView)
     const QSizeF size(400, 300);
     const auto grabbed = [&] {
         settle();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->strokesSettled(); }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return canvas->strokesSettled(); }, test::kWaitMs));
         settle();
         return canvas->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
@@ -838,7 +839,7 @@ TEST_F(PtsWorkspace, TheDividerAndTheProgressRepaintOnlyWhatTheyChange)
     EXPECT_TRUE(card.contains(painted.united())) << "a tick repaints the progress card";
 
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.resultImage.isNull(); }, test::kWaitMs));
     settle();
     ASSERT_TRUE(workspace.showsCompare());
     const double start = canvas->dividerX();
@@ -864,7 +865,7 @@ TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
     const auto breathes = [&](const QRect& box) {
         const QImage first = circle(box);
         const double from = workspace.pulse;
-        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(workspace.pulse - from) > 0.05; }, 3000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return std::abs(workspace.pulse - from) > 0.05; }, test::kWaitMs));
         return circle(box) != first;
     };
     const QRect dropCircle = canvas->dropZoneRect().adjusted(140, 40, -140, -170).toAlignedRect();
@@ -872,9 +873,9 @@ TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
     EXPECT_TRUE(breathes(dropCircle));
 
     window->windowHandle()->setWindowState(Qt::WindowMinimized);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.pulseRunning(); }, 3000)) << "minimised";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !workspace.pulseRunning(); }, test::kWaitMs)) << "minimised";
     window->windowHandle()->setWindowState(Qt::WindowNoState);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.pulseRunning(); }, 3000)) << "shown again";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return workspace.pulseRunning(); }, test::kWaitMs)) << "shown again";
 
     // A photo hides the drop zone: an idle page does not pulse.
     givePhoto(workspace, photo());
@@ -893,7 +894,7 @@ TEST_F(PtsWorkspace, ThePulseRunsOnlyWhileItsCircleCanBeSeen)
     EXPECT_TRUE(workspace.pulseRunning());
 
     oneClick.release("processPtsAi");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !workspace.processing; }, test::kWaitMs));
     EXPECT_FALSE(workspace.pulseRunning());
 }
 

@@ -84,7 +84,7 @@ protected:
         row->addWidget(column);
         window.resize(1280, 720);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     }
     void TearDown() override
     {

@@ -19,6 +19,7 @@
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
 #include "support/screen_settled.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -56,7 +57,7 @@ protected:
                 return picturesSettled(window) && animationsSettled(window) &&
                        canvas()->painter().pendingPictures() == 0;
             },
-            60000));
+            test::kWaitMs));
         QApplication::processEvents();
     }
 
@@ -159,7 +160,7 @@ TEST_F(WfPropertyPanelScreenshots, EverySection)
             const auto* grid = shown<UploadGalleryGrid>();
             return grid && !grid->isLoading();
         },
-        60000));
+        test::kWaitMs));
     settle();
     const QImage galleryShot = save(QStringLiteral("upload_gallery"));
     header(galleryShot);

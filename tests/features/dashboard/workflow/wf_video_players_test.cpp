@@ -23,6 +23,7 @@
 #include "support/screenshot.h"
 #include "support/started_task.h"
 #include "support/temp_root.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 #include "ui/media_controls_bar.h"
 #include "ui/media_player.h"
@@ -53,7 +54,7 @@ protected:
         window.setPalette(QPalette(QColor(0xFA, 0xF8, 0xF5)));
         window.resize(1280, 720);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
     }
     void TearDown() override
     {

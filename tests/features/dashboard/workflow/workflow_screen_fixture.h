@@ -20,6 +20,7 @@
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "platform/paths.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "ui/apply_theme.h"
 #include "ui/async_result.h"
 
@@ -58,7 +59,7 @@ protected:
         layout->addWidget(screen);
         window.resize(size);
         window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, test::kWaitMs));
         QApplication::processEvents();
     }
 
