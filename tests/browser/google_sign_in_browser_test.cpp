@@ -2,6 +2,7 @@
 // authorisation page redirects to the loopback relay page, whose script hands the tokens over, and
 // the sign-in completes against the sandbox. The tab's session history (read through the browser's
 // DevTools protocol) must not keep the tokens.
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -35,6 +36,7 @@
 #include "platform/url_launcher.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/google_authorization_service.h"
 
 namespace velantis {
@@ -136,11 +138,13 @@ std::optional<QStringList> navigationHistory(const QString& profileDir)
     return urls;
 }
 
-// Polls the history until `done` holds for it (about ten seconds at most); the last one read.
+// Polls the history until `done` holds for it (at most the bound of a wait for a condition); the last
+// one read.
 QStringList historyWhen(const QString& profileDir, const std::function<bool(const QStringList&)>& done)
 {
     QStringList last;
-    for (int i = 0; i < 40; ++i) {
+    const QDeadlineTimer deadline(test::kWaitMs);
+    while (!deadline.hasExpired()) {
         if (const std::optional<QStringList> urls = navigationHistory(profileDir)) {
             last = *urls;
             if (done(last))
