@@ -90,12 +90,19 @@ DocumentSubscription* DocumentClient::watchDocument(DocumentPath path, QObject* 
 
 QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl url,
                                                        std::optional<QJsonObject> body,
-                                                       std::optional<QString> token)
+                                                       std::optional<QString> token,
+                                                       std::chrono::milliseconds timeout)
 {
+    if (timeout <= std::chrono::milliseconds{0}) {
+        Call none;
+        none.status = QStringLiteral("DEADLINE_EXCEEDED");
+        none.error = QStringLiteral("No time left for the request");
+        co_return none;
+    }
     HttpRequest request;
     request.method = method;
     request.url = url;
-    request.timeout = requestTimeout_;
+    request.timeout = timeout;
     if (token)
         request.headers.append(qMakePair(QByteArray("Authorization"), "Bearer " + token->toUtf8()));
     request.headers.append(qMakePair(QByteArray("Content-Type"), QByteArray("application/json")));
@@ -133,14 +140,15 @@ QCoro::Task<DocumentClient::Call> DocumentClient::call(QByteArray method, QUrl u
 }
 
 QCoro::Task<DocumentClient::Call> DocumentClient::read(DocumentPath path, QString transactionId,
-                                                       std::optional<QString> token)
+                                                       std::optional<QString> token,
+                                                       std::chrono::milliseconds timeout)
 {
     if (!path.isDocument())
         co_return Call{false, 0, QStringLiteral("INVALID_ARGUMENT"), invalidPath(path), {}};
     FirestoreEndpoint::QueryItems query;
     if (!transactionId.isEmpty())
         query.append({QStringLiteral("transaction"), transactionId});
-    Call result = co_await call("GET", endpoint_.documentUrl(path, query), std::nullopt, token);
+    Call result = co_await call("GET", endpoint_.documentUrl(path, query), std::nullopt, token, timeout);
     if (result.ok && !result.json.isObject()) {
         // Taken for a missing document, it would make a transaction create the account anew.
         result.ok = false;
@@ -194,6 +202,27 @@ bool DocumentClient::isAnswerLost(const Call& call)
            call.error.contains(QLatin1String("transaction"), Qt::CaseInsensitive);
 }
 
+DocumentClient::CommitAnswer DocumentClient::commitAnswer(const Call& call)
+{
+    if (isAnswerLost(call))
+        return CommitAnswer::FateUnknown;
+    // A busy database (503) did not take the commit up; a conflict refused it whole.
+    if (isContention(call) || call.httpStatus == 409 || call.httpStatus == 503)
+        return CommitAnswer::Conflict;
+    // Server errors, a gateway's included: the hosted database documents these as "may have
+    // completed".
+    static const QStringList unknown{QStringLiteral("DEADLINE_EXCEEDED"), QStringLiteral("INTERNAL"),
+                                     QStringLiteral("UNKNOWN")};
+    if (call.httpStatus >= 500 || unknown.contains(call.status))
+        return CommitAnswer::FateUnknown;
+    return CommitAnswer::Refused;
+}
+
+std::chrono::milliseconds DocumentClient::timeoutWithin(const RequestBudget* budget) const
+{
+    return budget ? budget->timeoutWithin(requestTimeout_) : requestTimeout_;
+}
+
 bool DocumentClient::isUnauthenticated(const Call& call)
 {
     return call.status == QLatin1String("UNAUTHENTICATED");
@@ -215,25 +244,31 @@ QCoro::Task<DocumentResult> DocumentClient::setDocument(DocumentPath path, QVari
         merge ? FirestoreEndpoint::updateMask(fields) : FirestoreEndpoint::QueryItems{};
     const QUrl url = endpoint_.documentUrl(path, mask);
     const QJsonObject body{{QStringLiteral("fields"), TypedValueCodec::encodeFields(fields)}};
-    Call result = co_await call("PATCH", url, body, token);
+    Call result = co_await call("PATCH", url, body, token, requestTimeout_);
     if (isUnauthenticated(result) && token) {
         token = co_await replaceToken(*token);
         if (token)
-            result = co_await call("PATCH", url, body, token);
+            result = co_await call("PATCH", url, body, token, requestTimeout_);
     }
     co_return result.ok ? DocumentResult{true, {}} : failure(result.error);
 }
 
-QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<QString> token)
+QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<QString> token,
+                                           std::chrono::milliseconds timeout)
 {
     // Frees the transaction's locks early; the database also drops it by itself, so the answer
     // does not matter.
     const QJsonObject body{{QStringLiteral("transaction"), transactionId}};
     co_await call("POST", endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("rollback")),
-                  body, token);
+                  body, token, timeout);
 }
 
 QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
+{
+    co_return co_await runAttempts(std::move(body), nullptr);
+}
+
+QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, RequestBudget* budget)
 {
     // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
     const qint64 deadline = Clock::instance().nowMs() + kTransactionDeadline.count();
@@ -243,6 +278,10 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
     // A token refused once is replaced once, and the attempt it spoiled is made again at once.
     bool replaced = false;
     bool again = false;
+    // A commit answered 503 was run again: were the re-runs to end without an answer, that one
+    // may still have been applied.
+    bool busyCommit = false;
+    const auto ended = [&](QString error) { return DocumentResult{false, std::move(error), busyCommit}; };
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
         if (again) {
             again = false;
@@ -250,13 +289,18 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
             const std::optional<QString> refused = token;
             token = co_await replaceToken(*refused);
             if (!token)
-                co_return failure(lastError);
+                co_return ended(lastError);
         } else {
             if (attempt > 1) {
                 const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
                 if (Clock::instance().nowMs() + backoff.count() >= deadline)
                     break;
-                co_await Clock::instance().delay(backoff);
+                if (budget && backoff >= budget->left())
+                    break;
+                if (budget)
+                    co_await budget->wait(backoff);
+                else
+                    co_await Clock::instance().delay(backoff);
             }
             token = co_await getToken();
         }
@@ -266,19 +310,20 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
             return again;
         };
 
-        const Call begin = co_await call(
-            "POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")), QJsonObject{}, token);
+        const Call begin =
+            co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")),
+                          QJsonObject{}, token, timeoutWithin(budget));
         if (!begin.ok) {
             lastError = begin.error;
             if (replaceable(isUnauthenticated(begin)) || isContention(begin))
                 continue;
-            co_return failure(lastError);
+            co_return ended(lastError);
         }
         const QString id = begin.json.object().value(QLatin1String("transaction")).toString();
         if (id.isEmpty())
-            co_return failure(QStringLiteral("Malformed answer: no transaction id"));
+            co_return ended(QStringLiteral("Malformed answer: no transaction id"));
 
-        DocumentTransaction transaction(id, endpoint_, token);
+        DocumentTransaction transaction(id, endpoint_, token, budget);
         std::exception_ptr thrown;
         std::optional<DocumentTransaction::ReadError> readError;
         try {
@@ -289,39 +334,47 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
             thrown = std::current_exception();
         }
         if (thrown || readError) {
-            co_await rollback(id, token);
+            co_await rollback(id, token, timeoutWithin(budget));
             if (thrown)
                 std::rethrow_exception(thrown);
             lastError = readError->message();
             if (replaceable(readError->status() == QLatin1String("UNAUTHENTICATED")) ||
                 readError->retryable())
                 continue;
-            co_return failure(lastError);
+            co_return ended(lastError);
         }
 
         const QJsonObject commitBody{{QStringLiteral("writes"), transaction.writes()},
                                      {QStringLiteral("transaction"), id}};
-        const Call commit =
-            co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")), commitBody, token);
+        const Call commit = co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")),
+                                          commitBody, token, timeoutWithin(budget));
         if (commit.ok)
             co_return DocumentResult{true, {}};
-        if (isAnswerLost(commit))
-            co_return DocumentResult{false, commit.error, true};
         lastError = commit.error;
-        if (!replaceable(isUnauthenticated(commit)) && !isContention(commit))
-            co_return failure(lastError);
+        const CommitAnswer answer = commitAnswer(commit);
+        if (answer == CommitAnswer::FateUnknown)
+            co_return DocumentResult{false, lastError, true};
+        if (replaceable(isUnauthenticated(commit)))
+            continue;
+        if (answer == CommitAnswer::Refused)
+            co_return ended(lastError);
+        busyCommit = busyCommit || commit.httpStatus == 503 || commit.status == QLatin1String("UNAVAILABLE");
     }
-    co_return failure(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
+    co_return ended(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
 }
 
 QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body)
 {
-    DocumentResult result = co_await runTransaction(body);
+    DocumentResult result = co_await runAttempts(body, nullptr);
+    if (!result.answerLost)
+        co_return result;
+    RequestBudget budget(kSettleDeadline);
     for (const std::chrono::milliseconds wait : kSettleWaits) {
-        if (!result.answerLost)
-            co_return result;
-        co_await Clock::instance().delay(wait);
-        DocumentResult again = co_await runTransaction(body);
+        // A run after this wait would have no time for its requests.
+        if (wait >= budget.left())
+            break;
+        co_await budget.wait(wait);
+        DocumentResult again = co_await runAttempts(body, &budget);
         // Whatever stops this run, the first commit's fate is still unknown.
         if (again.ok)
             co_return again;

@@ -17,6 +17,7 @@
 #include "platform/document_subscription.h"
 #include "platform/document_transaction.h"
 #include "platform/firestore_endpoint.h"
+#include "platform/request_budget.h"
 #include "platform/token_provider.h"
 
 namespace velantis {
@@ -26,7 +27,8 @@ struct DocumentResult {
     bool ok = false;
     QString error;
     // Not ok, yet the transaction's commit may have been applied: it was sent and no answer came
-    // (time-out, connection dropped), or the answer could not be read.
+    // (time-out, connection dropped), the answer could not be read, or the database answered with
+    // an error that leaves the commit's fate open (see runTransaction).
     bool answerLost = false;
 
     explicit operator bool() const { return ok; }
@@ -41,19 +43,30 @@ struct DocumentResult {
 //   setDocument(path, fields, merge)  replace the document, or (merge) only the given top-level
 //                                 fields; creates it when missing.
 //   runTransaction(body)          begin, run `body` (reads, then writes), commit. A commit that
-//                                 loses to a concurrent change (ABORTED, or a stale read version)
+//                                 loses to a concurrent change (ABORTED or 409, FAILED_PRECONDITION,
+//                                 ALREADY_EXISTS) or finds the database busy (503, UNAVAILABLE)
 //                                 re-runs the whole body, up to kMaxTransactionAttempts times within
 //                                 kTransactionDeadline. Exceptions the body throws propagate after
 //                                 the transaction is rolled back; they are the caller's own. A
-//                                 commit whose answer is lost ends it at once with answerLost: a
-//                                 re-run could apply the change a second time.
+//                                 commit whose fate is unknown ends it at once with answerLost (a
+//                                 re-run could apply the change a second time): no answer, one that
+//                                 cannot be read, any other 5xx, or DEADLINE_EXCEEDED, INTERNAL or
+//                                 UNKNOWN, which the hosted database documents as "may have
+//                                 completed". So does a run that gives up after a commit answered
+//                                 503. A refusal (401 after the replacement token, 403, any other
+//                                 4xx) means nothing was written: a plain failure.
 //   runSettledTransaction(body)   runTransaction for a body that recognises its own earlier commit
 //                                 (its first read is of a document that only its writes create,
-//                                 at a path drawn once outside the body). When a commit's answer is
-//                                 lost it settles: it runs the body again, after the waits of
-//                                 kSettleWaits on the clock, until a run ends with an answer. Still
-//                                 unsettled after the last, the result has answerLost: the change
-//                                 may or may not have been written.
+//                                 at a path drawn once outside the body). When a commit's fate is
+//                                 unknown it settles: it runs the body again after each wait of
+//                                 kSettleWaits, until a run ends with an answer. Settling has one
+//                                 deadline, kSettleDeadline from the moment the fate was lost: each
+//                                 re-run's requests (beginTransaction, the reads, the commit) get at
+//                                 most the time left, and a wait that would leave none ends it. The
+//                                 waits count by their length on the Clock, the rest by the time
+//                                 that passed on a monotonic clock (RequestBudget). Still unsettled
+//                                 at the end, the result has answerLost: the change may or may not
+//                                 have been written.
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
@@ -69,10 +82,12 @@ public:
     static constexpr int kMaxTransactionAttempts = 5;
     static constexpr std::chrono::milliseconds kTransactionDeadline{30000};
     static constexpr std::chrono::milliseconds kRequestTimeout{10000};
-    // About 30 s in all: a short outage settles, a lasting one is reported as such.
+    // A short outage settles, a lasting one is reported as such; the waits leave a third of the
+    // deadline to the re-runs' requests.
+    static constexpr std::chrono::milliseconds kSettleDeadline{30000};
     static constexpr std::chrono::milliseconds kSettleWaits[] = {
-        std::chrono::milliseconds{1000}, std::chrono::milliseconds{4000}, std::chrono::milliseconds{10000},
-        std::chrono::milliseconds{15000}};
+        std::chrono::milliseconds{1000}, std::chrono::milliseconds{3000}, std::chrono::milliseconds{6000},
+        std::chrono::milliseconds{10000}};
     static constexpr std::chrono::milliseconds kDefaultPollInterval{3000};
     static constexpr std::chrono::milliseconds kMinPollInterval{2000};
     static constexpr std::chrono::milliseconds kMaxPollInterval{5000};
@@ -116,16 +131,29 @@ private:
     // A token to use instead of `rejected`, which the database has just refused; throws as the
     // provider does.
     QCoro::Task<std::optional<QString>> replaceToken(QString rejected);
+    // One request, given up after `timeout`; with no time at all it is not sent and fails as a
+    // time-out does.
     QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
-                           std::optional<QString> token);
+                           std::optional<QString> token, std::chrono::milliseconds timeout);
     // A read of one document; a 404 is a successful read of a missing document, an answer that is
     // no document object a failed read.
-    QCoro::Task<Call> read(DocumentPath path, QString transactionId, std::optional<QString> token);
-    QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token);
+    QCoro::Task<Call> read(DocumentPath path, QString transactionId, std::optional<QString> token,
+                           std::chrono::milliseconds timeout);
+    QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token,
+                               std::chrono::milliseconds timeout);
+    // runTransaction, its requests' time-outs held within `budget` when there is one.
+    QCoro::Task<DocumentResult> runAttempts(TransactionBody body, RequestBudget* budget);
+    // The time-out of a request: the usual one, within what is left of `budget`.
+    std::chrono::milliseconds timeoutWithin(const RequestBudget* budget) const;
+    std::chrono::milliseconds requestTimeout() const { return requestTimeout_; }
     static DocumentSnapshot snapshotOf(const Call& read);
     static bool isContention(const Call& call);
     // A commit that was sent and got no answer that can be read: it may have been applied.
     static bool isAnswerLost(const Call& call);
+    enum class CommitAnswer { Conflict, FateUnknown, Refused };
+    // What a failed commit's answer says about it: lost to another writer or to a busy database
+    // (run it again), perhaps applied, or refused (nothing written).
+    static CommitAnswer commitAnswer(const Call& call);
     // The database did not accept the request's token (HTTP 401).
     static bool isUnauthenticated(const Call& call);
     // The database will not let this reader have the document (access rules, no valid token).

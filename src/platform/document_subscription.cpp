@@ -45,13 +45,13 @@ QCoro::Task<void> DocumentSubscription::pollOnce(QPointer<DocumentSubscription> 
         std::optional<QString> token = co_await client.getToken();
         if (!self)
             co_return;
-        DocumentClient::Call read = co_await client.read(path, QString(), token);
+        DocumentClient::Call read = co_await client.read(path, QString(), token, client.requestTimeout());
         if (self && DocumentClient::isUnauthenticated(read) && token) {
             replacing = true;
             token = co_await client.replaceToken(*token);
             replacing = false;
             if (self && token)
-                read = co_await client.read(path, QString(), token);
+                read = co_await client.read(path, QString(), token, client.requestTimeout());
         }
         if (!self)
             co_return;

@@ -27,8 +27,9 @@ QString DocumentTransaction::newDocumentId()
     return id;
 }
 
-DocumentTransaction::DocumentTransaction(QString id, FirestoreEndpoint endpoint, std::optional<QString> token)
-    : id_(std::move(id)), endpoint_(std::move(endpoint)), token_(std::move(token))
+DocumentTransaction::DocumentTransaction(QString id, FirestoreEndpoint endpoint, std::optional<QString> token,
+                                         const RequestBudget* budget)
+    : id_(std::move(id)), endpoint_(std::move(endpoint)), token_(std::move(token)), budget_(budget)
 {
 }
 
@@ -36,7 +37,8 @@ QCoro::Task<DocumentSnapshot> DocumentTransaction::get(DocumentPath path)
 {
     if (!writes_.isEmpty())
         throw AppException(QStringLiteral("A transaction reads every document before its first write"));
-    const DocumentClient::Call read = co_await DocumentClient::instance().read(path, id_, token_);
+    DocumentClient& client = DocumentClient::instance();
+    const DocumentClient::Call read = co_await client.read(path, id_, token_, client.timeoutWithin(budget_));
     if (!read.ok) {
         const bool retryable =
             read.status == QLatin1String("ABORTED") || read.status == QLatin1String("UNAVAILABLE");

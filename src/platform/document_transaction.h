@@ -15,6 +15,8 @@
 
 namespace velantis {
 
+class RequestBudget;
+
 // The handle a DocumentClient::runTransaction body works with: reads first, then writes.
 //
 // get() reads a document as of the transaction; all reads come before the first set() or
@@ -54,7 +56,9 @@ public:
 
 private:
     friend class DocumentClient;
-    DocumentTransaction(QString id, FirestoreEndpoint endpoint, std::optional<QString> token);
+    // The reads' time-outs are held within `budget` when there is one; it outlives the transaction.
+    DocumentTransaction(QString id, FirestoreEndpoint endpoint, std::optional<QString> token,
+                        const RequestBudget* budget);
 
     QJsonObject precondition(const DocumentPath& path);
     const QJsonArray& writes() const { return writes_; }
@@ -62,6 +66,7 @@ private:
     QString id_;
     FirestoreEndpoint endpoint_;
     std::optional<QString> token_;
+    const RequestBudget* budget_;
     QJsonArray writes_;
     // Path → the update time read ("" when the document did not exist), until its first write.
     QHash<QString, QString> readVersions_;

@@ -46,17 +46,21 @@ struct Failure {
     int status; // 0: no answer in time
     QByteArray body;
     const char* reported; // contained in the reported error
-    bool answerLost;      // a commit failing so may have been applied: no answer came that can be read
+    // A commit failing so may have been applied: no answer came that can be read, or a server error
+    // that leaves it open (a 503 once the re-runs it asks for have given up).
+    bool answerLost;
 };
 
 const Failure kFailures[] = {
     {"TooManyRequests", 429, R"({"error":{"code":429,"message":"quota","status":"RESOURCE_EXHAUSTED"}})",
      "RESOURCE_EXHAUSTED: quota", false},
     {"InternalError", 500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})", "INTERNAL: boom",
-     false},
+     true},
     {"Unavailable", 503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})",
-     "UNAVAILABLE: busy", false},
-    {"BadGatewayPage", 502, "<html><body>Bad Gateway</body></html>", "HTTP 502", false},
+     "UNAVAILABLE: busy", true},
+    {"BadGatewayPage", 502, "<html><body>Bad Gateway</body></html>", "HTTP 502", true},
+    {"DeadlineExceeded", 504, R"({"error":{"code":504,"message":"slow","status":"DEADLINE_EXCEEDED"}})",
+     "DEADLINE_EXCEEDED: slow", true},
     // What a commit sent again after a dropped connection is told when its first copy closed the
     // transaction.
     {"TransactionClosed", 400,

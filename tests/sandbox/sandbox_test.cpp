@@ -151,6 +151,61 @@ TEST_F(SandboxTest, FaultsCloseTheConnectionAfterOrWithoutApplying)
     EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"close", "sometimes"}}).status, 400);
 }
 
+// An error answer given after the request was carried out (a back end that did the work and still
+// reported a failure), or instead of it: over HTTP and in-process alike.
+TEST_F(SandboxTest, FaultsAnswerAnErrorAfterApplyingOrWithout)
+{
+    const QJsonObject write{{"fields", QJsonObject{{"n", integerValue(1)}}}};
+    const QJsonObject internal{{"error", QJsonObject{{"code", 500}, {"status", "INTERNAL"}}}};
+    struct Case {
+        const char* name;
+        std::function<void()> inject;
+        int status;
+        bool applied;
+    };
+    const Case cases[] = {
+        {"504 after applying over HTTP",
+         [&] {
+             http->admin("fault", {{"pathPrefix", "/v1/projects/"},
+                                   {"status", 504},
+                                   {"body", "<html>Gateway Timeout</html>"},
+                                   {"apply", true}});
+         },
+         504, true},
+        {"500 without applying over HTTP",
+         [&] {
+             http->admin("fault", {{"pathPrefix", "/v1/projects/"}, {"status", 500}, {"body", internal}});
+         },
+         500, false},
+        {"500 after applying in-process",
+         [&] {
+             Fault fault;
+             fault.status = 500;
+             fault.body = QJsonDocument(internal).toJson(QJsonDocument::Compact);
+             fault.apply = true;
+             sandbox->injectFault("/v1/projects/", fault);
+         },
+         500, true},
+    };
+    int written = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.inject();
+        const QString path = QStringLiteral("/answered/doc%1").arg(++written);
+        const HttpResult answered = http->documents("PATCH", path, "owner", write);
+        EXPECT_EQ(answered.status, c.status);
+        EXPECT_EQ(http->documents("GET", path, "owner").status, c.applied ? 200 : 404);
+    }
+    EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"apply", true}}).status, 400) << "no status";
+    EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"status", 500}, {"apply", "yes"}}).status, 400);
+    EXPECT_EQ(
+        http->admin("fault",
+                    {{"pathPrefix", "/v1/"}, {"status", 500}, {"apply", true}, {"close", "afterApplying"}})
+            .status,
+        400);
+    EXPECT_EQ(http->documents("GET", "/answered/doc1", "owner").status, 200) << "no fault was left behind";
+}
+
 TEST_F(SandboxTest, AdminEndpointsSetUpAccountsAndDocuments)
 {
     const HttpResult created = http->admin(

@@ -11,7 +11,9 @@ namespace velantis::sandbox {
 // answer, after the delay: with AfterApplying the request is carried out first (an answer lost on
 // the way back), with WithoutApplying it is not. `count` requests are affected; zero or less means
 // every matching request until the faults are cleared. A held request (in-process use only) waits
-// for Sandbox::releaseHeld() before the rest applies: a peer still working on its answer.
+// for Sandbox::releaseHeld() before the rest applies: a peer still working on its answer. With
+// `apply`, a request given a status (or malformedJson) is carried out first and then answered so: a
+// server that did the work and reported an error.
 struct Fault {
     enum class Close { No, AfterApplying, WithoutApplying };
 
@@ -22,6 +24,7 @@ struct Fault {
     int count = 1;
     Close close = Close::No;
     bool hold = false;
+    bool apply = false;
 };
 
 } // namespace velantis::sandbox

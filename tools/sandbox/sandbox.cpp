@@ -264,8 +264,14 @@ QCoro::Task<LocalHttpResponse> Sandbox::dispatch(QPointer<Sandbox> self, LocalHt
             dropped.closeConnection = true;
             co_return dropped;
         }
-        if (fault->status > 0 || fault->malformedJson)
+        if (fault->status > 0 || fault->malformedJson) {
+            if (fault->apply) {
+                co_await serve(self, std::move(request));
+                if (!self)
+                    co_return LocalHttpResponse::text(503, "sandbox stopped");
+            }
             co_return faultAnswer(*fault);
+        }
     }
     co_return co_await serve(self, std::move(request));
 }
@@ -317,6 +323,12 @@ LocalHttpResponse Sandbox::handleAdmin(const LocalHttpRequest& request)
         return adminError(400, QStringLiteral("close must be \"afterApplying\" or \"withoutApplying\""));
     if (fault.status < 0 || fault.status > 599 || fault.delayMs < 0)
         return adminError(400, QStringLiteral("status must be 0..599 and delayMs not negative"));
+    const QJsonValue apply = body.value("apply");
+    if (!apply.isUndefined() && !apply.isBool())
+        return adminError(400, QStringLiteral("apply must be true or false"));
+    fault.apply = apply.toBool(false);
+    if (fault.apply && ((fault.status == 0 && !fault.malformedJson) || fault.close != Fault::Close::No))
+        return adminError(400, QStringLiteral("apply goes with a status (or malformedJson) and no close"));
     injectFault(prefix, fault);
     return LocalHttpResponse::json(200, QJsonDocument(QJsonObject{}));
 }

@@ -85,11 +85,11 @@ void CreditServiceTest::failNext(const QString& documentPath, int status, int co
     session.sandbox().injectFault(SandboxSession::requestPath(documentPath), fault);
 }
 
-void CreditServiceTest::failNextCommit()
+void CreditServiceTest::refuseNextCommit()
 {
     sandbox::Fault fault;
-    fault.status = 500;
-    fault.body = R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})";
+    fault.status = 403;
+    fault.body = R"({"error":{"code":403,"message":"injected","status":"PERMISSION_DENIED"}})";
     session.sandbox().injectFault(SandboxSession::methodPath(QStringLiteral("commit")), fault);
 }
 

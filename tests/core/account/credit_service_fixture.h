@@ -52,8 +52,8 @@ protected:
     void clearHistory();
     // Answers the next request for the document (or anything below it) with `status`.
     void failNext(const QString& documentPath, int status = 500, int count = 1);
-    // Answers the next transaction commit with a server error, so that the transaction fails.
-    void failNextCommit();
+    // Refuses the next transaction commit (403), so that the transaction fails and nothing is written.
+    void refuseNextCommit();
     // Holds the next commit back for a while, so that another writer can act before it lands.
     void delayNextCommit(int milliseconds);
     // Lets the next request for the document through unchanged; faults given later hit the ones after.

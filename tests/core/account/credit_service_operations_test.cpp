@@ -235,7 +235,7 @@ TEST_F(CreditServiceOperations, FailedReadOrWriteOfTheBalanceOrItsEntryChargesNo
     EXPECT_TRUE(history().isEmpty());
     EXPECT_TRUE(published.empty());
 
-    failNextCommit(); // the balance write
+    refuseNextCommit(); // the balance write
     EXPECT_EQ(runTask(service().deductForBanner("nano-banana-pro", uid)), ChargeOutcome::Refused);
     flush();
     EXPECT_EQ(storedCredits(), 1000);
@@ -374,7 +374,7 @@ TEST_F(CreditServiceOperations, PlanPurchaseDuringAFailingReadOrWriteChangesNoth
     EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
     failNext("bank_transactions/tx-1"); // the transfer's marker read
     EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
-    failNextCommit(); // the write
+    refuseNextCommit(); // the write
     EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_5000", "tx-1", uid)), PlanPurchase::NotApplied);
     flush();
     EXPECT_EQ(userFields(), before);
@@ -432,8 +432,8 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
     putCredits(50);
     putVoucher("retry", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
 
-    // The marker, the count and the balance cannot be written: none of them is.
-    failNextCommit();
+    // The marker, the count and the balance are refused: none of them is written.
+    refuseNextCommit();
     EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
 

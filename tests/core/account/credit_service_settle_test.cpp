@@ -29,7 +29,7 @@ using Close = sandbox::Fault::Close;
 constexpr auto kClientTimeout = 2000ms;
 
 enum class Change { Deduction, PlanPurchase, Voucher };
-enum class CommitFault { AnswerLost, AppliedLate, ClosedUnapplied, ShortDelay };
+enum class CommitFault { AnswerLost, AppliedLate, ClosedUnapplied, ServerErrorUnapplied, ShortDelay };
 
 struct ChangeSpec {
     const char* name;
@@ -60,6 +60,8 @@ const char* nameOf(CommitFault fault)
         return "AppliedAfterTheClientGaveUp";
     case CommitFault::ClosedUnapplied:
         return "ClosedWithoutApplying";
+    case CommitFault::ServerErrorUnapplied:
+        return "InternalErrorWithoutApplying";
     case CommitFault::ShortDelay:
         return "DelayedLessThanTheTimeOut";
     }
@@ -167,6 +169,11 @@ TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
         fault.close = Close::WithoutApplying;
         fault.count = 0;
         break;
+    case CommitFault::ServerErrorUnapplied:
+        // A server error leaves the commit's fate open, though here nothing was written.
+        fault.status = 500;
+        fault.body = R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})";
+        break;
     case CommitFault::ShortDelay:
         fault.delayMs = 100;
         settles = false;
@@ -192,7 +199,8 @@ INSTANTIATE_TEST_SUITE_P(
     EveryBalanceChange, CommitAnswerCases,
     ::testing::Combine(::testing::Values(Change::Deduction, Change::PlanPurchase, Change::Voucher),
                        ::testing::Values(CommitFault::AnswerLost, CommitFault::AppliedLate,
-                                         CommitFault::ClosedUnapplied, CommitFault::ShortDelay)),
+                                         CommitFault::ClosedUnapplied, CommitFault::ServerErrorUnapplied,
+                                         CommitFault::ShortDelay)),
     [](const ::testing::TestParamInfo<std::tuple<Change, CommitFault>>& row) {
         QString name = QString::fromLatin1(specOf(std::get<0>(row.param)).name);
         name.remove(' ');
@@ -228,7 +236,7 @@ TEST_F(CreditServiceSettle, UnreachableWhileSettlingIsNotConfirmedUntilTheNextRe
         });
 
         EXPECT_EQ(run(change), QStringLiteral("not confirmed"));
-        EXPECT_EQ(clock.waitSeconds(), (std::vector<long long>{1, 4, 10, 15}));
+        EXPECT_EQ(clock.waitSeconds(), (std::vector<long long>{1, 3, 6, 10}));
         flush();
         EXPECT_TRUE(published.empty()) << "nothing is published while unconfirmed";
         expectAppliedOnce(spec);
