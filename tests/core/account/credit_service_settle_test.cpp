@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <functional>
+#include <numeric>
 #include <optional>
 
 #include "credit_service_fixture.h"
@@ -147,6 +148,25 @@ protected:
     }
 };
 
+// What a charge ended with and what its settling had spent by then.
+struct Settled {
+    ChargeOutcome outcome = ChargeOutcome::Paid;
+    std::chrono::milliseconds waited{0}; // the Clock's waits, in all
+    int swallowed = 0;                   // requests that got no answer
+};
+
+// A banner charge; the moment it ends, the stand-in answers again.
+QCoro::Task<void> chargeThenRecover(SandboxSession* session, VirtualClock* clock, QString uid, Settled* into)
+{
+    into->outcome =
+        co_await CreditService::instance().deductForBanner(QStringLiteral("nano-banana-pro"), uid);
+    into->waited =
+        std::accumulate(clock->waits().begin(), clock->waits().end(), std::chrono::milliseconds{0});
+    into->swallowed = session->sandbox().requestsAwaitingRelease();
+    session->sandbox().clearFaults();
+    session->sandbox().releaseHeld();
+}
+
 class CommitAnswerCases : public CreditServiceSettle,
                           public ::testing::WithParamInterface<std::tuple<Change, CommitFault>> {};
 
@@ -258,6 +278,47 @@ TEST_F(CreditServiceSettle, UnreachableWhileSettlingIsNotConfirmedUntilTheNextRe
             session.put("vouchers/sale", R"({"code":{"stringValue":"SALE"},"isActive":{"booleanValue":true},
                                                      "discountCredits":{"integerValue":"100"}})"));
     }
+}
+
+// The commit lands, its answer is lost, and from then on the network swallows every request. The
+// settle's waits and its requests' time-outs together stay within its deadline, it ends "not
+// confirmed", and a charge queued behind it on the balance queue waits no longer than that.
+TEST_F(CreditServiceSettle, ASwallowingNetworkHoldsTheBalanceQueueNoLongerThanTheSettleDeadline)
+{
+    // Long enough that the time-outs weigh: were they not counted, the settling waits (20 s) and a
+    // re-run after each would pass the deadline.
+    constexpr auto kSwallowedAfter = 3500ms;
+    DocumentClient::instance().setRequestTimeoutForTest(kSwallowedAfter);
+    sandbox::Fault lost;
+    lost.close = Close::AfterApplying;
+    injectCommitFault(lost);
+    bool swallowing = false;
+    QObject context;
+    const auto timer = clock.every(500ms, &context, [&] {
+        if (swallowing)
+            return;
+        swallowing = true;
+        sandbox::Fault held;
+        held.hold = true;
+        held.count = 0;
+        session.sandbox().injectFault(QStringLiteral("/v1/"), held);
+    });
+
+    Settled first;
+    QCoro::Task<void> settling = chargeThenRecover(&session, &clock, uid, &first);
+    QCoro::Task<ChargeOutcome> queued = service().deductForBanner("nano-banana-pro", uid);
+    const ChargeOutcome second = runTask(std::move(queued));
+    runTask(std::move(settling));
+
+    EXPECT_EQ(first.outcome, ChargeOutcome::NotConfirmed);
+    EXPECT_GE(first.swallowed, 1) << "the settle's re-runs went unanswered";
+    EXPECT_LE(first.waited + first.swallowed * kSwallowedAfter, DocumentClient::kSettleDeadline);
+    EXPECT_EQ(second, ChargeOutcome::Paid);
+    EXPECT_EQ(std::accumulate(clock.waits().begin(), clock.waits().end(), 0ms), first.waited)
+        << "the queued charge waited for the settle only";
+    flush();
+    EXPECT_EQ(storedCredits(), 1000 - 2 * 30) << "the first charge was written once, the second once";
+    EXPECT_EQ(history().size(), 2);
 }
 
 } // namespace
