@@ -72,9 +72,9 @@ struct CommitAnswer {
     const char* name;
     int status;
     QByteArray body;
-    bool applied;      // carried out before the answer
-    bool changedOnce;  // else nothing is written
-    const char* told;  // what the user is told
+    bool applied;     // carried out before the answer
+    bool changedOnce; // else nothing is written
+    const char* told; // what the user is told
 };
 
 void PrintTo(const CommitAnswer& answer, std::ostream* out)
@@ -90,8 +90,8 @@ const CommitAnswer kAnswers[] = {
     {"AppliedThenDeadlineExceeded", 504,
      R"({"error":{"code":504,"message":"Deadline exceeded.","status":"DEADLINE_EXCEEDED"}})", true, true,
      "success"},
-    {"InternalErrorWithoutApplying", 500, R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})",
-     false, true, "success"},
+    {"InternalErrorWithoutApplying", 500,
+     R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})", false, true, "success"},
     {"RefusedWithoutApplying", 403,
      R"({"error":{"code":403,"message":"Missing or insufficient permissions.","status":"PERMISSION_DENIED"}})",
      false, false, "refused"},
@@ -112,8 +112,9 @@ protected:
                                 QStringLiteral(R"({"signupBonus":{"integerValue":"1000"},
                                                    "bannerCost":{"integerValue":"30"},
                                                    "wfAnalyzeCost":{"integerValue":"5"}})")));
-        ASSERT_TRUE(session.put(QStringLiteral("vouchers/sale"),
-                                QStringLiteral(R"({"code":{"stringValue":"SALE"},"isActive":{"booleanValue":true},
+        ASSERT_TRUE(
+            session.put(QStringLiteral("vouchers/sale"),
+                        QStringLiteral(R"({"code":{"stringValue":"SALE"},"isActive":{"booleanValue":true},
                                                    "discountCredits":{"integerValue":"100"}})")));
         uid = session.signIn(QStringLiteral("buyer@example.org"));
         runTask(CreditService::instance().initUser());
@@ -156,7 +157,7 @@ protected:
             if (*message == notConfirmedText())
                 return QStringLiteral("not confirmed");
             return *message == QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.") ? QStringLiteral("refused")
-                                                                                   : *message;
+                                                                                  : *message;
         }
         }
         return {};
@@ -167,8 +168,8 @@ protected:
     QString runWorkflow()
     {
         auto add = [this](const char* type, const QString& nodeUid) {
-            auto node =
-                std::make_shared<WfNode>(nodeUid, *WfBlueprint::byId(QString::fromLatin1(type)), QPointF(0, 0));
+            auto node = std::make_shared<WfNode>(nodeUid, *WfBlueprint::byId(QString::fromLatin1(type)),
+                                                 QPointF(0, 0));
             graph.addNode(node);
             return node;
         };
@@ -186,11 +187,11 @@ protected:
             return QStringLiteral("node failed: ") + statuses.join(QStringLiteral(" | "));
         if (statuses.contains(notConfirmedText()))
             return QStringLiteral("not confirmed");
-        if (console.lines().contains(
-                QStringLiteral("CreditService: balance not written, nothing charged (workflow_analyze_clothing)")))
+        if (console.lines().contains(QStringLiteral(
+                "CreditService: balance not written, nothing charged (workflow_analyze_clothing)")))
             return QStringLiteral("refused");
         return statuses.contains(QStringLiteral("Workflow hoàn tất!")) ? QStringLiteral("success")
-                                                                        : statuses.join(QStringLiteral(" | "));
+                                                                       : statuses.join(QStringLiteral(" | "));
     }
 
     // A payment page finds the booked transfer at its next check and applies the plan: it closes as
@@ -201,8 +202,8 @@ protected:
         auto* layout = new QVBoxLayout(page.get());
         auto* navigator = new Navigator(new QWidget, page.get());
         layout->addWidget(navigator);
-        QPointer<PaymentScreen> screen = new PaymentScreen(QStringLiteral("plan_5000"), 349000,
-                                                           QStringLiteral("plan_5000"), CreditStoreServices::product());
+        QPointer<PaymentScreen> screen = new PaymentScreen(
+            QStringLiteral("plan_5000"), 349000, QStringLiteral("plan_5000"), CreditStoreServices::product());
         auto result = std::make_shared<std::optional<QVariant>>();
         keepResult(navigator->push(screen), result);
         page->resize(900, 700);
@@ -215,9 +216,11 @@ protected:
             return QStringLiteral("still waiting");
         if (result->has_value())
             return **result == QVariant(true) ? QStringLiteral("success") : QStringLiteral("closed");
-        return screen->state()->purchaseUnconfirmed ? QStringLiteral("not confirmed") : QStringLiteral("refused");
+        return screen->state()->purchaseUnconfirmed ? QStringLiteral("not confirmed")
+                                                    : QStringLiteral("refused");
     }
-    static QCoro::Task<void> keepResult(QCoro::Task<QVariant> pushed, std::shared_ptr<std::optional<QVariant>> into)
+    static QCoro::Task<void> keepResult(QCoro::Task<QVariant> pushed,
+                                        std::shared_ptr<std::optional<QVariant>> into)
     {
         *into = co_await std::move(pushed);
     }
@@ -229,7 +232,8 @@ protected:
     QList<QVariantMap> entriesOf(const QString& type) const
     {
         QList<QVariantMap> found;
-        for (const QVariantMap& entry : session.collection(session.userDoc() + QStringLiteral("/transactions"))) {
+        for (const QVariantMap& entry :
+             session.collection(session.userDoc() + QStringLiteral("/transactions"))) {
             if (entry.value("type") == QVariant(type))
                 found.append(entry);
         }
@@ -282,14 +286,15 @@ TEST_P(BalanceChangeServerErrors, AreWrittenOnceAndToldAsWritten)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryChange, BalanceChangeServerErrors,
-    ::testing::Combine(::testing::Values(Change::BannerCharge, Change::WorkflowNodeCharge,
-                                         Change::PlanOnThePaymentPage, Change::Voucher),
-                       ::testing::ValuesIn(kAnswers)),
-    [](const ::testing::TestParamInfo<std::tuple<Change, CommitAnswer>>& row) {
-        return std::string(specOf(std::get<0>(row.param)).name) + "_" + std::get<1>(row.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(EveryChange, BalanceChangeServerErrors,
+                         ::testing::Combine(::testing::Values(Change::BannerCharge,
+                                                              Change::WorkflowNodeCharge,
+                                                              Change::PlanOnThePaymentPage, Change::Voucher),
+                                            ::testing::ValuesIn(kAnswers)),
+                         [](const ::testing::TestParamInfo<std::tuple<Change, CommitAnswer>>& row) {
+                             return std::string(specOf(std::get<0>(row.param)).name) + "_" +
+                                    std::get<1>(row.param).name;
+                         });
 
 } // namespace
 } // namespace velantis::test

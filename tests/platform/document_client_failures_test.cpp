@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/document_client.h"
 #include "platform/http_client.h"
@@ -230,6 +231,73 @@ std::vector<Case> allCases()
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DocumentClientFailures, ::testing::ValuesIn(allCases()), caseName);
+
+// One commit answered with a failure, then a healthy database: a conflict or a busy database runs the
+// body again; a server error ends a plain transaction with its fate unknown, and a settled one runs
+// the body again after the first settling wait; a refusal ends both, nothing written.
+TEST_F(DocumentClientPeer, ACommitAnsweredOnceIsRunAgainSettledOrEndedAsItsAnswerSays)
+{
+    struct Row {
+        const char* name;
+        int status;
+        QByteArray body;
+        bool settled; // runSettledTransaction, else runTransaction
+        int runs;
+        bool ok;
+        bool answerLost;
+        std::vector<long long> waitSeconds;
+    };
+    const QByteArray internal = R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})";
+    const QByteArray refused = R"({"error":{"code":403,"message":"no","status":"PERMISSION_DENIED"}})";
+    const Row rows[] = {
+        {"busy",
+         503,
+         R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})",
+         false,
+         2,
+         true,
+         false,
+         {}},
+        {"busy gateway page", 503, "<html>Service Unavailable</html>", false, 2, true, false, {}},
+        {"aborted without a status", 409, "<html>Conflict</html>", false, 2, true, false, {}},
+        {"server error", 500, internal, false, 1, false, true, {}},
+        {"server error, settled", 500, internal, true, 2, true, false, {1}},
+        {"unknown, settled", 500, R"({"error":{"code":500,"status":"UNKNOWN"}})", true, 2, true, false, {1}},
+        {"refused", 403, refused, false, 1, false, false, {}},
+        {"refused, settled", 403, refused, true, 1, false, false, {}},
+        {"quota", 429, R"({"error":{"code":429,"status":"RESOURCE_EXHAUSTED"}})", true, 1, false, false, {}},
+    };
+    DocumentClient& client = DocumentClient::instance();
+    for (const Row& c : rows) {
+        SCOPED_TRACE(c.name);
+        int commitsSeen = 0;
+        server.setReply([&](const LocalHttpRequest& request) {
+            if (request.path.endsWith(":commit") && ++commitsSeen == 1)
+                return LocalHttpResponse::text(c.status, c.body);
+            return healthy(request);
+        });
+        clock.clearWaits();
+        int runs = 0;
+        DocumentClient::TransactionBody body = [&](DocumentTransaction& transaction) -> QCoro::Task<void> {
+            ++runs;
+            co_await transaction.get("users/u1");
+            transaction.set("users/u1", {{"credits", 60}}, true);
+        };
+        const DocumentResult result =
+            runTask(c.settled ? client.runSettledTransaction(body) : client.runTransaction(body));
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        EXPECT_EQ(result.answerLost, c.answerLost);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(commitsSeen, c.runs);
+        // A conflict's own back-off (0.2 s) is no settling wait.
+        std::vector<long long> settling;
+        for (const std::chrono::milliseconds wait : clock.waits()) {
+            if (wait >= 1s)
+                settling.push_back(wait.count() / 1000);
+        }
+        EXPECT_EQ(settling, c.waitSeconds);
+    }
+}
 
 // A read answered with JSON that is no document is a failed read, not a missing document: inside
 // a transaction a missing account would be created afresh.
