@@ -31,10 +31,11 @@ class SerialQueue;
 // changeBalance), so that neither this process nor another device overwrites a balance written in
 // between, and its history entry is created in the same commit, at an id drawn once per operation.
 // A balance that could not be read is never taken for 0: such an operation writes nothing and
-// fails. When a commit's answer is lost, the change is settled by running it again: the entry,
-// read first, tells whether the lost commit was applied. One that cannot be settled is "not
-// confirmed", never a failure, and the next balance read publishes what it finds. New balances are
-// published through the service's notifyCredits. UI thread only; lives as long as its service.
+// fails. When a commit's answer is lost (or is a server error, which leaves its fate open too),
+// the change is settled by running it again: the entry, read first, tells whether that commit was
+// applied. One that cannot be settled is "not confirmed", never a failure, and the next balance
+// read publishes what it finds. New balances are published through the service's notifyCredits.
+// UI thread only; lives as long as its service.
 class CreditOperations final {
 public:
     CreditOperations(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue);

@@ -28,11 +28,12 @@ class SerialQueue;
 // together, each with the version read as its precondition: of two redemptions at once (two users,
 // or two devices of one user) the later one re-runs and sees the first, so a voucher is never
 // credited twice to a user and never used beyond maxUses. A transaction that still fails writes
-// nothing. A commit whose answer is lost is settled by running the redemption again: an entry found
-// (at the id drawn once for this redemption) means it was applied. Unsettled, the answer is
-// notConfirmedText() and the next balance read publishes the balance. It takes its turn in the
-// service's balance queue and publishes the new balance through the service's notifyCredits. Every
-// failure is a message for the user; it never throws. UI thread only; lives as long as its service.
+// nothing. A commit whose answer is lost (or that is answered with a server error) is settled by
+// running the redemption again: an entry found (at the id drawn once for this redemption) means it
+// was applied. Unsettled, the answer is notConfirmedText() and the next balance read publishes the
+// balance. It takes its turn in the service's balance queue and publishes the new balance through
+// the service's notifyCredits. Every failure is a message for the user; it never throws. UI thread
+// only; lives as long as its service.
 class CreditVouchers final {
 public:
     CreditVouchers(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue);
