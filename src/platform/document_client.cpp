@@ -314,9 +314,12 @@ QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
     co_return failure(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
 }
 
-QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body)
+QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body,
+                                                                  std::function<void()> onAnswerLost)
 {
     DocumentResult result = co_await runTransaction(body);
+    if (result.answerLost && onAnswerLost)
+        onAnswerLost();
     for (const std::chrono::milliseconds wait : kSettleWaits) {
         if (!result.answerLost)
             co_return result;

@@ -53,7 +53,8 @@ struct DocumentResult {
 //                                 lost it settles: it runs the body again, after the waits of
 //                                 kSettleWaits on the clock, until a run ends with an answer. Still
 //                                 unsettled after the last, the result has answerLost: the change
-//                                 may or may not have been written.
+//                                 may or may not have been written. `onAnswerLost`, when given, is
+//                                 called once, as soon as the first commit's answer is lost.
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
@@ -82,7 +83,8 @@ public:
     DocumentSubscription* watchDocument(DocumentPath path, QObject* context);
     QCoro::Task<DocumentResult> setDocument(DocumentPath path, QVariantMap fields, bool merge);
     QCoro::Task<DocumentResult> runTransaction(TransactionBody body);
-    QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body);
+    QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body,
+                                                      std::function<void()> onAnswerLost = {});
 
     // Takes effect for subscriptions made afterwards; clamped to 2–5 s.
     void setPollInterval(std::chrono::milliseconds interval);

@@ -112,15 +112,22 @@ QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(Doc
                                             change](DocumentTransaction& transaction) {
         return balanceBody(transaction, user, entry, decide, marker, change);
     };
+    const QString uid = user.lastSegment();
+    // Marked when the first answer is lost, not once settling ends: by then the account's listener
+    // may have published the balance already.
+    CreditAccount* account = &account_;
+    std::function<void()> answerLost = [account, uid] { account->markUnsettled(uid); };
     const DocumentResult committed =
-        co_await DocumentClient::instance().runSettledTransaction(std::move(body));
+        co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
     change->committed = committed.ok;
     change->unconfirmed = committed.answerLost;
     if (committed) {
-        service_.isLocked = change->account.locked;
-        account_.keepCredits(int(change->account.balance));
+        // What the transaction read is this account's, not that of whoever signed in meanwhile.
+        if (service_.uid() == uid) {
+            service_.isLocked = change->account.locked;
+            account_.keepCredits(int(change->account.balance));
+        }
     } else if (change->unconfirmed) {
-        account_.markUnsettled();
         printLine(QStringLiteral("CreditService: the back end did not confirm the balance change (") + type +
                   QLatin1Char(')'));
     } else if (!change->read) {

@@ -50,7 +50,8 @@ class DocumentSubscription;
 // fails. A commit whose answer is lost (time-out, connection dropped) may have been applied: the
 // operation runs again with the same entry id, reading the entry first, and reports what that
 // finds; when the back end stays out of reach it reports "not confirmed", and the next successful
-// balance read (getCredits, readCredits or the account's listener) publishes the balance found.
+// balance read of that account (getCredits, readCredits or the account's listener) publishes the
+// balance found. What is owed so is dropped when another account signs in, or none.
 //
 // Failures: deductions answer Refused, the plan purchase NotApplied; redeemVoucher answers a message and
 // never throws; an unconfirmed change is ChargeOutcome::NotConfirmed, PlanPurchase::NotConfirmed or
@@ -115,7 +116,9 @@ public:
 
     // The balance of the account document: 0 when nobody is signed in, the document or its credits
     // are missing, or the read fails. Kept in cachedCredits without being published. Throws when
-    // credits is not a whole number.
+    // credits is not a whole number. This and the other reads below answer for the account signed
+    // in when they started: one that returns after a sign-out or a switch keeps and publishes
+    // nothing (neither cachedCredits nor isLocked changes).
     QCoro::Task<int> getCredits();
     // The balance for an action about to be paid for, where a failed read must not pass for 0: it
     // throws TransportException (its message is the user's text, "Mất kết nối mạng - kiểm tra
