@@ -173,8 +173,10 @@ public:
     // The 20 newest TransactionRecord maps, newest first; empty when signed out or on failure.
     QCoro::Task<QList<QVariantMap>> getTransactions();
     // MembershipInfo {plan, planName, expiryDate (UTC), daysLeft}, or none (also for a failed read).
-    // An expired membership is cleared in the account document and reads as none. Throws when
-    // membershipPlan is not text or membershipExpiry not a timestamp.
+    // An expired membership reads as none and is cleared in the account document, but only while
+    // the document is still the version read: when it was written in between (a plan bought on
+    // another device), it is read and judged once more, and a second change leaves it uncleared.
+    // Throws when membershipPlan is not text or membershipExpiry not a timestamp.
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     // Paid by the bank transfer `transferId`: adds the plan's credits and bonus credits, starts a
     // new membership period from now and creates bank_transactions/{transferId} {uid, plan}, all in
