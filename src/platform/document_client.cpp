@@ -363,11 +363,14 @@ QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Re
     co_return ended(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
 }
 
-QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body)
+QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body,
+                                                                  std::function<void()> onAnswerLost)
 {
     DocumentResult result = co_await runAttempts(body, nullptr);
     if (!result.answerLost)
         co_return result;
+    if (onAnswerLost)
+        onAnswerLost();
     RequestBudget budget(kSettleDeadline);
     for (const std::chrono::milliseconds wait : kSettleWaits) {
         // A run after this wait would have no time for its requests.

@@ -66,7 +66,8 @@ struct DocumentResult {
 //                                 waits count by their length on the Clock, the rest by the time
 //                                 that passed on a monotonic clock (RequestBudget). Still unsettled
 //                                 at the end, the result has answerLost: the change may or may not
-//                                 have been written.
+//                                 have been written. `onAnswerLost`, when given, is called once, as
+//                                 soon as the first commit's fate is lost.
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
@@ -97,7 +98,8 @@ public:
     DocumentSubscription* watchDocument(DocumentPath path, QObject* context);
     QCoro::Task<DocumentResult> setDocument(DocumentPath path, QVariantMap fields, bool merge);
     QCoro::Task<DocumentResult> runTransaction(TransactionBody body);
-    QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body);
+    QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body,
+                                                      std::function<void()> onAnswerLost = {});
 
     // Takes effect for subscriptions made afterwards; clamped to 2–5 s.
     void setPollInterval(std::chrono::milliseconds interval);

@@ -31,6 +31,23 @@ CreditAccount::AccountRead CreditAccount::accountOf(const QVariantMap& fields)
     return account;
 }
 
+void CreditAccount::markUnsettled(const QString& uid)
+{
+    if (stillSignedIn(uid))
+        unsettledUid_ = uid;
+}
+
+void CreditAccount::accountChanged(const QString& uid)
+{
+    if (unsettledUid_ != uid)
+        unsettledUid_.clear();
+}
+
+bool CreditAccount::stillSignedIn(const QString& uid) const
+{
+    return service_.uid() == uid;
+}
+
 QCoro::Task<int> CreditAccount::getCredits()
 {
     const QString uid = service_.uid();
@@ -39,17 +56,19 @@ QCoro::Task<int> CreditAccount::getCredits()
     const std::optional<QVariantMap> fields =
         co_await FirestoreService::instance().getDocument(credit::userDocument(uid));
     const int balance = fields ? balanceOf(*fields) : 0;
+    if (!stillSignedIn(uid))
+        co_return balance;
     if (fields)
-        keepRead(balance);
+        keepRead(uid, balance);
     else
         cachedCredits_ = balance;
     co_return balance;
 }
 
-void CreditAccount::keepRead(int balance)
+void CreditAccount::keepRead(const QString& uid, int balance)
 {
     cachedCredits_ = balance;
-    if (unsettled_)
+    if (unsettledUid_ == uid)
         service_.notifyCredits(balance);
 }
 
@@ -65,7 +84,8 @@ QCoro::Task<int> CreditAccount::readCredits()
         throw read.failure.value_or(TransportException(TransportException::Kind::BadAnswer));
     }
     const int balance = read.fields ? balanceOf(*read.fields) : 0;
-    keepRead(balance);
+    if (stillSignedIn(uid))
+        keepRead(uid, balance);
     co_return balance;
 }
 
@@ -76,8 +96,10 @@ QCoro::Task<bool> CreditAccount::checkLocked()
         co_return false;
     const std::optional<QVariantMap> fields =
         co_await FirestoreService::instance().getDocument(credit::userDocument(uid));
-    service_.isLocked = fields && isTrue(fields->value(QStringLiteral("locked")));
-    co_return service_.isLocked;
+    const bool locked = fields && isTrue(fields->value(QStringLiteral("locked")));
+    if (stillSignedIn(uid))
+        service_.isLocked = locked;
+    co_return locked;
 }
 
 QCoro::Task<CreditAccount::AccountRead> CreditAccount::readAccount()
@@ -92,8 +114,10 @@ QCoro::Task<CreditAccount::AccountRead> CreditAccount::readAccount()
         co_return AccountRead{};
     }
     const AccountRead account = accountOf(read.fields.value_or(QVariantMap()));
-    service_.isLocked = account.locked;
-    keepRead(int(account.balance));
+    if (stillSignedIn(uid)) {
+        service_.isLocked = account.locked;
+        keepRead(uid, int(account.balance));
+    }
     co_return account;
 }
 
@@ -149,6 +173,9 @@ QCoro::Task<void> CreditAccount::initUser()
     turn.end();
     if (!committed)
         throw AppException(committed.error);
+    // The account that signed in meanwhile has an initUser of its own.
+    if (!stillSignedIn(uid))
+        co_return;
 
     switch (result->outcome) {
     case SignUpOutcome::Locked:

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QString>
 
 #include <memory>
 
@@ -19,8 +20,10 @@ class SerialQueue;
 // initUser runs the sign-up in one document transaction, in its turn of the service's balance
 // queue, so that the bonus is granted exactly once. The reads keep what they find in the service
 // (isLocked, and the cached balance here) without publishing it, except the first successful read
-// after a balance change that could not be confirmed, which publishes the balance it found. A failed read
-// gives the failure value its operation names; a malformed account document (a balance that is not a whole
+// after a balance change that could not be confirmed, which publishes the balance it found. A read
+// belongs to the account signed in when it started: when another account (or none) is signed in by
+// the time it returns, it answers its caller and keeps and publishes nothing. A failed read gives
+// the failure value its operation names; a malformed account document (a balance that is not a whole
 // number) and a failed sign-up transaction throw AppException. UI thread only; lives as long as its service.
 class CreditAccount final {
 public:
@@ -42,10 +45,15 @@ public:
     int cachedCredits() const { return cachedCredits_; }
     // Keeps a balance without publishing it.
     void keepCredits(int balance) { cachedCredits_ = balance; }
-    // A balance change could not be confirmed: the next successful read publishes what it finds.
-    void markUnsettled() { unsettled_ = true; }
+    // A balance change of `uid` may have been applied unseen (its commit's answer was lost): the
+    // next successful read of that account publishes what it finds. Nothing while another account
+    // is signed in.
+    void markUnsettled(const QString& uid);
     // A balance was published: nothing is owed to the screens any more.
-    void settled() { unsettled_ = false; }
+    void settled() { unsettledUid_.clear(); }
+    // The signed-in account is now `uid` (anonymous after a sign-out): what was owed to another
+    // account's screens is dropped.
+    void accountChanged(const QString& uid);
 
     QCoro::Task<int> getCredits();
     // getCredits for an action about to be paid for: a failed read throws TransportException.
@@ -63,8 +71,11 @@ private:
         int balance = 0;
     };
 
-    // Keeps a balance read; publishes it when a change was left unconfirmed.
-    void keepRead(int balance);
+    // Whether `uid`, whose read has just returned, is still the account signed in.
+    bool stillSignedIn(const QString& uid) const;
+    // Keeps a balance read of `uid`, still signed in; publishes it when a change of that account
+    // was left unconfirmed.
+    void keepRead(const QString& uid, int balance);
     // The sign-up transaction's body: reads the account and sets up a new one.
     QCoro::Task<void> signUpBody(DocumentTransaction& transaction, DocumentPath path, bool costsKnown,
                                  std::shared_ptr<SignUp> result);
@@ -73,7 +84,8 @@ private:
     CreditConfig& config_;
     SerialQueue& balanceQueue_;
     int cachedCredits_ = 0;
-    bool unsettled_ = false;
+    // The account whose balance change was left unconfirmed; empty when none is.
+    QString unsettledUid_;
 };
 
 } // namespace velantis

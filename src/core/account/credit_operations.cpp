@@ -112,15 +112,22 @@ QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(Doc
                                             change](DocumentTransaction& transaction) {
         return balanceBody(transaction, user, entry, decide, marker, change);
     };
+    const QString uid = user.lastSegment();
+    // Marked when the first answer is lost, not once settling ends: by then the account's listener
+    // may have published the balance already.
+    CreditAccount* account = &account_;
+    std::function<void()> answerLost = [account, uid] { account->markUnsettled(uid); };
     const DocumentResult committed =
-        co_await DocumentClient::instance().runSettledTransaction(std::move(body));
+        co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
     change->committed = committed.ok;
     change->unconfirmed = committed.answerLost;
     if (committed) {
-        service_.isLocked = change->account.locked;
-        account_.keepCredits(int(change->account.balance));
+        // What the transaction read is this account's, not that of whoever signed in meanwhile.
+        if (service_.uid() == uid) {
+            service_.isLocked = change->account.locked;
+            account_.keepCredits(int(change->account.balance));
+        }
     } else if (change->unconfirmed) {
-        account_.markUnsettled();
         printLine(QStringLiteral("CreditService: the back end did not confirm the balance change (") + type +
                   QLatin1Char(')'));
     } else if (!change->read) {
@@ -307,42 +314,49 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
     if (!signedIn(uid))
         co_return std::nullopt;
     const DocumentPath user = credit::userDocument(uid);
-    // The clearing write below must not undo a plan bought in between.
+    // A plan bought in this process waits for the clearing write below; one bought on another
+    // device in between changes the document, which the write's precondition then refuses.
     SerialQueue::Turn turn = co_await balanceQueue_.next();
-    const std::optional<QVariantMap> fields = co_await FirestoreService::instance().getDocument(user);
-    if (!fields)
-        co_return std::nullopt;
-    const QVariant plan = fields->value(QStringLiteral("membershipPlan"));
-    const QVariant expiry = fields->value(QStringLiteral("membershipExpiry"));
-    if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
-        throw credit::malformedAccount(QStringLiteral("membershipPlan is not a text"));
-    if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
-        throw credit::malformedAccount(QStringLiteral("membershipExpiry is not a timestamp"));
-    if (isAbsent(plan) || isAbsent(expiry))
-        co_return std::nullopt;
+    for (int reading = 1;; ++reading) {
+        const FirestoreService::DocumentRead read = co_await FirestoreService::instance().readDocument(user);
+        if (!read.fields)
+            co_return std::nullopt;
+        const QVariant plan = read.fields->value(QStringLiteral("membershipPlan"));
+        const QVariant expiry = read.fields->value(QStringLiteral("membershipExpiry"));
+        if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
+            throw credit::malformedAccount(QStringLiteral("membershipPlan is not a text"));
+        if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
+            throw credit::malformedAccount(QStringLiteral("membershipExpiry is not a timestamp"));
+        if (isAbsent(plan) || isAbsent(expiry))
+            co_return std::nullopt;
 
-    const QString planId = plan.toString();
-    const QDateTime expiryDate = expiry.toDateTime().toUTC();
-    const QDateTime now = Clock::instance().now();
-    if (expiryDate >= now) {
-        QString planName = planId;
-        for (const QVariantMap& candidate : std::as_const(service_.plans)) {
-            if (candidate.value(QStringLiteral("id")) != QVariant(planId))
-                continue;
-            const QVariant name = candidate.value(QStringLiteral("name"));
-            if (name.typeId() == QMetaType::QString)
-                planName = name.toString();
-            break;
+        const QString planId = plan.toString();
+        const QDateTime expiryDate = expiry.toDateTime().toUTC();
+        const QDateTime now = Clock::instance().now();
+        if (expiryDate >= now) {
+            QString planName = planId;
+            for (const QVariantMap& candidate : std::as_const(service_.plans)) {
+                if (candidate.value(QStringLiteral("id")) != QVariant(planId))
+                    continue;
+                const QVariant name = candidate.value(QStringLiteral("name"));
+                if (name.typeId() == QMetaType::QString)
+                    planName = name.toString();
+                break;
+            }
+            co_return QVariantMap{{QStringLiteral("plan"), planId},
+                                  {QStringLiteral("planName"), planName},
+                                  {QStringLiteral("expiryDate"), expiryDate},
+                                  {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}};
         }
-        co_return QVariantMap{{QStringLiteral("plan"), planId},
-                              {QStringLiteral("planName"), planName},
-                              {QStringLiteral("expiryDate"), expiryDate},
-                              {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}};
+        const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
+                                  {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
+        const FirestoreService::ConditionalWrite write =
+            co_await FirestoreService::instance().setDocumentIfUnchanged(user, cleared, read.updateTime);
+        // Written since it was read: judged once more on a new read; changed again, it is left as
+        // it is, and the plan as last read has expired.
+        if (write != FirestoreService::ConditionalWrite::Changed || reading == 2)
+            co_return std::nullopt;
     }
-    const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
-                              {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
-    co_await FirestoreService::instance().setDocument(user, cleared);
-    co_return std::nullopt;
 }
 
 QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId,

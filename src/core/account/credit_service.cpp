@@ -24,8 +24,10 @@ CreditService::CreditService()
 {
     resetFields();
     // Streams of a user who has gone would poll on for nobody.
-    connect(&AuthClient::instance(), &AuthClient::authStateChanged, this,
-            [this] { config_->signInChanged(); });
+    connect(&AuthClient::instance(), &AuthClient::authStateChanged, this, [this] {
+        config_->signInChanged();
+        account_->accountChanged(uid());
+    });
 }
 
 CreditService::~CreditService() = default;
@@ -33,6 +35,7 @@ CreditService::~CreditService() = default;
 void CreditService::resetFields()
 {
     account_->keepCredits(0);
+    account_->settled();
     isLocked = false;
     config_->resetFields();
 }

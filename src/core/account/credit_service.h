@@ -50,7 +50,8 @@ class DocumentSubscription;
 // fails. A commit whose answer is lost (time-out, connection dropped) may have been applied: the
 // operation runs again with the same entry id, reading the entry first, and reports what that
 // finds; when the back end stays out of reach it reports "not confirmed", and the next successful
-// balance read (getCredits, readCredits or the account's listener) publishes the balance found.
+// balance read of that account (getCredits, readCredits or the account's listener) publishes the
+// balance found. What is owed so is dropped when another account signs in, or none.
 //
 // Failures: deductions answer Refused, the plan purchase NotApplied; redeemVoucher answers a message and
 // never throws; an unconfirmed change is ChargeOutcome::NotConfirmed, PlanPurchase::NotConfirmed or
@@ -115,7 +116,9 @@ public:
 
     // The balance of the account document: 0 when nobody is signed in, the document or its credits
     // are missing, or the read fails. Kept in cachedCredits without being published. Throws when
-    // credits is not a whole number.
+    // credits is not a whole number. This and the other reads below answer for the account signed
+    // in when they started: one that returns after a sign-out or a switch keeps and publishes
+    // nothing (neither cachedCredits nor isLocked changes).
     QCoro::Task<int> getCredits();
     // The balance for an action about to be paid for, where a failed read must not pass for 0: it
     // throws TransportException (its message is the user's text, "Mất kết nối mạng - kiểm tra
@@ -170,8 +173,10 @@ public:
     // The 20 newest TransactionRecord maps, newest first; empty when signed out or on failure.
     QCoro::Task<QList<QVariantMap>> getTransactions();
     // MembershipInfo {plan, planName, expiryDate (UTC), daysLeft}, or none (also for a failed read).
-    // An expired membership is cleared in the account document and reads as none. Throws when
-    // membershipPlan is not text or membershipExpiry not a timestamp.
+    // An expired membership reads as none and is cleared in the account document, but only while
+    // the document is still the version read: when it was written in between (a plan bought on
+    // another device), it is read and judged once more, and a second change leaves it uncleared.
+    // Throws when membershipPlan is not text or membershipExpiry not a timestamp.
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     // Paid by the bank transfer `transferId`: adds the plan's credits and bonus credits, starts a
     // new membership period from now and creates bank_transactions/{transferId} {uid, plan}, all in

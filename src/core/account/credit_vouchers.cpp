@@ -167,10 +167,11 @@ QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString 
     DocumentClient::TransactionBody body = [paths, code, now, result](DocumentTransaction& transaction) {
         return redemptionBody(transaction, paths, code, now, result);
     };
+    CreditAccount* account = &account_;
+    std::function<void()> answerLost = [account, uid] { account->markUnsettled(uid); };
     const DocumentResult committed =
-        co_await DocumentClient::instance().runSettledTransaction(std::move(body));
+        co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
     if (committed.answerLost) {
-        account_.markUnsettled();
         printLine(QStringLiteral("redeemVoucher error: not confirmed: ") + committed.error);
         co_return notConfirmedText();
     }

@@ -224,31 +224,32 @@ QCoro::Task<FirestoreService::DocumentRead> FirestoreService::readDocument(Docum
     using Kind = TransportException::Kind;
     if (!path.isDocument()) {
         printLine(prefix + invalidPath(path));
-        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer), {}};
     }
     HttpRequest request;
     request.url = endpoint_.documentUrl(path);
     request.timeout = timeouts_.document;
     const HttpResponse response = co_await send(std::move(request), *token);
     if (response.error == HttpError::None && response.status == 404)
-        co_return DocumentRead{true, std::nullopt, std::nullopt};
+        co_return DocumentRead{true, std::nullopt, std::nullopt, {}};
     if (response.error != HttpError::None || response.status != 200) {
         printLine(prefix + failureText(response));
-        co_return DocumentRead{false, std::nullopt, TransportException::fromResponse(response)};
+        co_return DocumentRead{false, std::nullopt, TransportException::fromResponse(response), {}};
     }
     QString error;
     const std::optional<QJsonDocument> document = parseBody(response, error);
     if (!document) {
         printLine(prefix + error);
-        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer), {}};
     }
     const QJsonValue fields = document->isObject() ? document->object().value(QLatin1String("fields"))
                                                    : QJsonValue(QJsonValue::Null);
     if (!(fields.isUndefined() || fields.isObject())) {
         printLine(prefix + wrongShape());
-        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer)};
+        co_return DocumentRead{false, std::nullopt, TransportException(Kind::BadAnswer), {}};
     }
-    co_return DocumentRead{true, decodeFields(fields.toObject()), std::nullopt};
+    co_return DocumentRead{true, decodeFields(fields.toObject()), std::nullopt,
+                           document->object().value(QLatin1String("updateTime")).toString()};
 }
 
 QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap fields)
@@ -263,6 +264,34 @@ QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap f
     }
     const QUrl url = endpoint_.documentUrl(path, FirestoreEndpoint::updateMask(fields));
     co_return co_await writeFields("PATCH", url, std::move(fields), *token, prefix);
+}
+
+QCoro::Task<FirestoreService::ConditionalWrite>
+FirestoreService::setDocumentIfUnchanged(DocumentPath path, QVariantMap fields, QString updateTime)
+{
+    const QString prefix = QStringLiteral("Firestore SET error: ");
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return ConditionalWrite::Failed;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return ConditionalWrite::Failed;
+    }
+    FirestoreEndpoint::QueryItems query = FirestoreEndpoint::updateMask(fields);
+    query.append({QStringLiteral("currentDocument.updateTime"), updateTime});
+    const QUrl url = endpoint_.documentUrl(path, query);
+    const QJsonObject body{{QStringLiteral("fields"), encodeFields(fields)}};
+    const HttpResponse response = co_await send(jsonRequest("PATCH", url, body, timeouts_.document), *token);
+    if (response.error == HttpError::None && response.status == 200)
+        co_return ConditionalWrite::Written;
+    if (response.error == HttpError::None && response.status == 400) {
+        const QJsonObject error =
+            QJsonDocument::fromJson(response.body).object().value(QLatin1String("error")).toObject();
+        if (error.value(QLatin1String("status")).toString() == QLatin1String("FAILED_PRECONDITION"))
+            co_return ConditionalWrite::Changed;
+    }
+    printLine(prefix + failureText(response));
+    co_return ConditionalWrite::Failed;
 }
 
 QCoro::Task<bool> FirestoreService::addDocument(DocumentPath collectionPath, QVariantMap fields)

@@ -43,8 +43,10 @@ public:
         std::optional<QVariantMap> fields; // the document's fields when it exists
         // Why a request that was sent failed, for a caller that tells the user.
         std::optional<TransportException> failure;
+        QString updateTime; // the version of the document found, as the database gave it
     };
     enum class CreateResult { Created, AlreadyExists, Failed };
+    enum class ConditionalWrite { Written, Changed, Failed };
 
     struct Timeouts {
         std::chrono::milliseconds document{10000}; // get, set, add
@@ -60,6 +62,10 @@ public:
     // Merge write of the given top-level fields (the update mask names exactly them); creates the
     // document when missing. A nested map is replaced as a whole.
     QCoro::Task<bool> setDocument(DocumentPath path, QVariantMap fields);
+    // setDocument only while the document is still the version read (readDocument's updateTime):
+    // Changed, silently, when it has been written since.
+    QCoro::Task<ConditionalWrite> setDocumentIfUnchanged(DocumentPath path, QVariantMap fields,
+                                                         QString updateTime);
     // A new document under an id the database chooses.
     QCoro::Task<bool> addDocument(DocumentPath collectionPath, QVariantMap fields);
     // Writes the document only if it does not exist yet (precondition currentDocument.exists=false),

@@ -6,16 +6,50 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
 #include "credit_service_fixture.h"
 #include "support/run_task.h"
+#include "support/started_task.h"
 #include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
+#include "tools/sandbox/fault.h"
+#include "tools/sandbox/sandbox.h"
 
 namespace velantis::test {
 namespace {
+
+using namespace std::chrono_literals;
+
+// The reads of the account, each as a task that ends once its read has returned.
+QCoro::Task<bool> readBalance()
+{
+    co_await CreditService::instance().getCredits();
+    co_return true;
+}
+QCoro::Task<bool> readBalanceToPay()
+{
+    co_await CreditService::instance().readCredits();
+    co_return true;
+}
+QCoro::Task<bool> readLock()
+{
+    co_await CreditService::instance().checkLocked();
+    co_return true;
+}
+// A free workflow node reads the account (lock flag and balance) instead of charging it.
+QCoro::Task<bool> readForAFreeNode(QString uid)
+{
+    co_await CreditService::instance().deductForWorkflowNode("note", "Ghi chú", uid);
+    co_return true;
+}
+QCoro::Task<bool> setUpAccount()
+{
+    co_await CreditService::instance().initUser();
+    co_return true;
+}
 
 class CreditServiceConcurrency : public CreditServiceTest {
 protected:
@@ -210,6 +244,90 @@ TEST_F(CreditServiceConcurrency, ChargeGoesOnlyToTheUserWhoStartedTheRun)
         EXPECT_EQ(entries(bobDoc), 0);
         EXPECT_EQ(published, c.charged ? std::vector<int>{970} : std::vector<int>{});
         EXPECT_EQ(service().cachedCredits(), c.charged ? 970 : 7);
+    }
+}
+
+// Ada's charge was not confirmed, so her next successful read owes the screens her balance. That read
+// returns only after bob has signed in: nothing of ada's may reach bob's session, neither published
+// nor kept as the cached balance or the lock flag, and what was owed to ada's screens is dropped.
+TEST_F(CreditServiceConcurrency, AReadReturningAfterASwitchLeavesTheNewSessionAlone)
+{
+    const QString ada = uid;
+    const QString bob = session.signIn("bob@example.org", "secret-pw-2");
+    ASSERT_TRUE(session.put("users/" + bob,
+                            R"({"credits":{"integerValue":"0"},"initialized":{"booleanValue":true}})"));
+    const QString commit = SandboxSession::methodPath(QStringLiteral("commit"));
+    const QString adasDocument = SandboxSession::requestPath("users/" + ada);
+    struct Case {
+        const char* name;
+        QString held; // the request held until bob has signed in
+        std::function<QCoro::Task<bool>()> read;
+    };
+    const Case cases[] = {
+        {"getCredits", adasDocument, readBalance},
+        {"readCredits", adasDocument, readBalanceToPay},
+        {"checkLocked", adasDocument, readLock},
+        {"readAccount", adasDocument, [ada] { return readForAFreeNode(ada); }},
+        {"initUser", commit, setUpAccount},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(session.signIn(), ada);
+        service().resetForTest();
+        service().bannerCost = 20;
+        putCredits(50);
+
+        // The charge is applied, its answer lost, and the back end out of reach while it settles.
+        sandbox::Fault lost;
+        lost.close = sandbox::Fault::Close::AfterApplying;
+        session.sandbox().injectFault(commit, lost);
+        {
+            bool outage = false;
+            QObject context;
+            const auto timer = clock.every(500ms, &context, [&] {
+                if (outage)
+                    return;
+                outage = true;
+                sandbox::Fault closed;
+                closed.close = sandbox::Fault::Close::WithoutApplying;
+                closed.count = 0;
+                session.sandbox().injectFault(QStringLiteral("/v1/"), closed);
+            });
+            ASSERT_EQ(runTask(service().deductForBanner("nano-banana-pro", ada)),
+                      ChargeOutcome::NotConfirmed);
+        }
+        session.sandbox().clearFaults();
+        ASSERT_EQ(storedCredits(), 30);
+        ASSERT_TRUE(session.documents().lockAccount(ada, true));
+
+        sandbox::Fault held;
+        held.hold = true;
+        session.sandbox().injectFault(c.held, held);
+        StartedTask<bool> reading(c.read());
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return session.sandbox().requestsAwaitingRelease() == 1; }, test::kWaitMs));
+        ASSERT_EQ(session.signIn("bob@example.org", "secret-pw-2"), bob);
+        flush();
+        published.clear();
+        const int cachedInBobsSession = service().cachedCredits();
+        const bool lockedInBobsSession = service().isLocked;
+
+        session.sandbox().releaseHeld();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, test::kWaitMs));
+        flush();
+        EXPECT_TRUE(published.empty()) << "first published: " << published.front();
+        EXPECT_EQ(service().cachedCredits(), cachedInBobsSession);
+        EXPECT_EQ(service().isLocked, lockedInBobsSession);
+
+        // Bob's own read keeps his balance and owes nothing; nor does ada's once she is back.
+        EXPECT_EQ(runTask(service().getCredits()), 0);
+        EXPECT_EQ(runTask(service().checkLocked()), false);
+        ASSERT_EQ(session.signIn(), ada);
+        EXPECT_EQ(runTask(service().getCredits()), 30);
+        flush();
+        EXPECT_TRUE(published.empty());
+        EXPECT_EQ(service().cachedCredits(), 30);
+        ASSERT_TRUE(session.documents().lockAccount(ada, false));
     }
 }
 

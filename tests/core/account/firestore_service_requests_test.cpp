@@ -8,6 +8,7 @@
 #include "core/account/firestore_service.h"
 #include "platform/app_exception.h"
 #include "platform/http_client.h"
+#include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
 #include "support/json_values.h"
 #include "support/run_task.h"
@@ -118,6 +119,8 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
     runTask(service.listDocuments("notifications", 30));
     runTask(service.tryListDocuments("notifications", 30, FirestoreService::CreatedAt::Timestamp));
     runTask(service.queryByField(QStringLiteral("SALE 10")));
+    runTask(service.setDocumentIfUnchanged("users/u1", {{"membershipPlan", TypedValueCodec::none()}},
+                                           QStringLiteral("2026-03-04T17:02:11.006123Z")));
 
     struct Expected {
         QByteArray method;
@@ -149,6 +152,10 @@ TEST_F(FirestoreServiceRequests, RequestsHaveTheDocumentedShape)
              "where":{"fieldFilter":{"field":{"fieldPath":"code"},"op":"EQUAL",
                                      "value":{"stringValue":"SALE 10"}}},
              "limit":1}})"},
+        // A merge write that the database refuses once the document has another version.
+        {"PATCH", kRoot + "/users/u1",
+         "updateMask.fieldPaths=membershipPlan&currentDocument.updateTime=2026-03-04T17:02:11.006123Z",
+         R"({"fields":{"membershipPlan":{"nullValue":null}}})"},
     };
     const QList<LocalHttpRequest>& requests = server.requests();
     ASSERT_EQ(requests.size(), std::size(expected));
@@ -310,6 +317,50 @@ TEST_F(FirestoreServiceRequests, AnswersAreDecodedAsDocumented)
     EXPECT_EQ(vouchers[1],
               (QVariantMap{{"id", QStringLiteral("own-id")}, {"code", QStringLiteral("SALE10")}}));
     EXPECT_TRUE(console.lines().isEmpty());
+}
+
+// A write on the version read: the answer tells a document written since (silently) from a failure.
+TEST_F(FirestoreServiceRequests, AWriteOnTheVersionReadTellsAChangedDocumentFromAFailure)
+{
+    using Write = FirestoreService::ConditionalWrite;
+    const struct {
+        const char* name;
+        int status;
+        QByteArray body;
+        Write result;
+        bool printed;
+    } cases[] = {
+        {"written", 200, R"({"name":"x/users/u1"})", Write::Written, false},
+        {"changed since", 400,
+         R"({"error":{"code":400,"message":"the stored version differs","status":"FAILED_PRECONDITION"}})",
+         Write::Changed, false},
+        {"refused", 403, R"({"error":{"code":403,"message":"denied","status":"PERMISSION_DENIED"}})",
+         Write::Failed, true},
+        {"another bad request", 400, R"({"error":{"code":400,"message":"bad","status":"INVALID_ARGUMENT"}})",
+         Write::Failed, true},
+        {"server error", 500, "oops", Write::Failed, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        console.clear();
+        server.setReply([&c](const LocalHttpRequest& request) {
+            if (request.method == "GET")
+                return LocalHttpResponse::text(
+                    200, R"({"name":"x/users/u1","updateTime":"2026-03-04T17:02:11.006123Z",
+                                                        "fields":{"credits":{"integerValue":"5"}}})");
+            return LocalHttpResponse::text(c.status, c.body, "application/json");
+        });
+        const FirestoreService::DocumentRead read =
+            runTask(FirestoreService::instance().readDocument("users/u1"));
+        EXPECT_EQ(read.updateTime, QStringLiteral("2026-03-04T17:02:11.006123Z"));
+        EXPECT_EQ(runTask(FirestoreService::instance().setDocumentIfUnchanged("users/u1", {{"credits", 4}},
+                                                                              read.updateTime)),
+                  c.result);
+        EXPECT_EQ(console.lines().size(), c.printed ? 1 : 0) << console.lines().join('\n').toStdString();
+        if (c.printed) {
+            EXPECT_TRUE(console.lines().value(0).startsWith("Firestore SET error: "));
+        }
+    }
 }
 
 } // namespace

@@ -30,6 +30,7 @@
 #include "support/scoped_env.h"
 #include "support/virtual_clock.h"
 #include "tools/sandbox/bank_transaction_service.h"
+#include "tools/sandbox/fault.h"
 #include "ui/navigator.h"
 
 namespace velantis::test {
@@ -498,15 +499,25 @@ TEST_F(PaymentAccountChange, APageThatOnlyWaitsClosesAndChecksNoMore)
 
 TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
 {
+    // Where the page's step is held while the account changes.
+    enum class Held {
+        Check,    // the check that finds the transfer, after it has answered
+        Purchase, // the purchase, before it takes its turn
+        // The purchase's commit, sent as ada; it then loses to a change of ada's account elsewhere,
+        // and the transaction runs again for whoever is signed in by then.
+        Commit,
+    };
     struct Case {
         const char* name;
-        bool holdPurchase; // else the check that finds the transfer
-        bool bobSignsIn;   // else ada signs out
+        Held held;
+        bool bobSignsIn; // else ada signs out
     };
     const Case cases[] = {
-        {"bob signs in during the check", false, true},
-        {"bob signs in before the purchase takes its turn", true, true},
-        {"ada signs out before the purchase takes its turn", true, false},
+        {"bob signs in during the check", Held::Check, true},
+        {"bob signs in before the purchase takes its turn", Held::Purchase, true},
+        {"ada signs out before the purchase takes its turn", Held::Purchase, false},
+        {"bob signs in while the purchase's commit is on its way", Held::Commit, true},
+        {"ada signs out while the purchase's commit is on its way", Held::Commit, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -516,24 +527,36 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
         Page& page = openPage(
             QStringLiteral("plan_5000"), kPlanPrice, QStringLiteral("ada"),
             [&](CreditStoreServices& services) {
-                if (c.holdPurchase)
+                if (c.held == Held::Purchase)
                     services.purchaseMonthlyPlan = [gate, real = services.purchaseMonthlyPlan](
                                                        QString planId, QString transfer, QString uid) {
                         return heldPurchase(gate, real, planId, transfer, uid);
                     };
-                else
+                else if (c.held == Held::Check)
                     services.checkPayment = [gate](qint64 price, QString code, QDateTime openedAt,
                                                    QSet<QString> spent) {
                         return heldCheck(gate, price, code, openedAt, spent);
                     };
             });
+        if (c.held == Held::Commit) {
+            sandbox::Fault conflict;
+            conflict.hold = true;
+            conflict.status = 409;
+            conflict.body =
+                R"({"error":{"code":409,"message":"Transaction lock timeout.","status":"ABORTED"}})";
+            sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), conflict);
+        }
+        const auto reached = [&] {
+            return c.held == Held::Commit ? sandbox->requestsAwaitingRelease() == 1 : gate->reached();
+        };
         const QString transfer = book(page);
         clock.advance(5s);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return gate->reached(); }, test::kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(reached, test::kWaitMs));
         leave(c.bobSignsIn);
         settle();
         ASSERT_TRUE(page.page) << "the step in flight decides";
         gate->release();
+        sandbox->releaseHeld();
         ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, test::kWaitMs));
         settle();
 
