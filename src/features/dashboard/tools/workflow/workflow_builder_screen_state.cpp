@@ -311,6 +311,7 @@ void WorkflowBuilderScreenState::showSnack(const QString& text)
 void WorkflowBuilderScreenState::showRunOptions()
 {
     if (engine_.refusesNewRun()) {
+        engine_.sayNewRunRefused();
         // The same refusal again is news too.
         statusLine_.raise(WfStatusLine::Source::run);
         sync();
