@@ -162,12 +162,14 @@ bool WfRunEngine::isStepOfRunStoppedByGraphChange(const NodePtr& node) const
     return currentRun_ && currentRun_->graphChanged && currentRun_->inFlight.contains(node);
 }
 
-bool WfRunEngine::refusesNewRun()
+bool WfRunEngine::refusesNewRun() const
 {
-    if (!isWindingDown() || WfState::instance().persistNodes().isEmpty())
-        return false;
+    return isWindingDown() && !WfState::instance().persistNodes().isEmpty();
+}
+
+void WfRunEngine::sayNewRunRefused()
+{
     writeStatus(waitForStepsText());
-    return true;
 }
 
 QString WfRunEngine::ownerLeftText()
@@ -194,8 +196,12 @@ QString WfRunEngine::waitForStepsText()
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
 {
     WfState& graph = WfState::instance();
-    if (running_ || graph.persistNodes().isEmpty() || !executor_ || refusesNewRun())
+    if (running_ || graph.persistNodes().isEmpty() || !executor_)
         co_return;
+    if (refusesNewRun()) {
+        sayNewRunRefused();
+        co_return;
+    }
 
     auto run = std::make_shared<Run>();
     run->generation = ++generation_;

@@ -77,9 +77,10 @@ public:
     bool isWindingDown() const;
     // Whether the node is a step in flight of a run stopped by a change of the graph.
     bool isStepOfRunStoppedByGraphChange(const NodePtr& node) const;
-    // While the graph has nodes and a stopped run winds down, says waitForStepsText() in the status
-    // and answers true: nothing may start yet.
-    bool refusesNewRun();
+    // While the graph has nodes and a stopped run winds down, nothing may start yet.
+    bool refusesNewRun() const;
+    // Puts waitForStepsText() in the status, for a start refusesNewRun() turned away.
+    void sayNewRunRefused();
     const QString& statusText() const { return statusText_; }
     double progress() const { return progress_; }
 
@@ -88,8 +89,7 @@ public:
     void chargeNotConfirmed();
 
     // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty
-    // or when no executor is installed, and only refuses (refusesNewRun()) while a stopped run winds
-    // down.
+    // or when no executor is installed, and only says why (sayNewRunRefused()) while refusesNewRun().
     QCoro::Task<void> runWorkflow(bool skipDone, std::optional<QString> startFromUid = std::nullopt);
 
     // The status wording of a service error's printed text, for a failure that tells no kind. Digits

@@ -399,6 +399,8 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
         int animStops = 0;
         QString status;
         bool refusedOnEmptyGraph = true;
+        bool refusedWithNodes = false;
+        QString statusAfterAsking;
         bool laterRunReady = false;
         QString statusAfterPress;
     };
@@ -414,6 +416,8 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
         seen->status = engine.statusText();
         seen->refusedOnEmptyGraph = engine.refusesNewRun();
         graph.addNode(namedNode(QStringLiteral("later")));
+        seen->refusedWithNodes = engine.refusesNewRun();
+        seen->statusAfterAsking = engine.statusText();
         seen->laterRunReady = engine.runWorkflow(false).isReady();
         seen->statusAfterPress = engine.statusText();
     });
@@ -427,6 +431,8 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
     EXPECT_EQ(seen->status, QStringLiteral("Đã dừng: workflow đã thay đổi. Bước đang chạy (p1) nếu hoàn "
                                            "tất sẽ được tính xu."));
     EXPECT_FALSE(seen->refusedOnEmptyGraph) << "an empty graph has nothing to start";
+    EXPECT_TRUE(seen->refusedWithNodes);
+    EXPECT_EQ(seen->statusAfterAsking, seen->status) << "asking says nothing; a press does";
     EXPECT_TRUE(seen->laterRunReady);
     EXPECT_EQ(seen->statusAfterPress,
               QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát."));

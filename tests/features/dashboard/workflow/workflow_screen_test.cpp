@@ -407,7 +407,8 @@ TEST_F(WorkflowScreenTest, ResultDialogShowsSizePictureOrNothingAndTheSaveAsItWe
 }
 
 // An open puts the whole new graph in place once its pictures are in: until then the canvas takes no
-// edit, and each refused tap or key brings "Đang tải workflow..." back to the status line.
+// edit, and each refused tap or key brings "Đang tải workflow..." back to the status line; asking
+// whether it takes one shows nothing.
 TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
 {
     showScreen();
@@ -436,6 +437,10 @@ TEST_F(WorkflowScreenTest, AnOpenThatLoadsRefusesEditsAndSaysItIsLoading)
     const QString loading = QStringLiteral("Đang tải workflow...");
     EXPECT_EQ(state().statusBar()->text(), loading);
     WfSaveController& save = WfSaveController::instance();
+    // Asking is no attempt: the newer text stays on the line.
+    emit save.status().textChanged(QStringLiteral("Đang lưu workflow..."));
+    EXPECT_TRUE(state().refusesEdits());
+    EXPECT_EQ(state().statusBar()->text(), QStringLiteral("Đang lưu workflow..."));
 
     struct Edit {
         const char* label;

@@ -9,6 +9,7 @@
 #include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_edit_gate.h"
 #include "features/dashboard/tools/workflow/wf_icons.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/text_styles.h"
@@ -22,9 +23,8 @@ constexpr int kHeight = 36;
 } // namespace
 
 WfBoundDropdown::WfBoundDropdown(std::shared_ptr<WfNode> node, const WfNodeConfig::Choice& choice,
-                                 WfState& graph, std::function<bool()> refusesEdits, QWidget* parent)
-    : QComboBox(parent), node_(std::move(node)), choice_(choice), graph_(graph),
-      refusesEdits_(std::move(refusesEdits))
+                                 WfState& graph, WfEditGate& gate, QWidget* parent)
+    : QComboBox(parent), node_(std::move(node)), choice_(choice), graph_(graph), gate_(gate)
 {
     setObjectName(node_->uid + QLatin1Char('_') + choice_.key);
     TextStyles::apply(this, 12, QFont::Medium, QColor::fromRgba(AppTheme::kText));
@@ -57,9 +57,12 @@ void WfBoundDropdown::choose(int index)
 {
     if (index < 0 || index >= choice_.options.size())
         return;
-    if (refusesEdits_ && refusesEdits_()) {
-        const QSignalBlocker quiet(this);
-        setCurrentIndex(WfNodeConfig::shownIndex(*node_, choice_));
+    if (gate_.refusesEdits()) {
+        {
+            const QSignalBlocker quiet(this);
+            setCurrentIndex(WfNodeConfig::shownIndex(*node_, choice_));
+        }
+        gate_.sayEditsRefused();
         return;
     }
     node_->config.insert(choice_.key, choice_.options[index].value);

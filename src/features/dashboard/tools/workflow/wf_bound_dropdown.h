@@ -2,13 +2,13 @@
 
 #include <QComboBox>
 
-#include <functional>
 #include <memory>
 
 #include "core/workflow/wf_node_config.h"
 
 namespace velantis {
 
+class WfEditGate;
 class WfNode;
 class WfState;
 
@@ -17,13 +17,13 @@ class WfState;
 // value, then tells the graph. sync() shows the stored entry, or the first for an absent or unknown
 // value; an absent key receives the first value there (the caller tells the graph once its sync is
 // over), an unknown one is kept as stored. The wheel is left to the panel, so scrolling over a list
-// never changes it. While `refusesEdits` says so (it tells the user why), a pick writes nothing and the
-// list goes back to the stored entry. UI thread only.
+// never changes it. While `gate` refuses edits, a pick writes nothing, the list goes back to the stored
+// entry and the gate says why. UI thread only.
 class WfBoundDropdown final : public QComboBox {
     Q_OBJECT
 public:
     WfBoundDropdown(std::shared_ptr<WfNode> node, const WfNodeConfig::Choice& choice, WfState& graph,
-                    std::function<bool()> refusesEdits, QWidget* parent = nullptr);
+                    WfEditGate& gate, QWidget* parent = nullptr);
 
     const WfNodeConfig::Choice& choice() const { return choice_; }
     // True when it wrote the first value for an absent key.
@@ -42,7 +42,7 @@ private:
     std::shared_ptr<WfNode> node_;
     WfNodeConfig::Choice choice_;
     WfState& graph_;
-    std::function<bool()> refusesEdits_;
+    WfEditGate& gate_;
 };
 
 } // namespace velantis

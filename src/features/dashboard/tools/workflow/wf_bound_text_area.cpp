@@ -10,6 +10,7 @@
 #include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_edit_gate.h"
 #include "ui/scroll_bar_style.h"
 #include "ui/text_styles.h"
 
@@ -23,9 +24,8 @@ constexpr int kDocumentMargin = 2;
 } // namespace
 
 WfBoundTextArea::WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, const QString& hint,
-                                 WfState& graph, std::function<bool()> refusesEdits, QWidget* parent)
-    : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph),
-      refusesEdits_(std::move(refusesEdits))
+                                 WfState& graph, WfEditGate& gate, QWidget* parent)
+    : QPlainTextEdit(parent), node_(std::move(node)), key_(std::move(key)), graph_(graph), gate_(gate)
 {
     setObjectName(node_->uid + QLatin1Char('_') + key_);
     TextStyles::apply(this, 12, QFont::Normal, QColor::fromRgba(AppTheme::kText));
@@ -51,8 +51,6 @@ QString WfBoundTextArea::storedText(const WfNode& node, const QString& key)
 
 void WfBoundTextArea::sync()
 {
-    if (refusing_)
-        return;
     const QString stored = storedText(*node_, key_);
     if (stored == toPlainText())
         return;
@@ -66,14 +64,12 @@ void WfBoundTextArea::edited()
 {
     if (showing_)
         return;
-    if (refusesEdits_) {
-        refusing_ = true;
-        const bool refused = refusesEdits_();
-        refusing_ = false;
-        if (refused) {
-            putBack(storedText(*node_, key_));
-            return;
-        }
+    if (gate_.refusesEdits()) {
+        // Put back before the gate speaks: the screen it shows again then finds the stored text here,
+        // and sync() leaves the caret where the refused change began.
+        putBack(storedText(*node_, key_));
+        gate_.sayEditsRefused();
+        return;
     }
     node_->config.insert(key_, toPlainText());
     graph_.notifyNodeChanged();

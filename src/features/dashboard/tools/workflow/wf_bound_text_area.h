@@ -3,11 +3,11 @@
 #include <QPlainTextEdit>
 #include <QString>
 
-#include <functional>
 #include <memory>
 
 namespace velantis {
 
+class WfEditGate;
 class WfNode;
 class WfState;
 
@@ -15,14 +15,14 @@ class WfState;
 // (its object name is uid + "_" + key), it starts with the stored text and writes its whole text under
 // the key on every change, then tells the graph. Four lines high, `hint` while empty. sync() shows a
 // stored text that changed elsewhere (an AI expansion) and leaves the field alone otherwise, so typing
-// keeps its caret and focus through every sync. While `refusesEdits` says so (it tells the user why),
-// a change is put back at once and nothing is written; the field keeps its focus and caret. UI thread
+// keeps its caret and focus through every sync. While `gate` refuses edits, a change is put back at
+// once and nothing is written, then the gate says why; the field keeps its focus and caret. UI thread
 // only.
 class WfBoundTextArea final : public QPlainTextEdit {
     Q_OBJECT
 public:
     WfBoundTextArea(std::shared_ptr<WfNode> node, QString key, const QString& hint, WfState& graph,
-                    std::function<bool()> refusesEdits, QWidget* parent = nullptr);
+                    WfEditGate& gate, QWidget* parent = nullptr);
 
     const QString& key() const { return key_; }
     void sync();
@@ -42,10 +42,8 @@ private:
     std::shared_ptr<WfNode> node_;
     QString key_;
     WfState& graph_;
-    std::function<bool()> refusesEdits_;
+    WfEditGate& gate_;
     bool showing_ = false;
-    // Set while a refused change is being answered: the field puts it back itself.
-    bool refusing_ = false;
 };
 
 } // namespace velantis

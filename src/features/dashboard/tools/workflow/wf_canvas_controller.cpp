@@ -100,7 +100,7 @@ void WfCanvasController::press(Qt::MouseButton button, const Pointer& pointer)
     const QPointF canvas = toCanvas(pointer.area);
     gesture_.reset();
     const bool pan = pointer.buttons == Qt::MiddleButton || pointer.spaceHeld;
-    if (!pan && (button == Qt::LeftButton || button == Qt::RightButton) && host_.refusesEdits())
+    if (!pan && (button == Qt::LeftButton || button == Qt::RightButton) && host_.refuseAttempt())
         return;
     const Hit hit = hitTest(canvas);
     if (button == Qt::LeftButton && pointer.buttons == Qt::LeftButton) {
@@ -308,12 +308,12 @@ bool WfCanvasController::key(int key, Qt::KeyboardModifiers modifiers, bool auto
         return true;
     }
     if (control && key == Qt::Key_V) {
-        if (!host_.refusesEdits())
+        if (!host_.refuseAttempt())
             pasteNode();
         return true;
     }
     if ((key == Qt::Key_Delete || key == Qt::Key_Backspace) && fields_.selectedUid) {
-        if (!host_.refusesEdits())
+        if (!host_.refuseAttempt())
             deleteSelected();
         return true;
     }
@@ -322,7 +322,7 @@ bool WfCanvasController::key(int key, Qt::KeyboardModifiers modifiers, bool auto
 
 void WfCanvasController::addNode(const WfBlueprint& blueprint, QPointF canvas)
 {
-    if (host_.refusesEdits())
+    if (host_.refuseAttempt())
         return;
     graph_.addNode(WfNode::create(blueprint, canvas));
     host_.scheduleAutoSave();
@@ -342,7 +342,7 @@ void WfCanvasController::dropBlueprint(const WfBlueprint& blueprint, QPointF cop
 
 void WfCanvasController::deleteSelected()
 {
-    if (!fields_.selectedUid || host_.refusesEdits())
+    if (!fields_.selectedUid || host_.refuseAttempt())
         return;
     graph_.removeNode(*fields_.selectedUid);
     fields_.selectedUid.reset();
@@ -352,7 +352,7 @@ void WfCanvasController::deleteSelected()
 
 void WfCanvasController::clearAll()
 {
-    if (host_.refusesEdits())
+    if (host_.refuseAttempt())
         return;
     graph_.clearAll();
     fields_.selectedUid.reset();
@@ -374,7 +374,7 @@ void WfCanvasController::copyNode()
 
 void WfCanvasController::pasteNode()
 {
-    if (!fields_.copiedNode || host_.refusesEdits())
+    if (!fields_.copiedNode || host_.refuseAttempt())
         return;
     const auto copy = fields_.copiedNode->clone(fields_.copiedNode->position + kPasteOffset);
     graph_.addNode(copy);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "features/dashboard/tools/workflow/wf_canvas_fields.h"
+#include "features/dashboard/tools/workflow/wf_edit_gate.h"
 
 namespace velantis {
 
@@ -20,21 +21,22 @@ struct WfBlueprint;
 // with positions in the canvas area, in global terms and relative to the whole builder screen, and it
 // changes the graph and the visit's fields. A press and release that moved less than the drag distance
 // is a tap; a primary move that started on a card drags that card from the first move. While the host
-// refuses edits, no press but a pan and no editing key or command has any effect. What it cannot
-// do itself (focus, the menu, the unsaved timer, messages, a repaint) it asks of its Host. UI thread.
+// refuses edits, no press but a pan and no editing key or command has any effect, and the host says
+// why. What it cannot do itself (focus, the menu, the unsaved timer, messages, a repaint) it asks of
+// its Host. UI thread.
 class WfCanvasController final {
 public:
-    class Host {
+    // A host that never refuses edits keeps the gate's defaults.
+    class Host : public WfEditGate {
     public:
-        virtual ~Host() = default;
         virtual void requestFocus() = 0;
         virtual void showContextMenu(QPointF globalPoint, QPointF canvasPoint) = 0;
         virtual void scheduleAutoSave() = 0;
         virtual void showSnack(const QString& text) = 0;
         // The fields or the graph changed: draw again.
         virtual void viewChanged() = 0;
-        // True while the graph takes no edits; the host then tells the user why.
-        virtual bool refusesEdits() { return false; }
+        bool refusesEdits() const override { return false; }
+        void sayEditsRefused() override {}
     };
 
     // Which control of a card a canvas point falls on; only the parts inside the card count.

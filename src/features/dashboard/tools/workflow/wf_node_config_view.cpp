@@ -130,7 +130,7 @@ WfNodeConfigView::~WfNodeConfigView() = default;
 
 WfBoundTextArea* WfNodeConfigView::textArea(QVBoxLayout* layout, const QString& key, const QString& hint)
 {
-    auto* field = new WfBoundTextArea(node_, key, hint, state_.graph(), refusal(), this);
+    auto* field = new WfBoundTextArea(node_, key, hint, state_.graph(), state_.editGate(), this);
     layout->addWidget(field);
     textAreas_.append(field);
     if (key == QLatin1String("prompt") || key == QLatin1String("videoPrompt")) {
@@ -140,7 +140,7 @@ WfBoundTextArea* WfNodeConfigView::textArea(QVBoxLayout* layout, const QString& 
         expandButtons_.append({expand, field});
         const QPointer<WorkflowBuilderScreenState> screen(&state_);
         connect(expand, &QAbstractButton::clicked, this, [this, screen, key] {
-            if (state_.refusesEdits())
+            if (state_.editGate().refuseAttempt())
                 return;
             WfPanelActions::aiExpandPrompt(screen, node_, key);
             syncExpandButtons();
@@ -153,20 +153,15 @@ WfBoundDropdown* WfNodeConfigView::dropdown(QVBoxLayout* layout, const QString& 
 {
     const WfNodeConfig::Choice* choice = WfNodeConfig::choice(node_->blueprint.id, key);
     Q_ASSERT(choice);
-    auto* list = new WfBoundDropdown(node_, *choice, state_.graph(), refusal(), this);
+    auto* list = new WfBoundDropdown(node_, *choice, state_.graph(), state_.editGate(), this);
     layout->addWidget(list);
     return list;
 }
 
-std::function<bool()> WfNodeConfigView::refusal() const
-{
-    return [&state = state_] { return state.refusesEdits(); };
-}
-
 void WfNodeConfigView::write(const QString& key, const QVariant& value)
 {
-    // A refusal syncs the panel: a check box or list the click changed shows the stored value again.
-    if (state_.refusesEdits())
+    // Saying why shows the screen again: a check box or list the click changed shows the stored value.
+    if (state_.editGate().refuseAttempt())
         return;
     node_->config.insert(key, value);
     state_.graph().notifyNodeChanged();
@@ -226,7 +221,7 @@ void WfNodeConfigView::buildUpload(QVBoxLayout* layout)
     remove->setObjectName(node_->uid + QStringLiteral("_removeImage"));
     line->addWidget(remove);
     connect(remove, &QAbstractButton::clicked, this, [this] {
-        if (state_.refusesEdits())
+        if (state_.editGate().refuseAttempt())
             return;
         node_->outputBytes.reset();
         node_->filePath.reset();
@@ -357,7 +352,7 @@ void WfNodeConfigView::buildMultiAngle(QVBoxLayout* layout)
     posePart_ = column(this, &pose);
     pose->addWidget(WfPanelParts::label(QStringLiteral("Tư thế"), posePart_));
     pose_ = new WfBoundDropdown(node_, *WfNodeConfig::choice(node_->blueprint.id, QStringLiteral("pose")),
-                                state_.graph(), refusal(), posePart_);
+                                state_.graph(), state_.editGate(), posePart_);
     pose->addWidget(pose_);
     layout->addWidget(posePart_);
     angleExplanation_ = WfPanelParts::infoBox(QString(), this);
@@ -367,7 +362,7 @@ void WfNodeConfigView::buildMultiAngle(QVBoxLayout* layout)
 
 void WfNodeConfigView::chooseGalleryImage(const QByteArray& bytes)
 {
-    if (state_.refusesEdits())
+    if (state_.editGate().refuseAttempt())
         return;
     node_->outputBytes = bytes;
     node_->filePath.reset();

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QWidget>
 
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -69,8 +68,6 @@ private:
     void buildMultiAngle(QVBoxLayout* layout);
     WfBoundTextArea* textArea(QVBoxLayout* layout, const QString& key, const QString& hint);
     WfBoundDropdown* dropdown(QVBoxLayout* layout, const QString& key);
-    // Asks the screen whether it takes an edit now, for the bound fields and lists.
-    std::function<bool()> refusal() const;
     // Writes one setting and tells the graph; the unsaved timer is left alone.
     void write(const QString& key, const QVariant& value);
     void syncUpload();

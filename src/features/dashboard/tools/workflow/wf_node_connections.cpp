@@ -8,14 +8,14 @@
 #include "core/theme/app_theme.h"
 #include "core/workflow/wf_node.h"
 #include "core/workflow/wf_state.h"
+#include "features/dashboard/tools/workflow/wf_edit_gate.h"
 #include "features/dashboard/tools/workflow/wf_panel_parts.h"
 #include "ui/text_styles.h"
 
 namespace velantis {
 
-WfNodeConnections::WfNodeConnections(QString uid, WfState& graph, std::function<bool()> refusesEdits,
-                                     QWidget* parent)
-    : QWidget(parent), uid_(std::move(uid)), graph_(graph), refusesEdits_(std::move(refusesEdits))
+WfNodeConnections::WfNodeConnections(QString uid, WfState& graph, WfEditGate& gate, QWidget* parent)
+    : QWidget(parent), uid_(std::move(uid)), graph_(graph), gate_(gate)
 {
     setObjectName(QStringLiteral("wfConnections"));
     auto* layout = new QVBoxLayout(this);
@@ -84,7 +84,7 @@ QWidget* WfNodeConnections::row(const WfConnection& connection)
     remove->setObjectName(QStringLiteral("wfConnectionRemove"));
     layout->addWidget(remove);
     connect(remove, &QAbstractButton::clicked, this, [this, connection] {
-        if (!refusesEdits_ || !refusesEdits_())
+        if (!gate_.refuseAttempt())
             graph_.removeConnection(connection);
     });
     return line;

@@ -142,7 +142,7 @@ void WfPanelActions::refusePick(const QPointer<WorkflowBuilderScreenState>& scre
 QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScreenState> screen,
                                                    std::shared_ptr<WfNode> node)
 {
-    if (!screen || screen->refusesEdits())
+    if (!screen || screen->editGate().refuseAttempt())
         co_return;
     const FileDialogs::Filter filter{QStringLiteral("Ảnh"), imageExtensions()};
     const std::optional<QString> path =
@@ -202,7 +202,7 @@ QCoro::Task<void> WfPanelActions::pickImageForNode(QPointer<WorkflowBuilderScree
     }
     // An open that began while the dialog was up would replace the node with its own: the choice is
     // refused as it would have been at the start.
-    if (screen ? screen->refusesEdits() : WfOpenController::instance().isLoading())
+    if (screen ? screen->editGate().refuseAttempt() : WfOpenController::instance().isLoading())
         co_return;
     node->outputBytes = std::move(bytes);
     node->filePath = *path;

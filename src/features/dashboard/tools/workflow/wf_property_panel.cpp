@@ -135,8 +135,7 @@ void WfPropertyPanel::rebuild(std::shared_ptr<WfNode> node)
     preview_ = new WfNodePreview(node_, inner);
     sections->addWidget(preview_);
     connect(preview_, &WfNodePreview::tapped, this, [this] { state_.showResultDialog(node_); });
-    connections_ = new WfNodeConnections(
-        node_->uid, state_.graph(), [&state = state_] { return state.refusesEdits(); }, inner);
+    connections_ = new WfNodeConnections(node_->uid, state_.graph(), state_.editGate(), inner);
     sections->addWidget(connections_);
     sections->addStretch(1);
     body_ = new PageScrollArea(inner, content_);

@@ -225,16 +225,17 @@ void WorkflowBuilderScreenState::viewChanged()
     sync();
 }
 
-bool WorkflowBuilderScreenState::refusesEdits()
+bool WorkflowBuilderScreenState::refusesEdits() const
 {
     // An open replaces the whole graph when its pictures are in: an edit made meanwhile would be lost.
-    const WfOpenController& opener = WfOpenController::instance();
-    if (!opener.isLoading())
-        return false;
-    statusLine_.set(WfStatusLine::Source::open, opener.status().text());
+    return WfOpenController::instance().isLoading();
+}
+
+void WorkflowBuilderScreenState::sayEditsRefused()
+{
+    statusLine_.set(WfStatusLine::Source::open, WfOpenController::instance().status().text());
     statusLine_.raise(WfStatusLine::Source::open);
     sync();
-    return true;
 }
 
 void WorkflowBuilderScreenState::requestFocus()
@@ -311,6 +312,7 @@ void WorkflowBuilderScreenState::showSnack(const QString& text)
 void WorkflowBuilderScreenState::showRunOptions()
 {
     if (engine_.refusesNewRun()) {
+        engine_.sayNewRunRefused();
         // The same refusal again is news too.
         statusLine_.raise(WfStatusLine::Source::run);
         sync();

@@ -80,9 +80,12 @@ public:
     // Restarts the 2 s timer after which the graph counts as unsaved.
     void scheduleAutoSave() override;
     void showSnack(const QString& text) override;
-    // True while an open loads: the graph then takes no edit from the canvas or the property panel,
-    // and each refused attempt brings "Đang tải workflow..." back to the status line.
-    bool refusesEdits() override;
+    // True while an open loads: the graph then takes no edit from the canvas or the property panel.
+    bool refusesEdits() const override;
+    // Brings "Đang tải workflow..." back to the status line, as news, and shows the screen again.
+    void sayEditsRefused() override;
+    // What the property panel's controls ask before they write.
+    WfEditGate& editGate() { return *this; }
 
     // Opens the run-options sheet; nothing while a run is going or the graph is empty, and only the
     // waiting text while a stopped run's steps are in flight.
