@@ -14,6 +14,7 @@
 
 #include "core/account/charge_outcome.h"
 #include "core/account/credit_service.h"
+#include "core/account/voucher_outcome.h"
 #include "core/app/env_loader.h"
 #include "core/generation/groq_service.h"
 #include "core/workflow/wf_node.h"
@@ -151,13 +152,18 @@ protected:
         case Change::PlanOnThePaymentPage:
             return buyOnThePaymentPage();
         case Change::Voucher: {
-            const std::optional<QString> message = runTask(CreditService::instance().redeemVoucher("sale"));
-            if (!message)
+            const VoucherOutcome outcome = runTask(CreditService::instance().redeemVoucher("sale"));
+            switch (outcome.kind) {
+            case VoucherOutcome::Kind::Redeemed:
                 return QStringLiteral("success");
-            if (*message == notConfirmedText())
+            case VoucherOutcome::Kind::NotConfirmed:
                 return QStringLiteral("not confirmed");
-            return *message == QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.") ? QStringLiteral("refused")
-                                                                                  : *message;
+            case VoucherOutcome::Kind::Refused:
+                return outcome.message == QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")
+                           ? QStringLiteral("refused")
+                           : outcome.message;
+            }
+            return {};
         }
         }
         return {};

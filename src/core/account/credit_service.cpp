@@ -201,7 +201,7 @@ QCoro::Task<PlanPurchase> CreditService::purchaseMonthlyPlan(QString planId, QSt
     return operations_->purchaseMonthlyPlan(std::move(planId), std::move(transferId), std::move(uid));
 }
 
-QCoro::Task<std::optional<QString>> CreditService::redeemVoucher(QString code)
+QCoro::Task<VoucherOutcome> CreditService::redeemVoucher(QString code)
 {
     return vouchers_->redeemVoucher(std::move(code));
 }

@@ -15,6 +15,7 @@
 #include "core/account/charge_outcome.h"
 #include "core/account/credit_config.h"
 #include "core/account/plan_purchase.h"
+#include "core/account/voucher_outcome.h"
 #include "core/serial_queue.h"
 
 namespace velantis {
@@ -53,9 +54,9 @@ class DocumentSubscription;
 // balance read of that account (getCredits, readCredits or the account's listener) publishes the
 // balance found. What is owed so is dropped when another account signs in, or none.
 //
-// Failures: deductions answer Refused, the plan purchase NotApplied; redeemVoucher answers a message and
+// Failures: deductions answer Refused, the plan purchase NotApplied; redeemVoucher answers Refused and
 // never throws; an unconfirmed change is ChargeOutcome::NotConfirmed, PlanPurchase::NotConfirmed or
-// the message notConfirmedText(); getCredits answers 0 for a failed read. A malformed account document (a
+// VoucherOutcome::NotConfirmed; getCredits answers 0 for a failed read. A malformed account document (a
 // balance that is not a whole number; a whole-number real such as 150.0 counts as that integer) and a failed
 // sign-up transaction reach the caller as AppException.
 // Diagnostics go to the debug console. UI thread only.
@@ -190,10 +191,10 @@ public:
     // is credited, and AccountChanged (nothing written, the transfer unmarked) answers when it is no
     // longer the one signed in when the purchase takes its turn or by the time its commit fails.
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
-    // None on success, else the message for the user. Never throws. The voucher, the account and
-    // the user's marker are read and written in one transaction: a voucher is credited at most once
-    // per user and never used beyond maxUses, also against other devices and users.
-    QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
+    // Never throws; a refusal or a failure carries the message for the user. The voucher, the account
+    // and the user's marker are read and written in one transaction: a voucher is credited at most
+    // once per user and never used beyond maxUses, also against other devices and users.
+    QCoro::Task<VoucherOutcome> redeemVoucher(QString code);
 
     // The three plans offered until config/plans gives a list.
     static QList<QVariantMap> builtInPlans();

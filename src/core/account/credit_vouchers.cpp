@@ -43,22 +43,22 @@ CreditVouchers::CreditVouchers(CreditService& service, CreditAccount& account, S
 {
 }
 
-QCoro::Task<std::optional<QString>> CreditVouchers::redeemVoucher(QString code)
+QCoro::Task<VoucherOutcome> CreditVouchers::redeemVoucher(QString code)
 {
     try {
         const QString uid = service_.uid();
         if (!signedIn(uid))
-            co_return QStringLiteral("Vui lòng đăng nhập");
+            co_return VoucherOutcome::refused(QStringLiteral("Vui lòng đăng nhập"));
         // Two quick redemptions take turns, so the second sees the first one's marker.
         SerialQueue::Turn turn = co_await balanceQueue_.next();
         if (co_await account_.checkLocked())
-            co_return kLocked;
+            co_return VoucherOutcome::refused(kLocked);
         const QString normalised = code.trimmed().toUpper();
         if (normalised.isEmpty())
-            co_return QStringLiteral("Mã không hợp lệ");
+            co_return VoucherOutcome::refused(QStringLiteral("Mã không hợp lệ"));
         const QList<QVariantMap> found = co_await FirestoreService::instance().queryByField(normalised);
         if (found.isEmpty())
-            co_return kUnknown;
+            co_return VoucherOutcome::refused(kUnknown);
         const QVariant id = found.first().value(QStringLiteral("id"));
         if (id.typeId() != QMetaType::QString)
             throw AppException(kMalformed);
@@ -68,7 +68,7 @@ QCoro::Task<std::optional<QString>> CreditVouchers::redeemVoucher(QString code)
     } catch (...) {
         printLine(QStringLiteral("redeemVoucher error: unknown"));
     }
-    co_return kFailed;
+    co_return VoucherOutcome::refused(kFailed);
 }
 
 QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
@@ -153,7 +153,7 @@ QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transactio
     result->newBalance = *raised;
 }
 
-QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString voucherId, QString code)
+QCoro::Task<VoucherOutcome> CreditVouchers::redeem(QString uid, QString voucherId, QString code)
 {
     const DocumentPath user = credit::userDocument(uid);
     // The amount is the voucher's, known only inside the transaction.
@@ -173,17 +173,17 @@ QCoro::Task<std::optional<QString>> CreditVouchers::redeem(QString uid, QString 
         co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
     if (committed.answerLost) {
         printLine(QStringLiteral("redeemVoucher error: not confirmed: ") + committed.error);
-        co_return notConfirmedText();
+        co_return VoucherOutcome::notConfirmed();
     }
     if (!committed) {
         printLine(QStringLiteral("redeemVoucher error: ") + committed.error);
-        co_return kFailed;
+        co_return VoucherOutcome::refused(kFailed);
     }
     if (result->refusal)
-        co_return result->refusal;
+        co_return VoucherOutcome::refused(*result->refusal);
     if (service_.uid() == uid)
         service_.notifyCredits(int(result->newBalance));
-    co_return std::nullopt;
+    co_return VoucherOutcome::redeemed();
 }
 
 } // namespace velantis

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/account/credit_operations.h"
+#include "core/account/voucher_outcome.h"
 #include "platform/document_path.h"
 
 namespace velantis {
@@ -30,18 +31,17 @@ class SerialQueue;
 // credited twice to a user and never used beyond maxUses. A transaction that still fails writes
 // nothing. A commit whose answer is lost (or that is answered with a server error) is settled by
 // running the redemption again: an entry found (at the id drawn once for this redemption) means it
-// was applied. Unsettled, the answer is notConfirmedText() and the next balance read publishes the
+// was applied. Unsettled, the answer is NotConfirmed and the next balance read publishes the
 // balance. It takes its turn in the service's balance queue and publishes the new balance through
-// the service's notifyCredits. Every failure is a message for the user; it never throws. UI thread
-// only; lives as long as its service.
+// the service's notifyCredits. Every failure is a refusal worded for the user; it never throws. UI
+// thread only; lives as long as its service.
 class CreditVouchers final {
 public:
     CreditVouchers(CreditService& service, CreditAccount& account, SerialQueue& balanceQueue);
     CreditVouchers(const CreditVouchers&) = delete;
     CreditVouchers& operator=(const CreditVouchers&) = delete;
 
-    // None on success, else the message for the user.
-    QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
+    QCoro::Task<VoucherOutcome> redeemVoucher(QString code);
 
 private:
     struct Paths {
@@ -57,7 +57,7 @@ private:
     };
 
     // The redemption of a found voucher as one document transaction, for the user `uid`.
-    QCoro::Task<std::optional<QString>> redeem(QString uid, QString voucherId, QString code);
+    QCoro::Task<VoucherOutcome> redeem(QString uid, QString voucherId, QString code);
     static QCoro::Task<void> redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
                                             QDateTime now, std::shared_ptr<Redemption> result);
 

@@ -213,20 +213,20 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     if (price > 0) {
         // The price the charge takes, read as it reads it.
         const qint64 charged = services_.nodeCost(type);
-        bool taken = false;
+        ChargeOutcome charge = ChargeOutcome::Refused;
         try {
-            const ChargeOutcome charge = co_await services_.chargeNode(type, name, ownerUid);
+            charge = co_await services_.chargeNode(type, name, ownerUid);
             if (charge == ChargeOutcome::NotConfirmed && engine_)
                 engine_->chargeNotConfirmed();
-            taken = charge == ChargeOutcome::Paid;
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
                       GenerationSupport::describe(std::current_exception()));
         }
-        if (taken && engine_ && engine_->isStepOfRunStoppedByGraphChange(node) &&
+        // A charge that may have been taken is told like one that was.
+        if (charge != ChargeOutcome::Refused && engine_ && engine_->isStepOfRunStoppedByGraphChange(node) &&
             services_.signedInUid() == ownerUid)
-            emit stoppedStepCharged(name, charged);
+            emit stoppedStepCharged(WfStepCharge{name, charged, charge});
     }
 }
 

@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "core/workflow/wf_node.h"
+#include "core/workflow/wf_step_charge.h"
 
 namespace velantis {
 
@@ -32,8 +33,8 @@ class WfState;
 // work for a locked account, and stores nothing for an account locked during the work or once the
 // run's owner is no longer signed in. A library only ever gets bytes of its kind. The graph, the
 // services and this object must outlive every node it runs; it keeps nothing between nodes but the
-// last video id it gave out. A charge for a step of a run that a change of the graph stopped is told
-// by stoppedStepCharged(), since nothing else on screen shows it. UI thread only.
+// last video id it gave out. A charge for a step of a run that a change of the graph stopped, taken or
+// not confirmed, is told by stoppedStepCharged(), since nothing else on screen shows it. UI thread only.
 class WfNodeExecutor final : public QObject {
     Q_OBJECT
 public:
@@ -54,8 +55,9 @@ public:
     void install(WfRunEngine& engine);
 
 signals:
-    // `price` credits were taken from the run's owner, still signed in, for the node named `nodeName`.
-    void stoppedStepCharged(const QString& nodeName, qint64 price);
+    // A step of a run stopped by a change of the graph was charged to the run's owner, still signed
+    // in, or its charge could not be confirmed.
+    void stoppedStepCharged(const velantis::WfStepCharge& charge);
 
 private:
     struct Outcome;

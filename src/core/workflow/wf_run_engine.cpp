@@ -74,6 +74,8 @@ struct WfRunEngine::Run {
     QList<NodePtr> inFlight;
     // A node's charge could not be confirmed: the run's last status says so.
     bool chargeUnconfirmed = false;
+    // What an aborted run's status ends on: its first error, or the words of its stop.
+    QString abortWords;
 };
 
 void WfRunEngine::chargeNotConfirmed()
@@ -138,10 +140,13 @@ void WfRunEngine::stopRun(const QString& why, bool graphChanged)
             paid.append(node->blueprint.name);
     }
     // A failed node's text stays when it came first, unless a charge may still follow.
-    if (graphChanged && !paid.isEmpty())
-        writeStatus(stoppedWithPaidStepsText(paid));
-    else if (!run.aborted)
+    if (graphChanged && !paid.isEmpty()) {
+        run.abortWords = stoppedWithPaidStepsText(paid);
+        writeStatus(run.abortWords);
+    } else if (!run.aborted) {
+        run.abortWords = why;
         setStatus(run, why);
+    }
     run.aborted = true;
     emit flowAnimationStopped();
     setRunning(false);
@@ -325,8 +330,9 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
             }
         }
         setRunning(false);
-        if (run->chargeUnconfirmed)
-            setStatus(*run, notConfirmedText());
+        // The error or the stop stays, and an unconfirmed charge is told beneath it.
+        if (run->chargeUnconfirmed && run->generation == generation_)
+            writeStatus(run->abortWords + QLatin1Char('\n') + notConfirmedText());
     }
 
     co_await Clock::instance().delay(statusClearDelay);
@@ -386,8 +392,11 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
                               QStringLiteral(" retry failed: ") + GenerationSupport::describe(failure);
     node->error = true;
     emit nodeFlagsChanged(node->uid);
-    setStatus(*run, QStringLiteral("Lỗi tại ") + node->blueprint.name + QStringLiteral(": ") +
-                        failureText(failure));
+    const QString error =
+        QStringLiteral("Lỗi tại ") + node->blueprint.name + QStringLiteral(": ") + failureText(failure);
+    if (!run->aborted)
+        run->abortWords = error;
+    setStatus(*run, error);
     run->aborted = true;
 }
 

@@ -85,7 +85,8 @@ public:
     double progress() const { return progress_; }
 
     // A node of the current run was charged without confirmation (ChargeOutcome::NotConfirmed): once
-    // the run ends, its status is notConfirmedText() instead of its usual last words.
+    // the run ends, its status is notConfirmedText() instead of "Workflow hoàn tất!", or, for an
+    // aborted run, its error or stop followed by notConfirmedText() on a line of its own.
     void chargeNotConfirmed();
 
     // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty

@@ -74,6 +74,7 @@ SnackBar* SettingsAccountActions::notify(QWidget* context, const QString& text, 
         options.fullWidth = true;
         break;
     case Feedback::Input:
+    case Feedback::Notice:
         options.kind = SnackBar::Kind::Neutral;
         options.fullWidth = true;
         break;
@@ -158,10 +159,10 @@ QCoro::Task<void> SettingsAccountActions::redeemVoucher(QPointer<AccountFormDial
     }
     dialog->setBusy(true);
     const QPointer<SettingsAccountActions> self(this);
-    std::optional<QString> refusal;
+    VoucherOutcome outcome;
     std::optional<QString> failure;
     try {
-        refusal = co_await services_.redeemVoucher(code);
+        outcome = co_await services_.redeemVoucher(code);
     } catch (...) {
         failure = printedFailure(std::current_exception());
     }
@@ -171,12 +172,22 @@ QCoro::Task<void> SettingsAccountActions::redeemVoucher(QPointer<AccountFormDial
         dialog->setBusy(false);
     if (failure) {
         notify(screen_, QStringLiteral("Lỗi: ") + *failure, Feedback::Failure);
-    } else if (refusal) {
-        notify(screen_, *refusal, Feedback::Failure);
-    } else {
+        co_return;
+    }
+    switch (outcome.kind) {
+    case VoucherOutcome::Kind::Redeemed:
         if (dialog)
             dialog->reject();
         notify(screen_, QStringLiteral("Đổi mã thành công! Đã cộng xu vào tài khoản ✓"), Feedback::Success);
+        break;
+    case VoucherOutcome::Kind::Refused:
+        notify(screen_, outcome.message, Feedback::Failure);
+        break;
+    case VoucherOutcome::Kind::NotConfirmed:
+        // Perhaps credited: no failure, and the dialog stays for a second try, which tells whether
+        // the first one was written.
+        notify(screen_, outcome.message, Feedback::Notice);
+        break;
     }
 }
 

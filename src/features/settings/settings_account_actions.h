@@ -25,12 +25,13 @@ class SnackBar;
 class SettingsAccountActions final : public QObject {
     Q_OBJECT
 public:
-    // All show for four seconds. Success and Deleted float; Failure and Input lie along the bottom edge.
+    // All show for four seconds. Success and Deleted float; the others lie along the bottom edge.
     enum class Feedback {
         Success, // green
         Deleted, // grey
         Failure, // red
         Input,   // the default dark bar: a field left empty or too short
+        Notice,  // the default dark bar: an outcome that is no failure, such as a change not confirmed
     };
     static SnackBar* notify(QWidget* context, const QString& text, Feedback kind);
 

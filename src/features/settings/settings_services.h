@@ -8,6 +8,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/account/voucher_outcome.h"
 #include "platform/auth_user.h"
 
 class QWidget;
@@ -31,8 +32,7 @@ struct SettingsServices {
     std::function<void(QWidget* context, QVariantMap updateInfo)> showUpdateDialog;
 
     std::function<QCoro::Task<void>(QString name)> updateDisplayName;
-    // None when the code was accepted, else why it was refused.
-    std::function<QCoro::Task<std::optional<QString>>(QString code)> redeemVoucher;
+    std::function<QCoro::Task<VoucherOutcome>(QString code)> redeemVoucher;
     std::function<QCoro::Task<void>(QString email, QString password)> reauthenticate;
     std::function<QCoro::Task<void>(QString newPassword)> updatePassword;
     std::function<QCoro::Task<void>()> sendEmailVerification;

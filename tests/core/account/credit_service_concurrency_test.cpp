@@ -13,6 +13,7 @@
 #include "credit_service_fixture.h"
 #include "support/run_task.h"
 #include "support/started_task.h"
+#include "support/voucher_outcome_print.h"
 #include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/fault.h"
@@ -182,7 +183,7 @@ TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)
         clearHistory();
         published.clear();
         otherDeviceWritesDuringTheNextCommit(c.elsewhere);
-        EXPECT_EQ(runTask(service().redeemVoucher("last")), c.result);
+        EXPECT_EQ(runTask(service().redeemVoucher("last")), VoucherOutcome::refused(c.result));
         awaitOtherDevice();
         flush();
         EXPECT_EQ(session.fields("vouchers/last")->value("usedCount"), QVariant(qlonglong(1)));
@@ -191,7 +192,7 @@ TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)
         EXPECT_TRUE(history().isEmpty());
         EXPECT_TRUE(published.empty());
         // And again, now that nothing runs alongside: still refused.
-        EXPECT_EQ(runTask(service().redeemVoucher("LAST")), c.result);
+        EXPECT_EQ(runTask(service().redeemVoucher("LAST")), VoucherOutcome::refused(c.result));
         EXPECT_EQ(storedCredits(), c.credits);
         session.sandbox().clearFaults();
     }

@@ -16,6 +16,7 @@
 #include "platform/typed_value_codec.h"
 #include "support/run_task.h"
 #include "support/started_task.h"
+#include "support/voucher_outcome_print.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/fault.h"
 
@@ -33,6 +34,12 @@ QCoro::Task<void> countOneUse(DocumentTransaction& transaction, DocumentPath vou
 
 const QString kFailed = QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.");
 const QString kAlreadyUsed = QStringLiteral("Bạn đã sử dụng mã này rồi");
+
+// The outcome a case's expected message stands for: none for a redemption.
+VoucherOutcome voucherOutcome(const std::optional<QString>& message)
+{
+    return message ? VoucherOutcome::refused(*message) : VoucherOutcome::redeemed();
+}
 
 class CreditServiceOperations : public CreditServiceTest {
 protected:
@@ -388,7 +395,7 @@ TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
     putCredits(50);
     putVoucher("sale10", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"},
                             "usedCount":{"integerValue":"2"},"maxUses":{"integerValue":"0"})");
-    EXPECT_EQ(runTask(service().redeemVoucher("  sale10 ")), std::nullopt);
+    EXPECT_EQ(runTask(service().redeemVoucher("  sale10 ")), VoucherOutcome::redeemed());
     flush();
     EXPECT_EQ(storedCredits(), 150);
     EXPECT_EQ(session.fields(marker("sale10")),
@@ -401,15 +408,15 @@ TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
     EXPECT_EQ(entries[0].value("description"), QVariant("Mã khuyến mãi: SALE10"));
     EXPECT_EQ(published, std::vector<int>{150});
 
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::refused(kAlreadyUsed));
     // A check for an earlier use that cannot read fails the redemption; nothing is credited.
     failNext(marker("sale10"));
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kFailed);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::refused(kFailed));
     // Two quick clicks.
-    QCoro::Task<std::optional<QString>> first = service().redeemVoucher("SALE10");
-    QCoro::Task<std::optional<QString>> second = service().redeemVoucher("SALE10");
-    EXPECT_EQ(runTask(std::move(first)), kAlreadyUsed);
-    EXPECT_EQ(runTask(std::move(second)), kAlreadyUsed);
+    QCoro::Task<VoucherOutcome> first = service().redeemVoucher("SALE10");
+    QCoro::Task<VoucherOutcome> second = service().redeemVoucher("SALE10");
+    EXPECT_EQ(runTask(std::move(first)), VoucherOutcome::refused(kAlreadyUsed));
+    EXPECT_EQ(runTask(std::move(second)), VoucherOutcome::refused(kAlreadyUsed));
     EXPECT_EQ(storedCredits(), 150);
     EXPECT_EQ(history().size(), 1);
 }
@@ -418,11 +425,11 @@ TEST_F(CreditServiceOperations, TwoQuickRedemptionsOfANewVoucherCreditOnce)
 {
     putCredits(50);
     putVoucher("fast", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
-    QCoro::Task<std::optional<QString>> first = service().redeemVoucher("fast");
-    QCoro::Task<std::optional<QString>> second = service().redeemVoucher("FAST");
-    const QList<std::optional<QString>> results{runTask(std::move(first)), runTask(std::move(second))};
-    EXPECT_EQ(results.count(std::nullopt), 1);
-    EXPECT_EQ(results.count(kAlreadyUsed), 1);
+    QCoro::Task<VoucherOutcome> first = service().redeemVoucher("fast");
+    QCoro::Task<VoucherOutcome> second = service().redeemVoucher("FAST");
+    const QList<VoucherOutcome> results{runTask(std::move(first)), runTask(std::move(second))};
+    EXPECT_EQ(results.count(VoucherOutcome::redeemed()), 1);
+    EXPECT_EQ(results.count(VoucherOutcome::refused(kAlreadyUsed)), 1);
     EXPECT_EQ(storedCredits(), 150);
     EXPECT_EQ(history().size(), 1);
 }
@@ -434,14 +441,14 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
 
     // The marker, the count and the balance are refused: none of them is written.
     refuseNextCommit();
-    EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::refused(kFailed));
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
 
     // The account cannot be read inside the redemption: nothing is written either.
     // Requests below users/{uid} in order: lock read, then the transaction's account read.
     passNext(session.userDoc());
     failNext(session.userDoc());
-    EXPECT_EQ(runTask(service().redeemVoucher("retry")), kFailed);
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::refused(kFailed));
     flush();
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
     EXPECT_EQ(storedCredits(), 50);
@@ -450,7 +457,7 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
     EXPECT_EQ(session.fields("vouchers/retry")->value("usedCount"), QVariant());
 
     session.sandbox().clearFaults();
-    EXPECT_EQ(runTask(service().redeemVoucher("retry")), std::nullopt);
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::redeemed());
     EXPECT_EQ(storedCredits(), 150);
 }
 
@@ -461,7 +468,7 @@ TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
     FirestoreService& store = FirestoreService::instance();
     putCredits(50);
     putVoucher("sale10", R"("isActive":{"booleanValue":true},"discountCredits":{"integerValue":"100"})");
-    ASSERT_EQ(runTask(service().redeemVoucher("SALE10")), std::nullopt);
+    ASSERT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::redeemed());
     ASSERT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid)), PlanPurchase::Applied);
     const QString transfer = QStringLiteral("bank_transactions/tx-1");
     const std::optional<QVariantMap> voucherMark = session.fields(marker("sale10"));
@@ -475,7 +482,7 @@ TEST_F(CreditServiceOperations, SpentMarksStayAndVoucherUsesStopAtTheLimit)
     }
     EXPECT_EQ(session.fields(marker("sale10")), voucherMark);
     EXPECT_EQ(session.fields(transfer), transferMark);
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), kAlreadyUsed);
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::refused(kAlreadyUsed));
     EXPECT_EQ(runTask(service().purchaseMonthlyPlan("plan_3000", "tx-1", uid)), PlanPurchase::TransferUsed);
     EXPECT_EQ(storedCredits(), 50 + 100 + 3000);
 
@@ -556,14 +563,14 @@ TEST_F(CreditServiceOperations, VoucherChecksInTheirOrder)
         console.clear();
         if (!c.voucherFields.isEmpty())
             putVoucher(c.code, c.voucherFields);
-        EXPECT_EQ(runTask(service().redeemVoucher(c.code)), c.result);
+        EXPECT_EQ(runTask(service().redeemVoucher(c.code)), voucherOutcome(c.result));
         EXPECT_EQ(storedCredits(), c.stored);
     }
     EXPECT_TRUE(
         console.lines().contains("redeemVoucher error: Exception: The voucher document is malformed"));
 
     session.signOut();
-    EXPECT_EQ(runTask(service().redeemVoucher("v7")), "Vui lòng đăng nhập");
+    EXPECT_EQ(runTask(service().redeemVoucher("v7")), VoucherOutcome::refused("Vui lòng đăng nhập"));
 }
 
 // A voucher that gives nothing or takes credits away is malformed: the redemption fails with the
@@ -584,7 +591,7 @@ TEST_F(CreditServiceOperations, VouchersWithoutAPositiveDiscountAreRefusedAndWri
         putVoucher("gift", R"("isActive":{"booleanValue":true},"usedCount":{"integerValue":"1"},)"
                            R"("maxUses":{"integerValue":"5"})" +
                                discount);
-        EXPECT_EQ(runTask(service().redeemVoucher("gift")), kFailed);
+        EXPECT_EQ(runTask(service().redeemVoucher("gift")), VoucherOutcome::refused(kFailed));
         flush();
         EXPECT_EQ(storedCredits(), 50);
         EXPECT_FALSE(session.fields(marker("gift"))) << "no use marked";
@@ -632,7 +639,7 @@ TEST_F(CreditServiceOperations, VoucherNumbersStoredAsWholeRealsCountAsIntegers)
         const QString id = QStringLiteral("real%1").arg(++n);
         putVoucher(id, active + c.fields);
         const QVariant countBefore = session.fields("vouchers/" + id)->value("usedCount");
-        EXPECT_EQ(runTask(service().redeemVoucher(id)), c.result);
+        EXPECT_EQ(runTask(service().redeemVoucher(id)), voucherOutcome(c.result));
         flush();
         EXPECT_EQ(storedCredits(), 50 + c.credited);
         EXPECT_EQ(session.fields(marker(id)).has_value(), c.credited > 0);

@@ -107,10 +107,17 @@ protected:
                                                            : QStringLiteral("not applied");
         }
         case Change::Voucher: {
-            const std::optional<QString> message = runTask(service().redeemVoucher("sale"));
-            if (!message)
+            const VoucherOutcome outcome = runTask(service().redeemVoucher("sale"));
+            switch (outcome.kind) {
+            case VoucherOutcome::Kind::Redeemed:
                 return QStringLiteral("redeemed");
-            return *message == notConfirmedText() ? QStringLiteral("not confirmed") : *message;
+            case VoucherOutcome::Kind::NotConfirmed:
+                EXPECT_EQ(outcome.message, notConfirmedText());
+                return QStringLiteral("not confirmed");
+            case VoucherOutcome::Kind::Refused:
+                break;
+            }
+            return outcome.message;
         }
         }
         return {};

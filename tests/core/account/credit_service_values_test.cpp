@@ -10,6 +10,7 @@
 #include "credit_service_fixture.h"
 #include "platform/app_exception.h"
 #include "support/run_task.h"
+#include "support/voucher_outcome_print.h"
 
 namespace velantis::test {
 namespace {
@@ -140,12 +141,14 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
     ASSERT_TRUE(session.put("vouchers/big", QStringLiteral(R"({"code":{"stringValue":"BIG"},
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"%1"}})")
                                                 .arg(kMax)));
-    EXPECT_EQ(runTask(service().redeemVoucher("big")), QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại."));
+    EXPECT_EQ(runTask(service().redeemVoucher("big")),
+              VoucherOutcome::refused(QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")));
     ASSERT_TRUE(session.put("vouchers/endless", QStringLiteral(R"({"code":{"stringValue":"ENDLESS"},
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"5"},
         "usedCount":{"integerValue":"%1"}})")
                                                     .arg(kMax)));
-    EXPECT_EQ(runTask(service().redeemVoucher("endless")), std::nullopt) << "an unlimited voucher";
+    EXPECT_EQ(runTask(service().redeemVoucher("endless")), VoucherOutcome::redeemed())
+        << "an unlimited voucher";
     EXPECT_EQ(session.fields("vouchers/endless")->value("usedCount"), QVariant(qlonglong(kMax)))
         << "the count stays at its ceiling";
     flush();

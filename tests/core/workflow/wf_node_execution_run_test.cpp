@@ -175,14 +175,14 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
 }
 
 // The work of a step whose run a change of the graph stopped is paid for when it comes back: the status
-// says so while it runs, and the charge is told on its own, but only a charge that was taken, for the
-// owner still signed in, and never one of a run that went on or ended otherwise.
+// says so while it runs, and the charge is told on its own, but only a charge that was taken or may
+// have been, for the owner still signed in, and never one of a run that went on or ended otherwise.
 TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIsTold)
 {
     struct Case {
         const char* label;
         std::function<void(WfState&, FakeWfServices&)> duringWork;
-        bool chargeTaken = true;
+        ChargeOutcome charge = ChargeOutcome::Paid;
         bool workFails = false;
         bool stoppedWithPaidStep = true;
         int charges = 1;
@@ -195,11 +195,14 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
          [](WfState& g, FakeWfServices&) {
              g.replaceGraph({}, {}, QStringLiteral("w2"), QStringLiteral("Khác"));
          }},
-        {"cleared, the charge refused", clear, false, false, true, 1, false},
-        {"cleared, the work fails", clear, true, true, true, 0, false},
-        {"the run goes on", [](WfState&, FakeWfServices&) {}, true, false, false, 1, false},
-        {"its user signs out", [](WfState&, FakeWfServices& f) { f.setSignedInUid(QString()); }, true, false,
-         false, 0, false},
+        {"cleared, the charge not confirmed", clear, ChargeOutcome::NotConfirmed},
+        {"cleared, the charge refused", clear, ChargeOutcome::Refused, false, true, 1, false},
+        {"cleared, the work fails", clear, ChargeOutcome::Paid, true, true, 0, false},
+        {"the run goes on", [](WfState&, FakeWfServices&) {}, ChargeOutcome::Paid, false, false, 1, false},
+        {"the run goes on, the charge not confirmed", [](WfState&, FakeWfServices&) {},
+         ChargeOutcome::NotConfirmed, false, false, 1, false},
+        {"its user signs out", [](WfState&, FakeWfServices& f) { f.setSignedInUid(QString()); },
+         ChargeOutcome::Paid, false, false, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -208,7 +211,7 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
         fake.calls.clear();
         statuses.clear();
         fake.prices = {{QStringLiteral("tryon"), 5}};
-        fake.chargeAnswer = c.chargeTaken ? ChargeOutcome::Paid : ChargeOutcome::Refused;
+        fake.chargeAnswer = c.charge;
         fake.failures.clear();
         if (c.workFails)
             fake.failures[QStringLiteral("generateTryonImage")] = {
@@ -227,12 +230,69 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
         EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), c.charges);
         ASSERT_EQ(told.count(), c.told ? 1 : 0);
         if (c.told) {
-            EXPECT_EQ(told.at(0), (QVariantList{QStringLiteral("AI Try-On"), qint64(5)}));
+            const auto charge = told.at(0).at(0).value<WfStepCharge>();
+            EXPECT_EQ(charge, (WfStepCharge{QStringLiteral("AI Try-On"), 5, c.charge}));
+            EXPECT_EQ(charge.text(),
+                      c.charge == ChargeOutcome::Paid
+                          ? QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi dừng)")
+                          : QStringLiteral("Chưa xác nhận được khoản trừ xu cho AI Try-On do mất kết nối. "
+                                           "Số dư sẽ được cập nhật khi có mạng."));
         }
         EXPECT_EQ(
             statuses.contains(QStringLiteral(
                 "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")),
             c.stoppedWithPaidStep);
+    }
+}
+
+// A run that ends aborted keeps its error, or the words of its stop, and an unconfirmed charge of one of
+// its steps is told on a line beneath them.
+TEST_F(WfNodeExecutionRunTest, AnAbortedRunTellsAnUnconfirmedChargeBeneathItsLastWords)
+{
+    const QString notConfirmed =
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.");
+    struct Case {
+        const char* label;
+        bool siblingFailsTwice;
+        bool clearDuringPaidStep;
+        QString lastWords;
+    };
+    const Case cases[] = {
+        {"a sibling fails twice", true, false,
+         QStringLiteral("Lỗi tại Xóa Nền AI: Máy chủ AI đang bận - vui lòng thử lại sau")},
+        {"Xóa tất cả during the paid step", false, true,
+         QStringLiteral(
+             "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        graph.clearAll();
+        fake.calls.clear();
+        fake.failures.clear();
+        statuses.clear();
+        fake.prices = {{QStringLiteral("tryon"), 5}};
+        fake.chargeAnswer = ChargeOutcome::NotConfirmed;
+        addTryonGraph();
+        add("remove_bg", QStringLiteral("cutout"));
+        wire(QStringLiteral("clothing"), QStringLiteral("cutout"));
+        if (c.siblingFailsTwice) {
+            const auto busy = std::make_exception_ptr(AppException(QStringLiteral("Zarvo error 502")));
+            fake.failures[QStringLiteral("removeBackground")] = {busy, busy};
+        }
+        fake.onCall = [&](const QString& op) {
+            if (op == QStringLiteral("generateTryonImage") && c.clearDuringPaidStep)
+                graph.clearAll();
+        };
+
+        runTask(engine.runWorkflow(false));
+        fake.onCall = {};
+
+        EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), 1);
+        ASSERT_GE(statuses.size(), 2);
+        EXPECT_EQ(statuses.mid(statuses.size() - 2),
+                  (QStringList{c.lastWords + QLatin1Char('\n') + notConfirmed, QString()}));
+        EXPECT_FALSE(engine.isRunning());
     }
 }
 

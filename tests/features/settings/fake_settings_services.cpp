@@ -54,10 +54,10 @@ QCoro::Task<std::optional<QVariantMap>> FakeSettingsServices::checkForUpdate()
     co_return std::optional<QVariantMap>(update);
 }
 
-QCoro::Task<std::optional<QString>> FakeSettingsServices::redeemVoucher(QString code)
+QCoro::Task<VoucherOutcome> FakeSettingsServices::redeemVoucher(QString code)
 {
     co_await call(QStringLiteral("redeemVoucher"), code);
-    co_return std::optional<QString>(voucherRefusal);
+    co_return voucherOutcome;
 }
 
 SettingsServices FakeSettingsServices::services()

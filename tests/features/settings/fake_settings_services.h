@@ -34,7 +34,7 @@ public:
     QList<QVariantMap> videos;
     QString version = QStringLiteral("2.0.7");
     std::optional<QVariantMap> update;
-    std::optional<QString> voucherRefusal;
+    VoucherOutcome voucherOutcome;
     QVariantMap shownUpdate;
 
 private:
@@ -43,7 +43,7 @@ private:
     QCoro::Task<QList<QVariantMap>> listVideos();
     QCoro::Task<QString> getCurrentVersion();
     QCoro::Task<std::optional<QVariantMap>> checkForUpdate();
-    QCoro::Task<std::optional<QString>> redeemVoucher(QString code);
+    QCoro::Task<VoucherOutcome> redeemVoucher(QString code);
 
     QSet<QString> held_;
     QMap<QString, QList<AsyncResult<bool>>> waiting_;

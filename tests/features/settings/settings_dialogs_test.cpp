@@ -24,10 +24,9 @@ TEST_F(SettingsDialogs, SnackKindsInTheirLooks)
     open();
     using Feedback = SettingsAccountActions::Feedback;
     const QList<std::tuple<Feedback, SnackBar::Kind, bool>> cases{
-        {Feedback::Success, SnackBar::Kind::Green, false},
-        {Feedback::Deleted, SnackBar::Kind::Grey, false},
-        {Feedback::Failure, SnackBar::Kind::Red, true},
-        {Feedback::Input, SnackBar::Kind::Neutral, true},
+        {Feedback::Success, SnackBar::Kind::Green, false}, {Feedback::Deleted, SnackBar::Kind::Grey, false},
+        {Feedback::Failure, SnackBar::Kind::Red, true},    {Feedback::Input, SnackBar::Kind::Neutral, true},
+        {Feedback::Notice, SnackBar::Kind::Neutral, true},
     };
     for (const auto& [feedback, kind, fullWidth] : cases) {
         SnackBar* bar = SettingsAccountActions::notify(screen, QStringLiteral("x"), feedback);
@@ -158,6 +157,50 @@ TEST_F(SettingsDialogs, VoucherDialogClosedMidRequestStillReportsTheOutcome)
     settle();
     EXPECT_EQ(fake.calls.filter("redeemVoucher"), QStringList{"redeemVoucher(sale10)"});
     EXPECT_EQ(snackText(), "Đổi mã thành công! Đã cộng xu vào tài khoản ✓");
+}
+
+// A refusal is a failure and keeps the dialog for another code; a redemption that could not be
+// confirmed may have been credited: it keeps the dialog too, for a second try that tells whether the
+// first was written, but is told in the neutral dark bar. A redemption closes the dialog.
+TEST_F(SettingsDialogs, VoucherOutcomesAreToldInTheirLooks)
+{
+    struct Case {
+        const char* name;
+        VoucherOutcome outcome;
+        QString snack;
+        QRgb drawn;
+        bool dialogStays;
+    };
+    const Case cases[] = {
+        {"refused", VoucherOutcome::refused("Mã khuyến mãi đã hết hạn"), "Mã khuyến mãi đã hết hạn",
+         0xFFE53935, true},
+        {"not confirmed", VoucherOutcome::notConfirmed(),
+         "Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.", 0xFF323232,
+         true},
+        {"redeemed", VoucherOutcome::redeemed(), "Đổi mã thành công! Đã cộng xu vào tài khoản ✓", 0xFF4CAF50,
+         false},
+    };
+    open();
+    clickRow("voucherRow");
+    auto* voucherDialog = dialog<AccountFormDialog>("voucherDialog");
+    ASSERT_NE(voucherDialog, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.voucherOutcome = c.outcome;
+        type(voucherDialog, "voucher", "sale10");
+        press(voucherDialog, "confirmButton");
+        SnackBar* bar = SnackBar::current(window);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_EQ(bar->text(), c.snack);
+        const QImage drawn = bar->grab().toImage();
+        EXPECT_EQ(drawn.pixelColor(6, drawn.height() / 2), QColor(c.drawn));
+        EXPECT_EQ(dialog("voucherDialog") == voucherDialog, c.dialogStays);
+        if (c.dialogStays) {
+            EXPECT_FALSE(voucherDialog->isBusy());
+            EXPECT_EQ(voucherDialog->findChild<QLineEdit*>("voucherInput")->text(), "sale10");
+        }
+    }
+    EXPECT_EQ(fake.calls.filter("redeemVoucher").size(), 3);
 }
 
 TEST_F(SettingsDialogs, EmailVerificationAndGoogleLinkReport)

@@ -11,6 +11,7 @@
 #include "platform/auth_client.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
+#include "support/voucher_outcome_print.h"
 #include "support/wait_bound.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "tools/sandbox/identity_service.h"
@@ -148,7 +149,7 @@ TEST_F(SettingsSandbox, RefusedVoucherKeepsTheDialogAndTheCodeWorksAfter)
     ASSERT_TRUE(QTest::qWaitFor([this] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     EXPECT_EQ(SnackBar::current(window)->kind(), SnackBar::Kind::Red);
     const QString refusal = outcome();
-    EXPECT_EQ(refusal, runTask(CreditService::instance().redeemVoucher("NOPE")).value_or("accepted?"));
+    EXPECT_EQ(runTask(CreditService::instance().redeemVoucher("NOPE")), VoucherOutcome::refused(refusal));
     EXPECT_EQ(dialog("voucherDialog"), voucherDialog);
     EXPECT_FALSE(voucherDialog->isBusy());
 

@@ -340,6 +340,26 @@ TEST_F(CreateVideoForm, TheButtonsSnackBarsAndPagesOfARun)
     EXPECT_FALSE(tool->cachedComposite.has_value());
 }
 
+// A charge that could not be confirmed leaves the video made and perhaps paid for: the preview opens
+// and the charge is told in the neutral dark bar, not in the red of a failure.
+TEST_F(CreateVideoForm, AnUnconfirmedChargeIsToldAsANotice)
+{
+    tool->update([&] { tool->clothingImage = solidPng({30, 40}); });
+    fake.chargeOutcome = ChargeOutcome::NotConfirmed;
+    click(panel->generateButton());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<VideoPreviewScreen*>(navigator->top()); }, test::kWaitMs));
+    SnackBar* bar = SnackBar::current(window);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(
+        bar->text(),
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
+    EXPECT_EQ(bar->kind(), SnackBar::Kind::Neutral);
+    EXPECT_FALSE(bar->isPersistent());
+    const QImage drawn = bar->grab().toImage();
+    EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 3), QColor(0xFF323232));
+}
+
 TEST_F(CreateVideoForm, Screenshots)
 {
     tool->update([&] {

@@ -514,9 +514,10 @@ TEST_F(CreateVideoPipeline, AnUnconfirmedChargeStillShowsTheVideoAndSaysSo)
     run();
     EXPECT_EQ(fake.savedVideos.size(), 1);
     EXPECT_EQ(previews.size(), 1);
-    EXPECT_EQ(failures,
+    EXPECT_EQ(notices,
               QStringList{QStringLiteral(
                   "Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.")});
+    EXPECT_TRUE(failures.isEmpty()) << "told as a notice, not as a failure";
     EXPECT_TRUE(prompts.isEmpty());
 }
 

@@ -74,6 +74,7 @@ protected:
         services.classifyClothing = &countedClassify;
         CreateVideoTool::Hooks hooks;
         hooks.showFailure = [](QString) {};
+        hooks.showNotice = [](QString) {};
         hooks.showMissingGarment = [](QString) {};
         hooks.showShortCredits = [](QString, std::function<void()>) {};
         hooks.openCreditStore = [] {};

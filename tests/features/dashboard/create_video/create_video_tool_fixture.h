@@ -51,6 +51,7 @@ protected:
     {
         CreateVideoTool::Hooks h;
         h.showFailure = [this](QString text) { failures.append(text); };
+        h.showNotice = [this](QString text) { notices.append(text); };
         h.showMissingGarment = [this](QString text) { missingGarment.append(text); };
         h.showShortCredits = [this](QString text, std::function<void()> action) {
             shortCredits.append(text);
@@ -122,6 +123,7 @@ protected:
     QStringList statuses;
     qint64 maxElapsed = 0;
     QStringList failures;
+    QStringList notices;
     QStringList missingGarment;
     QStringList shortCredits;
     std::function<void()> topUp;

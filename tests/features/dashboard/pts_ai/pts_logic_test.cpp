@@ -463,14 +463,24 @@ TEST_F(PtsRunTest, ARefusedChargeDeliversNothingOnlyWhileLockedAndAnUnconfirmedO
     EXPECT_EQ(fake.gallery, QStringList({"pts_relight", "pts_relight"}));
 }
 
+// A failed save keeps the result it was paid for; a charge left unconfirmed is still told above it.
 TEST_F(PtsRunTest, AFailedSaveKeepsThePaidResult)
 {
-    fake.answers["processPtsAi"] = QByteArray(6000, 'r');
-    fake.failures["saveToGallery"] = "disk full";
-    const PtsRun::Outcome outcome = run(request());
-    ASSERT_TRUE(outcome.result);
-    EXPECT_EQ(outcome.message, QStringLiteral("Lỗi: Exception: disk full"));
-    EXPECT_EQ(fake.count("deductForPtsAi"), 1);
+    const QString notConfirmed =
+        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.");
+    for (const auto& [charge, message] :
+         {std::pair{ChargeOutcome::Paid, QStringLiteral("Lỗi: Exception: disk full")},
+          std::pair{ChargeOutcome::NotConfirmed,
+                    notConfirmed + QStringLiteral("\nLỗi: Exception: disk full")}}) {
+        FakeOneClick local;
+        local.answers["processPtsAi"] = QByteArray(6000, 'r');
+        local.failures["saveToGallery"] = "disk full";
+        local.deductResult = charge;
+        const PtsRun::Outcome outcome = runTask(PtsRun::execute(local.services(), request()));
+        ASSERT_TRUE(outcome.result);
+        EXPECT_EQ(outcome.message, message);
+        EXPECT_EQ(local.count("deductForPtsAi"), 1);
+    }
 }
 
 TEST_F(PtsRunTest, StrokesThatCannotBeAppliedEndTheRunBeforeTheRequest)

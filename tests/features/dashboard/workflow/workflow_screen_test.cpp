@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app/env_loader.h"
+#include "core/workflow/wf_execution_error.h"
 #include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_save_controller.h"
 #include "core/workflow/workflow_service.h"
@@ -37,6 +38,7 @@
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
+#include "support/screenshot.h"
 #include "support/scripted_http_server.h"
 #include "support/test_images.h"
 #include "support/wait_bound.h"
@@ -157,6 +159,59 @@ TEST_F(WorkflowScreenTest, ASaveEndingDuringARunLeavesTheRunsStatus)
     emit save.status().textChanged(QString());
     EXPECT_EQ(state().statusBar()->text(), running);
     EXPECT_TRUE(state().statusBar()->isVisible());
+}
+
+QCoro::Task<void> failsAfterAnUnconfirmedCharge(std::shared_ptr<WfNode>)
+{
+    WfRunEngine::instance().chargeNotConfirmed();
+    co_await Clock::instance().delay(std::chrono::milliseconds(1));
+    throw WfExecutionError(QStringLiteral("Tài khoản đã bị khóa"));
+}
+
+// The number of pixels of the bar's text colour in the rows around `middle`.
+int textPixelsAround(const QImage& bar, int middle)
+{
+    int count = 0;
+    for (int y = middle - 5; y <= middle + 5; ++y) {
+        for (int x = 0; x < bar.width(); ++x) {
+            if (qGray(bar.pixel(x, y)) < 128)
+                ++count;
+        }
+    }
+    return count;
+}
+
+// An aborted run whose charge could not be confirmed ends on its error and the unconfirmed charge
+// beneath it: the bar grows by a line and draws both.
+TEST_F(WorkflowScreenTest, AnAbortedRunsErrorAndItsUnconfirmedChargeAreBothDrawn)
+{
+    showScreen();
+    WfRunEngine::instance().setExecutor(&failsAfterAnUnconfirmedCharge);
+    add("gen_image", {100, 100});
+    const QString ended = QStringLiteral("Lỗi tại Tạo Ảnh AI: Tài khoản đã bị khóa\nChưa xác nhận được giao "
+                                         "dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.");
+    std::optional<QImage> drawn;
+    QObject context;
+    QObject::connect(&WfRunEngine::instance(), &WfRunEngine::statusTextChanged, &context,
+                     [&](const QString& text) {
+                         if (text != ended)
+                             return;
+                         // Laid out as the next frame shows it, before the status is cleared.
+                         QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+                         EXPECT_EQ(state().statusBar()->text(), ended);
+                         drawn = state().statusBar()->grab().toImage();
+                     });
+
+    test::runTask(WfRunEngine::instance().runWorkflow(false));
+
+    ASSERT_TRUE(drawn.has_value());
+    EXPECT_TRUE(test::saveScreenshot(*drawn, QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                                     QStringLiteral("workflow_status_two_lines")));
+    EXPECT_EQ(drawn->height(), 38 + 16);
+    const int middle = drawn->height() / 2;
+    EXPECT_GT(textPixelsAround(*drawn, middle - 8), 50) << "the error";
+    EXPECT_GT(textPixelsAround(*drawn, middle + 8), 50) << "the unconfirmed charge";
+    EXPECT_FALSE(state().statusBar()->isVisible()) << "cleared 4 s later";
 }
 
 TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)

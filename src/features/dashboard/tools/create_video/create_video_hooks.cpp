@@ -51,6 +51,9 @@ CreateVideoTool::Hooks CreateVideoHooks::forScreen(QWidget* screen, Pick pick)
     hooks.showFailure = [context](QString text) {
         SnackBar::open(context.data(), text, SnackBar::Kind::Red);
     };
+    hooks.showNotice = [context](QString text) {
+        SnackBar::open(context.data(), text, SnackBar::Kind::Neutral);
+    };
     hooks.showMissingGarment = [context](QString text) {
         SnackBar::open(context.data(), text, SnackBar::Kind::Gold);
     };

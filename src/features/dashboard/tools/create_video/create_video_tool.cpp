@@ -562,7 +562,7 @@ QCoro::Task<void> CreateVideoTool::runSteps(CreateVideoServices services, QStrin
     if (!self)
         co_return;
     if (charge == ChargeOutcome::NotConfirmed)
-        hooks_.showFailure(notConfirmedText());
+        hooks_.showNotice(notConfirmedText());
 
     update([this] { clearPipelineCache(); });
     const std::optional<QString> path = co_await services.getVideoPath(videoId);

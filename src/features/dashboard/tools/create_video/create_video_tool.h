@@ -28,7 +28,8 @@ class PeriodicTimer;
 // only. A run that has reached its video outlives the tool: it still stores the video and charges
 // the user who started it, but shows nothing and keeps the cache as it was. The video is stored
 // before it is charged, so a failed store charges nothing; a charge that could not be confirmed is
-// told by showFailure(notConfirmedText()). UI thread only.
+// told by showNotice(notConfirmedText()): the video is there, and the charge may have been taken.
+// UI thread only.
 class CreateVideoTool final : public DashboardTool {
     Q_OBJECT
 public:
@@ -54,6 +55,8 @@ public:
     struct Hooks {
         std::function<QCoro::Task<std::optional<FileDialogs::PickedFile>>(FileDialogs::ImageOptions)> pick;
         std::function<void(QString)> showFailure;
+        // A message that is no failure, in the neutral dark bar.
+        std::function<void(QString)> showNotice;
         std::function<void(QString)> showMissingGarment;
         // A red bar that stays, whose "Nạp xu" action calls `topUp`.
         std::function<void(QString text, std::function<void()> topUp)> showShortCredits;

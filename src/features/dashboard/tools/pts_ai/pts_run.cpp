@@ -54,7 +54,9 @@ QCoro::Task<PtsRun::Outcome> PtsRun::execute(OneClickServices services, Request 
     try {
         co_await services.saveToGallery(std::move(image), QStringLiteral("pts_") + request.toolId);
     } catch (...) {
-        outcome.message = failureText();
+        // An unconfirmed charge is still told, above the failed save.
+        outcome.message =
+            outcome.message.isEmpty() ? failureText() : outcome.message + QLatin1Char('\n') + failureText();
     }
     co_return outcome;
 }

@@ -23,8 +23,8 @@ namespace velantis {
 // before the request, with unappliedMaskText() and no result. A failure before the charge gives
 // "Lỗi: " + its printed form and no result; a charge refused while the account is locked gives no result and
 // "Lỗi: Tài khoản đã bị khóa"; any other refusal delivers. An unconfirmed charge delivers and says
-// notConfirmedText(). A failed save keeps the result and says
-// "Lỗi: " + the failure. UI thread only.
+// notConfirmedText(). A failed save keeps the result and says "Lỗi: " + the failure, on a line under
+// notConfirmedText() when the charge was not confirmed either. UI thread only.
 class PtsRun final {
 public:
     PtsRun() = delete;

@@ -2,7 +2,10 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QStringList>
 #include <QVariantAnimation>
+
+#include <algorithm>
 
 #include "core/theme/app_theme.h"
 
@@ -11,13 +14,15 @@ namespace velantis {
 namespace {
 
 constexpr QRgb kTrack = AppTheme::kBorder;
+constexpr int kOneLineHeight = 38;
+constexpr int kLineStep = 16;
 
 } // namespace
 
 WfStatusBar::WfStatusBar(QWidget* parent) : QWidget(parent), spinner_(new QVariantAnimation(this))
 {
     setObjectName(QStringLiteral("wfStatusBar"));
-    setFixedHeight(38);
+    setFixedHeight(kOneLineHeight);
     hide();
     spinner_->setStartValue(0.0);
     spinner_->setEndValue(1.0);
@@ -34,6 +39,8 @@ void WfStatusBar::showStatus(const QString& text, bool running, double progress)
     text_ = text;
     running_ = running;
     progress_ = progress;
+    // A status of several lines (a run's error and an unconfirmed charge) shows each of them.
+    setFixedHeight(kOneLineHeight + kLineStep * int(text.count(QLatin1Char('\n'))));
     setVisible(!text.isEmpty());
     // The indeterminate look moves only while something runs and nothing is measured yet.
     const bool spin = !text.isEmpty() && running && progress <= 0;
@@ -69,11 +76,19 @@ void WfStatusBar::paintEvent(QPaintEvent*)
     painter.setPen(QColor::fromRgba(AppTheme::kText));
     const QFontMetricsF metrics(font);
     const double available = width() - 18 - x - (running_ ? 14 + 60 : 0);
-    const QString shown = metrics.elidedText(text_, Qt::ElideRight, available);
-    painter.drawText(QRectF(x, 0, available, height()), Qt::AlignVCenter | Qt::AlignLeft, shown);
+    const QStringList lines = text_.split(QLatin1Char('\n'));
+    const double top = middle - kLineStep * (lines.size() - 1) / 2.0;
+    double widest = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString shown = metrics.elidedText(lines[i], Qt::ElideRight, available);
+        const double centre = top + kLineStep * double(i);
+        painter.drawText(QRectF(x, centre - kLineStep / 2.0, available, kLineStep),
+                         Qt::AlignVCenter | Qt::AlignLeft, shown);
+        widest = std::max(widest, metrics.horizontalAdvance(shown));
+    }
     if (!running_)
         return;
-    x += metrics.horizontalAdvance(shown) + 14;
+    x += widest + 14;
     const QRectF track(x, middle - 1.5, width() - 18 - x, 3);
     if (track.width() <= 0)
         return;

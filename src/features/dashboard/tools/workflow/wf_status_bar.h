@@ -7,8 +7,9 @@ class QVariantAnimation;
 
 namespace velantis {
 
-// The bar under the canvas: hidden while its text is empty; while a run goes, a progress circle before
-// the text and a progress bar after it, both showing the progress when above 0 and spinning otherwise.
+// The bar under the canvas: hidden while its text is empty, and as tall as the lines of its text;
+// while a run goes, a progress circle before the text and a progress bar after it, both showing the
+// progress when above 0 and spinning otherwise.
 class WfStatusBar final : public QWidget {
     Q_OBJECT
 public:

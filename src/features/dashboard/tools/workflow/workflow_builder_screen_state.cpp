@@ -114,11 +114,7 @@ void WorkflowBuilderScreenState::followEngine()
             [this](std::shared_ptr<WfNode> node) { showResultDialog(std::move(node)); });
     if (WfNodeExecutor* executor = engine_.nodeExecutor()) {
         connect(executor, &WfNodeExecutor::stoppedStepCharged, this,
-                [this](const QString& nodeName, qint64 price) {
-                    showSnack(QStringLiteral("Đã trừ ") + QString::number(price) +
-                              QStringLiteral(" xu cho ") + nodeName +
-                              QStringLiteral(" (đã chạy trước khi dừng)"));
-                });
+                [this](const WfStepCharge& charge) { showSnack(charge.text()); });
     }
     // A visit that starts during a run shows it moving.
     if (engine_.isRunning())

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <utility>
+
+#include "core/account/charge_outcome.h"
+
+namespace velantis {
+
+// How a voucher redemption ended, for the screen that asked: the kind decides the look, the message
+// is shown unchanged.
+struct VoucherOutcome {
+    enum class Kind {
+        Redeemed, // credited and counted; no message
+        Refused,  // nothing written: a refusal of the voucher, or a failure, worded for the user
+        // The back end could not be reached to learn whether the redemption was written; the next
+        // balance read publishes what it finds. The message is notConfirmedText().
+        NotConfirmed,
+    };
+
+    Kind kind = Kind::Redeemed;
+    QString message;
+
+    static VoucherOutcome redeemed() { return {}; }
+    static VoucherOutcome refused(QString message) { return {Kind::Refused, std::move(message)}; }
+    static VoucherOutcome notConfirmed() { return {Kind::NotConfirmed, notConfirmedText()}; }
+
+    bool operator==(const VoucherOutcome&) const = default;
+};
+
+} // namespace velantis
