@@ -71,7 +71,7 @@ public:
     static QString ownerLeftText();
     // The status of a run stopped because the graph was emptied or replaced.
     static QString graphChangedText();
-    // The same while paid steps of it are in flight, named in the order they started.
+    // The same while paid steps of it are at work, named in the order their work began.
     static QString stoppedWithPaidStepsText(const QStringList& names);
     // The status of a start refused while steps of a stopped run are in flight.
     static QString waitForStepsText();
