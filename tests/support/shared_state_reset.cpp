@@ -61,6 +61,8 @@ void SharedStateReset::resetAll()
     CloudinaryService::setBuiltInDefaultsForTesting(std::nullopt, std::nullopt);
     AiService::lastCompositeUrl.reset();
     WfRunEngine::instance().resetForTests();
+    // A reset engine runs nothing: the program's own execution goes back in.
+    WfRunEngine::instance().installDefaultExecutor();
     WfSaveController::instance().resetForTests();
     WfOpenController::instance().resetForTests();
     WorkflowService::resetForTest();

@@ -169,11 +169,16 @@ void WfNodeExecutor::install(WfRunEngine& engine)
     engine_ = &engine;
     engine.setExecutor(
         [this, &engine](NodePtr node) { return executeNode(std::move(node), engine.runOwner()); },
-        [this](const WfNode& node) { return services_.nodeCost(node.blueprint.id) > 0; }, this);
+        [this](const WfNode& node) { return services_.nodeCost(node.blueprint.id) > 0; });
+    connect(this, &WfNodeExecutor::stoppedStepCharged, &engine, &WfRunEngine::keepStepCharge,
+            Qt::UniqueConnection);
     engine.setSignedInUser(services_.signedInUid());
+    // Installed again (the default one, after a reset), it follows the sign-in state once.
+    QObject::disconnect(followsSignIn_);
     WfServices* services = &services_;
-    QObject::connect(services, &WfServices::signedInUserChanged, &engine,
-                     [services, &engine] { engine.setSignedInUser(services->signedInUid()); });
+    followsSignIn_ =
+        QObject::connect(services, &WfServices::signedInUserChanged, &engine,
+                         [services, &engine] { engine.setSignedInUser(services->signedInUid()); });
 }
 
 QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
@@ -192,6 +197,9 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
             fail(lockedText);
     }
 
+    // A run stopped meanwhile (its graph changed, its user left) starts no work that would be paid for.
+    if (engine_ && !engine_->beginWork(node))
+        throw AppException(QStringLiteral("the run was stopped before this step's work began"));
     const Outcome outcome = co_await work(node);
 
     if (price > 0) {
@@ -217,16 +225,15 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
         try {
             charge = co_await services_.chargeNode(type, name, ownerUid);
             if (charge == ChargeOutcome::NotConfirmed && engine_)
-                engine_->chargeNotConfirmed();
+                engine_->chargeNotConfirmed(node);
         } catch (...) {
             // The result is stored: a charge that breaks must not fail the node into a second run.
             printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
                       GenerationSupport::describe(std::current_exception()));
         }
-        // A charge that may have been taken is told like one that was.
-        if (charge != ChargeOutcome::Refused && engine_ && engine_->isStepOfRunStoppedByGraphChange(node) &&
-            services_.signedInUid() == ownerUid)
-            emit stoppedStepCharged(WfStepCharge{name, charged, charge});
+        // A charge that may have been taken is told like one that was, to the account charged.
+        if (charge != ChargeOutcome::Refused && engine_ && engine_->isStepOfStoppedRun(node))
+            emit stoppedStepCharged(WfStepCharge{name, charged, charge, ownerUid});
     }
 }
 

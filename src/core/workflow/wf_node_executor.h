@@ -33,8 +33,10 @@ class WfState;
 // work for a locked account, and stores nothing for an account locked during the work or once the
 // run's owner is no longer signed in. A library only ever gets bytes of its kind. The graph, the
 // services and this object must outlive every node it runs; it keeps nothing between nodes but the
-// last video id it gave out. A charge for a step of a run that a change of the graph stopped, taken or
-// not confirmed, is told by stoppedStepCharged(), since nothing else on screen shows it. UI thread only.
+// last video id it gave out. A step whose run was stopped before its work began starts no work and is
+// charged nothing. A charge for a step of a stopped run (its graph changed, or its user left and
+// came back), taken or not confirmed, is told by stoppedStepCharged(), which the engine it is installed
+// into keeps for that account, since nothing else on screen shows it. UI thread only.
 class WfNodeExecutor final : public QObject {
     Q_OBJECT
 public:
@@ -50,13 +52,13 @@ public:
     // The nearest node of that type upstream, depth first in connection order; a cycle ends the search.
     NodePtr getUpstreamByType(const WfNode& node, const QString& typeId) const;
 
-    // Makes this the engine's executor, running each node for the run's owner, and keeps the engine
-    // told who is signed in.
+    // Makes this the engine's executor, running each node for the run's owner, hands it the charges of
+    // stopped steps, and keeps it told who is signed in.
     void install(WfRunEngine& engine);
 
 signals:
-    // A step of a run stopped by a change of the graph was charged to the run's owner, still signed
-    // in, or its charge could not be confirmed.
+    // A step of a stopped run was charged to the run's owner (charge.uid), or its charge could not be
+    // confirmed.
     void stoppedStepCharged(const velantis::WfStepCharge& charge);
 
 private:
@@ -84,6 +86,7 @@ private:
     WfServices& services_;
     // The one installed into: told of unconfirmed charges, asked whose run a charged step was of.
     QPointer<WfRunEngine> engine_;
+    QMetaObject::Connection followsSignIn_;
     qint64 lastVideoMs_ = 0;
 };
 

@@ -1,6 +1,7 @@
 #include "core/workflow/wf_run_engine.h"
 
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -24,6 +25,8 @@ namespace velantis {
 using namespace std::chrono_literals;
 
 namespace {
+
+Q_LOGGING_CATEGORY(lcWorkflow, "velantis.workflow")
 
 constexpr auto retryDelay = 3s;
 constexpr auto statusClearDelay = 4s;
@@ -65,6 +68,8 @@ bool onCanvas(const WfState& graph, const WfRunEngine::NodePtr& node)
 
 struct WfRunEngine::Run {
     quint64 generation = 0;
+    // The sign-in session it started in.
+    quint64 session = 0;
     bool aborted = false;
     // Stopped from outside (its user left, its graph was replaced): unlike a failed node's abort, this
     // one also cancels the pending retries and is over for the screen at once.
@@ -72,16 +77,58 @@ struct WfRunEngine::Run {
     bool graphChanged = false;
     // The nodes whose execution is under way, in the order they started.
     QList<NodePtr> inFlight;
+    // Those of them whose remote work has begun (beginWork()), in that order.
+    QList<NodePtr> atWork;
     // A node's charge could not be confirmed: the run's last status says so.
     bool chargeUnconfirmed = false;
     // What an aborted run's status ends on: its first error, or the words of its stop.
     QString abortWords;
 };
 
-void WfRunEngine::chargeNotConfirmed()
+void WfRunEngine::chargeNotConfirmed(const NodePtr& node)
 {
-    if (currentRun_)
-        currentRun_->chargeUnconfirmed = true;
+    if (Run* run = runOf(node))
+        run->chargeUnconfirmed = true;
+}
+
+WfRunEngine::Run* WfRunEngine::runOf(const NodePtr& node) const
+{
+    for (auto it = runs_.crbegin(); it != runs_.crend(); ++it) {
+        if ((*it)->inFlight.contains(node))
+            return it->get();
+    }
+    return nullptr;
+}
+
+bool WfRunEngine::beginWork(const NodePtr& node)
+{
+    Run* run = runOf(node);
+    if (!run)
+        return true;
+    if (run->stopped)
+        return false;
+    run->atWork.append(node);
+    return true;
+}
+
+void WfRunEngine::keepStepCharge(const WfStepCharge& charge)
+{
+    keptCharges_.append(charge);
+    emit stoppedStepCharged(charge);
+}
+
+QList<WfStepCharge> WfRunEngine::takeStepCharges(const QString& uid)
+{
+    QList<WfStepCharge> taken;
+    for (auto it = keptCharges_.begin(); it != keptCharges_.end();) {
+        if (it->uid == uid) {
+            taken.append(*it);
+            it = keptCharges_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return taken;
 }
 
 WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
@@ -92,24 +139,23 @@ WfRunEngine::WfRunEngine(QObject* parent) : QObject(parent)
 WfRunEngine& WfRunEngine::instance()
 {
     static WfRunEngine engine;
-    // The product's node execution, living as long as the engine's use of it.
-    static WfProductServices services;
-    static WfNodeExecutor executor(WfState::instance(), services);
-    static const bool installed = (executor.install(engine), true);
+    static const bool installed = (engine.installDefaultExecutor(), true);
     Q_UNUSED(installed)
     return engine;
 }
 
-void WfRunEngine::setExecutor(Executor executor, PaidCheck isPaid, WfNodeExecutor* source)
+void WfRunEngine::installDefaultExecutor()
+{
+    // The product's node execution, living as long as the engine's use of it.
+    static WfProductServices services;
+    static WfNodeExecutor executor(WfState::instance(), services);
+    executor.install(*this);
+}
+
+void WfRunEngine::setExecutor(Executor executor, PaidCheck isPaid)
 {
     executor_ = std::move(executor);
     isPaid_ = std::move(isPaid);
-    source_ = source;
-}
-
-WfNodeExecutor* WfRunEngine::nodeExecutor() const
-{
-    return source_.data();
 }
 
 void WfRunEngine::setSignedInUser(const QString& uid)
@@ -117,6 +163,8 @@ void WfRunEngine::setSignedInUser(const QString& uid)
     const QString before = std::exchange(signedInUser_, uid);
     if (uid != runOwner_)
         stopRun(ownerLeftText(), false);
+    if (uid != before)
+        ++session_;
     // The first sign-in of the process finds nobody's graph; any later change ends the one there.
     if (!before.isEmpty() && uid != before)
         WfState::instance().endSession();
@@ -135,7 +183,7 @@ void WfRunEngine::stopRun(const QString& why, bool graphChanged)
     run.stopped = true;
     run.graphChanged = graphChanged;
     QStringList paid;
-    for (const auto& node : run.inFlight) {
+    for (const auto& node : run.atWork) {
         if (isPaid_ && isPaid_(*node))
             paid.append(node->blueprint.name);
     }
@@ -159,12 +207,15 @@ void WfRunEngine::graphReplaced()
 
 bool WfRunEngine::isWindingDown() const
 {
-    return currentRun_ && currentRun_->stopped;
+    return std::any_of(runs_.cbegin(), runs_.cend(), [this](const std::shared_ptr<Run>& run) {
+        return run->stopped && run->session == session_;
+    });
 }
 
-bool WfRunEngine::isStepOfRunStoppedByGraphChange(const NodePtr& node) const
+bool WfRunEngine::isStepOfStoppedRun(const NodePtr& node) const
 {
-    return currentRun_ && currentRun_->graphChanged && currentRun_->inFlight.contains(node);
+    const Run* run = runOf(node);
+    return run && run->stopped;
 }
 
 bool WfRunEngine::refusesNewRun() const
@@ -198,10 +249,25 @@ QString WfRunEngine::waitForStepsText()
     return QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát.");
 }
 
+QString WfRunEngine::noExecutorText()
+{
+    return QStringLiteral("Không chạy được workflow. Vui lòng khởi động lại ứng dụng.");
+}
+
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
 {
+    if (!executor_) {
+        // Nothing can run: said, not swallowed.
+        qCWarning(lcWorkflow) << "A workflow run was started with no node executor installed";
+        const quint64 generation = ++generation_;
+        writeStatus(noExecutorText());
+        co_await Clock::instance().delay(statusClearDelay);
+        if (generation == generation_)
+            writeStatus(QString());
+        co_return;
+    }
     WfState& graph = WfState::instance();
-    if (running_ || graph.persistNodes().isEmpty() || !executor_)
+    if (running_ || graph.persistNodes().isEmpty())
         co_return;
     if (refusesNewRun()) {
         sayNewRunRefused();
@@ -210,7 +276,9 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
 
     auto run = std::make_shared<Run>();
     run->generation = ++generation_;
+    run->session = session_;
     currentRun_ = run;
+    runs_.append(run);
     runOwner_ = signedInUser_;
 
     setRunning(true);
@@ -306,10 +374,13 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
             abortedLevel = toRun;
     }
 
-    // A stopped run has already stopped the animation.
+    // A stopped run has already stopped the animation and cleared the running flag; a newer run may
+    // be going since.
     if (!run->stopped)
         emit flowAnimationStopped();
-    currentRun_.reset();
+    if (currentRun_ == run)
+        currentRun_.reset();
+    runs_.removeOne(run);
 
     if (!run->aborted) {
         setRunning(false);
@@ -329,7 +400,8 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
                 emit nodeFlagsChanged(node->uid);
             }
         }
-        setRunning(false);
+        if (!run->stopped)
+            setRunning(false);
         // The error or the stop stays, and an unconfirmed charge is told beneath it.
         if (run->chargeUnconfirmed && run->generation == generation_)
             writeStatus(run->abortWords + QLatin1Char('\n') + notConfirmedText());
@@ -349,6 +421,7 @@ QCoro::Task<WfRunEngine::Attempt> WfRunEngine::attempt(std::shared_ptr<Run> run,
         ended.failure = std::current_exception();
     }
     run->inFlight.removeOne(node);
+    run->atWork.removeOne(node);
     co_return ended;
 }
 
@@ -507,10 +580,12 @@ void WfRunEngine::resetForTests()
 {
     executor_ = {};
     isPaid_ = {};
-    source_.clear();
     signedInUser_.clear();
+    ++session_;
     runOwner_.clear();
     currentRun_.reset();
+    runs_.clear();
+    keptCharges_.clear();
     running_ = false;
     statusText_.clear();
     progress_ = 0.0;

@@ -3,7 +3,6 @@
 #include <QCoroTask>
 #include <QList>
 #include <QObject>
-#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -13,11 +12,11 @@
 #include <optional>
 
 #include "core/workflow/wf_node.h"
+#include "core/workflow/wf_step_charge.h"
 
 namespace velantis {
 
 class TransportException;
-class WfNodeExecutor;
 
 // Runs the process-wide workflow graph level by level, the nodes of a level side by side in batches
 // of at most ten, each with one retry. It owns the running flag, the status line and the progress, so
@@ -28,16 +27,20 @@ class WfNodeExecutor;
 // A run covers only what is on the canvas: a node removed before its turn is skipped, and one removed
 // while it runs ends on its own but is not retried (its executor drops the result). When the graph is
 // emptied or replaced (cleared, another workflow opened) the run stops as an abort with
-// graphChangedText(), or with stoppedWithPaidStepsText() when paid steps are in flight: their work may
-// still be charged when it comes back.
+// graphChangedText(), or with stoppedWithPaidStepsText() when paid steps are at work: their work may
+// still be charged when it comes back. A step asks beginWork() right before its remote work, so that a
+// step of a stopped run starts none and a stop names only the steps whose work began.
 //
 // A run belongs to the user signed in when it starts (runOwner()). When setSignedInUser() names anyone
 // else during the run, it stops as an abort: nothing new starts and no failed node is retried. A change
 // of user also ends the signed-in user's graph (WfState::endSession), and a new sign-in starts with an
 // empty status. A stopped run is over for the screen at once (isRunning() false, the flow animation
 // stopped) while the steps in flight end on their own; until they have, isWindingDown() holds and no
-// new run starts. The shared instance runs nodes through WfNodeExecutor with the program's services
-// and follows the sign-in state by itself. UI thread only.
+// new run of the same session starts. A run of an ended session holds back none: the next user's first
+// run starts at once, and the old one's end touches only itself. A charge of a step of a stopped run is
+// kept for the account it charged (keepStepCharge()) until a screen of that account takes it. The
+// shared instance runs nodes through WfNodeExecutor with the program's services and follows the
+// sign-in state by itself. UI thread only.
 class WfRunEngine final : public QObject {
     Q_OBJECT
 
@@ -54,29 +57,38 @@ public:
 
     static WfRunEngine& instance();
 
-    // `source` is the node executor behind `executor`, whose notices a screen follows; none for another.
-    void setExecutor(Executor executor, PaidCheck isPaid = {}, WfNodeExecutor* source = nullptr);
-    WfNodeExecutor* nodeExecutor() const;
+    void setExecutor(Executor executor, PaidCheck isPaid = {});
+    // Puts back the program's own node execution, the one instance() installs.
+    void installDefaultExecutor();
 
-    // Who is signed in now ("" for nobody). Another user than the one before, or nobody, stops the run
-    // and empties the process-wide graph.
+    // Who is signed in now ("" for nobody). Another user than the one before, or nobody, stops the run,
+    // ends the session and empties the process-wide graph.
     void setSignedInUser(const QString& uid);
+    const QString& signedInUser() const { return signedInUser_; }
     // The user the current or last run belongs to.
     const QString& runOwner() const { return runOwner_; }
     // The status of a run stopped because its user signed out or another signed in.
     static QString ownerLeftText();
     // The status of a run stopped because the graph was emptied or replaced.
     static QString graphChangedText();
-    // The same while paid steps of it are in flight, named in the order they started.
+    // The same while paid steps of it are at work, named in the order their work began.
     static QString stoppedWithPaidStepsText(const QStringList& names);
     // The status of a start refused while steps of a stopped run are in flight.
     static QString waitForStepsText();
+    // The status of a start with no executor installed.
+    static QString noExecutorText();
 
     bool isRunning() const { return running_; }
-    // A stopped run whose steps in flight have not all ended yet.
+    // A stopped run of this session whose steps in flight have not all ended yet.
     bool isWindingDown() const;
-    // Whether the node is a step in flight of a run stopped by a change of the graph.
-    bool isStepOfRunStoppedByGraphChange(const NodePtr& node) const;
+    // Whether the node is a step in flight of a stopped run, stopped by a change of the graph or by its
+    // user leaving.
+    bool isStepOfStoppedRun(const NodePtr& node) const;
+    // Asked by a step of a run right before its remote work begins: false when its run has been
+    // stopped, and the step must start nothing (nor be charged). Otherwise the step is at work until
+    // its attempt ends, and a stop names it among the steps that may still be charged. True for a
+    // node run outside any run.
+    bool beginWork(const NodePtr& node);
     // While the graph has nodes and a stopped run winds down, nothing may start yet.
     bool refusesNewRun() const;
     // Puts waitForStepsText() in the status, for a start refusesNewRun() turned away.
@@ -84,13 +96,19 @@ public:
     const QString& statusText() const { return statusText_; }
     double progress() const { return progress_; }
 
-    // A node of the current run was charged without confirmation (ChargeOutcome::NotConfirmed): once
-    // the run ends, its status is notConfirmedText() instead of "Workflow hoàn tất!", or, for an
-    // aborted run, its error or stop followed by notConfirmedText() on a line of its own.
-    void chargeNotConfirmed();
+    // A step in flight was charged without confirmation (ChargeOutcome::NotConfirmed): once its run
+    // ends, its status is notConfirmedText() instead of "Workflow hoàn tất!", or, for an aborted run,
+    // its error or stop followed by notConfirmedText() on a line of its own.
+    void chargeNotConfirmed(const NodePtr& node);
 
-    // Node failures never reach the caller. Does nothing while a run is going, when the graph is empty
-    // or when no executor is installed, and only says why (sayNewRunRefused()) while refusesNewRun().
+    // Keeps the charge of a stopped run's step for its account and tells stoppedStepCharged().
+    void keepStepCharge(const velantis::WfStepCharge& charge);
+    // The kept charges of that account, in the order they were taken; each is handed out once.
+    QList<WfStepCharge> takeStepCharges(const QString& uid);
+
+    // Node failures never reach the caller. Does nothing while a run is going or when the graph is
+    // empty, and only says why (sayNewRunRefused()) while refusesNewRun(). With no executor installed
+    // nothing runs: the status says noExecutorText() and the log warns.
     QCoro::Task<void> runWorkflow(bool skipDone, std::optional<QString> startFromUid = std::nullopt);
 
     // The status wording of a service error's printed text, for a failure that tells no kind. Digits
@@ -113,6 +131,8 @@ signals:
     void flowAnimationStarted();
     void flowAnimationStopped();
     void resultDialogRequested(std::shared_ptr<velantis::WfNode> node);
+    // A charge was kept (keepStepCharge()).
+    void stoppedStepCharged(const velantis::WfStepCharge& charge);
 
 private:
     struct Run;
@@ -131,13 +151,20 @@ private:
     // Stops the current run from outside: nothing new starts and no retry is made.
     void stopRun(const QString& why, bool graphChanged);
     void graphReplaced();
+    // The run not yet ended that the node is a step in flight of, the newest first.
+    Run* runOf(const NodePtr& node) const;
 
     Executor executor_;
     PaidCheck isPaid_;
-    QPointer<WfNodeExecutor> source_;
     QString signedInUser_;
+    // Counts sign-in sessions: each change of the signed-in user starts another.
+    quint64 session_ = 0;
     QString runOwner_;
+    // The newest run, until it ends.
     std::shared_ptr<Run> currentRun_;
+    // Every run not yet ended: the current one and stopped ones winding down.
+    QList<std::shared_ptr<Run>> runs_;
+    QList<WfStepCharge> keptCharges_;
     bool running_ = false;
     QString statusText_;
     double progress_ = 0.0;

@@ -174,10 +174,11 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
     }
 }
 
-// The work of a step whose run a change of the graph stopped is paid for when it comes back: the status
-// says so while it runs, and the charge is told on its own, but only a charge that was taken or may
-// have been, for the owner still signed in, and never one of a run that went on or ended otherwise.
-TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIsTold)
+// The work of a step whose run was stopped (its graph changed, or its user left and came back) is paid
+// for when it comes back: the charge is kept for its account and told, but only a charge that was
+// taken or may have been, and never one of a run that went on; a step whose user is gone charges no one.
+// A change of the graph says so in the status while the step runs.
+TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfAStoppedRunIsKeptForItsAccountAndTold)
 {
     struct Case {
         const char* label;
@@ -203,6 +204,12 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
          ChargeOutcome::NotConfirmed, false, false, 1, false},
         {"its user signs out", [](WfState&, FakeWfServices& f) { f.setSignedInUid(QString()); },
          ChargeOutcome::Paid, false, false, 0, false},
+        {"its user signs out and in again",
+         [](WfState&, FakeWfServices& f) {
+             f.setSignedInUid(QString());
+             f.setSignedInUid(QStringLiteral("owner-1"));
+         },
+         ChargeOutcome::Paid, false, false, 1, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -221,7 +228,7 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
             if (op == QStringLiteral("generateTryonImage"))
                 c.duringWork(graph, fake);
         };
-        QSignalSpy told(&executor, &WfNodeExecutor::stoppedStepCharged);
+        QSignalSpy told(&engine, &WfRunEngine::stoppedStepCharged);
 
         runTask(engine.runWorkflow(false));
         fake.onCall = {};
@@ -231,7 +238,8 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
         ASSERT_EQ(told.count(), c.told ? 1 : 0);
         if (c.told) {
             const auto charge = told.at(0).at(0).value<WfStepCharge>();
-            EXPECT_EQ(charge, (WfStepCharge{QStringLiteral("AI Try-On"), 5, c.charge}));
+            EXPECT_EQ(charge,
+                      (WfStepCharge{QStringLiteral("AI Try-On"), 5, c.charge, QStringLiteral("owner-1")}));
             EXPECT_EQ(charge.text(),
                       c.charge == ChargeOutcome::Paid
                           ? QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi dừng)")
@@ -242,6 +250,55 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfARunStoppedByAChangeOfTheGraphIs
             statuses.contains(QStringLiteral(
                 "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")),
             c.stoppedWithPaidStep);
+        // Kept for the account it charged, and handed out once.
+        EXPECT_TRUE(engine.takeStepCharges(QStringLiteral("someone-else")).isEmpty());
+        EXPECT_EQ(engine.takeStepCharges(QStringLiteral("owner-1")).size(), c.told ? 1 : 0);
+        EXPECT_TRUE(engine.takeStepCharges(QStringLiteral("owner-1")).isEmpty());
+    }
+}
+
+// A step whose run is stopped while it reads the balance or the lock starts no remote work and is
+// charged nothing; the stop names no step that may still be charged.
+TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIsNotCharged)
+{
+    struct Case {
+        const char* label;
+        QString during;
+        std::function<void(WfState&, FakeWfServices&)> stop;
+    };
+    const Case cases[] = {
+        {"cleared during its balance read", QStringLiteral("credits"),
+         [](WfState& g, FakeWfServices&) { g.clearAll(); }},
+        {"its user signs out and in again during its lock read", QStringLiteral("isLocked"),
+         [](WfState&, FakeWfServices& f) {
+             f.setSignedInUid(QString());
+             f.setSignedInUid(QStringLiteral("owner-1"));
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        graph.clearAll();
+        fake.calls.clear();
+        statuses.clear();
+        fake.prices = {{QStringLiteral("tryon"), 5}};
+        fake.chargeAnswer = ChargeOutcome::Paid;
+        addTryonGraph();
+        fake.onCall = [&](const QString& op) {
+            if (op == c.during)
+                c.stop(graph, fake);
+        };
+        QSignalSpy told(&engine, &WfRunEngine::stoppedStepCharged);
+
+        runTask(engine.runWorkflow(false));
+        fake.onCall = {};
+
+        EXPECT_TRUE(fake.callsOf(QStringLiteral("generateTryonImage")).isEmpty());
+        EXPECT_TRUE(fake.callsOf(QStringLiteral("chargeNode")).isEmpty());
+        EXPECT_EQ(told.count(), 0);
+        EXPECT_FALSE(statuses.join(QLatin1Char('|')).contains(QStringLiteral("Bước đang chạy")));
+        EXPECT_FALSE(engine.isRunning());
+        EXPECT_FALSE(engine.isWindingDown());
     }
 }
 

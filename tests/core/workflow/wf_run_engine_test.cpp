@@ -17,7 +17,9 @@
 #include "core/workflow/wf_state.h"
 #include "platform/transport_exception.h"
 #include "support/debug_console.h"
+#include "support/log_capture.h"
 #include "support/run_task.h"
+#include "support/shared_state_reset.h"
 #include "support/virtual_clock.h"
 
 namespace velantis {
@@ -34,13 +36,20 @@ std::shared_ptr<WfNode> namedNode(const QString& uid, WfCat category = WfCat::ai
     return std::make_shared<WfNode>(uid, blueprint, QPointF(0, 0));
 }
 
-// Per node: how many event-loop turns an attempt takes, and the errors its first attempts throw.
+// Per node: how many event-loop turns an attempt takes before its remote work (a balance read) and
+// in it, and the errors its first attempts throw. Like the node executor, an attempt asks the engine
+// right before its remote work whether it may begin.
 struct Script {
+    QHash<QString, int> turnsBeforeWork;
     QHash<QString, int> turns;
     QHash<QString, QList<std::exception_ptr>> failures;
     // Nodes whose run succeeds without leaving bytes.
     QStringList noBytes;
+    // Nodes whose charge, at the end of their work, cannot be confirmed.
+    QStringList unconfirmed;
     QStringList started;
+    // The attempts whose remote work began.
+    QStringList worked;
     // For each start, how many attempts had ended before it.
     QList<int> endedAtStart;
     int ended = 0;
@@ -56,8 +65,18 @@ QCoro::Task<void> scriptedRun(std::shared_ptr<Script> script, std::shared_ptr<Wf
     script->maxInFlight = std::max(script->maxInFlight, ++script->inFlight);
     if (script->onStart)
         script->onStart(node->uid);
+    for (int turn = 0; turn < script->turnsBeforeWork.value(node->uid, 0); ++turn)
+        co_await Clock::instance().delay(1ms);
+    if (!WfRunEngine::instance().beginWork(node)) {
+        --script->inFlight;
+        ++script->ended;
+        throw AppException(QStringLiteral("stopped before its work"));
+    }
+    script->worked.append(node->uid);
     for (int turn = 0; turn < script->turns.value(node->uid, 1); ++turn)
         co_await Clock::instance().delay(1ms);
+    if (script->unconfirmed.contains(node->uid))
+        WfRunEngine::instance().chargeNotConfirmed(node);
     --script->inFlight;
     ++script->ended;
     auto& failures = script->failures[node->uid];
@@ -380,14 +399,18 @@ TEST_F(WfRunEngineTest, ClearingOrOpeningAnotherWorkflowEndsTheRun)
 }
 
 // A run stopped by a change of the graph is over for the screen at once, names the paid steps whose
-// work may still be charged, and lets no new run start until those steps have ended.
+// work began and may still be charged, and lets no new run start until its steps have ended. A step
+// still before its remote work then starts none.
 TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForItsStepsInFlight)
 {
-    // p1 and f are still at work when p2 has ended; p1 and p2 are paid.
-    for (const QString& uid : {QStringLiteral("p1"), QStringLiteral("f"), QStringLiteral("p2")})
+    // p1 and f are still at work when p2 has ended, and p3 still reads its balance; p1, p2 and p3 are
+    // paid.
+    for (const QString& uid :
+         {QStringLiteral("p1"), QStringLiteral("f"), QStringLiteral("p2"), QStringLiteral("p3")})
         graph.addNode(namedNode(uid));
     addChain({QStringLiteral("x"), QStringLiteral("y")});
     script->turns = {{QStringLiteral("p1"), 10}, {QStringLiteral("f"), 10}, {QStringLiteral("x"), 10}};
+    script->turnsBeforeWork = {{QStringLiteral("p3"), 5}};
     engine.setExecutor([s = script](std::shared_ptr<WfNode> node) { return scriptedRun(s, node); },
                        [](const WfNode& node) { return node.uid.startsWith(QLatin1Char('p')); });
     QSignalSpy animStops(&engine, &WfRunEngine::flowAnimationStopped);
@@ -438,6 +461,8 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
               QStringLiteral("Đang chờ bước trước kết thúc, vui lòng thử lại sau giây lát."));
     EXPECT_FALSE(script->started.contains(QStringLiteral("later")));
     EXPECT_FALSE(script->started.contains(QStringLiteral("y")));
+    EXPECT_TRUE(script->started.contains(QStringLiteral("p3")));
+    EXPECT_FALSE(script->worked.contains(QStringLiteral("p3"))) << "stopped before its work began";
     // The steps in flight went on to their end, and nothing told of the run once more.
     EXPECT_EQ(script->ended, script->started.size());
     EXPECT_EQ(animStops.count(), 1);
@@ -449,6 +474,84 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
     runTask(engine.runWorkflow(false));
     EXPECT_TRUE(script->started.contains(QStringLiteral("later")));
     EXPECT_TRUE(statuses.contains(QStringLiteral("Workflow hoàn tất!")));
+}
+
+// A run stopped because its user left holds back no run of the next session: that one starts at once,
+// and when the old run's step comes back (its charge not confirmed), the old run's end changes
+// nothing of the new one: its running flag, its status, its last words.
+TEST_F(WfRunEngineTest, ANewSessionsFirstRunStartsAtOnceAndTheOldRunsEndLeavesItAlone)
+{
+    engine.setSignedInUser(QStringLiteral("user-b"));
+    graph.addNode(namedNode(QStringLiteral("b1")));
+    script->turns = {{QStringLiteral("b1"), 20}, {QStringLiteral("a1"), 40}};
+    script->unconfirmed = {QStringLiteral("b1")};
+    std::optional<QCoro::Task<void>> runOfA;
+    script->onStart = [&](const QString& uid) {
+        if (uid != QStringLiteral("b1"))
+            return;
+        engine.setSignedInUser(QString());
+        engine.setSignedInUser(QStringLiteral("user-a"));
+        graph.addNode(namedNode(QStringLiteral("a1")));
+        runOfA.emplace(engine.runWorkflow(false));
+    };
+    QList<bool> runningChanges;
+    QObject::connect(&engine, &WfRunEngine::runningChanged, &context,
+                     [&](bool running) { runningChanges.append(running); });
+
+    runTask(engine.runWorkflow(false));
+
+    // B's run has ended, its step with it; A's goes on.
+    ASSERT_TRUE(runOfA.has_value());
+    EXPECT_EQ(script->started, (QStringList{QStringLiteral("b1"), QStringLiteral("a1")}));
+    EXPECT_FALSE(engine.isWindingDown());
+    EXPECT_TRUE(engine.isRunning());
+    EXPECT_EQ(engine.statusText(), QStringLiteral("Song song 1-1/1: a1"));
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false, true}));
+
+    runTask(std::move(*runOfA));
+    EXPECT_EQ(runningChanges, (QList<bool>{true, false, true, false}));
+    EXPECT_EQ(statuses.mid(statuses.size() - 2),
+              (QStringList{QStringLiteral("Workflow hoàn tất!"), QString()}));
+    EXPECT_FALSE(statuses.join(QLatin1Char('|')).contains(QStringLiteral("Chưa xác nhận")))
+        << "B's unconfirmed charge is not A's run's";
+}
+
+// Without an executor a run would do nothing and say nothing: it says so, and the log tells why.
+TEST_F(WfRunEngineTest, ARunWithNoExecutorRunsNothingAndSaysSo)
+{
+    engine.setExecutor({});
+    graph.addNode(namedNode(QStringLiteral("a")));
+    test::LogCapture log;
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_TRUE(script->started.isEmpty());
+    EXPECT_FALSE(engine.isRunning());
+    EXPECT_EQ(statuses,
+              (QStringList{QStringLiteral("Không chạy được workflow. Vui lòng khởi động lại ứng dụng."),
+                           QString()}));
+    EXPECT_EQ(engineWaits(), std::vector<long long>{4});
+    EXPECT_FALSE(log.lineContaining(QStringLiteral("no node executor")).isEmpty())
+        << log.lines().join('\n').toStdString();
+}
+
+// The test harness resets the shared engine between tests; the next test finds the program's own node
+// execution in place, not an engine that silently runs nothing.
+TEST_F(WfRunEngineTest, AResetOfTheSharedStateLeavesTheProgramsExecutionInPlace)
+{
+    test::SharedStateReset::resetAll();
+    // The reset uninstalls the test's clock too.
+    Clock::setInstance(&clock);
+    statuses.clear();
+    auto prompt = WfNode::create(*WfBlueprint::byId(QStringLiteral("text_prompt")), {0, 0});
+    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("Áo đỏ"));
+    graph.addNode(prompt);
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_TRUE(prompt->done);
+    EXPECT_TRUE(script->started.isEmpty()) << "the scripted executor is gone with the reset";
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Workflow hoàn tất!"))) << statuses.join('|').toStdString();
 }
 
 TEST_F(WfRunEngineTest, AStartWhileRunningDoesNothing)

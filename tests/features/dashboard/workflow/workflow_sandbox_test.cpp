@@ -1,8 +1,10 @@
 // The workflow tab end to end against the sandbox: a saved workflow written by the operator is opened
 // from "Bộ chế tác của tôi" and run through the program's own services (done cards, the result
 // dialog, both pictures in the gallery), then saved, cleared, opened again and deleted; a graph whose
-// pictures are picked in the property panel runs through try-on into a video the panel plays; and a
-// run ended while its paid step is at work looks ended at once, for its user and for the next.
+// pictures are picked in the property panel runs through try-on into a video the panel plays; a run
+// ended while its paid step is at work looks ended at once, for its user and for the next, and its
+// charge is told to its user, also after leaving the tab or signing out and in again; a run ended
+// before its paid step's work began starts no image task and charges nothing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -42,6 +44,7 @@
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen_state.h"
 #include "platform/paths.h"
+#include "support/debug_console.h"
 #include "support/fake_file_dialogs.h"
 #include "support/run_task.h"
 #include "support/test_images.h"
@@ -96,7 +99,11 @@ protected:
                                                       "ZARVO_BASE_URL=%1/zarvo/api/v1/developer\n"
                                                       "ZARVO_API_KEY=tasks-key\n"
                                                       "KESTROVA_BASE_URL=%1/kestrova/v1\n"
-                                                      "KESTROVA_API_KEY=gateway-key\n")
+                                                      "KESTROVA_API_KEY=gateway-key\n"
+                                                      // The stock photos the dashboard loads as it
+                                                      // opens: no failure snack over the builder's.
+                                                      "PEXELS_BASE_URL=%1\n"
+                                                      "PEXELS_API_KEY=stock-key\n")
                                            .arg(sandbox->origin()));
         executor.install(WfRunEngine::instance());
         WorkflowService::setBaseUrlForTest(session.documentsBaseUrl());
@@ -202,16 +209,36 @@ protected:
             QString::fromLatin1(sandbox::ImageTaskService::kBasePath) + QStringLiteral("/status/"), hold);
     }
 
-    // Runs everything through the pill and the sheet, and waits until the paid step is at work.
-    void runUntilHeld()
+    // Runs everything through the pill and the sheet.
+    void pressRun()
     {
         QTest::mouseClick(runPill(), Qt::LeftButton);
         WfRunSheet* runSheet = waitFor<WfRunSheet>();
         ASSERT_NE(runSheet, nullptr);
         QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
+    }
+
+    // Runs everything and waits until the held request is out: the paid step is at work.
+    void runUntilHeld()
+    {
+        ASSERT_NO_FATAL_FAILURE(pressRun());
         ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, 60000))
             << WfRunEngine::instance().statusText().toStdString();
         ASSERT_TRUE(runPill()->isRunning());
+    }
+
+    void openWorkflowTab()
+    {
+        dashboard()->state()->showTab(ToolTab::workflow);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return builder() != nullptr; }, kWaitMs));
+    }
+
+    // Waits until the builder shows a snack bar, and gives its text ("" when none came).
+    QString snackShown() const
+    {
+        if (!QTest::qWaitFor([this] { return builder() && SnackBar::current(builder()); }, kWaitMs))
+            return QString();
+        return SnackBar::current(builder())->text();
     }
 
     QTemporaryDir documents;
@@ -428,7 +455,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
     auto* imageTasks = sandbox->service<sandbox::ImageTaskService>();
     // Read when the charge is told, after the screen has shown its snack.
     QStringList snacks;
-    QObject::connect(&executor, &WfNodeExecutor::stoppedStepCharged, builder(), [&] {
+    QObject::connect(&engine, &WfRunEngine::stoppedStepCharged, builder(), [&] {
         const SnackBar* snack = SnackBar::current(builder());
         snacks.append(snack ? snack->text() : QStringLiteral("(no snack)"));
     });
@@ -498,10 +525,124 @@ TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
     EXPECT_TRUE(builder()->state()->statusText().isEmpty());
     EXPECT_FALSE(builder()->state()->statusBar()->isVisible());
 
+    // A's first run starts at once, though B's step is still out, and ends on its own.
+    WfRunEngine& engine = WfRunEngine::instance();
+    QStringList statuses;
+    QObject::connect(&engine, &WfRunEngine::statusTextChanged, builder(),
+                     [&](const QString& text) { statuses.append(text); });
+    QSignalSpy runningChanges(&engine, &WfRunEngine::runningChanged);
+    auto prompt = WfNode::create(*WfBlueprint::byId(QStringLiteral("text_prompt")), {40, 40});
+    prompt->config.insert(QStringLiteral("prompt"), QStringLiteral("Áo khoác xanh"));
+    WfState::instance().addNode(prompt);
+    ASSERT_NO_FATAL_FAILURE(pressRun());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return prompt->done; }, kWaitMs)) << statuses.join('|').toStdString();
+    EXPECT_TRUE(statuses.contains(QStringLiteral("Workflow hoàn tất!"))) << statuses.join('|').toStdString();
+    EXPECT_FALSE(statuses.contains(WfRunEngine::waitForStepsText()));
+    EXPECT_EQ(sandbox->requestsAwaitingRelease(), 1) << "B's step is still out";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning() && statuses.last().isEmpty(); }, kWaitMs));
+    statuses.clear();
+    runningChanges.clear();
+
+    // B's step comes back: it charges nobody, and its run's end leaves A's screen as it was.
+    DebugConsole console;
     sandbox->releaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !WfRunEngine::instance().isWindingDown(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !console.lines().filter(QStringLiteral("gen_image error, run stopped")).isEmpty(); },
+        kWaitMs));
+    // The rest of B's run's end, its status clearing included.
+    QTest::qWait(50);
     EXPECT_EQ(session.fields(QStringLiteral("users/") + userB).value_or(QVariantMap()).value("credits"), 45);
+    EXPECT_TRUE(statuses.isEmpty()) << statuses.join('|').toStdString();
+    EXPECT_EQ(runningChanges.count(), 0);
     EXPECT_TRUE(builder()->state()->statusText().isEmpty());
+    EXPECT_FALSE(runPill()->isRunning());
+    EXPECT_TRUE(prompt->done);
+    EXPECT_EQ(WfState::instance().node(prompt->uid), prompt);
+}
+
+// "Xóa tất cả" while Tạo Ảnh AI still waits for its balance read: once the read comes back the step
+// starts no image task and charges nothing, and the stop names no step that may be paid for.
+TEST_F(WorkflowSandbox, AClearBeforeThePaidStepsWorkBeganStartsNoImageTaskAndChargesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+    ASSERT_NO_FATAL_FAILURE(setCredits(45));
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    WorkflowBuilderScreenState& screen = *builder()->state();
+    WfRunEngine& engine = WfRunEngine::instance();
+    auto* imageTasks = sandbox->service<sandbox::ImageTaskService>();
+    auto image = WfNode::create(*WfBlueprint::byId(QStringLiteral("gen_image")), {340, 200});
+    image->config.insert(QStringLiteral("promptExtra"), QStringLiteral("Áo đỏ trên nền biển"));
+    WfState::instance().addNode(image);
+    sandbox::Fault hold;
+    hold.hold = true;
+    sandbox->injectFault(SandboxSession::requestPath(QStringLiteral("users/") + session.uid()), hold);
+    const qsizetype tasksBefore = imageTasks->tasks().size();
+
+    ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+    click(builder(), QStringLiteral("wfClearButton"));
+    EXPECT_EQ(screen.statusBar()->text(), WfRunEngine::graphChangedText());
+    sandbox->releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, kWaitMs));
+    // The sandbox had time to see a task that would have been created.
+    QTest::qWait(50);
+
+    EXPECT_EQ(imageTasks->tasks().size(), tasksBefore);
+    EXPECT_EQ(credits(), 45);
+    EXPECT_TRUE(session.collection(session.userDoc() + QStringLiteral("/transactions")).isEmpty());
+    EXPECT_EQ(SnackBar::current(builder()), nullptr) << "no charge to tell";
+    EXPECT_FALSE(engine.isRunning());
+}
+
+// Cleared during its paid step, the run is left for another tool: when the step comes back its charge
+// waits for the tab, is told when the tab is entered again, and only once.
+TEST_F(WorkflowSandbox, AChargeThatCameBackWhileTheTabWasLeftIsToldOnceWhenItIsEnteredAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+    ASSERT_NO_FATAL_FAILURE(setCredits(45));
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    addHeldImageGraph();
+    ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+    click(builder(), QStringLiteral("wfClearButton"));
+    dashboard()->state()->showTab(ToolTab::videoHistory);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() == nullptr; }, kWaitMs));
+
+    sandbox->releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WfRunEngine::instance().isWindingDown(); }, kWaitMs));
+    EXPECT_EQ(credits(), 40);
+
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    EXPECT_EQ(snackShown(), QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)"));
+    SnackBar::current(builder())->dismiss();
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    dashboard()->state()->showTab(ToolTab::videoHistory);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return builder() == nullptr; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    QTest::qWait(50);
+    EXPECT_EQ(SnackBar::current(builder()), nullptr) << "told once";
+}
+
+// B signs out during the paid step of B's run and signs in again as B: the run is stopped and its graph
+// gone, but the step's charge is taken when it comes back, and it is told.
+TEST_F(WorkflowSandbox, AChargeOfARunStoppedBySigningOutAndInAgainIsTold)
+{
+    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+    ASSERT_NO_FATAL_FAILURE(setCredits(45));
+    const QString userB = session.uid();
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    addHeldImageGraph();
+    ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+
+    session.signOut();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, kWaitMs));
+    ASSERT_EQ(session.signIn(QStringLiteral("shop@example.org")), userB);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, kWaitMs));
+    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+    EXPECT_TRUE(WfState::instance().persistNodes().isEmpty());
+
+    sandbox->releaseHeld();
+    EXPECT_EQ(snackShown(), QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)"));
+    EXPECT_EQ(credits(), 40);
     EXPECT_FALSE(runPill()->isRunning());
 }
 

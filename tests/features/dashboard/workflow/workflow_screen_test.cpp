@@ -161,9 +161,9 @@ TEST_F(WorkflowScreenTest, ASaveEndingDuringARunLeavesTheRunsStatus)
     EXPECT_TRUE(state().statusBar()->isVisible());
 }
 
-QCoro::Task<void> failsAfterAnUnconfirmedCharge(std::shared_ptr<WfNode>)
+QCoro::Task<void> failsAfterAnUnconfirmedCharge(std::shared_ptr<WfNode> node)
 {
-    WfRunEngine::instance().chargeNotConfirmed();
+    WfRunEngine::instance().chargeNotConfirmed(node);
     co_await Clock::instance().delay(std::chrono::milliseconds(1));
     throw WfExecutionError(QStringLiteral("Tài khoản đã bị khóa"));
 }

@@ -15,7 +15,6 @@
 #include "core/workflow/wf_blueprint.h"
 #include "core/workflow/wf_delete_controller.h"
 #include "core/workflow/wf_node.h"
-#include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_run_options.h"
@@ -35,6 +34,7 @@
 #include "features/dashboard/tools/workflow/wf_video_fullscreen.h"
 #include "features/dashboard/tools/workflow/workflow_builder_screen.h"
 #include "platform/clock.h"
+#include "ui/after_frame.h"
 #include "ui/modal_dialog.h"
 #include "ui/snack_bar.h"
 
@@ -112,13 +112,12 @@ void WorkflowBuilderScreenState::followEngine()
     connect(&engine_, &WfRunEngine::flowAnimationStopped, this, [this] { stopFlow(); });
     connect(&engine_, &WfRunEngine::resultDialogRequested, this,
             [this](std::shared_ptr<WfNode> node) { showResultDialog(std::move(node)); });
-    if (WfNodeExecutor* executor = engine_.nodeExecutor()) {
-        connect(executor, &WfNodeExecutor::stoppedStepCharged, this,
-                [this](const WfStepCharge& charge) { showSnack(charge.text()); });
-    }
+    connect(&engine_, &WfRunEngine::stoppedStepCharged, this, [this] { showStepCharges(); });
     // A visit that starts during a run shows it moving.
     if (engine_.isRunning())
         startFlow();
+    // Charges of stopped steps that came back while the tab was not shown, once it is drawn.
+    AfterFrame::afterNextFrame(screen(), [this] { showStepCharges(); });
 }
 
 void WorkflowBuilderScreenState::build()
@@ -298,6 +297,16 @@ void WorkflowBuilderScreenState::scheduleAutoSave()
             WfState::instance().setHasUnsavedChanges(true);
     };
     wait(this, generation);
+}
+
+void WorkflowBuilderScreenState::showStepCharges()
+{
+    QStringList told;
+    for (const WfStepCharge& charge : engine_.takeStepCharges(engine_.signedInUser()))
+        told.append(charge.text());
+    // One bar, so that none of them is replaced unread.
+    if (!told.isEmpty())
+        showSnack(told.join(QLatin1Char('\n')));
 }
 
 void WorkflowBuilderScreenState::showSnack(const QString& text)

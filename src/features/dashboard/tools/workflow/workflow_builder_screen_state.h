@@ -80,6 +80,8 @@ public:
     // Restarts the 2 s timer after which the graph counts as unsaved.
     void scheduleAutoSave() override;
     void showSnack(const QString& text) override;
+    // Tells, in one snack, the kept charges of stopped steps of the signed-in account.
+    void showStepCharges();
     // True while an open loads: the graph then takes no edit from the canvas or the property panel.
     bool refusesEdits() const override;
     // Brings "Đang tải workflow..." back to the status line, as news, and shows the screen again.
