@@ -17,6 +17,7 @@
 #include "support/scoped_env.h"
 #include "support/started_task.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -88,28 +89,28 @@ TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOverU
         StartedTask<bool> running(
             DesktopHelper::run(helper, {}, std::chrono::seconds(2), [failedLater] { ++*failedLater; }));
         QPointer<QProcess> process;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, kWaitMs));
         deliverPostedEvents();
         EXPECT_FALSE(running.done()) << "nothing decided before the wait ends";
         clock.advance(std::chrono::seconds(2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, kWaitMs));
         EXPECT_EQ(running.value(), std::optional<bool>(true));
         end(c.status);
         // Its end is seen either way (the process is let go of once it is handled); a good one calls
         // nothing.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, kWaitMs));
         EXPECT_EQ(*failedLater, c.failedLater);
     }
 
     // Without a bound, the helper's end alone decides, however late it comes.
     QFile::remove(flag);
     StartedTask<bool> unbounded(DesktopHelper::run(helper, {}, std::nullopt));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runningHelper(helper) != nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runningHelper(helper) != nullptr; }, kWaitMs));
     clock.advance(std::chrono::minutes(1));
     deliverPostedEvents();
     EXPECT_FALSE(unbounded.done());
     end("3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, kWaitMs));
     EXPECT_EQ(unbounded.value(), std::optional<bool>(false));
 }
 

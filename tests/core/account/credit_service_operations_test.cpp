@@ -16,6 +16,7 @@
 #include "platform/typed_value_codec.h"
 #include "support/run_task.h"
 #include "support/started_task.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/fault.h"
 
@@ -724,7 +725,7 @@ TEST_F(CreditServiceOperations, MembershipReadDuringASwitchClearsNoOtherAccount)
     StartedTask<std::optional<QVariantMap>> reading(service().getMembership());
     session.signIn(QStringLiteral("bob@example.org"));
     ASSERT_FALSE(reading.done()) << "bob signed in after the read had started";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, kWaitMs));
     flush();
     ASSERT_TRUE(reading.value());
     EXPECT_EQ(*reading.value(), std::nullopt);

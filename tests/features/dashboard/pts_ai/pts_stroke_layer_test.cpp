@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "features/dashboard/tools/pts_ai/pts_stroke_layer.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -93,7 +94,7 @@ protected:
     {
         hold(false);
         // No worker may still reach the probe when it goes.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return layer.settled(lastView); }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return layer.settled(lastView); }, kWaitMs));
         PtsStrokeLayer::setWorkerProbe({});
     }
 
@@ -139,7 +140,7 @@ TEST_F(PtsStrokeLayerWorkers, AViewWithNothingNearItStartsNoWorker)
     // Back in view at that zoom, the picture for it is drawn on a worker.
     const PtsStrokeLayer::View back = viewAt(5);
     sync(drawn, back);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.settled(back); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.settled(back); }, kWaitMs));
     EXPECT_EQ(started, 1);
 }
 
@@ -157,7 +158,7 @@ TEST_F(PtsStrokeLayerWorkers, TenQuickZoomStepsNeverDrawMoreThanOnePictureOnWork
     }
     EXPECT_GE(started, 1);
     hold(false);
-    const bool settled = QTest::qWaitFor([&] { return layer.settled(lastView); }, 60000);
+    const bool settled = QTest::qWaitFor([&] { return layer.settled(lastView); }, kWaitMs);
     EXPECT_EQ(mostAtOnce, 1);
     ASSERT_TRUE(settled) << "the last view is drawn";
 

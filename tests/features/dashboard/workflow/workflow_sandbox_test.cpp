@@ -209,7 +209,7 @@ protected:
         WfRunSheet* runSheet = waitFor<WfRunSheet>();
         ASSERT_NE(runSheet, nullptr);
         QTest::mouseClick(runSheet->tiles()[0], Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, kWaitMs))
             << WfRunEngine::instance().statusText().toStdString();
         ASSERT_TRUE(runPill()->isRunning());
     }
@@ -465,7 +465,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
         }
 
         sandbox->releaseHeld();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, kWaitMs));
         EXPECT_EQ(credits(), c.creditsAfter);
         EXPECT_EQ(snacks, c.snacks);
         EXPECT_EQ(imageTasks->tasks().size(), tasksBefore + 1) << "the refused press started nothing";
@@ -499,7 +499,7 @@ TEST_F(WorkflowSandbox, ASessionStartedDuringAnotherUsersRunOpensIdle)
     EXPECT_FALSE(builder()->state()->statusBar()->isVisible());
 
     sandbox->releaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([] { return !WfRunEngine::instance().isWindingDown(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !WfRunEngine::instance().isWindingDown(); }, kWaitMs));
     EXPECT_EQ(session.fields(QStringLiteral("users/") + userB).value_or(QVariantMap()).value("credits"), 45);
     EXPECT_TRUE(builder()->state()->statusText().isEmpty());
     EXPECT_FALSE(runPill()->isRunning());
