@@ -1,6 +1,6 @@
 // The desktop's helper programs as the share and the Google sign-in use them: their exit status says
 // whether the job was handed over, a helper still running when the wait ends counts as handed over
-// until it fails, and the arguments reach the program as they are.
+// until it fails, the wait wakes the program once, and the arguments reach the program as they are.
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -21,6 +21,37 @@
 
 namespace velantis::test {
 namespace {
+
+// Forwards to a VirtualClock and counts the calls its timers make: the times the program is woken.
+class WakeCountingClock final : public Clock {
+public:
+    explicit WakeCountingClock(VirtualClock& base) : base_(base) {}
+    QDateTime now() const override { return base_.now(); }
+    QCoro::Task<void> delay(std::chrono::milliseconds duration) override { return base_.delay(duration); }
+    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                         std::function<void()> tick) override
+    {
+        return base_.every(interval, context, counted(std::move(tick)));
+    }
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> fire) override
+    {
+        return base_.after(delay, context, counted(std::move(fire)));
+    }
+    int wakes() const { return *wakes_; }
+
+private:
+    std::function<void()> counted(std::function<void()> call)
+    {
+        return [wakes = wakes_, call = std::move(call)] {
+            ++*wakes;
+            call();
+        };
+    }
+
+    VirtualClock& base_;
+    std::shared_ptr<int> wakes_ = std::make_shared<int>(0);
+};
 
 class DesktopHelperTest : public ::testing::Test {
 protected:
@@ -112,6 +143,39 @@ TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOverU
     end("3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, kWaitMs));
     EXPECT_EQ(unbounded.value(), std::optional<bool>(false));
+}
+
+// A mail program kept in front for a long while: its helper runs on long after the wait, which wakes
+// the program once, when it ends.
+TEST_F(DesktopHelperTest, TheWaitWakesTheProgramOnceHoweverLongTheHelperRuns)
+{
+    WakeCountingClock counting(clock);
+    const ScopedClock scoped(counting);
+    const QString flag = bin.filePath(QStringLiteral("end"));
+    const QString helper =
+        script(QStringLiteral("mail"), "while [ ! -e '" + flag.toUtf8() + "' ]; do sleep 0.02; done\n");
+    StartedTask<bool> running(DesktopHelper::run(helper, {}));
+    QPointer<QProcess> process;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, kWaitMs));
+
+    clock.advance(DesktopHelper::kWait - std::chrono::milliseconds(1));
+    deliverPostedEvents();
+    EXPECT_EQ(counting.wakes(), 0);
+    EXPECT_FALSE(running.done());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, kWaitMs));
+    EXPECT_EQ(running.value(), std::optional<bool>(true));
+    EXPECT_EQ(counting.wakes(), 1);
+
+    clock.advance(std::chrono::minutes(10));
+    EXPECT_EQ(counting.wakes(), 1) << "nothing wakes the program while the helper runs on";
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+    ASSERT_FALSE(process.isNull()) << "the helper still runs";
+
+    QFile end(flag);
+    ASSERT_TRUE(end.open(QIODevice::WriteOnly));
+    end.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, kWaitMs));
 }
 
 TEST_F(DesktopHelperTest, ArgumentsReachTheProgramAsTheyAre)
