@@ -13,19 +13,21 @@
 //   - the same items drawn by scene.render() into an image (no view: the device caches are not used),
 //     the setup the bench used before, for comparison only;
 //   - how many pixels of the two frames agree (where both draw the same things).
-// Then: a frame with 100 animated wires (zoom 0.3, all cards in view, the flow dots moving), the CPU
-// use of the idle workflow screen with 500 cards over 3 s, and the longest UI-thread turn while a saved
-// workflow of 20 result cards holding 12-megapixel PNG and WebP pictures is opened on the screen, until
-// every picture is drawn (the project's stall meter). Goals (measured here, not asserted): the canvas at
-// most 1.0x the view at each zoom, warm and cold; 100 animated wires under 16 ms a frame; idle CPU
-// under 1 %; no UI-thread turn over 16 ms while the pictures come.
+// The goal line gives each ratio's worst frame beside it (the two sides' frames taken in turn, paired).
+// Then: a frame with 100 animated wires (zoom 0.3, all cards in view, the flow dots moving; median and
+// worst of 31), the CPU use of the idle workflow screen with 500 cards (median and worst of three 3 s
+// windows), and the longest UI-thread turn while a saved workflow of 20 result cards holding
+// 12-megapixel PNG and WebP pictures is opened on the screen, until every picture is drawn (the
+// project's stall meter). Goals (measured here, not asserted; judged on medians, but for the one figure
+// of --open-first): the canvas at most 1.0x the view at each zoom, warm and cold; 100 animated wires
+// under 16 ms a frame; idle CPU under 1 %; no UI-thread turn over 16 ms while the pictures come.
 //   build/bench/bin/bench/velantis_wf_canvas_bench
 //   build/bench/bin/bench/velantis_wf_canvas_bench --profile 1.0 [view]   (300 frames of one side
 //   alone, for a profiler)
 //   build/bench/bin/bench/velantis_wf_canvas_bench --open         (only the open, in a process that
 //   drew the 500 cards first)
 //   build/bench/bin/bench/velantis_wf_canvas_bench --open-first   (the open as the first thing the
-//   process draws)
+//   process draws: one figure a process, to be taken over several runs)
 //   WF_BENCH_SHOTS=folder writes both frames of each zoom as PNG files there.
 #include <QApplication>
 #include <QBuffer>
@@ -80,6 +82,8 @@ using velantis::bench::processCpuMs;
 constexpr int kNodes = 500;
 constexpr int kWires = 600;
 constexpr int kFrames = 31;
+constexpr int kIdleWindows = 3;
+constexpr int kIdleWindowMs = 3000;
 const QSize kFrame(1600, 1000);
 const QColor kBackground(0xF5, 0xF3, 0xEF);
 const QColor kGrid(0xE5, 0xE2, 0xDA);
@@ -311,6 +315,15 @@ struct Baseline {
     }
 };
 
+// The largest of canvas[i] / view[i]: frames drawn in turn, so each pair met the same machine.
+double worstRatio(const std::vector<double>& canvas, const std::vector<double>& view)
+{
+    double worst = 0;
+    for (std::size_t i = 0; i < canvas.size() && i < view.size(); ++i)
+        worst = std::max(worst, canvas[i] / view[i]);
+    return worst;
+}
+
 double timeRepaint(QWidget* widget)
 {
     QElapsedTimer timer;
@@ -497,8 +510,8 @@ int main(int argc, char** argv)
         window.show();
         settle(300);
         const double first = measureOpen(window.builder, true);
-        std::printf("first open of the process: longest UI-thread turn %.1f ms of its CPU (goal no turn over "
-                    "16 ms: %s)\n",
+        std::printf("first open of the process: longest UI-thread turn %.1f ms of its CPU, one figure a "
+                    "process: judge it over several runs (goal no turn over 16 ms: %s)\n",
                     first, first <= 16 ? "meets" : "MISSES");
         return 0;
     }
@@ -597,14 +610,21 @@ int main(int argc, char** argv)
             const double rw = median(rendered);
             std::printf("%-5.1f %8.2f %8.2f %6.2f | %8.2f %8.2f %6.2f | %8.2f %6.2f | %6.1f%%\n", zoom, cw,
                         vw, cw / vw, cc, vc, cc / vc, rw, cw / rw, agreement(canvasShot, viewShot, 24));
-            for (const auto& [what, ratio] : {std::pair{"warm", cw / vw}, std::pair{"cold", cc / vc}})
-                goal.append(QStringLiteral("%1 %2 %3 (%4x)")
+            const struct {
+                const char* what;
+                double ratio;
+                double worst;
+            } ratios[] = {{"warm", cw / vw, worstRatio(canvasWarm, viewWarm)},
+                          {"cold", cc / vc, worstRatio(canvasCold, viewCold)}};
+            for (const auto& [what, ratio, worst] : ratios)
+                goal.append(QStringLiteral("%1 %2 %3 (%4x, worst frame %5x)")
                                 .arg(zoom, 0, 'f', 1)
                                 .arg(QLatin1String(what))
                                 .arg(ratio <= 1.0 ? QStringLiteral("meets") : QStringLiteral("MISSES"))
-                                .arg(ratio, 0, 'f', 2));
+                                .arg(ratio, 0, 'f', 2)
+                                .arg(worst, 0, 'f', 2));
         }
-        std::printf("goal (canvas <= 1.0x the view, warm and cold): %s\n",
+        std::printf("goal (canvas <= 1.0x the view, warm and cold, ratio of the medians): %s\n",
                     qPrintable(goal.join(QStringLiteral(", "))));
 
         {
@@ -625,9 +645,10 @@ int main(int argc, char** argv)
                     times.push_back(ms);
             }
             const double frame = median(times);
-            std::printf("100 animated wires (zoom 0.3, all cards in view, the dots moving): %.2f ms a frame "
-                        "(goal under 16: %s)\n",
-                        frame, frame < 16 ? "meets" : "MISSES");
+            std::printf("100 animated wires (zoom 0.3, all cards in view, the dots moving): %.2f ms a frame, "
+                        "median of %d (worst %.2f) (goal under 16, median: %s)\n",
+                        frame, kFrames, *std::max_element(times.begin(), times.end()),
+                        frame < 16 ? "meets" : "MISSES");
         }
     }
     canvas.hide();
@@ -638,13 +659,20 @@ int main(int argc, char** argv)
         buildGraph(WfState::instance(), 0);
         window.show();
         settle(500);
-        const double before = processCpuMs() / 1000.0;
-        QElapsedTimer wall;
-        wall.start();
-        settle(3000);
-        const double used = 100.0 * (processCpuMs() / 1000.0 - before) / (double(wall.elapsed()) / 1000.0);
-        std::printf("idle screen with %d cards: %.2f %% of a core over %.1f s (goal under 1: %s)\n", kNodes,
-                    used, double(wall.elapsed()) / 1000.0, used < 1 ? "meets" : "MISSES");
+        std::vector<double> shares;
+        for (int i = 0; i < kIdleWindows; ++i) {
+            const double before = processCpuMs();
+            QElapsedTimer wall;
+            wall.start();
+            settle(kIdleWindowMs);
+            shares.push_back(100.0 * (processCpuMs() - before) / double(wall.elapsed()));
+        }
+        const double used = median(shares);
+        std::printf(
+            "idle screen with %d cards: %.2f %% of a core, median of %d windows of %.0f s (worst %.2f) "
+            "(goal under 1, median: %s)\n",
+            kNodes, used, kIdleWindows, kIdleWindowMs / 1000.0,
+            *std::max_element(shares.begin(), shares.end()), used < 1 ? "meets" : "MISSES");
     }
 
     if (openOnly) {

@@ -16,10 +16,12 @@ Clock* installedClock = nullptr;
 // visible countdown would show.
 class SystemPeriodicTimer final : public PeriodicTimer {
 public:
-    SystemPeriodicTimer(std::chrono::milliseconds interval, QObject* context, std::function<void()> tick)
+    SystemPeriodicTimer(std::chrono::milliseconds interval, bool once, QObject* context,
+                        std::function<void()> tick)
         : timer_(new QTimer(context))
     {
         timer_->setInterval(interval);
+        timer_->setSingleShot(once);
         timer_->setTimerType(Qt::PreciseTimer);
         QObject::connect(timer_, &QTimer::timeout, context ? context : timer_.data(), std::move(tick));
         timer_->start();
@@ -79,7 +81,14 @@ QCoro::Task<void> SystemClock::delay(std::chrono::milliseconds duration)
 std::unique_ptr<PeriodicTimer> SystemClock::every(std::chrono::milliseconds interval, QObject* context,
                                                   std::function<void()> tick)
 {
-    return std::make_unique<SystemPeriodicTimer>(interval, context, std::move(tick));
+    return std::make_unique<SystemPeriodicTimer>(interval, false, context, std::move(tick));
+}
+
+std::unique_ptr<PeriodicTimer> SystemClock::after(std::chrono::milliseconds delay, QObject* context,
+                                                  std::function<void()> fire)
+{
+    return std::make_unique<SystemPeriodicTimer>(std::max(delay, std::chrono::milliseconds{0}), true, context,
+                                                 std::move(fire));
 }
 
 } // namespace velantis

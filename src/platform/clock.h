@@ -10,7 +10,7 @@
 
 namespace velantis {
 
-// A repeating timer handed out by Clock::every. Destroying the handle stops it.
+// A timer handed out by Clock::every or Clock::after. Destroying the handle stops it.
 class PeriodicTimer {
 public:
     virtual ~PeriodicTimer() = default;
@@ -37,6 +37,9 @@ public:
     // Calls `tick` every `interval` while the handle and `context` live.
     virtual std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
                                                  std::function<void()> tick) = 0;
+    // Calls `fire` once, `delay` from now, if the handle and `context` still live then.
+    virtual std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                                 std::function<void()> fire) = 0;
 
     // The process-wide clock. setInstance(nullptr) restores the system clock; the caller keeps
     // ownership of what it installs.
@@ -53,6 +56,8 @@ public:
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override;
     std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
                                          std::function<void()> tick) override;
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> fire) override;
 };
 
 } // namespace velantis

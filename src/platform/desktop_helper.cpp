@@ -45,13 +45,13 @@ QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments,
     };
 
     // Belongs to the application until it ends, so that one still running after the wait is not killed;
-    // the wait's timer goes with it.
+    // the wait's timer goes with it, and fires once, however long a helper runs on.
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
     std::shared_ptr<PeriodicTimer> bound;
     if (wait)
-        bound = Clock::instance().every(*wait, process, [decide] { decide(true); });
+        bound = Clock::instance().after(*wait, process, [decide] { decide(true); });
     QObject::connect(process, &QProcess::finished, process,
                      [process, decide, program, bound](int code, QProcess::ExitStatus status) {
                          const bool handedOver = status == QProcess::NormalExit && code == 0;

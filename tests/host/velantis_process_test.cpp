@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_bound.h"
 #include "velantis/build_settings.h"
 
 namespace {
@@ -47,7 +48,7 @@ TEST(VelantisProcessTest, WithoutItsModuleEndsWithOneAndSaysWhy)
     process.setProcessEnvironment(programEnvironment(dir.path()));
     process.setWorkingDirectory(dir.path());
     process.start(copy, {});
-    ASSERT_TRUE(process.waitForFinished(60000));
+    ASSERT_TRUE(process.waitForFinished(velantis::test::kWaitMs));
 
     const QString errors = QString::fromUtf8(process.readAllStandardError());
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
@@ -123,7 +124,7 @@ bool canHideProc(QString* why)
                 {QStringLiteral("--map-root-user"), QStringLiteral("--mount"), QStringLiteral("sh"),
                  QStringLiteral("-c"),
                  QStringLiteral("mount -t tmpfs tmpfs /proc && test ! -e /proc/self/exe")});
-    if (!probe.waitForFinished(60000) || probe.exitStatus() != QProcess::NormalExit ||
+    if (!probe.waitForFinished(velantis::test::kWaitMs) || probe.exitStatus() != QProcess::NormalExit ||
         probe.exitCode() != 0) {
         *why = QStringLiteral("no mount namespace with an empty /proc here (unshare: %1)")
                    .arg(QString::fromUtf8(probe.readAllStandardError()).trimmed() + probe.errorString());
@@ -158,7 +159,7 @@ TEST(VelantisProcessTest, WithoutProcEndsWithOneAndRunsNoLibraryOfTheWorkingFold
                    QStringLiteral("-c"),
                    QStringLiteral("mount -t tmpfs tmpfs /proc && exec -a ./velantis \"$0\""),
                    builtProgram()});
-    const bool ended = process.waitForFinished(60000);
+    const bool ended = process.waitForFinished(velantis::test::kWaitMs);
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("module-ran"))));
     ASSERT_TRUE(ended);
 

@@ -1,6 +1,6 @@
 // The desktop's helper programs as the share and the Google sign-in use them: their exit status says
 // whether the job was handed over, a helper still running when the wait ends counts as handed over
-// until it fails, and the arguments reach the program as they are.
+// until it fails, the wait wakes the program once, and the arguments reach the program as they are.
 #include <QFile>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -17,9 +17,41 @@
 #include "support/scoped_env.h"
 #include "support/started_task.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
+
+// Forwards to a VirtualClock and counts the calls its timers make: the times the program is woken.
+class WakeCountingClock final : public Clock {
+public:
+    explicit WakeCountingClock(VirtualClock& base) : base_(base) {}
+    QDateTime now() const override { return base_.now(); }
+    QCoro::Task<void> delay(std::chrono::milliseconds duration) override { return base_.delay(duration); }
+    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                         std::function<void()> tick) override
+    {
+        return base_.every(interval, context, counted(std::move(tick)));
+    }
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> fire) override
+    {
+        return base_.after(delay, context, counted(std::move(fire)));
+    }
+    int wakes() const { return *wakes_; }
+
+private:
+    std::function<void()> counted(std::function<void()> call)
+    {
+        return [wakes = wakes_, call = std::move(call)] {
+            ++*wakes;
+            call();
+        };
+    }
+
+    VirtualClock& base_;
+    std::shared_ptr<int> wakes_ = std::make_shared<int>(0);
+};
 
 class DesktopHelperTest : public ::testing::Test {
 protected:
@@ -88,29 +120,62 @@ TEST_F(DesktopHelperTest, AHelperStillRunningWhenTheWaitEndsHasHandedTheJobOverU
         StartedTask<bool> running(
             DesktopHelper::run(helper, {}, std::chrono::seconds(2), [failedLater] { ++*failedLater; }));
         QPointer<QProcess> process;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, kWaitMs));
         deliverPostedEvents();
         EXPECT_FALSE(running.done()) << "nothing decided before the wait ends";
         clock.advance(std::chrono::seconds(2));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, kWaitMs));
         EXPECT_EQ(running.value(), std::optional<bool>(true));
         end(c.status);
         // Its end is seen either way (the process is let go of once it is handled); a good one calls
         // nothing.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, kWaitMs));
         EXPECT_EQ(*failedLater, c.failedLater);
     }
 
     // Without a bound, the helper's end alone decides, however late it comes.
     QFile::remove(flag);
     StartedTask<bool> unbounded(DesktopHelper::run(helper, {}, std::nullopt));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return runningHelper(helper) != nullptr; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return runningHelper(helper) != nullptr; }, kWaitMs));
     clock.advance(std::chrono::minutes(1));
     deliverPostedEvents();
     EXPECT_FALSE(unbounded.done());
     end("3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return unbounded.done(); }, kWaitMs));
     EXPECT_EQ(unbounded.value(), std::optional<bool>(false));
+}
+
+// A mail program kept in front for a long while: its helper runs on long after the wait, which wakes
+// the program once, when it ends.
+TEST_F(DesktopHelperTest, TheWaitWakesTheProgramOnceHoweverLongTheHelperRuns)
+{
+    WakeCountingClock counting(clock);
+    const ScopedClock scoped(counting);
+    const QString flag = bin.filePath(QStringLiteral("end"));
+    const QString helper =
+        script(QStringLiteral("mail"), "while [ ! -e '" + flag.toUtf8() + "' ]; do sleep 0.02; done\n");
+    StartedTask<bool> running(DesktopHelper::run(helper, {}));
+    QPointer<QProcess> process;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return (process = runningHelper(helper)) != nullptr; }, kWaitMs));
+
+    clock.advance(DesktopHelper::kWait - std::chrono::milliseconds(1));
+    deliverPostedEvents();
+    EXPECT_EQ(counting.wakes(), 0);
+    EXPECT_FALSE(running.done());
+    clock.advance(std::chrono::milliseconds(1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return running.done(); }, kWaitMs));
+    EXPECT_EQ(running.value(), std::optional<bool>(true));
+    EXPECT_EQ(counting.wakes(), 1);
+
+    clock.advance(std::chrono::minutes(10));
+    EXPECT_EQ(counting.wakes(), 1) << "nothing wakes the program while the helper runs on";
+    EXPECT_EQ(clock.activeTimerCount(), 0);
+    ASSERT_FALSE(process.isNull()) << "the helper still runs";
+
+    QFile end(flag);
+    ASSERT_TRUE(end.open(QIODevice::WriteOnly));
+    end.close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return process.isNull(); }, kWaitMs));
 }
 
 TEST_F(DesktopHelperTest, ArgumentsReachTheProgramAsTheyAre)

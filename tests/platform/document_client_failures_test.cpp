@@ -15,6 +15,7 @@
 #include "support/run_task.h"
 #include "support/scripted_http_server.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 
 namespace velantis {
 namespace {
@@ -206,9 +207,10 @@ TEST_P(DocumentClientFailures, GiveTheFailureValueAndNothingElse)
         QObject context;
         QPointer<DocumentSubscription> subscription = client.watchDocument("users/u1", &context);
         follow(subscription, &context);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, test::kWaitMs));
         clock.advance(client.pollInterval());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !subscription->isReading(); }, test::kWaitMs));
         EXPECT_EQ(errors.size(), 1) << "reported once, not at every poll";
         EXPECT_TRUE(errors[0].contains(failure.reported)) << errors[0].toStdString();
         EXPECT_TRUE(snapshots.isEmpty());
@@ -327,7 +329,8 @@ TEST_F(DocumentClientPeer, AReadThatIsNoDocumentIsAFailureNotAMissingDocument)
         QObject context;
         DocumentSubscription* subscription = client.watchDocument("users/u1", &context);
         follow(subscription, &context);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, 60000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return !errors.isEmpty() && !subscription->isReading(); }, test::kWaitMs));
         EXPECT_EQ(errors, QStringList{"Malformed answer: not a document"});
         EXPECT_TRUE(snapshots.isEmpty()) << "no snapshot of a missing document";
     }

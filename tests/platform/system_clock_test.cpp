@@ -63,6 +63,25 @@ TEST(SystemClock, TickMayDestroyItsOwnHandle)
     EXPECT_EQ(ticks, 1);
 }
 
+TEST(SystemClock, SingleShotFiresOnceAndNotAfterItsHandleOrContextIsGone)
+{
+    SystemClock clock;
+    int fired = 0;
+    int byHandle = 0;
+    int byContext = 0;
+    auto once = clock.after(5ms, nullptr, [&] { ++fired; });
+    auto dropped = clock.after(5ms, nullptr, [&] { ++byHandle; });
+    auto context = std::make_unique<QObject>();
+    auto bound = clock.after(5ms, context.get(), [&] { ++byContext; });
+    dropped.reset();
+    context.reset();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired > 0; }, test::kWaitMs));
+    QTest::qWait(30);
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(byHandle, 0);
+    EXPECT_EQ(byContext, 0);
+}
+
 TEST(ClockInstance, IsTheSystemClockUntilAnotherIsInstalled)
 {
     EXPECT_NE(dynamic_cast<SystemClock*>(&Clock::instance()), nullptr);

@@ -76,6 +76,30 @@ TEST(VirtualClock, AdvanceFiresPeriodicTimersInTimeOrderWithTiesInCreationOrder)
     EXPECT_EQ(clock.now(), start.addSecs(15));
 }
 
+TEST(VirtualClock, ASingleShotFiresOnceInTimeOrderAmongThePeriodicTimers)
+{
+    VirtualClock clock;
+    const QDateTime start = clock.now();
+    std::vector<Tick> ticks;
+    auto record = [&](char name) {
+        return [&, name] { ticks.push_back({name, start.secsTo(clock.now())}); };
+    };
+    auto a = clock.every(3s, nullptr, record('a'));
+    auto once = clock.after(4s, nullptr, record('o'));
+    auto dropped = clock.after(1s, nullptr, record('x'));
+    auto context = std::make_unique<QObject>();
+    auto bound = clock.after(2s, context.get(), record('c'));
+    dropped.reset();
+    context.reset();
+
+    clock.advance(10s);
+
+    const std::vector<Tick> expected{{'a', 3}, {'o', 4}, {'a', 6}, {'a', 9}};
+    EXPECT_EQ(ticks, expected);
+    EXPECT_EQ(clock.activeTimerCount(), 1) << "the periodic timer alone";
+    once.reset(); // fired already: nothing left to remove
+}
+
 TEST(VirtualClock, DelayFiresTheTimersThatFallDueMeanwhile)
 {
     VirtualClock clock;

@@ -81,6 +81,11 @@ public:
     {
         return base_.every(interval, context, std::move(tick));
     }
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> fire) override
+    {
+        return base_.after(delay, context, std::move(fire));
+    }
 
 private:
     VirtualClock& base_;

@@ -1,4 +1,5 @@
 #include "support/code_signing_kit.h"
+#include "support/wait_bound.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -79,7 +80,7 @@ bool CodeSigningKit::run(const QString& program, const QStringList& arguments)
     process.setWorkingDirectory(dir_.path());
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(program, arguments);
-    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+    if (!process.waitForFinished(kWaitMs) || process.exitStatus() != QProcess::NormalExit ||
         process.exitCode() != 0) {
         missing_ = program + QStringLiteral(" failed: ") + QString::fromUtf8(process.readAll());
         return false;

@@ -7,10 +7,23 @@
 #include <algorithm>
 
 namespace velantis::test {
+namespace {
 
-struct VirtualClock::State {
+class VirtualPeriodicTimer final : public PeriodicTimer {
+public:
+    explicit VirtualPeriodicTimer(std::function<void()> release) : release_(std::move(release)) {}
+    ~VirtualPeriodicTimer() override { release_(); }
+
+private:
+    std::function<void()> release_;
+};
+
+} // namespace
+
+struct VirtualClock::State : std::enable_shared_from_this<State> {
     struct Timer {
         quint64 id;
+        // 0 for a single shot.
         qint64 intervalMs;
         qint64 dueMs;
         bool hasContext;
@@ -33,6 +46,18 @@ struct VirtualClock::State {
         std::erase_if(timers, [id](const Timer& timer) { return timer.id == id; });
     }
 
+    std::unique_ptr<PeriodicTimer> add(qint64 intervalMs, qint64 dueMs, QObject* context,
+                                       std::function<void()> tick)
+    {
+        const quint64 id = nextId++;
+        timers.push_back(
+            Timer{id, intervalMs, dueMs, context != nullptr, QPointer<QObject>(context), std::move(tick)});
+        return std::make_unique<VirtualPeriodicTimer>([weak = weak_from_this(), id] {
+            if (auto state = weak.lock())
+                state->remove(id);
+        });
+    }
+
     void advanceTo(qint64 targetMs)
     {
         for (;;) {
@@ -43,28 +68,18 @@ struct VirtualClock::State {
             if (due == timers.end() || due->dueMs > targetMs)
                 break;
             nowMs = std::max(nowMs, due->dueMs);
-            due->dueMs += due->intervalMs;
             // The tick may destroy its own handle or start other timers: call a copy.
             const std::function<void()> tick = due->tick;
+            if (due->intervalMs > 0)
+                due->dueMs += due->intervalMs;
+            else
+                timers.erase(due);
             tick();
         }
         // A tick that advanced the clock itself may have gone past the target already.
         nowMs = std::max(nowMs, targetMs);
     }
 };
-
-namespace {
-
-class VirtualPeriodicTimer final : public PeriodicTimer {
-public:
-    explicit VirtualPeriodicTimer(std::function<void()> release) : release_(std::move(release)) {}
-    ~VirtualPeriodicTimer() override { release_(); }
-
-private:
-    std::function<void()> release_;
-};
-
-} // namespace
 
 QDateTime VirtualClock::defaultStart()
 {
@@ -103,13 +118,13 @@ std::unique_ptr<PeriodicTimer> VirtualClock::every(std::chrono::milliseconds int
 {
     // A zero interval would fire without end inside advance().
     const qint64 intervalMs = std::max<qint64>(interval.count(), 1);
-    const quint64 id = state_->nextId++;
-    state_->timers.push_back(State::Timer{id, intervalMs, state_->nowMs + intervalMs, context != nullptr,
-                                          QPointer<QObject>(context), std::move(tick)});
-    return std::make_unique<VirtualPeriodicTimer>([weak = std::weak_ptr<State>(state_), id] {
-        if (auto state = weak.lock())
-            state->remove(id);
-    });
+    return state_->add(intervalMs, state_->nowMs + intervalMs, context, std::move(tick));
+}
+
+std::unique_ptr<PeriodicTimer> VirtualClock::after(std::chrono::milliseconds delay, QObject* context,
+                                                   std::function<void()> fire)
+{
+    return state_->add(0, state_->nowMs + std::max<qint64>(delay.count(), 0), context, std::move(fire));
 }
 
 void VirtualClock::advance(std::chrono::milliseconds duration)

@@ -11,10 +11,10 @@
 namespace velantis::test {
 
 // A Clock whose time moves only when told, for tests. delay(d) records d in waits(), moves the time
-// forward by d at once (firing the periodic timers that fall due on the way, in order) and completes
-// on the next event-loop turn, so a 20-minute poll runs in milliseconds and its schedule can be
-// asserted. Delays running side by side each move the time by their own length. Periodic timers
-// stop when their handle or their context dies. UI thread only; handles may outlive the clock.
+// forward by d at once (firing the timers that fall due on the way, in order) and completes on the
+// next event-loop turn, so a 20-minute poll runs in milliseconds and its schedule can be asserted.
+// Delays running side by side each move the time by their own length. Timers stop when their handle
+// or their context dies. UI thread only; handles may outlive the clock.
 class VirtualClock final : public Clock {
 public:
     // 2025-01-01T00:00:00Z.
@@ -30,8 +30,10 @@ public:
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override;
     std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
                                          std::function<void()> tick) override;
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                         std::function<void()> fire) override;
 
-    // Moves the time forward, firing each periodic timer as often as it falls due, earliest first
+    // Moves the time forward, firing each timer as often as it falls due (a single shot once), earliest first
     // (timers due at the same moment fire in the order they were created). During a tick now() is
     // the moment that tick was due.
     void advance(std::chrono::milliseconds duration);
@@ -42,7 +44,7 @@ public:
     std::vector<long long> waitSeconds() const;
     void clearWaits();
 
-    // Periodic timers whose handle and context still live.
+    // Timers whose handle and context still live and that may still fire.
     int activeTimerCount() const;
 
 private:

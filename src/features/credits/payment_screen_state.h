@@ -36,8 +36,8 @@ class QrImageBox;
 // waiting, and its later checks pass over that transfer. One marked as spent by another account
 // ends the checks on the failed view, which then names the transfer. A purchase that could not be
 // confirmed ends them too, on the failed view without its title, saying notConfirmedText(). Closing
-// stops both timers; a
-// result that arrives afterwards is ignored. Every wait goes through the Clock. UI thread only.
+// stops both timers; a result that arrives afterwards is ignored. Every wait goes through the Clock.
+// UI thread only.
 //
 // The page belongs to the account it was opened for (accountUid): its code names that account and
 // only that account is credited. When another account signs in, or this one signs out, a page that

@@ -17,6 +17,7 @@
 #include "support/run_task.h"
 #include "support/started_task.h"
 #include "support/voucher_outcome_print.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/fault.h"
 
@@ -731,7 +732,7 @@ TEST_F(CreditServiceOperations, MembershipReadDuringASwitchClearsNoOtherAccount)
     StartedTask<std::optional<QVariantMap>> reading(service().getMembership());
     session.signIn(QStringLiteral("bob@example.org"));
     ASSERT_FALSE(reading.done()) << "bob signed in after the read had started";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, kWaitMs));
     flush();
     ASSERT_TRUE(reading.value());
     EXPECT_EQ(*reading.value(), std::nullopt);

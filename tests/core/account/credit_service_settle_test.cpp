@@ -14,6 +14,7 @@
 #include "credit_service_fixture.h"
 #include "platform/document_client.h"
 #include "support/run_task.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/document_store.h"
 #include "tools/sandbox/fault.h"
@@ -84,7 +85,7 @@ protected:
     void TearDown() override
     {
         // The held answers end before the next test's sandbox starts.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, kWaitMs));
         DocumentClient::instance().setRequestTimeoutForTest(DocumentClient::kRequestTimeout);
         CreditServiceTest::TearDown();
     }
@@ -214,7 +215,7 @@ TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
     EXPECT_EQ(clock.waitSeconds(), settles ? std::vector<long long>{1} : std::vector<long long>{})
         << "settled by one more run after the first wait";
     // A commit still held is ABORTED or applied when it ends; only then is the count final.
-    ASSERT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return session.sandbox().heldRequests() == 0; }, kWaitMs));
     flush();
     expectAppliedOnce(spec);
     ASSERT_FALSE(published.empty());

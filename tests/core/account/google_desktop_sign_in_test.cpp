@@ -28,6 +28,7 @@
 #include "support/scoped_env.h"
 #include "support/started_task.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/google_authorization_service.h"
 #include "ui/async_result.h"
 #include "velantis/build_settings.h"
@@ -413,15 +414,15 @@ TEST_F(GoogleSignInTest, ADesktopThatCannotStartABrowserEndsTheAttemptWithAMessa
         test::StartedTask<AuthUser> signIn(AuthService::signInWithGoogle());
         if (c.afterTheWait) {
             // The opener's wait runs from its start.
-            ASSERT_TRUE(
-                QTest::qWaitFor([&] { return test::runningHelper(opener.fileName()) != nullptr; }, 60000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return test::runningHelper(opener.fileName()) != nullptr; },
+                                        test::kWaitMs));
             clock.advance(6s);
             test::deliverPostedEvents();
             EXPECT_FALSE(signIn.done()) << "waits for the browser's page";
             QFile released(release);
             ASSERT_TRUE(released.open(QIODevice::WriteOnly));
         }
-        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn.done(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return signIn.done(); }, test::kWaitMs));
         EXPECT_EQ(signIn.failure(), GoogleDesktopSignIn::kBrowserMessage);
     }
     EXPECT_EQ(initCalls, 0);

@@ -29,6 +29,10 @@ public:
     {
         return nullptr;
     }
+    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds, QObject*, std::function<void()>) override
+    {
+        return nullptr;
+    }
 };
 
 // The clock answers in UTC while the process runs seven hours east of it, so a line that skipped

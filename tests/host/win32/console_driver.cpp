@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "support/wait_bound.h"
+
 int wmain(int argc, wchar_t** argv)
 {
     if (argc < 3)
@@ -22,7 +24,7 @@ int wmain(int argc, wchar_t** argv)
     if (!CreateProcessW(argv[1], commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
                         &process))
         return 4;
-    WaitForSingleObject(process.hProcess, 60000);
+    WaitForSingleObject(process.hProcess, velantis::test::kWaitMs);
     DWORD exitCode = 0;
     GetExitCodeProcess(process.hProcess, &exitCode);
 

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include "support/wait_bound.h"
+
 namespace {
 
 class ScopedVariable final {
@@ -140,7 +142,7 @@ HostRun HostProcess::run(const HostLaunch& launch)
     while (ReadFile(readEnd, buffer, sizeof(buffer), &read, nullptr) && read > 0)
         run.standardError.append(buffer, read);
     CloseHandle(readEnd);
-    run.finished = WaitForSingleObject(process.hProcess, 60000) == WAIT_OBJECT_0;
+    run.finished = WaitForSingleObject(process.hProcess, velantis::test::kWaitMs) == WAIT_OBJECT_0;
     if (!run.finished)
         TerminateProcess(process.hProcess, 99);
     GetExitCodeProcess(process.hProcess, &run.exitCode);

@@ -21,6 +21,7 @@
 #include "support/sandbox_session.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
+#include "support/wait_bound.h"
 #include "tools/sandbox/fault.h"
 #include "tools/sandbox/sandbox.h"
 #include "ui/async_result.h"
@@ -120,7 +121,7 @@ protected:
 TEST_F(CreateVideoSandbox, AGarmentPhotoBecomesAChargedStoredVideo)
 {
     tool->generateVideo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isEmpty() || !prompts.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isEmpty() || !prompts.isEmpty(); }, kWaitMs));
     ASSERT_TRUE(prompts.isEmpty()) << prompts[0].error.toStdString();
     const auto [path, id] = previews[0];
     EXPECT_TRUE(id.endsWith(QStringLiteral("_0")));
@@ -160,7 +161,7 @@ TEST_F(CreateVideoSandbox, AFailedVideoJobResumesWithoutANewClassification)
     refused.count = 3;
     sandbox->injectFault(QStringLiteral("/kestrova/v1/video/generate"), refused);
     tool->generateVideo();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty() || !previews.isEmpty(); }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.isEmpty() || !previews.isEmpty(); }, kWaitMs));
     ASSERT_EQ(prompts.size(), 1);
     EXPECT_EQ(prompts[0].completed, QStringLiteral("Đã hoàn thành: build prompt (bước 4/5)"));
     EXPECT_EQ(prompts[0].failedStep, QStringLiteral("Lỗi: tạo video"));
@@ -169,7 +170,7 @@ TEST_F(CreateVideoSandbox, AFailedVideoJobResumesWithoutANewClassification)
 
     pendingResume->resolve(true);
     pendingResume.reset();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isEmpty() || prompts.size() > 1; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !previews.isEmpty() || prompts.size() > 1; }, kWaitMs));
     ASSERT_EQ(prompts.size(), 1) << prompts.last().error.toStdString();
     EXPECT_EQ(classifications, 1);
     EXPECT_EQ(balance(), 1000 - 150);

@@ -141,39 +141,40 @@ TEST_P(OneClickRunTest, ServiceFailureShowsItsPrintedFormAndChargesNothing)
     EXPECT_FALSE(tool.busy(state()));
 }
 
-TEST_P(OneClickRunTest, LockedAtChargeTimeDeliversNothingButAShortBalanceDelivers)
+// Only a refusal for a locked account withholds the work. A refusal that is not a lock (a short
+// balance) delivers, and so does a charge whose outcome could not be learnt, even for an account that
+// reads as locked: that is not a refusal, and the status says the charge is unconfirmed.
+TEST_P(OneClickRunTest, WhatTheChargeAnswersDecidesWhetherTheWorkIsDelivered)
 {
     const OneClickCase& tool = GetParam();
-    oneClick.answers[tool.generation] = bytes(tool.floor);
-    oneClick.deductResult = ChargeOutcome::Refused;
-    oneClick.locked = true;
-    press();
-    EXPECT_EQ(status(), QStringLiteral("Lỗi: Tài khoản đã bị khóa"));
-    EXPECT_FALSE(tool.result(state()));
-    EXPECT_TRUE(oneClick.gallery.isEmpty());
-    EXPECT_FALSE(tool.busy(state()));
-
-    oneClick.locked = false;
-    press();
-    EXPECT_EQ(status(), QString());
-    EXPECT_TRUE(tool.result(state()));
-}
-
-// A charge whose outcome could not be learnt is not a refusal, even for an account that reads as
-// locked: the work is delivered and the status says the charge is unconfirmed.
-TEST_P(OneClickRunTest, AnUnconfirmedChargeDeliversAndSaysSo)
-{
-    const OneClickCase& tool = GetParam();
-    oneClick.answers[tool.generation] = bytes(tool.floor);
-    oneClick.deductResult = ChargeOutcome::NotConfirmed;
-    oneClick.locked = true;
-    press();
-    EXPECT_EQ(
-        status(),
-        QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
-    EXPECT_TRUE(tool.result(state()));
-    EXPECT_EQ(oneClick.gallery.size(), tool.galleryKind ? 1 : 0);
-    EXPECT_FALSE(tool.busy(state()));
+    const struct {
+        const char* name;
+        ChargeOutcome outcome;
+        bool locked;
+        QString status;
+        bool delivered;
+    } rows[] = {
+        {"refused, locked", ChargeOutcome::Refused, true, QStringLiteral("Lỗi: Tài khoản đã bị khóa"), false},
+        {"refused, not locked", ChargeOutcome::Refused, false, QString(), true},
+        {"not confirmed, reads as locked", ChargeOutcome::NotConfirmed, true,
+         QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."),
+         true},
+    };
+    char fill = 'a';
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Each row's work is told apart from what an earlier row delivered.
+        const QByteArray work = bytes(tool.floor, fill++);
+        oneClick.answers[tool.generation] = work;
+        oneClick.deductResult = row.outcome;
+        oneClick.locked = row.locked;
+        const qsizetype stored = oneClick.gallery.size();
+        press();
+        EXPECT_EQ(status(), row.status);
+        EXPECT_EQ(tool.result(state()) == work, row.delivered);
+        EXPECT_EQ(oneClick.gallery.size() - stored, row.delivered && tool.galleryKind ? 1 : 0);
+        EXPECT_FALSE(tool.busy(state()));
+    }
 }
 
 TEST_P(OneClickRunTest, PressWhileTheBalanceIsReadStartsNothing)

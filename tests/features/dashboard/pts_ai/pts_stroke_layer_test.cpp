@@ -1,6 +1,6 @@
 // The photo workspace's stroke layer and its workers: a view with nothing near it is not drawn, and
 // however quickly the views change, one picture at a time is drawn on a worker and the last view is
-// the one shown.
+// the one shown; a layer's observer sees that layer's workers only.
 #include <QImage>
 #include <QPainter>
 #include <QTest>
@@ -14,6 +14,7 @@
 #include <mutex>
 
 #include "features/dashboard/tools/pts_ai/pts_stroke_layer.h"
+#include "support/wait_bound.h"
 
 namespace velantis::test {
 namespace {
@@ -74,37 +75,50 @@ int largestChannelDifference(const QImage& a, const QImage& b)
     return largest;
 }
 
-class PtsStrokeLayerWorkers : public ::testing::Test {
-protected:
-    void SetUp() override
+// Watches a layer's workers: counts the pictures started there and the most the layer draws there at
+// once; while held, each stays on its worker until let go, so that drawings can only overlap if more
+// than one starts.
+class WorkerWatch {
+public:
+    explicit WorkerWatch(PtsStrokeLayer& layer)
     {
-        // Counts the pictures started on workers and the most drawn at once; while `holding`, each
-        // stays on its worker until let go, so that drawings can only overlap if more than one starts.
-        PtsStrokeLayer::setWorkerProbe([this](int drawing) {
+        layer.setWorkerObserver([this](int drawing) {
             ++started;
             int most = mostAtOnce.load();
             while (drawing > most && !mostAtOnce.compare_exchange_weak(most, drawing)) {
             }
-            std::unique_lock lock(mutex);
-            letGo.wait(lock, [this] { return !holding; });
+            std::unique_lock lock(mutex_);
+            letGo_.wait(lock, [this] { return !holding_; });
         });
-    }
-    void TearDown() override
-    {
-        hold(false);
-        // No worker may still reach the probe when it goes.
-        EXPECT_TRUE(QTest::qWaitFor([this] { return layer.settled(lastView); }, 60000));
-        PtsStrokeLayer::setWorkerProbe({});
     }
 
     void hold(bool on)
     {
         {
-            const std::lock_guard lock(mutex);
-            holding = on;
+            const std::lock_guard lock(mutex_);
+            holding_ = on;
         }
-        letGo.notify_all();
+        letGo_.notify_all();
     }
+
+    std::atomic<int> started{0};
+    std::atomic<int> mostAtOnce{0};
+
+private:
+    std::mutex mutex_;
+    std::condition_variable letGo_;
+    bool holding_ = false;
+};
+
+class PtsStrokeLayerWorkers : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        watch.hold(false);
+        // No worker may still reach the watch when it goes.
+        EXPECT_TRUE(QTest::qWaitFor([this] { return layer.settled(lastView); }, kWaitMs));
+    }
+
     void sync(const QList<Stroke>& drawn, const PtsStrokeLayer::View& view)
     {
         lastView = view;
@@ -112,19 +126,15 @@ protected:
     }
 
     PtsStrokeLayer layer;
+    WorkerWatch watch{layer};
     PtsStrokeLayer::View lastView;
-    std::atomic<int> started{0};
-    std::atomic<int> mostAtOnce{0};
-    std::mutex mutex;
-    std::condition_variable letGo;
-    bool holding = false;
 };
 
 TEST_F(PtsStrokeLayerWorkers, AViewWithNothingNearItStartsNoWorker)
 {
     const QList<Stroke> drawn = strokes();
     sync(drawn, viewAt(1));
-    ASSERT_EQ(started, 0) << "the first strokes are drawn here";
+    ASSERT_EQ(watch.started, 0) << "the first strokes are drawn here";
 
     // Zoomed in five times with the photo panned far out of view: every sync (each paint makes one)
     // leaves the picture as it is.
@@ -133,14 +143,14 @@ TEST_F(PtsStrokeLayerWorkers, AViewWithNothingNearItStartsNoWorker)
         sync(drawn, away);
         QCoreApplication::processEvents();
     }
-    EXPECT_EQ(started, 0);
+    EXPECT_EQ(watch.started, 0);
     EXPECT_TRUE(layer.settled(away));
 
     // Back in view at that zoom, the picture for it is drawn on a worker.
     const PtsStrokeLayer::View back = viewAt(5);
     sync(drawn, back);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.settled(back); }, 60000));
-    EXPECT_EQ(started, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return layer.settled(back); }, kWaitMs));
+    EXPECT_EQ(watch.started, 1);
 }
 
 // The wheel turned quickly back and forth: steps past what the picture held are drawn here at once,
@@ -149,16 +159,16 @@ TEST_F(PtsStrokeLayerWorkers, TenQuickZoomStepsNeverDrawMoreThanOnePictureOnWork
 {
     const QList<Stroke> drawn = strokes();
     sync(drawn, viewAt(2));
-    hold(true);
+    watch.hold(true);
     const qreal zooms[] = {2.5, 2, 1.6, 2, 2.5, 2, 1.6, 1.28, 1.6, 2.5};
     for (const qreal zoom : zooms) {
         sync(drawn, viewAt(zoom));
         QCoreApplication::processEvents();
     }
-    EXPECT_GE(started, 1);
-    hold(false);
-    const bool settled = QTest::qWaitFor([&] { return layer.settled(lastView); }, 60000);
-    EXPECT_EQ(mostAtOnce, 1);
+    EXPECT_GE(watch.started, 1);
+    watch.hold(false);
+    const bool settled = QTest::qWaitFor([&] { return layer.settled(lastView); }, kWaitMs);
+    EXPECT_EQ(watch.mostAtOnce, 1);
     ASSERT_TRUE(settled) << "the last view is drawn";
 
     // What shows is the last view, as drawn directly.
@@ -169,6 +179,33 @@ TEST_F(PtsStrokeLayerWorkers, TenQuickZoomStepsNeverDrawMoreThanOnePictureOnWork
             PtsStrokeLayer::paintStroke(painter, stroke, lastView);
     });
     EXPECT_LE(largestChannelDifference(shown, direct), 2);
+}
+
+// Two canvases in one process, each drawing a picture on a worker at the same moment: each layer
+// watches and counts its own drawings only.
+TEST_F(PtsStrokeLayerWorkers, TwoLayersDrawingAtOnceEachSeeOnlyTheirOwnWorkers)
+{
+    PtsStrokeLayer other;
+    WorkerWatch otherWatch(other);
+    const QList<Stroke> drawn = strokes();
+    sync(drawn, viewAt(1));
+    other.sync(drawn, viewAt(1));
+    watch.hold(true);
+    otherWatch.hold(true);
+    // A zoom within what the picture holds is drawn on a worker; both stay there until let go.
+    sync(drawn, viewAt(1.25));
+    other.sync(drawn, viewAt(1.25));
+    const bool bothDrawing =
+        QTest::qWaitFor([&] { return watch.started == 1 && otherWatch.started == 1; }, kWaitMs);
+    watch.hold(false);
+    otherWatch.hold(false);
+    ASSERT_TRUE(bothDrawing);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return layer.settled(lastView) && other.settled(viewAt(1.25)); }, kWaitMs));
+    EXPECT_EQ(watch.started, 1);
+    EXPECT_EQ(otherWatch.started, 1);
+    EXPECT_EQ(watch.mostAtOnce, 1) << "the other layer's drawing is not this layer's";
+    EXPECT_EQ(otherWatch.mostAtOnce, 1);
 }
 
 } // namespace

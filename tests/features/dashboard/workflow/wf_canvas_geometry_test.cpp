@@ -27,6 +27,7 @@
 #include "features/dashboard/tools/workflow/wf_status_line.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "support/test_images.h"
+#include "support/wait_bound.h"
 #include "ui/icon_font.h"
 
 namespace velantis {
@@ -150,7 +151,7 @@ public:
     {
         QImage image(kArea, QImage::Format_ARGB32_Premultiplied);
         paint(painter, image);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, 60000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, test::kWaitMs));
         paint(painter, image);
         return image;
     }
@@ -262,7 +263,7 @@ TEST_F(WfCanvasPainterFrames, CardsThatLookAlikeAreDrawnAsEachWouldBeAlone)
         const QRect area = WfCanvasPainter::cardArea(QSizeF(kArea), graph, fields, card->uid);
         WfCanvasPainter own;
         paint(own, alone, area);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return own.pendingPictures() == 0; }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return own.pendingPictures() == 0; }, test::kWaitMs));
         paint(own, alone, area);
         EXPECT_TRUE(together.copy(area) == alone.copy(area)) << card->uid.toStdString();
     }
@@ -386,7 +387,7 @@ TEST_F(WfCanvasPainterFrames, PaintNeverReadsAPictureTheCardShowsItOnceItComes)
     // A worker may be done before paint() looks again (a busy UI thread): then the card shows it at once.
     EXPECT_TRUE(!isRed(thumbMiddle(image, "a")) || ready.contains(QStringLiteral("a")))
         << "drawn without its picture until it comes";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, 60000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return painter.pendingPictures() == 0; }, test::kWaitMs));
     EXPECT_EQ(ready, (QSet<QString>{QStringLiteral("a"), QStringLiteral("far"), QStringLiteral("u")}));
 
     for (int i = 0; i < 3; ++i)

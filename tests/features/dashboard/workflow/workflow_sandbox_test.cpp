@@ -222,7 +222,7 @@ protected:
     void runUntilHeld()
     {
         ASSERT_NO_FATAL_FAILURE(pressRun());
-        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, 60000))
+        ASSERT_TRUE(QTest::qWaitFor([this] { return sandbox->requestsAwaitingRelease() == 1; }, kWaitMs))
             << WfRunEngine::instance().statusText().toStdString();
         ASSERT_TRUE(runPill()->isRunning());
     }
@@ -492,7 +492,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
         }
 
         sandbox->releaseHeld();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isWindingDown(); }, kWaitMs));
         EXPECT_EQ(credits(), c.creditsAfter);
         EXPECT_EQ(snacks, c.snacks);
         EXPECT_EQ(imageTasks->tasks().size(), tasksBefore + 1) << "the refused press started nothing";

@@ -4,7 +4,6 @@
 #include <QPainterPath>
 #include <QPointer>
 
-#include <atomic>
 #include <cmath>
 #include <utility>
 
@@ -15,9 +14,6 @@ namespace {
 
 // What a stroke's smoothing reaches past its half width, in canvas units.
 constexpr qreal kSmoothing = 2;
-// Pictures being drawn on workers, by every layer.
-std::atomic<int> drawingOnWorkers{0};
-std::function<void(int)> workerProbe;
 
 // Room left around the photo and the strokes, so that a stroke drawn a little past the photo's edge
 // still fits the picture, in canvas units.
@@ -183,11 +179,6 @@ void PtsStrokeLayer::drawInto(Picture& picture, const QList<Stroke>& strokes, qs
     picture.strokes = strokes;
 }
 
-void PtsStrokeLayer::setWorkerProbe(std::function<void(int drawing)> probe)
-{
-    workerProbe = std::move(probe);
-}
-
 void PtsStrokeLayer::drawNow(const View& view)
 {
     // What a worker draws, or waits to draw, is for an older view.
@@ -252,13 +243,16 @@ QCoro::Task<void> PtsStrokeLayer::renderWaiting()
             continue;
         const int generation = generation_;
         Picture picture{QImage(), view, boxFor(view, reach_), strokes_};
-        co_await WorkerThread::run([&picture] {
-            const int drawing = ++drawingOnWorkers;
-            if (workerProbe)
-                workerProbe(drawing);
+        // Named, not a temporary in the co_await: g++ 12 would destroy that twice.
+        std::function<void()> draw = [&picture, observer = workerObserver_,
+                                      drawingOnWorkers = drawingOnWorkers_] {
+            const int drawing = ++*drawingOnWorkers;
+            if (observer)
+                observer(drawing);
             picture.image = render(picture.strokes, picture.view, picture.box);
-            --drawingOnWorkers;
-        });
+            --*drawingOnWorkers;
+        };
+        co_await WorkerThread::run(std::move(draw));
         if (!self)
             co_return;
         if (generation != generation_ || picture.image.isNull())

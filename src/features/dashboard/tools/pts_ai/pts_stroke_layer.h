@@ -9,7 +9,9 @@
 #include <QRectF>
 #include <QSizeF>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/dashboard/tools/pts_ai/stroke.h"
@@ -81,9 +83,12 @@ public:
     // How many strokes were drawn on this thread: each finished stroke once, whatever the views.
     int strokesDrawnHere() const { return drawnHere_; }
 
-    // For tests: called on the worker as each picture starts to be drawn there, with how many are then
-    // being drawn on workers by every layer (this one included). It may hold the drawing there.
-    static void setWorkerProbe(std::function<void(int drawing)> probe);
+    // Called on the worker as each picture of this layer starts to be drawn there, with how many of
+    // this layer's pictures are then being drawn on workers (that one included); it may hold the
+    // drawing there. A drawing calls the observer that was set when it started, by a copy of its own:
+    // what the observer holds must live until the drawings it was given to have ended.
+    using WorkerObserver = std::function<void(int drawing)>;
+    void setWorkerObserver(WorkerObserver observer) { workerObserver_ = std::move(observer); }
 
 signals:
     // A picture drawn on a worker has arrived: the canvas should show it.
@@ -128,6 +133,9 @@ private:
     // is stale.
     int generation_ = 0;
     int drawnHere_ = 0;
+    WorkerObserver workerObserver_;
+    // This layer's pictures being drawn on workers, shared with the drawings: one may end after the layer.
+    std::shared_ptr<std::atomic<int>> drawingOnWorkers_ = std::make_shared<std::atomic<int>>(0);
 };
 
 } // namespace velantis
