@@ -283,17 +283,9 @@ TEST_F(CreditServiceConcurrency, AReadReturningAfterASwitchLeavesTheNewSessionAl
         lost.close = sandbox::Fault::Close::AfterApplying;
         session.sandbox().injectFault(commit, lost);
         {
-            bool outage = false;
-            QObject context;
-            const auto timer = clock.every(500ms, &context, [&] {
-                if (outage)
-                    return;
-                outage = true;
-                sandbox::Fault closed;
-                closed.close = sandbox::Fault::Close::WithoutApplying;
-                closed.count = 0;
-                session.sandbox().injectFault(QStringLiteral("/v1/"), closed);
-            });
+            sandbox::Fault closed;
+            closed.close = sandbox::Fault::Close::WithoutApplying;
+            const auto outage = faultEveryRequestFromTheFirstWait(closed);
             ASSERT_EQ(runTask(service().deductForBanner("nano-banana-pro", ada)),
                       ChargeOutcome::NotConfirmed);
         }

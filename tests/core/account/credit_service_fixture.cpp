@@ -129,4 +129,11 @@ void CreditServiceTest::nextPoll()
     clock.advance(DocumentClient::instance().pollInterval());
 }
 
+std::unique_ptr<PeriodicTimer> CreditServiceTest::faultEveryRequestFromTheFirstWait(sandbox::Fault fault)
+{
+    fault.count = 0;
+    return clock.after(std::chrono::milliseconds{500}, nullptr,
+                       [this, fault] { session.sandbox().injectFault(QStringLiteral("/v1/"), fault); });
+}
+
 } // namespace velantis::test

@@ -16,6 +16,7 @@
 #include "support/debug_console.h"
 #include "support/sandbox_fixture.h"
 #include "support/virtual_clock.h"
+#include "tools/sandbox/fault.h"
 
 namespace velantis {
 
@@ -65,6 +66,9 @@ protected:
     void awaitSnapshot(const QString& documentPath, const QVariantMap& fields);
     // Moves the clock one poll interval on, so that every listener reads its document again.
     void nextPoll();
+    // From the first settling wait on (half a second of the clock), every document request meets
+    // `fault`, until the faults are cleared. Nothing happens once the handle is gone.
+    std::unique_ptr<PeriodicTimer> faultEveryRequestFromTheFirstWait(sandbox::Fault fault);
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};

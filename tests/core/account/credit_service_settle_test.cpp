@@ -251,17 +251,9 @@ TEST_F(CreditServiceSettle, UnreachableWhileSettlingIsNotConfirmedUntilTheNextRe
         lost.close = Close::AfterApplying;
         injectCommitFault(lost);
         // From the first settling wait on, every document request finds the connection closed.
-        bool outage = false;
-        QObject context;
-        const auto timer = clock.every(500ms, &context, [&] {
-            if (outage)
-                return;
-            outage = true;
-            sandbox::Fault closed;
-            closed.close = Close::WithoutApplying;
-            closed.count = 0;
-            session.sandbox().injectFault(QStringLiteral("/v1/"), closed);
-        });
+        sandbox::Fault closed;
+        closed.close = Close::WithoutApplying;
+        const auto outage = faultEveryRequestFromTheFirstWait(closed);
 
         EXPECT_EQ(run(change), QStringLiteral("not confirmed"));
         EXPECT_EQ(clock.waitSeconds(), (std::vector<long long>{1, 3, 6, 10}));
@@ -300,17 +292,9 @@ TEST_F(CreditServiceSettle, ASwallowingNetworkHoldsTheBalanceQueueNoLongerThanTh
     sandbox::Fault lost;
     lost.close = Close::AfterApplying;
     injectCommitFault(lost);
-    bool swallowing = false;
-    QObject context;
-    const auto timer = clock.every(500ms, &context, [&] {
-        if (swallowing)
-            return;
-        swallowing = true;
-        sandbox::Fault held;
-        held.hold = true;
-        held.count = 0;
-        session.sandbox().injectFault(QStringLiteral("/v1/"), held);
-    });
+    sandbox::Fault held;
+    held.hold = true;
+    const auto swallowing = faultEveryRequestFromTheFirstWait(held);
 
     Settled first;
     QCoro::Task<void> settling = chargeThenRecover(&session, &clock, uid, &first);
