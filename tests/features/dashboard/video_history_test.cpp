@@ -338,11 +338,15 @@ TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
         navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
     ASSERT_NE(asked, nullptr);
 
-    // Held, so that its picture shows rather than a player; resized first, so that the old video's
-    // picture is being read for the size the new one's is read for.
+    // As the grid does: hidden as it leaves the range, bound, shown where it is placed. Held, so that
+    // its picture shows rather than a player; resized first, so that the old video's picture is being
+    // read for the size the new one's is read for.
+    card.hide();
+    EXPECT_EQ(card.player(), nullptr) << "a card out of range plays nothing while it waits";
     card.setHeld(true);
     card.resize(240, 387);
     card.bind(newVideo, 2, [&newDeleted] { ++newDeleted; });
+    card.show();
     EXPECT_EQ(card.index(), 2);
     EXPECT_EQ(card.titleLabel()->text(), QStringLiteral("Đầm mới"));
     EXPECT_EQ(card.linksLabel()->text(), QStringLiteral("Mẫu 1 • Phố cổ"));
@@ -396,6 +400,7 @@ TEST_F(VideoHistory, ScrolledCardsShowTheVideosComingIntoView)
         library.store(QStringLiteral("17000000%1_0").arg(i, 5, 10, QLatin1Char('0')), ago(60 * (i + 1)),
                       {{QStringLiteral("clothing_vi"), QStringLiteral("Mẫu áo %1").arg(i)}});
     open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     QList<QPointer<InlineVideoCard>> topCards;
     for (int index : panel->grid()->builtIndexes())
         topCards.append(card(index));
