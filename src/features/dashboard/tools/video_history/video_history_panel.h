@@ -22,8 +22,8 @@ class VirtualGrid;
 // listed, a message when that fails, and an empty state without videos. The library is listed off
 // the UI thread when the panel is made (each entry of the tab) and after a delete. Cards, and so
 // players, exist only for the rows in view and one row around them; cards scrolled out of that range
-// show the videos scrolled into it. While its window is out of sight
-// (minimised, unmapped, not exposed) every card is held, those made meanwhile too. UI thread only.
+// show the videos scrolled into it. While its window is out of sight (minimised, unmapped, not
+// exposed) every card is held, those made meanwhile too. UI thread only.
 class VideoHistoryPanel final : public QWidget {
     Q_OBJECT
 public:
