@@ -3,7 +3,9 @@
 //    process, which also starts the media library and draws the tab's own faces for the first time,
 //    and a second one) and while the grid is scrolled row by row to its end and back with the cards
 //    near the view playing, six passes; the scrolling's goal judges the median over the passes of each
-//    pass's longest busy turn of the UI thread (no turn over 16 ms), the worst printed beside it
+//    pass's longest busy turn of the UI thread: at most 8 ms on free cores, at most 16 ms with the
+//    bench pinned to two cores while the others are busy (both verdicts are printed: which one applies
+//    depends on how the bench was run), the worst printed beside it
 //    (HISTORY_BENCH_TRACE=1 lists the busy turns over 16 ms). The tab opens inside the
 //    dashboard's window as it finds it: the theme applied and the sidebar drawn beside the content;
 //  - the process's resident memory after each of six passes over the cards (down to the end and back to
@@ -121,6 +123,11 @@ int playing(const velantis::VideoHistoryPanel& panel)
     return count;
 }
 
+const char* verdict(bool met)
+{
+    return met ? "meets" : "MISSES";
+}
+
 bool flag(int argc, char** argv, const char* name)
 {
     for (int i = 1; i < argc; ++i)
@@ -195,8 +202,9 @@ int main(int argc, char** argv)
         window.resize(kDashboardAt720);
         runFor(3000);
         const CpuShare share = cpuOver(60000);
-        std::printf("idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%)\n",
-                    playing(idle), share.process, share.uiThread);
+        std::printf("idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%) "
+                    "(goal <= 25 %%: %s)\n",
+                    playing(idle), share.process, share.uiThread, verdict(share.process <= 25));
         return 0;
     }
     // The history listed and shown, its players started. The first time in the process it also
@@ -324,14 +332,15 @@ int main(int argc, char** argv)
         std::printf(" %.0f", count);
     std::printf("; longest stall on the wall %.1f ms median\n", median(passWall));
     const double scrolling = median(passBusy);
-    std::printf("  scrolling: longest busy turn %.1f ms median of %zu passes (worst %.1f ms) (goal <= 16 ms: "
-                "%s)\n",
+    std::printf("  scrolling: longest busy turn %.1f ms median of %zu passes (worst %.1f ms) (goal on free "
+                "cores <= 8 ms: %s; pinned to two busy cores <= 16 ms: %s)\n",
                 scrolling, passBusy.size(), *std::max_element(passBusy.begin(), passBusy.end()),
-                scrolling <= 16 ? "meets" : "MISSES");
+                verdict(scrolling <= 8), verdict(scrolling <= 16));
     std::printf("  resident memory: %.0f MB with the library made; after each pass:", residentAtStart);
     for (double mb : afterPass)
         std::printf(" %.0f", mb);
-    std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB)\n", afterPass.back() - afterPass.front());
+    const double passesAdded = afterPass.back() - afterPass.front();
+    std::printf(" MB; passes 2-6 added %.1f MB (goal < 10 MB: %s)\n", passesAdded, verdict(passesAdded < 10));
     // What the passes add is either held by the program (it would keep growing pass after pass) or
     // pages the allocator keeps for the next pass's frames and pictures (it levels off once every
     // thread's arena has reached the size a pass needs): the heap's two parts say which.
@@ -347,12 +356,14 @@ int main(int argc, char** argv)
     std::printf("  resident memory after each visit:");
     for (double mb : afterVisit)
         std::printf(" %.0f", mb);
-    std::printf(" MB; visits 2-20 added %.1f MB (goal < 20 MB)\n", afterVisit.back() - afterVisit.front());
+    const double visitsAdded = afterVisit.back() - afterVisit.front();
+    std::printf(" MB; visits 2-20 added %.1f MB (goal < 20 MB: %s)\n", visitsAdded,
+                verdict(visitsAdded < 20));
     std::printf("  threads: at most %d during a visit, %d after the last one left\n", threadsMost,
                 threadsAfterVisit.back());
     std::printf("  idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%) "
-                "(goal <= 25 %%)\n",
-                cardsPlaying, playingCpu.process, playingCpu.uiThread);
+                "(goal <= 25 %%: %s)\n",
+                cardsPlaying, playingCpu.process, playingCpu.uiThread, verdict(playingCpu.process <= 25));
     std::printf("  minimised: %d cards playing, process %.1f %% of one core (UI thread %.1f %%)\n",
                 playingWhileMinimised, minimisedCpu.process, minimisedCpu.uiThread);
     velantis::Paths::reset();

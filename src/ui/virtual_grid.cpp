@@ -53,6 +53,14 @@ void VirtualGrid::setFactory(Factory factory)
 {
     factory_ = std::move(factory);
     reset(count_);
+    // Cells of another factory are no use to this one.
+    dropKept(0);
+}
+
+void VirtualGrid::setRecycler(Recycler recycler)
+{
+    recycler_ = std::move(recycler);
+    dropKept(0);
 }
 
 void VirtualGrid::setBuildBudget(int milliseconds)
@@ -133,10 +141,34 @@ void VirtualGrid::resizeEvent(QResizeEvent* event)
 
 void VirtualGrid::drop(int index)
 {
-    if (QWidget* widget = cells_.take(index).data()) {
-        widget->hide();
+    QWidget* widget = cells_.take(index).data();
+    if (!widget)
+        return;
+    widget->hide();
+    if (recycler_)
+        kept_.append(widget);
+    else
+        widget->deleteLater();
+}
+
+void VirtualGrid::dropKept(qsizetype keep)
+{
+    while (kept_.size() > keep)
+        if (QWidget* widget = kept_.takeLast().data())
+            widget->deleteLater();
+}
+
+QWidget* VirtualGrid::cellFor(int index)
+{
+    while (!kept_.isEmpty()) {
+        QWidget* widget = kept_.takeLast().data();
+        if (!widget)
+            continue;
+        if (recycler_(widget, index))
+            return widget;
         widget->deleteLater();
     }
+    return factory_(index, content_);
 }
 
 void VirtualGrid::relayout()
@@ -190,7 +222,7 @@ void VirtualGrid::relayout()
             left = true;
             break;
         }
-        QWidget* widget = factory_(index, content_);
+        QWidget* widget = cellFor(index);
         if (!widget)
             continue;
         made = true;
@@ -198,6 +230,10 @@ void VirtualGrid::relayout()
         place(widget, index);
     }
     laying_ = false;
+    // Scrolling by less than a row may free a row in one turn and ask for one in the next: two rows
+    // wait, the rest go.
+    if (!left)
+        dropKept(2 * qsizetype(columns_));
     if (made && !left)
         emit filled();
 }

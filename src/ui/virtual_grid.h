@@ -16,17 +16,24 @@ namespace velantis {
 // leaves the range, the count falls below it, or invalidate() or reset() drops it. With a build budget
 // set, cells that are costly to make come over several turns of the event loop, each laid out and
 // painted before the next are made: those in view first, and no more in one turn once the budget is
-// spent (at least one a turn). UI thread only.
+// spent (at least one a turn). With a recycler set, a cell leaving the range is kept, hidden, and handed
+// to the recycler for an index entering it; the factory makes one only when none is kept. A few kept
+// cells wait for the next indexes once the range is filled, the rest are dropped. UI thread only.
 class VirtualGrid final : public QScrollArea {
     Q_OBJECT
 public:
     using Factory = std::function<QWidget*(int index, QWidget* parent)>;
+    // Makes `cell`, made by the factory for another index, the cell of `index`; false when it cannot,
+    // and the cell is dropped.
+    using Recycler = std::function<bool(QWidget* cell, int index)>;
 
     explicit VirtualGrid(QWidget* parent = nullptr);
 
     void setShape(int columns, int spacing, qreal aspect);
     void setExtraRows(int rows);
     void setFactory(Factory factory);
+    // Off (null), the default: cells leaving the range are dropped.
+    void setRecycler(Recycler recycler);
     // Milliseconds of making cells a turn; 0, the default, makes every cell in range at once.
     void setBuildBudget(int milliseconds);
 
@@ -62,10 +69,16 @@ private:
     void relayout();
     void drop(int index);
     void place(QWidget* widget, int index);
+    // A kept cell rebound to `index`, else one made by the factory, else null.
+    QWidget* cellFor(int index);
+    void dropKept(qsizetype keep);
 
     QWidget* content_;
     Factory factory_;
     QMap<int, QPointer<QWidget>> cells_;
+    Recycler recycler_;
+    // Cells out of the range, hidden, waiting to be rebound.
+    QList<QPointer<QWidget>> kept_;
     int columns_ = 4;
     int spacing_ = 12;
     qreal aspect_ = 1.0;

@@ -1,3 +1,4 @@
+#include <QPointer>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -5,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "support/wait_bound.h"
@@ -67,6 +69,74 @@ TEST(VirtualGridTest, WithoutABudgetEveryCellInRangeIsMadeAtOnce)
     grid.show();
     grid.reset(40);
     EXPECT_EQ(grid.builtIndexes().size(), 8) << "rows 0 to 2 in view and row 3 below";
+}
+
+// Cells leaving the range show indexes entering it, the factory makes one only while none waits, and
+// a recycler's refusal drops the cell. Each cell names its index in a property, as a card shows its
+// entry.
+TEST(VirtualGridTest, WithARecyclerCellsThatLeaveTheRangeShowThoseEnteringIt)
+{
+    VirtualGrid grid;
+    grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    grid.resize(400, 290);
+    grid.setShape(2, 0, 2.0); // cells 200 x 100: three rows in view
+    grid.setExtraRows(1);
+    QList<QPointer<QWidget>> made;
+    grid.setFactory([&made](int index, QWidget* parent) {
+        auto* cell = new QWidget(parent);
+        cell->setProperty("index", index);
+        made.append(cell);
+        return cell;
+    });
+    const auto alive = [&made] {
+        return std::count_if(made.begin(), made.end(), [](const auto& cell) { return !cell.isNull(); });
+    };
+    bool rebinds = true;
+    int rebound = 0;
+    grid.setRecycler([&](QWidget* cell, int index) {
+        if (!rebinds)
+            return false;
+        cell->setProperty("index", index);
+        ++rebound;
+        return true;
+    });
+    grid.show();
+    grid.reset(40);
+    ASSERT_EQ(made.size(), 8) << "rows 0 to 3";
+    const auto shownAsPlaced = [&grid] {
+        for (int index : grid.builtIndexes()) {
+            QWidget* cell = grid.cell(index);
+            if (!cell->isVisible() || cell->property("index").toInt() != index ||
+                cell->geometry() != QRect(index % 2 * 200, index / 2 * 100, 200, 100))
+                return false;
+        }
+        return true;
+    };
+
+    grid.verticalScrollBar()->setValue(300); // rows 2 to 6: rows 0 and 1 leave, 4 to 6 enter
+    EXPECT_EQ(grid.builtIndexes(), (QList<int>{4, 5, 6, 7, 8, 9, 10, 11, 12, 13}));
+    EXPECT_EQ(rebound, 4) << "the four cells that left";
+    EXPECT_EQ(made.size(), 10) << "two made for want of more";
+    EXPECT_TRUE(shownAsPlaced());
+
+    grid.verticalScrollBar()->setValue(0); // rows 4 to 6 leave, 0 and 1 enter
+    EXPECT_EQ(rebound, 8);
+    EXPECT_EQ(made.size(), 10);
+    EXPECT_TRUE(shownAsPlaced());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alive(), 10) << "the two left over wait for the next scroll";
+
+    rebinds = false;
+    grid.verticalScrollBar()->setValue(300);
+    EXPECT_EQ(rebound, 8);
+    EXPECT_EQ(made.size(), 16) << "the factory makes every cell the recycler refused";
+    EXPECT_TRUE(shownAsPlaced());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alive(), 10) << "the refused cells are gone";
+
+    grid.reset(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(alive(), 4) << "no more wait than two rows";
 }
 
 // The size the cells will have, asked before they are laid out: narrower by the scroll bar only when

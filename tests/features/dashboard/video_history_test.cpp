@@ -13,6 +13,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 
 #include "features/dashboard/dashboard_fixture.h"
@@ -194,7 +195,7 @@ TEST_F(VideoHistory, CardsListNewestFirstWithTheirTextsAndPlayMutedAndLooping)
     InlineVideoCard* newest = card(0);
     InlineVideoCard* older = card(1);
     ASSERT_TRUE(newest && older);
-    EXPECT_EQ(newest->index, 0);
+    EXPECT_EQ(newest->index(), 0);
     EXPECT_EQ(newest->titleLabel()->text(), QStringLiteral("Áo dài lụa"));
     EXPECT_EQ(newest->linksLabel()->text(), QStringLiteral("Mẫu 1 • Studio Zoom"));
     EXPECT_EQ(newest->ageLabel()->text(), QStringLiteral("5 phút trước"));
@@ -298,6 +299,176 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
     EXPECT_EQ(QDir(library.folder()).entryList(QDir::Files), QStringList())
         << "video, metadata and thumbnail";
     EXPECT_TRUE(panel->emptyView()->isVisible());
+}
+
+// A card that leaves the view shows a video coming into it: all it shows and does is that video's, as
+// on a card made for it, and what was under way for the video it showed before ends without effect.
+TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
+{
+    const QString oldId = QStringLiteral("1700000000000_0");
+    const QString newId = QStringLiteral("1700000000001_0");
+    library.store(oldId, ago(2 * 86400), {}, true, true);
+    library.store(newId, ago(3 * 60));
+    QImage green(180, 320, QImage::Format_RGB32);
+    green.fill(QColor(0x2E, 0x9B, 0x4A));
+    ASSERT_TRUE(green.save(library.folder() + u'/' + newId + QStringLiteral("_thumb.jpg")));
+    open();
+    const QVariantMap oldVideo =
+        entry(oldId, {{QStringLiteral("clothing_vi"), QStringLiteral("Áo khoác cũ")},
+                      {QStringLiteral("model_name"), QStringLiteral("Mẫu 9")},
+                      {QStringLiteral("size_mb"), QStringLiteral("7.50")},
+                      {QStringLiteral("created_at"), double(ago(2 * 86400).toSecsSinceEpoch())}});
+    const QVariantMap newVideo =
+        entry(newId, {{QStringLiteral("clothing_vi"), QStringLiteral("Đầm mới")},
+                      {QStringLiteral("model_name"), QStringLiteral("Mẫu 1")},
+                      {QStringLiteral("background_name"), QStringLiteral("Phố cổ")},
+                      {QStringLiteral("size_mb"), QStringLiteral("3.20")},
+                      {QStringLiteral("created_at"), double(ago(3 * 60).toSecsSinceEpoch())}});
+    int oldDeleted = 0;
+    int newDeleted = 0;
+    InlineVideoCard card(
+        oldVideo, 7, [&oldDeleted] { ++oldDeleted; }, panel);
+    card.setGeometry(0, 0, 240, 390);
+    card.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isPlaying && card.hasThumbnail(); }, kTimeout));
+    card.toggleMute();
+    const QPointer<MediaPlayer> oldPlayer = card.player();
+    card.confirmDelete();
+    const QPointer<ConfirmDialog> asked =
+        navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
+    ASSERT_NE(asked, nullptr);
+
+    // As the grid does: hidden as it leaves the range, bound, shown where it is placed. Held, so that
+    // its picture shows rather than a player; resized first, so that the old video's picture is being
+    // read for the size the new one's is read for.
+    card.hide();
+    EXPECT_EQ(card.player(), nullptr) << "a card out of range plays nothing while it waits";
+    card.setHeld(true);
+    card.resize(240, 387);
+    card.bind(newVideo, 2, [&newDeleted] { ++newDeleted; });
+    card.show();
+    EXPECT_EQ(card.index(), 2);
+    EXPECT_EQ(card.titleLabel()->text(), QStringLiteral("Đầm mới"));
+    EXPECT_EQ(card.linksLabel()->text(), QStringLiteral("Mẫu 1 • Phố cổ"));
+    EXPECT_EQ(card.ageLabel()->text(), QStringLiteral("3 phút trước"));
+    EXPECT_EQ(card.player(), nullptr);
+    EXPECT_FALSE(card.isPlaying);
+    EXPECT_TRUE(card.isMuted);
+    EXPECT_FALSE(card.hasThumbnail()) << "the old picture is gone at once";
+    EXPECT_FALSE(card.soundButton()->isVisibleTo(&card));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return oldPlayer.isNull(); }, kTimeout)) << "the old player is let go";
+
+    // Drawn as a card made for the new video: its picture, pills, title, texts and paused look.
+    InlineVideoCard fresh(newVideo, 2, {}, panel);
+    fresh.setHeld(true);
+    fresh.setGeometry(0, 0, 240, 387);
+    fresh.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.hasThumbnail() && fresh.hasThumbnail(); }, kTimeout));
+    const QImage expected = fresh.grab().toImage();
+    EXPECT_EQ(card.grab().toImage(), expected);
+
+    // The old video's deletion, confirmed after the card moved on, deletes nothing and tells no one.
+    QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isNull(); }, kTimeout));
+    EXPECT_TRUE(QFile::exists(library.folder() + u'/' + oldId + QStringLiteral(".mp4")));
+    EXPECT_TRUE(QFile::exists(library.folder() + u'/' + newId + QStringLiteral(".mp4")));
+    EXPECT_EQ(oldDeleted, 0);
+    EXPECT_EQ(newDeleted, 0);
+    EXPECT_EQ(card.grab().toImage(), expected) << "nor did the old picture arrive late";
+
+    card.setHeld(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.player() && card.isPlaying; }, kTimeout));
+    EXPECT_EQ(card.player()->source().toLocalFile(),
+              library.folder() + u'/' + newId + QStringLiteral(".mp4"));
+    EXPECT_TRUE(card.isMuted);
+    EXPECT_EQ(card.player()->volume(), 0);
+
+    card.confirmDelete();
+    auto* dialog = navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
+    ASSERT_NE(dialog, nullptr);
+    QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return newDeleted == 1; }, kTimeout));
+    EXPECT_EQ(oldDeleted, 0);
+    EXPECT_FALSE(QFile::exists(library.folder() + u'/' + newId + QStringLiteral(".mp4")));
+    EXPECT_TRUE(QFile::exists(library.folder() + u'/' + oldId + QStringLiteral(".mp4")));
+}
+
+// Scrolling shows the videos coming into view on the cards that left it.
+TEST_F(VideoHistory, ScrolledCardsShowTheVideosComingIntoView)
+{
+    for (int i = 0; i < 40; ++i)
+        library.store(QStringLiteral("17000000%1_0").arg(i, 5, 10, QLatin1Char('0')), ago(60 * (i + 1)),
+                      {{QStringLiteral("clothing_vi"), QStringLiteral("Mẫu áo %1").arg(i)}});
+    open();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
+    QList<QPointer<InlineVideoCard>> topCards;
+    for (int index : panel->grid()->builtIndexes())
+        topCards.append(card(index));
+    QSignalSpy filled(panel->grid(), &VirtualGrid::filled);
+    panel->grid()->verticalScrollBar()->setValue(panel->grid()->verticalScrollBar()->maximum());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !filled.isEmpty(); }, kTimeout));
+    const QList<int> built = panel->grid()->builtIndexes();
+    ASSERT_GE(built.constFirst(), topCards.size()) << "no card in range at the top is in range now";
+    const auto reused = std::count_if(built.begin(), built.end(), [&](int index) {
+        return std::find(topCards.begin(), topCards.end(), card(index)) != topCards.end();
+    });
+    EXPECT_EQ(reused, std::min(topCards.size(), built.size())) << "cards are made only for want of one";
+    for (int index : built) {
+        ASSERT_NE(card(index), nullptr);
+        EXPECT_EQ(card(index)->index(), index);
+        EXPECT_EQ(card(index)->titleLabel()->text(), QStringLiteral("Mẫu áo %1").arg(index))
+            << "newest first";
+        EXPECT_EQ(card(index)->ageLabel()->text(), QStringLiteral("%1 phút trước").arg(index + 1));
+    }
+}
+
+// About 130 px wide (four columns at 900 x 700) the texts beside the action icons would be cut to an
+// ellipsis: the icons take a row of their own under them.
+TEST_F(VideoHistory, TheInfoRowKeepsItsTextsReadableOnNarrowCards)
+{
+    open();
+    const QVariantMap video = entry(QStringLiteral("1700000000000_0"),
+                                    {{QStringLiteral("model_name"), QStringLiteral("Mẫu 1")},
+                                     {QStringLiteral("background_name"), QStringLiteral("Máy Chạy Bộ")},
+                                     {QStringLiteral("created_at"), double(ago(3 * 60).toSecsSinceEpoch())}});
+    // The width of the dark strokes drawn in `area`: the text's ink.
+    const auto inkWidth = [](const QImage& image, const QRect& area) {
+        int left = area.right() + 1;
+        int right = area.left() - 1;
+        for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x)
+                if (QColor(image.pixel(x, y)).lightness() < 170) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
+        return std::max(0, right - left + 1);
+    };
+    const struct {
+        int width;
+        bool iconsBelow;
+    } cases[] = {{130, true}, {160, true}, {240, false}};
+    for (const auto& [width, iconsBelow] : cases) {
+        InlineVideoCard card(video, 0, {}, panel);
+        card.setHeld(true);
+        card.setGeometry(0, 0, width, int(std::lround(width / 0.62)));
+        card.show();
+        const QImage drawn = card.grab().toImage();
+        QLabel* links = card.linksLabel();
+        QLabel* age = card.ageLabel();
+        EXPECT_TRUE(links->text().startsWith(QStringLiteral("Mẫu 1 •")))
+            << width << ": " << links->text().toStdString();
+        EXPECT_EQ(age->text(), QStringLiteral("3 phút trước"));
+        EXPECT_LE(age->fontMetrics().horizontalAdvance(age->text()), age->width()) << width;
+        EXPECT_GT(inkWidth(drawn, links->geometry()), 40) << width << ": more than an ellipsis";
+        EXPECT_GT(inkWidth(drawn, age->geometry()), 40) << width;
+        for (QToolButton* button : {card.viewButton(), card.downloadButton(), card.deleteButton()}) {
+            EXPECT_TRUE(card.rect().contains(button->geometry())) << width;
+            EXPECT_GT(button->y(), card.previewRect().bottom()) << width;
+            EXPECT_FALSE(button->geometry().intersects(links->geometry())) << width;
+            EXPECT_FALSE(button->geometry().intersects(age->geometry())) << width;
+            EXPECT_EQ(button->y() > age->geometry().bottom(), iconsBelow) << width;
+        }
+    }
 }
 
 TEST_F(VideoHistory, OnlyCardsInViewAndOneRowAroundThemHavePlayers)

@@ -46,6 +46,16 @@ constexpr QRgb kGreen = 0xFF4CAF50;
 constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPlaceholder = 0xFF2C2C2E;
 constexpr int kRadius = 14;
+// The info row: two lines of text beside (or over) three 30 px action icons 6 px apart.
+constexpr int kInfoHeight = 64;
+constexpr int kIcon = 30;
+constexpr int kIconGap = 6;
+constexpr int kIconsWidth = 3 * kIcon + 2 * kIconGap;
+constexpr int kInfoMargin = 12;
+// Below this the texts beside the icons would be cut to nothing but an ellipsis.
+constexpr int kMinTextWidth = 60;
+// With the icons under the texts: the two lines, a gap, the icons and a margin below them.
+constexpr int kStackedInfoHeight = 56 + kIcon + 10;
 // A card gets its player only once it has stayed built this long: cards scrolled past make none.
 constexpr int kDwellMs = 250;
 // Players start at least this far apart, so that a whole screen of cards does not start in one turn.
@@ -276,7 +286,7 @@ private:
         pillFont.setPixelSize(11);
         pillFont.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(pillFont);
-        const QString position = QStringLiteral("#") + QString::number(card_->index + 1);
+        const QString position = QStringLiteral("#") + QString::number(card_->index_ + 1);
         const QRectF left(8, 8, metrics.horizontalAdvance(position) + 16, 22);
         QLinearGradient gold(left.topLeft(), left.topRight());
         gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
@@ -291,17 +301,26 @@ private:
 
     QString sizeLabel() const
     {
-        const QString size = text(card_->video, "size_mb");
+        const QString size = text(card_->video_, "size_mb");
         return (size.isEmpty() ? QStringLiteral("0") : size) + QStringLiteral(" MB");
     }
 
+public:
+    // The pills name the card's position and size: drawn again for another video.
+    void forgetPills()
+    {
+        pills_ = QImage();
+        update();
+    }
+
+private:
     InlineVideoCard* card_;
     QImage pills_;
 };
 
 InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted,
                                  QWidget* parent)
-    : QWidget(parent), video(std::move(entry)), index(position), onDeleted(std::move(deleted)),
+    : QWidget(parent), video_(std::move(entry)), index_(position), onDeleted_(std::move(deleted)),
       overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)),
       sound_(new CardButton(this, QStringLiteral("cardSound"), CardButton::Shape::Badge, 0, 32, 18)),
       fullScreen_(
@@ -311,7 +330,6 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     setObjectName(QStringLiteral("inlineVideoCard"));
     setAttribute(Qt::WA_OpaquePaintEvent, false);
     title_->setObjectName(QStringLiteral("cardTitle"));
-    title_->setText(titleOf(video));
     TextStyles::apply(title_, 13, QFont::DemiBold, Qt::white);
     title_->setColor(Qt::white);
     fullScreen_->setIcon(IconFont::icon(Glyph::kFullscreen, Qt::white, 18));
@@ -319,18 +337,13 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     connect(sound_, &QToolButton::clicked, this, &InlineVideoCard::toggleMute);
     connect(fullScreen_, &QToolButton::clicked, this, [this] { openFullScreen(); });
 
-    const QString links = linksOf(video);
     links_->setObjectName(QStringLiteral("cardLinks"));
-    links_->setText(links.isEmpty() ? QStringLiteral("Không có liên kết") : links);
-    TextStyles::apply(links_, 12, QFont::Medium,
-                      QColor::fromRgba(links.isEmpty() ? TextStyles::kLightGrey : AppTheme::kText));
+    TextStyles::apply(links_, 12, QFont::Medium, QColor::fromRgba(AppTheme::kText));
     links_->setMinimumWidth(0);
     links_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     age_->setObjectName(QStringLiteral("cardAge"));
-    const QDateTime created =
-        QDateTime::fromMSecsSinceEpoch(qint64(video.value(QStringLiteral("created_at")).toDouble() * 1000.0));
-    age_->setText(formatTimeAgo(created, Clock::instance().now()));
     TextStyles::apply(age_, 11, QFont::Normal, QColor::fromRgba(TextStyles::kGrey));
+    showTexts();
 
     view_ = buildActionIcon(Glyph::kVisibility, TextStyles::kGrey, QStringLiteral("cardView"),
                             [this] { openFullScreen(); });
@@ -340,18 +353,66 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
         buildActionIcon(Glyph::kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
 
     sync();
-    // The thumbnail is read once the card has its size: by the next turn (the grid places a card as
-    // it makes it), or when it is resized later.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            if (thumbnailSize_.isEmpty() && !previewRect().isEmpty())
-                loadThumbnail();
-        },
-        Qt::QueuedConnection);
+    loadThumbnailWhenSized();
     dwell_.setSingleShot(true);
     connect(&dwell_, &QTimer::timeout, this, &InlineVideoCard::startWhenDue);
     dwell_.start(kDwellMs);
+}
+
+void InlineVideoCard::bind(QVariantMap entry, int position, std::function<void()> deleted)
+{
+    ++binding_;
+    // A tap of the video shown before toggles nothing of this one.
+    ++taps_;
+    afterDoubleClick_ = false;
+    releasePlayer();
+    video_ = std::move(entry);
+    index_ = position;
+    onDeleted_ = std::move(deleted);
+    isPlaying = false;
+    isMuted = true;
+    resumeOnShow_ = false;
+    startOnShow_ = false;
+    thumbnail_ = QImage();
+    thumbnailSize_ = QSize();
+    showTexts();
+    layOut();
+    overlay_->forgetPills();
+    sync();
+    update();
+    loadThumbnailWhenSized();
+    dwell_.start(kDwellMs);
+}
+
+void InlineVideoCard::showTexts()
+{
+    title_->setText(titleOf(video_));
+    const bool linked = !linksOf(video_).isEmpty();
+    QPalette palette = links_->palette();
+    palette.setColor(QPalette::WindowText,
+                     QColor::fromRgba(linked ? AppTheme::kText : TextStyles::kLightGrey));
+    links_->setPalette(palette);
+    const QDateTime created = QDateTime::fromMSecsSinceEpoch(
+        qint64(video_.value(QStringLiteral("created_at")).toDouble() * 1000.0));
+    age_->setText(formatTimeAgo(created, Clock::instance().now()));
+}
+
+void InlineVideoCard::loadThumbnailWhenSized()
+{
+    // By the next turn the card has its size (the grid places a card as it makes or rebinds it); a
+    // later resize reads it again.
+    QMetaObject::invokeMethod(
+        this,
+        [this, binding = binding_] {
+            if (binding == binding_ && thumbnailSize_.isEmpty() && !previewRect().isEmpty())
+                loadThumbnail();
+        },
+        Qt::QueuedConnection);
+}
+
+bool InlineVideoCard::stillBound(const QPointer<InlineVideoCard>& card, quint64 binding)
+{
+    return card && card->binding_ == binding;
 }
 
 void InlineVideoCard::startWhenDue()
@@ -412,7 +473,7 @@ bool InlineVideoCard::prepareLooks(qreal ratio, int step)
 
 void InlineVideoCard::prepareVeil(const QSize& cardSize, qreal ratio)
 {
-    const QSize preview(cardSize.width(), cardSize.height() - kInfoHeight);
+    const QSize preview(cardSize.width(), cardSize.height() - infoHeight(cardSize.width()));
     if (!preview.isEmpty())
         Overlay::veil(preview, ratio);
 }
@@ -451,23 +512,30 @@ QString InlineVideoCard::linksOf(const QVariantMap& video)
 QToolButton* InlineVideoCard::buildActionIcon(char16_t icon, QRgb color, const QString& name,
                                               std::function<void()> action)
 {
-    auto* button = new CardButton(this, name, CardButton::Shape::Tinted, color, 30, 16);
+    auto* button = new CardButton(this, name, CardButton::Shape::Tinted, color, kIcon, 16);
     button->setIcon(IconFont::icon(icon, QColor::fromRgba(color), 16));
     connect(button, &QToolButton::clicked, this, std::move(action));
     return button;
 }
 
+int InlineVideoCard::infoHeight(int width)
+{
+    const int besideIcons = width - 2 * kInfoMargin - kIconsWidth - 8;
+    return besideIcons < kMinTextWidth ? kStackedInfoHeight : kInfoHeight;
+}
+
 QRect InlineVideoCard::previewRect() const
 {
-    return QRect(0, 0, width(), std::max(0, height() - kInfoHeight));
+    return QRect(0, 0, width(), std::max(0, height() - infoHeight(width())));
 }
 
 QCoro::Task<void> InlineVideoCard::loadThumbnail()
 {
     const QPointer<InlineVideoCard> self(this);
+    const quint64 binding = binding_;
     const std::optional<QString> path =
-        co_await VideoStorageService::instance().getThumbnailPath(text(video, "video_id"));
-    if (!self || !path)
+        co_await VideoStorageService::instance().getThumbnailPath(text(video_, "video_id"));
+    if (!stillBound(self, binding) || !path)
         co_return;
     // Decoded off the UI thread, at the preview's size: a full-size picture takes longer than a frame,
     // and one at another size would be scaled at every paint.
@@ -487,8 +555,8 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
     } catch (...) {
         co_return; // the dark placeholder stays
     }
-    // A later size asked for another picture meanwhile.
-    if (!self || size != thumbnailSize_)
+    // A later size, or another video, asked for another picture meanwhile.
+    if (!stillBound(self, binding) || size != thumbnailSize_)
         co_return;
     thumbnail_ = *image;
     update();
@@ -497,9 +565,10 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
 QCoro::Task<void> InlineVideoCard::autoPlay()
 {
     const QPointer<InlineVideoCard> self(this);
+    const quint64 binding = binding_;
     const std::optional<QString> path =
-        co_await VideoStorageService::instance().getVideoPath(text(video, "video_id"));
-    if (!self || !path)
+        co_await VideoStorageService::instance().getVideoPath(text(video_, "video_id"));
+    if (!stillBound(self, binding) || !path)
         co_return;
     auto* player = new MediaPlayer(this, MediaPlayer::Sound::Off);
     player->setVolume(0);
@@ -566,10 +635,11 @@ void InlineVideoCard::toggleMute()
 QCoro::Task<void> InlineVideoCard::openFullScreen()
 {
     const QPointer<InlineVideoCard> self(this);
-    const QString id = text(video, "video_id");
-    const QString description = text(video, "clothing_vi");
+    const quint64 binding = binding_;
+    const QString id = text(video_, "video_id");
+    const QString description = text(video_, "clothing_vi");
     const std::optional<QString> path = co_await VideoStorageService::instance().getVideoPath(id);
-    if (!self || !path)
+    if (!stillBound(self, binding) || !path)
         co_return;
     if (player_)
         player_->pause();
@@ -579,6 +649,7 @@ QCoro::Task<void> InlineVideoCard::openFullScreen()
 QCoro::Task<void> InlineVideoCard::confirmDelete()
 {
     const QPointer<InlineVideoCard> self(this);
+    const quint64 binding = binding_;
     const ConfirmDialog::Texts texts{QStringLiteral("Xóa video"),
                                      QStringLiteral("Bạn có chắc muốn xóa video này không?"),
                                      QStringLiteral("Hủy"), QStringLiteral("Xóa")};
@@ -587,15 +658,16 @@ QCoro::Task<void> InlineVideoCard::confirmDelete()
     dialog->confirmButton()->setFillColor(QColor::fromRgba(kRed));
     dialog->cancelButton()->setLabelColor(QColor::fromRgba(TextStyles::kGrey));
     const QVariant answer = co_await ModalDialog::answer(dialog);
-    if (!self || answer.typeId() != QMetaType::Bool || !answer.toBool())
+    if (!stillBound(self, binding) || answer.typeId() != QMetaType::Bool || !answer.toBool())
         co_return;
-    const std::function<void()> deleted = onDeleted;
+    const std::function<void()> deleted = onDeleted_;
+    const QString id = text(video_, "video_id");
     std::optional<QString> failure;
     try {
         releasePlayer();
         isPlaying = false;
         sync();
-        co_await VideoStorageService::instance().deleteVideo(text(video, "video_id"));
+        co_await VideoStorageService::instance().deleteVideo(id);
     } catch (...) {
         failure = GenerationSupport::describe(std::current_exception());
     }
@@ -612,8 +684,9 @@ QCoro::Task<void> InlineVideoCard::tapped(quint64 tap)
 {
     // A second tap soon after makes a double tap, which opens the preview instead.
     const QPointer<InlineVideoCard> self(this);
+    const quint64 binding = binding_;
     co_await Clock::instance().delay(std::chrono::milliseconds(QApplication::doubleClickInterval()));
-    if (self && tap == taps_)
+    if (stillBound(self, binding) && tap == taps_)
         togglePlay();
 }
 
@@ -640,8 +713,15 @@ void InlineVideoCard::mouseDoubleClickEvent(QMouseEvent* event)
 void InlineVideoCard::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
-    // A card hidden itself is on its way out (the grid drops it): its player's release handles that.
-    if (isHidden() || hidden_)
+    // A card hidden itself has left the grid's range: it is dropped or waits to show another video,
+    // and plays nothing meanwhile.
+    if (isHidden()) {
+        dwell_.stop();
+        releasePlayer();
+        isPlaying = false;
+        return;
+    }
+    if (hidden_)
         return;
     const bool wasOutOfSight = outOfSight();
     hidden_ = true;
@@ -703,6 +783,11 @@ void InlineVideoCard::sync()
 
 void InlineVideoCard::resizeEvent(QResizeEvent*)
 {
+    layOut();
+}
+
+void InlineVideoCard::layOut()
+{
     const QRect preview = previewRect();
     if (!preview.isEmpty() && preview.size() * devicePixelRatioF() != thumbnailSize_)
         loadThumbnail();
@@ -715,17 +800,18 @@ void InlineVideoCard::resizeEvent(QResizeEvent*)
     fullScreen_->move(8, preview.bottom() - 44 - fullScreen_->height());
 
     const int infoTop = preview.bottom() + 1;
-    const int buttons = 3 * 30 + 2 * 6;
-    const int textWidth = std::max(0, width() - 12 - 12 - buttons - 8);
-    links_->setGeometry(12, infoTop + 12, textWidth, 18);
-    const QString links = linksOf(video);
+    const bool stacked = infoHeight(width()) != kInfoHeight;
+    const int textWidth = std::max(0, width() - 2 * kInfoMargin - (stacked ? 0 : kIconsWidth + 8));
+    links_->setGeometry(kInfoMargin, infoTop + 12, textWidth, 18);
+    const QString links = linksOf(video_);
     links_->setText(links_->fontMetrics().elidedText(
         links.isEmpty() ? QStringLiteral("Không có liên kết") : links, Qt::ElideRight, textWidth));
-    age_->setGeometry(12, infoTop + 34, textWidth, 16);
-    int x = width() - 12 - buttons;
+    age_->setGeometry(kInfoMargin, infoTop + 34, textWidth, 16);
+    int x = width() - kInfoMargin - kIconsWidth;
+    const int iconsTop = stacked ? infoTop + 56 : infoTop + (kInfoHeight - kIcon) / 2;
     for (QToolButton* button : {view_, download_, delete_}) {
-        button->move(x, infoTop + (kInfoHeight - 30) / 2);
-        x += 36;
+        button->move(x, iconsTop);
+        x += kIcon + kIconGap;
     }
 }
 

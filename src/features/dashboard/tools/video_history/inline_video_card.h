@@ -29,15 +29,18 @@ class MediaPlayerView;
 // hidden (the window minimised or hidden, a page over the dashboard) or held (setHeld: its window
 // out of sight) its player pauses, also one still starting, and it plays again when the card is in
 // sight again, unless the user had paused it; a card out of sight before its player started makes it
-// when it comes into sight. The card owns its player, released when the card goes or before its
-// video is deleted. Asynchronous steps change nothing once the card is gone. UI thread only.
+// when it comes into sight. The card owns its player, released when the card goes, hides itself, is
+// bound to another video, or before its video is deleted. Asynchronous steps change nothing once the
+// card is gone or bound to another video. Where the info row is too narrow for its texts beside the
+// action icons, the icons take a row of their own under the texts. UI thread only.
 class InlineVideoCard final : public QWidget {
     Q_OBJECT
 public:
     InlineVideoCard(QVariantMap video, int index, std::function<void()> onDeleted, QWidget* parent = nullptr);
     ~InlineVideoCard() override;
 
-    static constexpr int kInfoHeight = 64;
+    // The info row's height on a card `width` wide: taller where its icons take a row of their own.
+    static int infoHeight(int width);
 
     // Draws a part of what every card shares at any size (the play badge, the icons, each text face)
     // ahead of the first card, so that the first cards to show do not pay for it in the turn that
@@ -61,15 +64,18 @@ public:
     // Its player was due while the card was out of sight: it is made once the card is in sight.
     bool startsWhenInSight() const { return startOnShow_; }
 
+    // Shows `video` at `index` from now on, as a card made for it would: the player of the video shown
+    // before stopped and released, its picture, state and callbacks replaced; what the card had under
+    // way for it ends without effect (a deletion already confirmed still reports to its callback).
+    void bind(QVariantMap video, int index, std::function<void()> onDeleted);
+    const QVariantMap& video() const { return video_; }
+    int index() const { return index_; }
+
     QCoro::Task<void> autoPlay();
     void togglePlay();
     void toggleMute();
     QCoro::Task<void> openFullScreen();
     QCoro::Task<void> confirmDelete();
-
-    const QVariantMap video;
-    const int index;
-    const std::function<void()> onDeleted;
 
     MediaPlayer* player() const { return player_; }
     MediaPlayerView* videoController() const { return videoController_; }
@@ -100,7 +106,13 @@ private:
 
     QToolButton* buildActionIcon(char16_t icon, QRgb color, const QString& name,
                                  std::function<void()> action);
+    void showTexts();
+    void layOut();
+    // Reads the thumbnail in a later turn, once the card has its size.
+    void loadThumbnailWhenSized();
     QCoro::Task<void> loadThumbnail();
+    // Whether the card still lives and shows the video it showed at `binding`.
+    static bool stillBound(const QPointer<InlineVideoCard>& card, quint64 binding);
     QCoro::Task<void> tapped(quint64 tap);
     void startWhenDue();
     bool outOfSight() const { return hidden_ || held_; }
@@ -109,6 +121,12 @@ private:
     void releasePlayer();
     void sync();
 
+    QVariantMap video_;
+    int index_;
+    std::function<void()> onDeleted_;
+    // Counts the videos the card has shown: asynchronous steps started for one end without effect
+    // once the card shows another.
+    quint64 binding_ = 0;
     MediaPlayer* player_ = nullptr;
     MediaPlayerView* videoController_ = nullptr;
     // Made for the preview's size, corners cut; null while there is none.

@@ -93,16 +93,19 @@ VideoHistoryPanel::VideoHistoryPanel(std::function<void()> onCreateVideo, QWidge
     grid_->setFactory([this](int index, QWidget* host) -> QWidget* {
         if (index >= entries_.size())
             return nullptr;
-        const QPointer<VideoHistoryPanel> self(this);
-        auto* card = new InlineVideoCard(
-            entries_[index], index,
-            [self] {
-                if (self)
-                    self->reload();
-            },
-            host);
+        auto* card = new InlineVideoCard(entries_[index], index, reloadWhenDeleted(), host);
         card->setHeld(held_);
         return card;
+    });
+    // Making a card costs several times what showing another video on one does: while the list
+    // scrolls, the cards that leave the view show those that come into it.
+    grid_->setRecycler([this](QWidget* cell, int index) {
+        auto* card = qobject_cast<InlineVideoCard*>(cell);
+        if (!card || index >= entries_.size())
+            return false;
+        card->bind(entries_[index], index, reloadWhenDeleted());
+        card->setHeld(held_);
+        return true;
     });
     body_->addWidget(grid_);
 
@@ -165,6 +168,14 @@ QCoro::Task<void> VideoHistoryPanel::reload()
         showEntries();
     else
         entriesWaiting_ = true;
+}
+
+std::function<void()> VideoHistoryPanel::reloadWhenDeleted()
+{
+    return [self = QPointer<VideoHistoryPanel>(this)] {
+        if (self)
+            self->reload();
+    };
 }
 
 void VideoHistoryPanel::showEntries()

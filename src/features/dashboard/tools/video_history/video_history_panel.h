@@ -21,8 +21,9 @@ class VirtualGrid;
 // columns) under a header with their number and a "Tạo video" button; a spinner while the library is
 // listed, a message when that fails, and an empty state without videos. The library is listed off
 // the UI thread when the panel is made (each entry of the tab) and after a delete. Cards, and so
-// players, exist only for the rows in view and one row around them. While its window is out of sight
-// (minimised, unmapped, not exposed) every card is held, those made meanwhile too. UI thread only.
+// players, exist only for the rows in view and one row around them; cards scrolled out of that range
+// show the videos scrolled into it. While its window is out of sight (minimised, unmapped, not
+// exposed) every card is held, those made meanwhile too. UI thread only.
 class VideoHistoryPanel final : public QWidget {
     Q_OBJECT
 public:
@@ -67,6 +68,8 @@ private:
     // Runs `work` in a later turn of the event loop, unless another listing has begun since `listing`.
     void inLaterTurn(quint64 listing, std::function<void()> work);
     void showPhase(Phase phase);
+    // What a card does once its video is deleted: the library is listed again.
+    std::function<void()> reloadWhenDeleted();
 
     std::function<void()> onCreateVideo_;
     QStackedWidget* pages_;
