@@ -47,6 +47,19 @@ protected:
 
     void wire(const QString& from, const QString& to) { graph.addConnection({from, to}); }
 
+    // A table row starts with owner-1 signed in, an empty graph, nothing called or failing, no status
+    // yet, a try-on priced 5 and the charge answering `charge`.
+    void startCase(ChargeOutcome charge)
+    {
+        fake.setSignedInUid(QStringLiteral("owner-1"));
+        graph.clearAll();
+        fake.calls.clear();
+        fake.failures.clear();
+        statuses.clear();
+        fake.prices = {{QStringLiteral("tryon"), 5}};
+        fake.chargeAnswer = charge;
+    }
+
     // upload_clothing, select_model and select_background → tryon → output_image.
     void addTryonGraph()
     {
@@ -213,13 +226,7 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfAStoppedRunIsKeptForItsAccountAn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fake.setSignedInUid(QStringLiteral("owner-1"));
-        graph.clearAll();
-        fake.calls.clear();
-        statuses.clear();
-        fake.prices = {{QStringLiteral("tryon"), 5}};
-        fake.chargeAnswer = c.charge;
-        fake.failures.clear();
+        startCase(c.charge);
         if (c.workFails)
             fake.failures[QStringLiteral("generateTryonImage")] = {
                 std::make_exception_ptr(AppException(QStringLiteral("Zarvo error 502")))};
@@ -277,12 +284,7 @@ TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIs
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fake.setSignedInUid(QStringLiteral("owner-1"));
-        graph.clearAll();
-        fake.calls.clear();
-        statuses.clear();
-        fake.prices = {{QStringLiteral("tryon"), 5}};
-        fake.chargeAnswer = ChargeOutcome::Paid;
+        startCase(ChargeOutcome::Paid);
         addTryonGraph();
         fake.onCall = [&](const QString& op) {
             if (op == c.during)
@@ -323,13 +325,7 @@ TEST_F(WfNodeExecutionRunTest, AnAbortedRunTellsAnUnconfirmedChargeBeneathItsLas
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        fake.setSignedInUid(QStringLiteral("owner-1"));
-        graph.clearAll();
-        fake.calls.clear();
-        fake.failures.clear();
-        statuses.clear();
-        fake.prices = {{QStringLiteral("tryon"), 5}};
-        fake.chargeAnswer = ChargeOutcome::NotConfirmed;
+        startCase(ChargeOutcome::NotConfirmed);
         addTryonGraph();
         add("remove_bg", QStringLiteral("cutout"));
         wire(QStringLiteral("clothing"), QStringLiteral("cutout"));
