@@ -361,7 +361,7 @@ TEST_F(DocumentClientPeer, ARequestWhileSettlingGetsNoMoreThanTheTimeLeft)
     ASSERT_TRUE(timedOut.hasMatch()) << result.error.toStdString();
     const std::chrono::milliseconds given{timedOut.captured(1).toLongLong()};
     EXPECT_LE(given, DocumentClient::kSettleDeadline - waited)
-        << "not the request's own " << kTimeout.count();
+        << "the time left, not the request's own time-out";
     EXPECT_GT(given, 0ms);
 }
 

@@ -384,6 +384,10 @@ TEST_F(CreditServiceSettle, ATokenThatCannotBeHadWhileSettlingEndsItNotConfirmed
                 clock.advance(1s);
                 QTest::qWait(1);
             }
+            if (!first.ended) {
+                ADD_FAILURE() << "still waiting for the token a minute on";
+                session.sandbox().releaseHeld();
+            }
         }
         EXPECT_NO_THROW(runTask(std::move(settling)));
         const ChargeOutcome second = runTask(std::move(queued));
