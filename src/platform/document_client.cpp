@@ -1,18 +1,69 @@
 #include "platform/document_client.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QJsonParseError>
 #include <QPointer>
 
 #include <algorithm>
 #include <exception>
+#include <memory>
 
+#include "platform/app_exception.h"
 #include "platform/clock.h"
 #include "platform/http_client.h"
 #include "platform/typed_value_codec.h"
 
 namespace velantis {
+
+// A token request of a settling run, which may still be answered after the run has given up on it.
+class DocumentTokenRequest final : public QObject {
+    Q_OBJECT
+public:
+    bool answered = false;
+    bool givenUp = false;
+    std::optional<QString> token;
+    std::exception_ptr error;
+
+signals:
+    void ended();
+};
+
 namespace {
+
+// Keeps the request's answer, or its failure, for whoever still waits for it.
+QCoro::Task<void> answerInto(QCoro::Task<std::optional<QString>> request,
+                             std::shared_ptr<DocumentTokenRequest> into)
+{
+    try {
+        into->token = co_await std::move(request);
+    } catch (...) {
+        into->error = std::current_exception();
+    }
+    into->answered = true;
+    emit into->ended();
+}
+
+QString describe(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const AppException& appError) {
+        return appError.printed();
+    } catch (const std::exception& other) {
+        return QString::fromUtf8(other.what());
+    } catch (...) {
+        return QStringLiteral("unknown");
+    }
+}
+
+// The result of a change that stopped because its account is no longer the one signed in.
+DocumentResult accountLeft(DocumentResult result)
+{
+    result.error = QStringLiteral("The account of the change is no longer the one signed in");
+    result.accountChanged = true;
+    return result;
+}
 
 QString invalidPath(const DocumentPath& path)
 {
@@ -79,6 +130,40 @@ QCoro::Task<std::optional<QString>> DocumentClient::replaceToken(QString rejecte
     if (!tokenProvider_)
         co_return std::nullopt;
     co_return co_await tokenProvider_(std::move(rejected));
+}
+
+QCoro::Task<DocumentClient::RunToken> DocumentClient::runToken(std::optional<QString> rejected,
+                                                               const RequestBudget* budget, bool caught)
+{
+    if (!caught) {
+        // g++ 12 mishandles a co_await in each branch of a conditional expression.
+        RunToken taken;
+        if (rejected)
+            taken.token = co_await replaceToken(*rejected);
+        else
+            taken.token = co_await getToken();
+        co_return taken;
+    }
+    if (budget && budget->left() <= std::chrono::milliseconds{0})
+        co_return RunToken{false, std::nullopt, QStringLiteral("No time left for the ID token")};
+    auto request = std::make_shared<DocumentTokenRequest>();
+    answerInto(rejected ? replaceToken(*rejected) : getToken(), request);
+    // On the Clock, as the settling waits are: the same time in the product, and a test's own.
+    std::unique_ptr<PeriodicTimer> bound;
+    if (budget && !request->answered) {
+        bound = Clock::instance().after(budget->left(), request.get(), [request = request.get()] {
+            request->givenUp = true;
+            emit request->ended();
+        });
+    }
+    if (!request->answered && !request->givenUp)
+        co_await qCoro(request.get(), &DocumentTokenRequest::ended);
+    if (!request->answered)
+        co_return RunToken{false, std::nullopt, QStringLiteral("The ID token did not come in the time left")};
+    if (request->error)
+        co_return RunToken{false, std::nullopt,
+                           QStringLiteral("The ID token could not be had: ") + describe(request->error)};
+    co_return RunToken{true, request->token, {}};
 }
 
 DocumentSubscription* DocumentClient::watchDocument(DocumentPath path, QObject* context)
@@ -206,9 +291,11 @@ DocumentClient::CommitAnswer DocumentClient::commitAnswer(const Call& call)
 {
     if (isAnswerLost(call))
         return CommitAnswer::FateUnknown;
-    // A busy database (503) did not take the commit up; a conflict refused it whole.
+    // A conflict refused the commit whole. A busy database (503) asks to be asked again, and
+    // mostly has not taken the commit up; as it may have, a run that ends without an answer after
+    // one reports its answer lost (busyCommit in runAttempts).
     if (isContention(call) || call.httpStatus == 409 || call.httpStatus == 503)
-        return CommitAnswer::Conflict;
+        return CommitAnswer::RunAgain;
     // Server errors, a gateway's included: the hosted database documents these as "may have
     // completed".
     static const QStringList unknown{QStringLiteral("DEADLINE_EXCEEDED"), QStringLiteral("INTERNAL"),
@@ -265,14 +352,16 @@ QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<
 
 QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
 {
-    co_return co_await runAttempts(std::move(body), nullptr);
+    Run run;
+    co_return co_await runAttempts(std::move(body), run);
 }
 
-QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, RequestBudget* budget)
+QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Run& run)
 {
     // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
     const qint64 deadline = Clock::instance().nowMs() + kTransactionDeadline.count();
     const DocumentPath root = DocumentPath::fromSegments({});
+    RequestBudget* const budget = run.budget;
     QString lastError;
     std::optional<QString> token;
     // A token refused once is replaced once, and the attempt it spoiled is made again at once.
@@ -281,29 +370,45 @@ QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Re
     // A commit answered 503 was run again: were the re-runs to end without an answer, that one
     // may still have been applied.
     bool busyCommit = false;
-    const auto ended = [&](QString error) { return DocumentResult{false, std::move(error), busyCommit}; };
+    bool commitSent = false;
+    const auto ended = [&](QString error) {
+        DocumentResult result{false, std::move(error), busyCommit};
+        result.commitSent = commitSent;
+        return result;
+    };
+    const auto ownerLeft = [&] { return run.ownerSignedIn && !run.ownerSignedIn(); };
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
+        std::optional<QString> refused;
         if (again) {
             again = false;
             --attempt;
-            const std::optional<QString> refused = token;
-            token = co_await replaceToken(*refused);
-            if (!token)
-                co_return ended(lastError);
-        } else {
-            if (attempt > 1) {
-                const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
-                if (Clock::instance().nowMs() + backoff.count() >= deadline)
-                    break;
-                if (budget && backoff >= budget->left())
-                    break;
-                if (budget)
-                    co_await budget->wait(backoff);
-                else
-                    co_await Clock::instance().delay(backoff);
-            }
-            token = co_await getToken();
+            refused = token;
+        } else if (attempt > 1) {
+            const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
+            if (Clock::instance().nowMs() + backoff.count() >= deadline)
+                break;
+            if (budget && backoff >= budget->left())
+                break;
+            if (budget)
+                co_await budget->wait(backoff);
+            else
+                co_await Clock::instance().delay(backoff);
         }
+        // Asked before the token is taken and again once it came: a token taken across a switch of
+        // accounts would be the other account's.
+        if (ownerLeft())
+            co_return accountLeft(ended(lastError));
+        // Once a commit's fate is open, a token that cannot be had must not turn into an error.
+        const RunToken taken = co_await runToken(refused, budget, budget || busyCommit);
+        if (!taken.had) {
+            run.tokenLacking = true;
+            co_return ended(taken.error);
+        }
+        if (ownerLeft())
+            co_return accountLeft(ended(lastError));
+        token = taken.token;
+        if (refused && !token)
+            co_return ended(lastError);
         const auto replaceable = [&](bool unauthenticated) {
             again = unauthenticated && token && !replaced;
             replaced = replaced || again;
@@ -343,17 +448,26 @@ QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Re
                 continue;
             co_return ended(lastError);
         }
+        if (transaction.writes().isEmpty()) {
+            // The reads were all there was to it; a commit could only fail or leave its fate open.
+            co_await rollback(id, token, timeoutWithin(budget));
+            co_return DocumentResult{true, {}};
+        }
 
         const QJsonObject commitBody{{QStringLiteral("writes"), transaction.writes()},
                                      {QStringLiteral("transaction"), id}};
+        commitSent = true;
         const Call commit = co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")),
                                           commitBody, token, timeoutWithin(budget));
         if (commit.ok)
             co_return DocumentResult{true, {}};
         lastError = commit.error;
         const CommitAnswer answer = commitAnswer(commit);
-        if (answer == CommitAnswer::FateUnknown)
-            co_return DocumentResult{false, lastError, true};
+        if (answer == CommitAnswer::FateUnknown) {
+            DocumentResult lost = ended(lastError);
+            lost.answerLost = true;
+            co_return lost;
+        }
         if (replaceable(isUnauthenticated(commit)))
             continue;
         if (answer == CommitAnswer::Refused)
@@ -364,26 +478,36 @@ QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Re
 }
 
 QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body,
-                                                                  std::function<void()> onAnswerLost)
+                                                                  std::function<void()> onAnswerLost,
+                                                                  AccountCheck ownerSignedIn)
 {
-    DocumentResult result = co_await runAttempts(body, nullptr);
+    Run first{nullptr, ownerSignedIn};
+    DocumentResult result = co_await runAttempts(body, first);
     if (!result.answerLost)
         co_return result;
     if (onAnswerLost)
         onAnswerLost();
+    if (result.accountChanged)
+        co_return result;
     RequestBudget budget(kSettleDeadline);
     for (const std::chrono::milliseconds wait : kSettleWaits) {
         // A run after this wait would have no time for its requests.
         if (wait >= budget.left())
             break;
         co_await budget.wait(wait);
-        DocumentResult again = co_await runAttempts(body, &budget);
-        // Whatever stops this run, the first commit's fate is still unknown.
+        Run rerun{&budget, ownerSignedIn};
+        const DocumentResult again = co_await runAttempts(body, rerun);
         if (again.ok)
             co_return again;
-        result = DocumentResult{false, again.error, true};
+        // Whatever stops this run, the first commit's fate is still unknown.
+        result.error = again.error;
+        result.accountChanged = again.accountChanged;
+        if (again.accountChanged || rerun.tokenLacking)
+            break;
     }
     co_return result;
 }
 
 } // namespace velantis
+
+#include "document_client.moc"

@@ -30,6 +30,11 @@ struct DocumentResult {
     // (time-out, connection dropped), the answer could not be read, or the database answered with
     // an error that leaves the commit's fate open (see runTransaction).
     bool answerLost = false;
+    // Not ok, and nothing more was sent: the account the change belongs to was no longer the one
+    // signed in when a run was about to take its token, or once it had it (see runSettledTransaction).
+    bool accountChanged = false;
+    // A commit of the transaction had been sent, whatever its answer.
+    bool commitSent = false;
 
     explicit operator bool() const { return ok; }
 };
@@ -42,8 +47,10 @@ struct DocumentResult {
 //                                 database refuses the reader (see DocumentSubscription).
 //   setDocument(path, fields, merge)  replace the document, or (merge) only the given top-level
 //                                 fields; creates it when missing.
-//   runTransaction(body)          begin, run `body` (reads, then writes), commit. A commit that
-//                                 loses to a concurrent change (ABORTED or 409, FAILED_PRECONDITION,
+//   runTransaction(body)          begin, run `body` (reads, then writes), commit. A body that
+//                                 collects no writes is rolled back and counts as committed: no
+//                                 commit is sent, so none can fail. A commit that loses to a
+//                                 concurrent change (ABORTED or 409, FAILED_PRECONDITION,
 //                                 ALREADY_EXISTS) or finds the database busy (503, UNAVAILABLE)
 //                                 re-runs the whole body, up to kMaxTransactionAttempts times within
 //                                 kTransactionDeadline. Exceptions the body throws propagate after
@@ -51,34 +58,50 @@ struct DocumentResult {
 //                                 commit whose fate is unknown ends it at once with answerLost (a
 //                                 re-run could apply the change a second time): no answer, one that
 //                                 cannot be read, any other 5xx, or DEADLINE_EXCEEDED, INTERNAL or
-//                                 UNKNOWN, which the hosted database documents as "may have
-//                                 completed". So does a run that gives up after a commit answered
-//                                 503. A refusal (401 after the replacement token, 403, any other
-//                                 4xx) means nothing was written: a plain failure.
-//   runSettledTransaction(body)   runTransaction for a body that recognises its own earlier commit
+//                                 UNKNOWN (whatever the HTTP code), which the hosted database
+//                                 documents as "may have completed". So does a run that gives up
+//                                 after a commit answered 503: a busy database is asked again, as
+//                                 it asks, but may have applied the commit all the same. A refusal
+//                                 (401 after the replacement token, 403, any other 4xx) means
+//                                 nothing was written: a plain failure.
+//   runSettledTransaction(body, onAnswerLost, ownerSignedIn)
+//                                 runTransaction for a body that recognises its own earlier commit
 //                                 (its first read is of a document that only its writes create,
 //                                 at a path drawn once outside the body). When a commit's fate is
 //                                 unknown it settles: it runs the body again after each wait of
 //                                 kSettleWaits, until a run ends with an answer. Settling has one
 //                                 deadline, kSettleDeadline from the moment the fate was lost: each
 //                                 re-run's requests (beginTransaction, the reads, the commit) get at
-//                                 most the time left, and a wait that would leave none ends it. The
-//                                 waits count by their length on the Clock, the rest by the time
-//                                 that passed on a monotonic clock (RequestBudget). Still unsettled
-//                                 at the end, the result has answerLost: the change may or may not
-//                                 have been written. `onAnswerLost`, when given, is called once, as
-//                                 soon as the first commit's fate is lost.
+//                                 most the time left, a token that has not come when the time left
+//                                 has passed on the Clock is given up, and a wait that would leave
+//                                 none ends it. The waits count by their length on the Clock, the
+//                                 rest by the time that passed on a monotonic clock (RequestBudget).
+//                                 A token that cannot be had while settling ends it there. Still
+//                                 unsettled at the end, the result has answerLost: the change may
+//                                 or may not have been written. `onAnswerLost`, when given, is
+//                                 called once, as soon as the first commit's fate is lost.
+//                                 `ownerSignedIn`, when given, tells whether the account the change
+//                                 belongs to is still the one signed in (the client knows no
+//                                 accounts): every run, the first included, asks it before it takes
+//                                 its token and again once it has it, and a no ends the change with
+//                                 accountChanged, sending nothing more (with answerLost when an
+//                                 earlier commit's fate is open).
 //
 // Requests carry the token provider's ID token; with nobody signed in they go without one and the
 // database's access rules decide. A request the database answers 401 (UNAUTHENTICATED: the token
 // was revoked, or the database restarted) gets one replacement token from the provider and is sent
 // once more; a transaction runs its attempt again, a subscription goes on polling. A failure to
-// obtain the token (also the replacement) propagates from setDocument and runTransaction and is
-// reported as a subscription error; a failed replacement ends a subscription. Read values keep a doubleValue
-// a double, whole or not, as the hosted SDK does. Base address as FirestoreEndpoint says. UI thread only.
+// obtain the token (also the replacement) propagates from setDocument and runTransaction, except
+// while settling and once a commit answered 503: a change that may have been written ends with
+// answerLost, never an error. A subscription reports it as an error, and a failed replacement
+// ends the subscription. Read values
+// keep a doubleValue a double, whole or not, as the hosted SDK does. Base address as
+// FirestoreEndpoint says. UI thread only.
 class DocumentClient final {
 public:
     using TransactionBody = std::function<QCoro::Task<void>(DocumentTransaction&)>;
+    // Whether the account a change belongs to is still the one signed in.
+    using AccountCheck = std::function<bool()>;
 
     static constexpr int kMaxTransactionAttempts = 5;
     static constexpr std::chrono::milliseconds kTransactionDeadline{30000};
@@ -99,7 +122,8 @@ public:
     QCoro::Task<DocumentResult> setDocument(DocumentPath path, QVariantMap fields, bool merge);
     QCoro::Task<DocumentResult> runTransaction(TransactionBody body);
     QCoro::Task<DocumentResult> runSettledTransaction(TransactionBody body,
-                                                      std::function<void()> onAnswerLost = {});
+                                                      std::function<void()> onAnswerLost = {},
+                                                      AccountCheck ownerSignedIn = {});
 
     // Takes effect for subscriptions made afterwards; clamped to 2–5 s.
     void setPollInterval(std::chrono::milliseconds interval);
@@ -127,12 +151,29 @@ private:
         QJsonDocument json; // the answer when ok
     };
 
+    // One run of a transaction's attempts: runTransaction, or a re-run while settling.
+    struct Run {
+        RequestBudget* budget = nullptr; // while settling: the time its requests and tokens may take
+        AccountCheck ownerSignedIn;      // none: the change keeps to no account
+        bool tokenLacking = false;       // it ended because its token could not be had
+    };
+    // What a run's request for a token came to.
+    struct RunToken {
+        bool had = true; // else `error` says why none came
+        std::optional<QString> token;
+        QString error;
+    };
+
     DocumentClient();
 
     QCoro::Task<std::optional<QString>> getToken();
     // A token to use instead of `rejected`, which the database has just refused; throws as the
     // provider does.
     QCoro::Task<std::optional<QString>> replaceToken(QString rejected);
+    // A token for a run, the replacement of `rejected` when there is one. Unless `caught`, it
+    // throws as the provider does; otherwise a failure is an answer without a token, and so is a
+    // token that has not come when `budget` (when given) runs out: it is given up, not waited for.
+    QCoro::Task<RunToken> runToken(std::optional<QString> rejected, const RequestBudget* budget, bool caught);
     // One request, given up after `timeout`; with no time at all it is not sent and fails as a
     // time-out does.
     QCoro::Task<Call> call(QByteArray method, QUrl url, std::optional<QJsonObject> body,
@@ -143,8 +184,8 @@ private:
                            std::chrono::milliseconds timeout);
     QCoro::Task<void> rollback(QString transactionId, std::optional<QString> token,
                                std::chrono::milliseconds timeout);
-    // runTransaction, its requests' time-outs held within `budget` when there is one.
-    QCoro::Task<DocumentResult> runAttempts(TransactionBody body, RequestBudget* budget);
+    // runTransaction, held to what `run` says.
+    QCoro::Task<DocumentResult> runAttempts(TransactionBody body, Run& run);
     // The time-out of a request: the usual one, within what is left of `budget`.
     std::chrono::milliseconds timeoutWithin(const RequestBudget* budget) const;
     std::chrono::milliseconds requestTimeout() const { return requestTimeout_; }
@@ -152,9 +193,9 @@ private:
     static bool isContention(const Call& call);
     // A commit that was sent and got no answer that can be read: it may have been applied.
     static bool isAnswerLost(const Call& call);
-    enum class CommitAnswer { Conflict, FateUnknown, Refused };
-    // What a failed commit's answer says about it: lost to another writer or to a busy database
-    // (run it again), perhaps applied, or refused (nothing written).
+    enum class CommitAnswer { RunAgain, FateUnknown, Refused };
+    // What a failed commit's answer says about it: run the body again (it lost to another writer,
+    // or the database was busy), perhaps applied, or refused (nothing written).
     static CommitAnswer commitAnswer(const Call& call);
     // The database did not accept the request's token (HTTP 401).
     static bool isUnauthenticated(const Call& call);

@@ -17,7 +17,6 @@ class RequestBudget final {
 public:
     explicit RequestBudget(std::chrono::milliseconds total);
 
-    std::chrono::milliseconds spent() const;
     // Never below zero.
     std::chrono::milliseconds left() const;
     // A request's time-out: `cap`, or what is left when that is less.
@@ -25,6 +24,8 @@ public:
     QCoro::Task<void> wait(std::chrono::milliseconds duration);
 
 private:
+    std::chrono::milliseconds spent() const;
+
     std::chrono::milliseconds total_;
     QElapsedTimer running_;
     // The Clock's waits: their length, and the monotonic time that passed during them.

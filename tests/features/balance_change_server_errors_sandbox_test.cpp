@@ -158,7 +158,7 @@ protected:
                 return QStringLiteral("success");
             case VoucherOutcome::Kind::NotConfirmed:
                 return QStringLiteral("not confirmed");
-            case VoucherOutcome::Kind::Refused:
+            case VoucherOutcome::Kind::NotRedeemed:
                 return outcome.message == QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")
                            ? QStringLiteral("refused")
                            : outcome.message;

@@ -2,12 +2,14 @@
 // write, a commit, a snapshot poll) under throttling, server errors, a time-out and answers that
 // are not what they should be. Each gives its failure value, never a success.
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "platform/document_client.h"
@@ -265,6 +267,25 @@ TEST_F(DocumentClientPeer, ACommitAnsweredOnceIsRunAgainSettledOrEndedAsItsAnswe
         {"server error", 500, internal, false, 1, false, true, {}},
         {"server error, settled", 500, internal, true, 2, true, false, {1}},
         {"unknown, settled", 500, R"({"error":{"code":500,"status":"UNKNOWN"}})", true, 2, true, false, {1}},
+        // The statuses the hosted database documents as "may have completed" leave the fate open
+        // whatever code comes with them (a proxy on the way may give its own).
+        {"deadline exceeded below 500",
+         408,
+         R"({"error":{"code":408,"status":"DEADLINE_EXCEEDED"}})",
+         false,
+         1,
+         false,
+         true,
+         {}},
+        {"internal below 500",
+         400,
+         R"({"error":{"code":400,"status":"INTERNAL"}})",
+         false,
+         1,
+         false,
+         true,
+         {}},
+        {"unknown below 500", 499, R"({"error":{"code":499,"status":"UNKNOWN"}})", false, 1, false, true, {}},
         {"refused", 403, refused, false, 1, false, false, {}},
         {"refused, settled", 403, refused, true, 1, false, false, {}},
         {"quota", 429, R"({"error":{"code":429,"status":"RESOURCE_EXHAUSTED"}})", true, 1, false, false, {}},
@@ -299,6 +320,49 @@ TEST_F(DocumentClientPeer, ACommitAnsweredOnceIsRunAgainSettledOrEndedAsItsAnswe
         }
         EXPECT_EQ(settling, c.waitSeconds);
     }
+}
+
+// Late in a settle, less is left than a request's own time-out: the request gets what is left, so
+// the settle keeps its deadline. Two re-runs meet a busy database (their back-offs count against the
+// deadline), the third is refused, and the fourth's begin is swallowed with 4 s left.
+TEST_F(DocumentClientPeer, ARequestWhileSettlingGetsNoMoreThanTheTimeLeft)
+{
+    constexpr auto kTimeout = 8s;
+    DocumentClient& client = DocumentClient::instance();
+    client.setRequestTimeoutForTest(kTimeout);
+    // Answered when the server goes, after this test's locals.
+    server.setReply([this, begins = std::make_shared<int>(0)](const LocalHttpRequest& request) {
+        if (request.path.endsWith(":commit"))
+            return json(500, R"({"error":{"code":500,"status":"INTERNAL"}})");
+        if (!request.path.endsWith(":beginTransaction"))
+            return healthy(request);
+        ++*begins;
+        if (*begins >= 2 && *begins <= 11)
+            return json(503, R"({"error":{"code":503,"status":"UNAVAILABLE"}})");
+        if (*begins == 12) {
+            server.hold(); // from here on
+            return json(403, R"({"error":{"code":403,"status":"PERMISSION_DENIED"}})");
+        }
+        return healthy(request);
+    });
+    DocumentClient::TransactionBody body = [](DocumentTransaction& transaction) -> QCoro::Task<void> {
+        co_await transaction.get("users/u1");
+        transaction.set("users/u1", {{"credits", 60}}, true);
+    };
+    const DocumentResult result = runTask(client.runSettledTransaction(body));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.answerLost);
+    EXPECT_EQ(server.receivedAt(kRoot + ":beginTransaction").size(), 13u);
+    // 1 + 3 + 6 + 10 s of settling waits and 2 × 3 s of back-offs leave 4 s of the 30.
+    const std::chrono::milliseconds waited = std::accumulate(clock.waits().begin(), clock.waits().end(), 0ms);
+    EXPECT_EQ(waited, 26s);
+    const QRegularExpressionMatch timedOut =
+        QRegularExpression(QStringLiteral("timed out after (\\d+) ms")).match(result.error);
+    ASSERT_TRUE(timedOut.hasMatch()) << result.error.toStdString();
+    const std::chrono::milliseconds given{timedOut.captured(1).toLongLong()};
+    EXPECT_LE(given, DocumentClient::kSettleDeadline - waited)
+        << "the time left, not the request's own time-out";
+    EXPECT_GT(given, 0ms);
 }
 
 // A read answered with JSON that is no document is a failed read, not a missing document: inside

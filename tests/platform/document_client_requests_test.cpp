@@ -217,6 +217,29 @@ TEST_F(DocumentClientRequests, TransactionBodyFailureRollsBackAndReachesTheCalle
     EXPECT_EQ(rollbacks[0].json().object(), (QJsonObject{{"transaction", "t-1"}}));
 }
 
+// A body that only reads has nothing to commit: its transaction is rolled back and counts as
+// committed, so no commit is sent to fail.
+TEST_F(DocumentClientRequests, ATransactionThatWritesNothingIsRolledBackNotCommitted)
+{
+    server.setReply([](const LocalHttpRequest& request) {
+        if (request.path.endsWith(":beginTransaction"))
+            return json(200, R"({"transaction":"t-1"})");
+        if (request.path.endsWith(":commit"))
+            return json(500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})");
+        if (request.method == "GET")
+            return json(200, R"({"name":"n","fields":{},"updateTime":"v"})");
+        return json(200, "{}");
+    });
+    const DocumentResult result = runTask(DocumentClient::instance().runTransaction(
+        [](DocumentTransaction& transaction) -> QCoro::Task<void> { co_await transaction.get("users/u1"); }));
+    EXPECT_TRUE(result.ok) << result.error.toStdString();
+    EXPECT_FALSE(result.commitSent);
+    EXPECT_TRUE(requestsTo(":commit").isEmpty());
+    const QList<LocalHttpRequest> rollbacks = requestsTo(":rollback");
+    ASSERT_EQ(rollbacks.size(), 1);
+    EXPECT_EQ(rollbacks[0].json().object(), (QJsonObject{{"transaction", "t-1"}}));
+}
+
 TEST_F(DocumentClientRequests, TransactionDoesNotRetryAPermanentFailure)
 {
     server.setReply([](const LocalHttpRequest& request) {

@@ -264,5 +264,54 @@ TEST_F(DocumentClientTokens, NoUsableReplacementEndsTheStreamAndFailsTheRequest)
     }
 }
 
+// A settling change belongs to its account. Its commit's answer is lost and another account signs
+// in before a re-run asks for its token, or while the token comes: either way the re-run sends
+// nothing, and the caller learns why.
+TEST_F(DocumentClientTokens, ASettlingChangeSendsNothingOnceItsAccountHasLeft)
+{
+    DocumentClient& client = DocumentClient::instance();
+    QString signedIn;
+    bool switchWhileTheTokenComes = false;
+    client.setTokenProvider([&](std::optional<QString>) -> QCoro::Task<std::optional<QString>> {
+        if (switchWhileTheTokenComes)
+            signedIn = QStringLiteral("bob");
+        co_return std::optional<QString>(signedIn == QLatin1String("bob") ? QStringLiteral("tok-2")
+                                                                          : QStringLiteral("tok-1"));
+    });
+    int commitsSeen = 0;
+    server.setReply([&](const LocalHttpRequest& request) {
+        if (request.path.endsWith(":commit") && ++commitsSeen == 1)
+            return json(500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})");
+        return healthy(request);
+    });
+    for (const bool whileTheTokenComes : {false, true}) {
+        SCOPED_TRACE(whileTheTokenComes ? "while the token comes" : "before the token is asked for");
+        signedIn = QStringLiteral("ada");
+        switchWhileTheTokenComes = false;
+        commitsSeen = 0;
+        server.clearRequests();
+        qsizetype sentBefore = 0;
+        std::function<void()> answerLost = [&] {
+            sentBefore = server.requests().size();
+            if (whileTheTokenComes)
+                switchWhileTheTokenComes = true;
+            else
+                signedIn = QStringLiteral("bob");
+        };
+        DocumentClient::TransactionBody body = [](DocumentTransaction& transaction) -> QCoro::Task<void> {
+            co_await transaction.get("users/ada");
+            transaction.set("users/ada", {{"credits", 60}}, true);
+        };
+        const DocumentResult result = runTask(
+            client.runSettledTransaction(body, answerLost, [&] { return signedIn == QLatin1String("ada"); }));
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(result.accountChanged);
+        EXPECT_TRUE(result.answerLost) << "the first commit's fate stays open";
+        EXPECT_TRUE(result.commitSent);
+        EXPECT_EQ(server.requests().size(), sentBefore) << "nothing sent after the account left";
+        EXPECT_FALSE(tokensSent().contains("tok-2"));
+    }
+}
+
 } // namespace
 } // namespace velantis

@@ -13,7 +13,7 @@ inline void PrintTo(const VoucherOutcome& outcome, std::ostream* out)
     case VoucherOutcome::Kind::Redeemed:
         *out << "redeemed";
         break;
-    case VoucherOutcome::Kind::Refused:
+    case VoucherOutcome::Kind::NotRedeemed:
         *out << "refused";
         break;
     case VoucherOutcome::Kind::NotConfirmed:

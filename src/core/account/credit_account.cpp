@@ -37,6 +37,16 @@ void CreditAccount::markUnsettled(const QString& uid)
         unsettledUid_ = uid;
 }
 
+QCoro::Task<DocumentResult> CreditAccount::runBalanceChange(QString uid, DocumentClient::TransactionBody body)
+{
+    // Marked when the first answer is lost, not once settling ends: by then the account's listener
+    // may have published the balance already.
+    std::function<void()> answerLost = [this, uid] { markUnsettled(uid); };
+    DocumentClient::AccountCheck ownerSignedIn = [this, uid] { return stillSignedIn(uid); };
+    co_return co_await DocumentClient::instance().runSettledTransaction(
+        std::move(body), std::move(answerLost), std::move(ownerSignedIn));
+}
+
 void CreditAccount::accountChanged(const QString& uid)
 {
     if (unsettledUid_ != uid)

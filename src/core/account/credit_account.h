@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "platform/document_client.h"
 #include "platform/document_path.h"
 
 namespace velantis {
@@ -49,6 +50,11 @@ public:
     // next successful read of that account publishes what it finds. Nothing while another account
     // is signed in.
     void markUnsettled(const QString& uid);
+    // A balance change of `uid` as one settled document transaction: `uid` is marked unsettled as
+    // soon as its first commit's answer is lost, and the change stops, sending nothing more, once
+    // `uid` is no longer the one signed in (DocumentClient::runSettledTransaction). A sign-out and
+    // back in as `uid` meanwhile does not stop it.
+    QCoro::Task<DocumentResult> runBalanceChange(QString uid, DocumentClient::TransactionBody body);
     // A balance was published: nothing is owed to the screens any more.
     void settled() { unsettledUid_.clear(); }
     // The signed-in account is now `uid` (anonymous after a sign-out): what was owed to another

@@ -113,14 +113,15 @@ QCoro::Task<CreditOperations::BalanceChange> CreditOperations::changeBalance(Doc
         return balanceBody(transaction, user, entry, decide, marker, change);
     };
     const QString uid = user.lastSegment();
-    // Marked when the first answer is lost, not once settling ends: by then the account's listener
-    // may have published the balance already.
-    CreditAccount* account = &account_;
-    std::function<void()> answerLost = [account, uid] { account->markUnsettled(uid); };
-    const DocumentResult committed =
-        co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
+    const DocumentResult committed = co_await account_.runBalanceChange(uid, std::move(body));
     change->committed = committed.ok;
     change->unconfirmed = committed.answerLost;
+    change->accountChanged = committed.accountChanged;
+    change->commitSent = committed.commitSent;
+    if (committed.accountChanged)
+        printLine(QStringLiteral("CreditService: the balance change stopped, its account is no longer "
+                                 "signed in (") +
+                  type + QLatin1Char(')'));
     if (committed) {
         // What the transaction read is this account's, not that of whoever signed in meanwhile.
         if (service_.uid() == uid) {
@@ -416,16 +417,23 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
         historyEntry(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
     const BalanceChange change =
         co_await changeBalance(user, std::move(entry), std::move(decide), std::move(spent));
-    if (change.unconfirmed)
-        co_return PlanPurchase::NotConfirmed;
-    // After a switch during the transaction the rules refuse the new account this one's documents:
-    // a failed transaction or a refused marker then says nothing about the transfer.
-    const bool refused = !change.committed || (change.markerTaken && change.markerOwner.isEmpty());
-    if (refused && service_.uid() != uid) {
+    // Only a commit answered OK settles a purchase whose account left: nobody will settle it for that
+    // account afterwards, and a refused marker may only have been refused to the account signed in.
+    const bool unsettled = !change.committed || (change.markerTaken && change.markerOwner.isEmpty());
+    if (unsettled && (change.accountChanged || service_.uid() != uid)) {
+        if (change.commitSent) {
+            printLine(
+                QStringLiteral("CreditService: plan purchase left unsettled, its account left after its "
+                               "commit (") +
+                planId + QLatin1Char(')'));
+            co_return PlanPurchase::AccountChangedAfterCommit;
+        }
         printLine(QStringLiteral("CreditService: plan purchase not applied, its account left meanwhile (") +
                   planId + QLatin1Char(')'));
         co_return PlanPurchase::AccountChanged;
     }
+    if (change.unconfirmed)
+        co_return PlanPurchase::NotConfirmed;
     if (change.committed && change.markerTaken) {
         if (change.markerOwner == uid) {
             printLine(

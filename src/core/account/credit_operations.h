@@ -87,12 +87,14 @@ private:
     };
     // One balance change, as one document transaction on the account.
     struct BalanceChange {
-        bool committed = false;   // the transaction went through, with or without a write
-        bool unconfirmed = false; // a commit's answer was lost and could not be settled
-        bool recorded = false;    // its history entry was there: an earlier, unanswered commit applied it
-        bool read = false;        // the account was read in its last run
-        bool markerTaken = false; // the change's marker existed (or was refused): nothing was written
-        QString markerOwner;      // the taken marker's uid; "" when it was refused or names none
+        bool committed = false;      // the transaction went through, with or without a write
+        bool unconfirmed = false;    // a commit's answer was lost and could not be settled
+        bool accountChanged = false; // it stopped, sending nothing more: its account left
+        bool commitSent = false;     // a commit of it had been sent, whatever its answer
+        bool recorded = false;       // its history entry was there: an earlier, unanswered commit applied it
+        bool read = false;           // the account was read in its last run
+        bool markerTaken = false;    // the change's marker existed (or was refused): nothing was written
+        QString markerOwner;         // the taken marker's uid; "" when it was refused or names none
         CreditAccount::AccountRead account;
         std::optional<QVariantMap> written; // what was merged into the account, if anything
     };

@@ -159,7 +159,9 @@ public:
     // back end could not be reached to learn whether the charge was written. `uid` names the user who
     // started the run (uid() when it started): the charge goes to that account only, and is refused
     // (nothing written) when that user is no longer the one signed in when the charge takes its
-    // turn, so that a run that ends after a sign-out or a switch never charges another account.
+    // turn, so that a run that ends after a sign-out or a switch never charges another account. One
+    // whose account leaves while it runs sends nothing more: Refused, or NotConfirmed when a commit
+    // of it had been sent and its fate is open.
 
     QCoro::Task<ChargeOutcome> deductForVideo(QString resolution, int durationSeconds, QString videoModelId,
                                               QString uid);
@@ -188,8 +190,10 @@ public:
     // plan (credits, bonusCredits or duration not an integer, or one of them or price negative).
     // NotConfirmed when the back end could not be reached to learn whether it was written.
     // `uid` is the account the payment was made for (uid() when its page opened): only that account
-    // is credited, and AccountChanged (nothing written, the transfer unmarked) answers when it is no
-    // longer the one signed in when the purchase takes its turn or by the time its commit fails.
+    // is credited, and nothing is sent for it once it is no longer the one signed in. Then the answer
+    // is AccountChanged (nothing written, the transfer unmarked) when that happened before the
+    // purchase sent its commit, AccountChangedAfterCommit (perhaps written) once a commit had been
+    // sent without being answered OK; only a commit answered OK makes it Applied.
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
     // Never throws; a refusal or a failure carries the message for the user. The voucher, the account
     // and the user's marker are read and written in one transaction: a voucher is credited at most

@@ -68,7 +68,7 @@ QCoro::Task<VoucherOutcome> CreditVouchers::redeemVoucher(QString code)
     } catch (...) {
         printLine(QStringLiteral("redeemVoucher error: unknown"));
     }
-    co_return VoucherOutcome::refused(kFailed);
+    co_return VoucherOutcome::failed(kFailed);
 }
 
 QCoro::Task<void> CreditVouchers::redemptionBody(DocumentTransaction& transaction, Paths paths, QString code,
@@ -167,17 +167,14 @@ QCoro::Task<VoucherOutcome> CreditVouchers::redeem(QString uid, QString voucherI
     DocumentClient::TransactionBody body = [paths, code, now, result](DocumentTransaction& transaction) {
         return redemptionBody(transaction, paths, code, now, result);
     };
-    CreditAccount* account = &account_;
-    std::function<void()> answerLost = [account, uid] { account->markUnsettled(uid); };
-    const DocumentResult committed =
-        co_await DocumentClient::instance().runSettledTransaction(std::move(body), std::move(answerLost));
+    const DocumentResult committed = co_await account_.runBalanceChange(uid, std::move(body));
     if (committed.answerLost) {
         printLine(QStringLiteral("redeemVoucher error: not confirmed: ") + committed.error);
         co_return VoucherOutcome::notConfirmed();
     }
     if (!committed) {
         printLine(QStringLiteral("redeemVoucher error: ") + committed.error);
-        co_return VoucherOutcome::refused(kFailed);
+        co_return VoucherOutcome::failed(kFailed);
     }
     if (result->refusal)
         co_return VoucherOutcome::refused(*result->refusal);

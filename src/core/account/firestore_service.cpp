@@ -252,45 +252,57 @@ QCoro::Task<FirestoreService::DocumentRead> FirestoreService::readDocument(Docum
                            document->object().value(QLatin1String("updateTime")).toString()};
 }
 
+QCoro::Task<std::optional<HttpResponse>>
+FirestoreService::mergeFields(DocumentPath path, QVariantMap fields, FirestoreEndpoint::QueryItems conditions,
+                              QString prefix)
+{
+    const std::optional<QString> token = co_await getToken();
+    if (!token)
+        co_return std::nullopt;
+    if (!path.isDocument()) {
+        printLine(prefix + invalidPath(path));
+        co_return std::nullopt;
+    }
+    FirestoreEndpoint::QueryItems query = FirestoreEndpoint::updateMask(fields);
+    query.append(conditions);
+    const QUrl url = endpoint_.documentUrl(path, query);
+    const QJsonObject body{{QStringLiteral("fields"), encodeFields(fields)}};
+    co_return co_await send(jsonRequest("PATCH", url, body, timeouts_.document), *token);
+}
+
 QCoro::Task<bool> FirestoreService::setDocument(DocumentPath path, QVariantMap fields)
 {
     const QString prefix = QStringLiteral("Firestore SET error: ");
-    const std::optional<QString> token = co_await getToken();
-    if (!token)
+    const FirestoreEndpoint::QueryItems unconditional;
+    const std::optional<HttpResponse> response =
+        co_await mergeFields(std::move(path), std::move(fields), unconditional, prefix);
+    if (!response)
         co_return false;
-    if (!path.isDocument()) {
-        printLine(prefix + invalidPath(path));
+    if (response->error != HttpError::None || response->status != 200) {
+        printLine(prefix + failureText(*response));
         co_return false;
     }
-    const QUrl url = endpoint_.documentUrl(path, FirestoreEndpoint::updateMask(fields));
-    co_return co_await writeFields("PATCH", url, std::move(fields), *token, prefix);
+    co_return true;
 }
 
 QCoro::Task<FirestoreService::ConditionalWrite>
 FirestoreService::setDocumentIfUnchanged(DocumentPath path, QVariantMap fields, QString updateTime)
 {
     const QString prefix = QStringLiteral("Firestore SET error: ");
-    const std::optional<QString> token = co_await getToken();
-    if (!token)
+    const FirestoreEndpoint::QueryItems unchanged{{QStringLiteral("currentDocument.updateTime"), updateTime}};
+    const std::optional<HttpResponse> response =
+        co_await mergeFields(std::move(path), std::move(fields), unchanged, prefix);
+    if (!response)
         co_return ConditionalWrite::Failed;
-    if (!path.isDocument()) {
-        printLine(prefix + invalidPath(path));
-        co_return ConditionalWrite::Failed;
-    }
-    FirestoreEndpoint::QueryItems query = FirestoreEndpoint::updateMask(fields);
-    query.append({QStringLiteral("currentDocument.updateTime"), updateTime});
-    const QUrl url = endpoint_.documentUrl(path, query);
-    const QJsonObject body{{QStringLiteral("fields"), encodeFields(fields)}};
-    const HttpResponse response = co_await send(jsonRequest("PATCH", url, body, timeouts_.document), *token);
-    if (response.error == HttpError::None && response.status == 200)
+    if (response->error == HttpError::None && response->status == 200)
         co_return ConditionalWrite::Written;
-    if (response.error == HttpError::None && response.status == 400) {
+    if (response->error == HttpError::None && response->status == 400) {
         const QJsonObject error =
-            QJsonDocument::fromJson(response.body).object().value(QLatin1String("error")).toObject();
+            QJsonDocument::fromJson(response->body).object().value(QLatin1String("error")).toObject();
         if (error.value(QLatin1String("status")).toString() == QLatin1String("FAILED_PRECONDITION"))
             co_return ConditionalWrite::Changed;
     }
-    printLine(prefix + failureText(response));
+    printLine(prefix + failureText(*response));
     co_return ConditionalWrite::Failed;
 }
 

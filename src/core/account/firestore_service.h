@@ -115,6 +115,12 @@ private:
     // Sends with the token; an answer 401 gets a replacement token from the provider and one more
     // try. A replacement that cannot be had throws as getToken() does.
     QCoro::Task<HttpResponse> send(HttpRequest request, QString token);
+    // The merge write of setDocument and setDocumentIfUnchanged: PATCH {"fields": …} with an update
+    // mask naming exactly `fields` and `conditions` added to its query. None, with nothing sent, when
+    // nobody is signed in or the path is no document (one line after `prefix`).
+    QCoro::Task<std::optional<HttpResponse>> mergeFields(DocumentPath path, QVariantMap fields,
+                                                         FirestoreEndpoint::QueryItems conditions,
+                                                         QString prefix);
     // Sends {"fields": …} with PATCH or POST; false (and one line after `prefix`) unless 200.
     QCoro::Task<bool> writeFields(QByteArray method, QUrl url, QVariantMap fields, QString token,
                                   QString prefix);

@@ -11,8 +11,12 @@ enum class PlanPurchase {
     TransferUsedByAnother,
     NotApplied, // an unknown plan, or the account could not be read or written: nothing written
     // The account the purchase was for is no longer the one signed in (a sign-out or another
-    // account): nothing written, the transfer stays unmarked.
+    // account), and no commit of the purchase had been sent: nothing written, the transfer stays
+    // unmarked.
     AccountChanged,
+    // The account left after the purchase had sent its commit, which was not answered OK: it may or
+    // may not have been written, and nothing more is sent for an account that is not signed in.
+    AccountChangedAfterCommit,
     // The back end could not be reached to learn whether the purchase was written (credits, mark
     // and history entry are one commit: all or none). The next balance read publishes the truth.
     NotConfirmed,

@@ -12,8 +12,8 @@ namespace velantis {
 // is shown unchanged.
 struct VoucherOutcome {
     enum class Kind {
-        Redeemed, // credited and counted; no message
-        Refused,  // nothing written: a refusal of the voucher, or a failure, worded for the user
+        Redeemed,    // credited and counted; no message
+        NotRedeemed, // nothing written: a refusal of the voucher, or a failure, worded for the user
         // The back end could not be reached to learn whether the redemption was written; the next
         // balance read publishes what it finds. The message is notConfirmedText().
         NotConfirmed,
@@ -23,7 +23,10 @@ struct VoucherOutcome {
     QString message;
 
     static VoucherOutcome redeemed() { return {}; }
-    static VoucherOutcome refused(QString message) { return {Kind::Refused, std::move(message)}; }
+    // A refusal: this voucher is not for this user now (unknown, inactive, expired, used up, used).
+    static VoucherOutcome refused(QString message) { return {Kind::NotRedeemed, std::move(message)}; }
+    // A failure on the way: nothing was written, and a second try may succeed.
+    static VoucherOutcome failed(QString message) { return {Kind::NotRedeemed, std::move(message)}; }
     static VoucherOutcome notConfirmed() { return {Kind::NotConfirmed, notConfirmedText()}; }
 
     bool operator==(const VoucherOutcome&) const = default;

@@ -368,9 +368,15 @@ void PaymentScreenState::sync()
     waitingLine_->setVisible(isWaiting);
     expiredLine_->setVisible(!isWaiting && !isPaid && !purchaseFailed);
     // Credits that may have been added are never called missing.
-    failedTitle_->setVisible(!purchaseUnconfirmed);
+    failedTitle_->setVisible(!purchaseUnconfirmed && !changedAfterCommit);
     if (purchaseUnconfirmed)
         failedBody_->setText(notConfirmedText());
+    else if (changedAfterCommit)
+        failedBody_->setText(
+            QStringLiteral("Tài khoản đăng nhập đã thay đổi khi đang cộng xu nên xu của giao dịch "
+                           "(mã GD: %1) có thể chưa được cộng. Vui lòng liên hệ hỗ trợ để kiểm tra và "
+                           "cộng vào tài khoản đã chuyển khoản.")
+                .arg(transferOfChangedAccount));
     else if (!transferOfChangedAccount.isEmpty())
         failedBody_->setText(
             QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) "
@@ -443,13 +449,14 @@ void PaymentScreenState::accountChanged()
     close();
 }
 
-void PaymentScreenState::failForChangedAccount(const QString& transferId)
+void PaymentScreenState::failForChangedAccount(const QString& transferId, bool afterCommit)
 {
     stopTimers();
     setState([&] {
         isWaiting = false;
         purchaseFailed = true;
         transferOfChangedAccount = transferId;
+        changedAfterCommit = afterCommit;
     });
 }
 
@@ -503,8 +510,8 @@ QCoro::Task<void> PaymentScreenState::onPaymentSuccess(QString transferId)
             close();
         co_return;
     }
-    if (outcome == PlanPurchase::AccountChanged) {
-        failForChangedAccount(transferId);
+    if (outcome == PlanPurchase::AccountChanged || outcome == PlanPurchase::AccountChangedAfterCommit) {
+        failForChangedAccount(transferId, outcome == PlanPurchase::AccountChangedAfterCommit);
         co_return;
     }
     stopTimers();

@@ -42,8 +42,9 @@ class QrImageBox;
 // The page belongs to the account it was opened for (accountUid): its code names that account and
 // only that account is credited. When another account signs in, or this one signs out, a page that
 // only waits closes itself (popping false) and checks no more; a check or purchase in flight finds
-// the change when it answers: a matched transfer is then left unapplied and unmarked, and the failed
-// view names it for support (a new page draws a new code, which cannot match it).
+// the change when it answers: a matched transfer is then left to support, and the failed view names
+// it (a new page draws a new code, which cannot match it). It is unapplied and unmarked unless the
+// purchase had sent its commit, in which case it may have been credited.
 class PaymentScreenState final : public ScreenState {
     Q_OBJECT
 public:
@@ -69,6 +70,10 @@ public:
     QString transferTakenBy;
     // The signed-in account changed before the matched transfer could be applied: its id, else "".
     QString transferOfChangedAccount;
+    // With transferOfChangedAccount: the change came after the purchase had sent its commit, so the
+    // transfer may have been credited after all; the failed view says only that it may not have
+    // been, without its title.
+    bool changedAfterCommit = false;
     // The account the page was opened for.
     QString accountUid;
     // With purchaseFailed: the back end could not be reached to learn whether the plan was applied,
@@ -110,8 +115,8 @@ private:
     // The account signed in now.
     QString signedInUid() const;
     void accountChanged();
-    // Ends the wait on the failed view naming the transfer that was not applied.
-    void failForChangedAccount(const QString& transferId);
+    // Ends the wait on the failed view naming the transfer that was not, or perhaps not, applied.
+    void failForChangedAccount(const QString& transferId, bool afterCommit = false);
 
     PaymentScreen* screen_;
     CreditStoreServices services_;

@@ -180,7 +180,7 @@ QCoro::Task<void> SettingsAccountActions::redeemVoucher(QPointer<AccountFormDial
             dialog->reject();
         notify(screen_, QStringLiteral("Đổi mã thành công! Đã cộng xu vào tài khoản ✓"), Feedback::Success);
         break;
-    case VoucherOutcome::Kind::Refused:
+    case VoucherOutcome::Kind::NotRedeemed:
         notify(screen_, outcome.message, Feedback::Failure);
         break;
     case VoucherOutcome::Kind::NotConfirmed:

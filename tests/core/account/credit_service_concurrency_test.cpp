@@ -269,7 +269,8 @@ TEST_F(CreditServiceConcurrency, AReadReturningAfterASwitchLeavesTheNewSessionAl
         {"readCredits", adasDocument, readBalanceToPay},
         {"checkLocked", adasDocument, readLock},
         {"readAccount", adasDocument, [ada] { return readForAFreeNode(ada); }},
-        {"initUser", commit, setUpAccount},
+        // The account is set up already: its sign-up transaction only reads it.
+        {"initUser", adasDocument, setUpAccount},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

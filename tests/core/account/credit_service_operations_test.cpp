@@ -412,7 +412,7 @@ TEST_F(CreditServiceOperations, VoucherRedeemedTwiceCreditsOnce)
     EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::refused(kAlreadyUsed));
     // A check for an earlier use that cannot read fails the redemption; nothing is credited.
     failNext(marker("sale10"));
-    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::refused(kFailed));
+    EXPECT_EQ(runTask(service().redeemVoucher("SALE10")), VoucherOutcome::failed(kFailed));
     // Two quick clicks.
     QCoro::Task<VoucherOutcome> first = service().redeemVoucher("SALE10");
     QCoro::Task<VoucherOutcome> second = service().redeemVoucher("SALE10");
@@ -442,14 +442,14 @@ TEST_F(CreditServiceOperations, FailedVoucherWritesCreditNothingAndKeepTheVouche
 
     // The marker, the count and the balance are refused: none of them is written.
     refuseNextCommit();
-    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::refused(kFailed));
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::failed(kFailed));
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
 
     // The account cannot be read inside the redemption: nothing is written either.
     // Requests below users/{uid} in order: lock read, then the transaction's account read.
     passNext(session.userDoc());
     failNext(session.userDoc());
-    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::refused(kFailed));
+    EXPECT_EQ(runTask(service().redeemVoucher("retry")), VoucherOutcome::failed(kFailed));
     flush();
     EXPECT_FALSE(session.fields(marker("retry")).has_value());
     EXPECT_EQ(storedCredits(), 50);
@@ -592,7 +592,7 @@ TEST_F(CreditServiceOperations, VouchersWithoutAPositiveDiscountAreRefusedAndWri
         putVoucher("gift", R"("isActive":{"booleanValue":true},"usedCount":{"integerValue":"1"},)"
                            R"("maxUses":{"integerValue":"5"})" +
                                discount);
-        EXPECT_EQ(runTask(service().redeemVoucher("gift")), VoucherOutcome::refused(kFailed));
+        EXPECT_EQ(runTask(service().redeemVoucher("gift")), VoucherOutcome::failed(kFailed));
         flush();
         EXPECT_EQ(storedCredits(), 50);
         EXPECT_FALSE(session.fields(marker("gift"))) << "no use marked";

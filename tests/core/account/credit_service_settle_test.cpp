@@ -18,6 +18,7 @@
 #include "tools/sandbox/document_service.h"
 #include "tools/sandbox/document_store.h"
 #include "tools/sandbox/fault.h"
+#include "tools/sandbox/identity_service.h"
 #include "tools/sandbox/sandbox.h"
 
 namespace velantis::test {
@@ -31,7 +32,14 @@ using Close = sandbox::Fault::Close;
 constexpr auto kClientTimeout = 2000ms;
 
 enum class Change { Deduction, PlanPurchase, Voucher };
-enum class CommitFault { AnswerLost, AppliedLate, ClosedUnapplied, ServerErrorUnapplied, ShortDelay };
+enum class CommitFault {
+    AnswerLost,
+    AppliedLate,
+    ClosedUnapplied,
+    ServerErrorUnapplied,
+    ShortDelay,
+    ServerErrorAfterApplyingEveryTime
+};
 
 struct ChangeSpec {
     const char* name;
@@ -66,6 +74,8 @@ const char* nameOf(CommitFault fault)
         return "InternalErrorWithoutApplying";
     case CommitFault::ShortDelay:
         return "DelayedLessThanTheTimeOut";
+    case CommitFault::ServerErrorAfterApplyingEveryTime:
+        return "EveryCommitAppliedThenAnsweredWithAServerError";
     }
     return "";
 }
@@ -115,7 +125,7 @@ protected:
             case VoucherOutcome::Kind::NotConfirmed:
                 EXPECT_EQ(outcome.message, notConfirmedText());
                 return QStringLiteral("not confirmed");
-            case VoucherOutcome::Kind::Refused:
+            case VoucherOutcome::Kind::NotRedeemed:
                 break;
             }
             return outcome.message;
@@ -161,6 +171,8 @@ struct Settled {
     ChargeOutcome outcome = ChargeOutcome::Paid;
     std::chrono::milliseconds waited{0}; // the Clock's waits, in all
     int swallowed = 0;                   // requests that got no answer
+    bool ended = false;
+    QDateTime endedAt; // on the Clock
 };
 
 // A banner charge; the moment it ends, the stand-in answers again.
@@ -168,6 +180,8 @@ QCoro::Task<void> chargeThenRecover(SandboxSession* session, VirtualClock* clock
 {
     into->outcome =
         co_await CreditService::instance().deductForBanner(QStringLiteral("nano-banana-pro"), uid);
+    into->ended = true;
+    into->endedAt = clock->now();
     into->waited =
         std::accumulate(clock->waits().begin(), clock->waits().end(), std::chrono::milliseconds{0});
     into->swallowed = session->sandbox().requestsAwaitingRelease();
@@ -206,10 +220,19 @@ TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
         fault.delayMs = 100;
         settles = false;
         break;
+    case CommitFault::ServerErrorAfterApplyingEveryTime:
+        // For as long as the test runs: the settle finds its own entry and needs no commit of its own.
+        fault.status = 500;
+        fault.body = R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})";
+        fault.apply = true;
+        fault.count = 0;
+        break;
     }
     injectCommitFault(fault);
     QObject context;
-    const auto backAgain = clock.every(500ms, &context, [this] { session.sandbox().clearFaults(); });
+    std::unique_ptr<PeriodicTimer> backAgain;
+    if (commitFault != CommitFault::ServerErrorAfterApplyingEveryTime)
+        backAgain = clock.every(500ms, &context, [this] { session.sandbox().clearFaults(); });
 
     EXPECT_EQ(run(change), spec.succeeded);
     EXPECT_EQ(clock.waitSeconds(), settles ? std::vector<long long>{1} : std::vector<long long>{})
@@ -228,7 +251,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Combine(::testing::Values(Change::Deduction, Change::PlanPurchase, Change::Voucher),
                        ::testing::Values(CommitFault::AnswerLost, CommitFault::AppliedLate,
                                          CommitFault::ClosedUnapplied, CommitFault::ServerErrorUnapplied,
-                                         CommitFault::ShortDelay)),
+                                         CommitFault::ShortDelay,
+                                         CommitFault::ServerErrorAfterApplyingEveryTime)),
     [](const ::testing::TestParamInfo<std::tuple<Change, CommitFault>>& row) {
         QString name = QString::fromLatin1(specOf(std::get<0>(row.param)).name);
         name.remove(' ');
@@ -311,6 +335,72 @@ TEST_F(CreditServiceSettle, ASwallowingNetworkHoldsTheBalanceQueueNoLongerThanTh
     flush();
     EXPECT_EQ(storedCredits(), 1000 - 2 * 30) << "the first charge was written once, the second once";
     EXPECT_EQ(history().size(), 2);
+}
+
+// The ID token runs out during the outage that settling meets, and the token service swallows its
+// refresh (given up once the settle's time is over, not waited for) or fails it. Either way the
+// charge is "not confirmed" within the settle's deadline, no exception reaches its caller, and a
+// charge queued behind it waits no longer.
+TEST_F(CreditServiceSettle, ATokenThatCannotBeHadWhileSettlingEndsItNotConfirmedInTime)
+{
+    for (const bool swallowed : {true, false}) {
+        SCOPED_TRACE(swallowed ? "the refresh is swallowed" : "the refresh fails");
+        putCredits(1000);
+        clearHistory();
+        clock.clearWaits();
+        // A new session, whose ID token is refreshed from half a second on (five minutes before it
+        // runs out).
+        session.signIn();
+        const QDateTime start =
+            clock.now().addSecs(sandbox::IdentityService::kDefaultTokenLifetimeSec - 5 * 60).addMSecs(-500);
+        clock.setNow(start);
+        sandbox::Fault lost;
+        lost.close = Close::AfterApplying;
+        injectCommitFault(lost);
+        sandbox::Fault refresh;
+        refresh.count = 0;
+        if (swallowed) {
+            refresh.hold = true;
+        } else {
+            refresh.status = 503;
+            refresh.body = R"({"error":{"code":503,"message":"UNAVAILABLE"}})";
+        }
+        const auto outage = clock.after(500ms, nullptr, [this, refresh] {
+            sandbox::Fault closed;
+            closed.close = Close::WithoutApplying;
+            closed.count = 0;
+            session.sandbox().injectFault(QStringLiteral("/v1/"), closed);
+            session.sandbox().injectFault(QStringLiteral("/securetoken.googleapis.com/"), refresh);
+        });
+
+        Settled first;
+        QCoro::Task<void> settling = chargeThenRecover(&session, &clock, uid, &first);
+        QCoro::Task<ChargeOutcome> queued = service().deductForBanner("nano-banana-pro", uid);
+        if (swallowed) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return first.ended || session.sandbox().requestsAwaitingRelease() == 1; }, kWaitMs));
+            // The time passes while the refresh is held.
+            while (!first.ended && clock.now() < start.addSecs(60)) {
+                clock.advance(1s);
+                QTest::qWait(1);
+            }
+            if (!first.ended) {
+                ADD_FAILURE() << "still waiting for the token a minute on";
+                session.sandbox().releaseHeld();
+            }
+        }
+        EXPECT_NO_THROW(runTask(std::move(settling)));
+        const ChargeOutcome second = runTask(std::move(queued));
+
+        EXPECT_EQ(first.outcome, ChargeOutcome::NotConfirmed);
+        EXPECT_LE(start.msecsTo(first.endedAt), DocumentClient::kSettleDeadline.count());
+        EXPECT_EQ(clock.waitSeconds(), std::vector<long long>{1}) << "no settling wait after the token";
+        EXPECT_EQ(second, ChargeOutcome::Paid);
+        EXPECT_EQ(first.endedAt, clock.now()) << "the queued charge waited for the settle only";
+        flush();
+        EXPECT_EQ(storedCredits(), 1000 - 2 * 30) << "the first charge was written once, the second once";
+        EXPECT_EQ(history().size(), 2);
+    }
 }
 
 } // namespace

@@ -142,7 +142,7 @@ TEST_F(CreditServiceTest, ExtremePlansAndVouchersCreditNothing)
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"%1"}})")
                                                 .arg(kMax)));
     EXPECT_EQ(runTask(service().redeemVoucher("big")),
-              VoucherOutcome::refused(QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")));
+              VoucherOutcome::failed(QStringLiteral("Đã xảy ra lỗi. Vui lòng thử lại.")));
     ASSERT_TRUE(session.put("vouchers/endless", QStringLiteral(R"({"code":{"stringValue":"ENDLESS"},
         "isActive":{"booleanValue":true},"discountCredits":{"integerValue":"5"},
         "usedCount":{"integerValue":"%1"}})")

@@ -36,6 +36,8 @@ const char* nameOf(PlanPurchase outcome)
         return "TransferUsedByAnother";
     case PlanPurchase::AccountChanged:
         return "AccountChanged";
+    case PlanPurchase::AccountChangedAfterCommit:
+        return "AccountChangedAfterCommit";
     case PlanPurchase::NotConfirmed:
         return "NotConfirmed";
     }

@@ -79,6 +79,8 @@ QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, Q
         co_return PlanPurchase::TransferUsedByAnother;
     case Purchase::AccountChanged:
         co_return PlanPurchase::AccountChanged;
+    case Purchase::AccountChangedAfterCommit:
+        co_return PlanPurchase::AccountChangedAfterCommit;
     case Purchase::NotConfirmed:
         co_return PlanPurchase::NotConfirmed;
     case Purchase::Refused:

@@ -52,6 +52,7 @@ public:
         TransferUsed,
         TransferUsedByAnother,
         AccountChanged,
+        AccountChangedAfterCommit,
         NotConfirmed,
         Throws
     };

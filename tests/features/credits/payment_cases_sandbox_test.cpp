@@ -19,12 +19,15 @@
 #include <memory>
 
 #include "core/account/credit_service.h"
+#include "core/account/firestore_service.h"
 #include "core/app/env_loader.h"
 #include "core/app/sepay_service.h"
 #include "features/credits/credit_store_services.h"
 #include "features/credits/payment_screen.h"
 #include "features/credits/payment_screen_state.h"
+#include "platform/document_client.h"
 #include "support/debug_console.h"
+#include "support/recording_proxy.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/scoped_env.h"
@@ -37,6 +40,8 @@ namespace velantis::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+const QString kDocumentsRoot = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
 
 // What a page shows after its polls: paid; still waiting, never having matched a transfer; still
 // waiting after matching a transfer its own account had spent; stopped on another account's; or
@@ -497,28 +502,54 @@ TEST_F(PaymentAccountChange, APageThatOnlyWaitsClosesAndChecksNoMore)
     }
 }
 
-TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
+// A transfer found while the account changes is credited to no other account. Found before the
+// purchase sent its commit, it is credited to nobody and the page says so; found while the commit is
+// held, whatever that commit is answered (a conflict, a busy database, a server error before or after
+// writing), the purchase sends nothing more as anyone, and the page says the transfer may not have
+// been credited. Through a proxy that keeps every request: nothing names ada's documents once she
+// has left.
+TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedIsLeftToSupport)
 {
     // Where the page's step is held while the account changes.
     enum class Held {
         Check,    // the check that finds the transfer, after it has answered
         Purchase, // the purchase, before it takes its turn
-        // The purchase's commit, sent as ada; it then loses to a change of ada's account elsewhere,
-        // and the transaction runs again for whoever is signed in by then.
-        Commit,
+        Commit,   // the purchase's commit, sent as ada
     };
+    struct Answer {
+        int status = 0;
+        const char* body = "";
+        bool written = false;
+    };
+    const Answer none;
+    const Answer conflict{
+        409, R"({"error":{"code":409,"message":"Transaction lock timeout.","status":"ABORTED"}})"};
+    const Answer unavailable{503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})"};
+    const Answer internal{500, R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})"};
+    const Answer internalAfterWriting{internal.status, internal.body, true};
     struct Case {
         const char* name;
         Held held;
         bool bobSignsIn; // else ada signs out
+        Answer commit;   // how the held commit is answered once the account has changed
     };
     const Case cases[] = {
-        {"bob signs in during the check", Held::Check, true},
-        {"bob signs in before the purchase takes its turn", Held::Purchase, true},
-        {"ada signs out before the purchase takes its turn", Held::Purchase, false},
-        {"bob signs in while the purchase's commit is on its way", Held::Commit, true},
-        {"ada signs out while the purchase's commit is on its way", Held::Commit, false},
+        {"bob signs in during the check", Held::Check, true, none},
+        {"bob signs in before the purchase takes its turn", Held::Purchase, true, none},
+        {"ada signs out before the purchase takes its turn", Held::Purchase, false, none},
+        {"bob signs in during the commit, answered 409", Held::Commit, true, conflict},
+        {"ada signs out during the commit, answered 409", Held::Commit, false, conflict},
+        {"bob signs in during the commit, answered 503", Held::Commit, true, unavailable},
+        {"ada signs out during the commit, answered 503", Held::Commit, false, unavailable},
+        {"bob signs in during the commit, answered 500 without writing", Held::Commit, true, internal},
+        // Last: ada is credited.
+        {"bob signs in during the commit, answered 500 after writing", Held::Commit, true,
+         internalAfterWriting},
     };
+    RecordingProxy proxy(sandbox->hostPort());
+    const QString throughProxy = QStringLiteral("http://") + proxy.hostPort() + kDocumentsRoot;
+    DocumentClient::instance().setBaseUrlForTest(throughProxy);
+    FirestoreService::instance().setBaseUrlForTest(throughProxy);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (CreditService::instance().uid() != ada)
@@ -539,12 +570,12 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
                     };
             });
         if (c.held == Held::Commit) {
-            sandbox::Fault conflict;
-            conflict.hold = true;
-            conflict.status = 409;
-            conflict.body =
-                R"({"error":{"code":409,"message":"Transaction lock timeout.","status":"ABORTED"}})";
-            sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), conflict);
+            sandbox::Fault held;
+            held.hold = true;
+            held.status = c.commit.status;
+            held.body = c.commit.body;
+            held.apply = c.commit.written;
+            sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), held);
         }
         const auto reached = [&] {
             return c.held == Held::Commit ? sandbox->requestsAwaitingRelease() == 1 : gate->reached();
@@ -553,6 +584,7 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
         clock.advance(5s);
         ASSERT_TRUE(QTest::qWaitFor(reached, test::kWaitMs));
         leave(c.bobSignsIn);
+        const qsizetype leftAt = proxy.seen().size();
         settle();
         ASSERT_TRUE(page.page) << "the step in flight decides";
         gate->release();
@@ -565,23 +597,80 @@ TEST_F(PaymentAccountChange, TransferFoundAfterTheAccountChangedCreditsNobody)
         EXPECT_TRUE(state.purchaseFailed);
         EXPECT_EQ(state.transferOfChangedAccount, transfer);
         EXPECT_TRUE(page.page->findChild<QWidget*>(QStringLiteral("paymentFailed"))->isVisible());
-        EXPECT_EQ(
-            page.page->findChild<QLabel*>(QStringLiteral("failedBody"))->text(),
-            QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) chưa được cộng. "
-                           "Vui lòng liên hệ hỗ trợ để được cộng vào tài khoản đã chuyển khoản.")
-                .arg(transfer));
-        expectNobodyCredited(transfer);
-        if (&c == &cases[0]) {
+        const bool commitSent = c.held == Held::Commit;
+        EXPECT_EQ(page.page->findChild<QLabel*>(QStringLiteral("failedTitle"))->isVisible(), !commitSent)
+            << "credits that may have been added are never called missing";
+        EXPECT_EQ(page.page->findChild<QLabel*>(QStringLiteral("failedBody"))->text(),
+                  (commitSent
+                       ? QStringLiteral("Tài khoản đăng nhập đã thay đổi khi đang cộng xu nên xu của "
+                                        "giao dịch (mã GD: %1) có thể chưa được cộng. Vui lòng liên hệ hỗ "
+                                        "trợ để kiểm tra và cộng vào tài khoản đã chuyển khoản.")
+                       : QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: %1) "
+                                        "chưa được cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài "
+                                        "khoản đã chuyển khoản."))
+                      .arg(transfer));
+        if (c.commit.written) {
+            EXPECT_EQ(creditsOf(ada), 50 + 5399) << "ada's own commit, once";
+            EXPECT_EQ(
+                session.collection(QStringLiteral("users/") + ada + QStringLiteral("/transactions")).size(),
+                2);
+            EXPECT_EQ(session.fields(QStringLiteral("bank_transactions/") + transfer)
+                          .value_or(QVariantMap())
+                          .value(QStringLiteral("uid")),
+                      QVariant(ada));
+            EXPECT_EQ(creditsOf(bob), 50);
+        } else {
+            expectNobodyCredited(transfer);
+        }
+        for (qsizetype i = leftAt; i < proxy.seen().size(); ++i) {
+            const RecordingProxy::Seen& seen = proxy.seen()[i];
+            const QString named =
+                seen.path + QLatin1Char('?') + seen.query + QLatin1Char(' ') + QString::fromUtf8(seen.body);
+            EXPECT_FALSE(named.contains(QStringLiteral("users/") + ada) ||
+                         named.contains(QStringLiteral("bank_transactions/") + transfer))
+                << "after ada left: " << seen.method.toStdString() << ' ' << named.toStdString();
+        }
+        if (&c == &cases[0] || &c == &cases[3]) {
             const QString folder = QStringLiteral(VELANTIS_SCREENSHOT_DIR);
             ASSERT_TRUE(QDir().mkpath(folder));
             EXPECT_TRUE(page.window->grab().save(
-                QDir(folder).filePath(QStringLiteral("payment_account_changed.png"))));
+                QDir(folder).filePath(commitSent ? QStringLiteral("payment_account_changed_after_commit.png")
+                                                 : QStringLiteral("payment_account_changed.png"))));
         }
         expectNoMoreChecks();
         EXPECT_FALSE(*page.result) << "the view stays until the user closes it";
         pages.clear();
         settle();
     }
+}
+
+// A sign-out and back in as the same account while the purchase's commit is held does not end the
+// purchase: answered 500 after writing, it is settled as ada's own and the page is paid.
+TEST_F(PaymentAccountChange, APurchaseGoesOnWhenItsAccountSignsBackIn)
+{
+    Page& page = openPage(QStringLiteral("plan_5000"), kPlanPrice, QStringLiteral("ada"));
+    sandbox::Fault held;
+    held.hold = true;
+    held.status = 500;
+    held.body = R"({"error":{"code":500,"message":"injected","status":"INTERNAL"}})";
+    held.apply = true;
+    sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), held);
+    const QString transfer = book(page);
+    clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sandbox->requestsAwaitingRelease() == 1; }, test::kWaitMs));
+    session.signOut();
+    session.signIn(QStringLiteral("ada@example.org"));
+    settle();
+    sandbox->releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !busy(); }, test::kWaitMs));
+    settle();
+    EXPECT_EQ(*page.result, std::optional<QVariant>(true)) << "paid, and closed after its success view";
+    EXPECT_EQ(creditsOf(ada), 50 + 5399);
+    EXPECT_EQ(session.collection(QStringLiteral("users/") + ada + QStringLiteral("/transactions")).size(), 2);
+    EXPECT_EQ(
+        session.fields(QStringLiteral("bank_transactions/") + transfer).value_or(QVariantMap()).value("uid"),
+        QVariant(ada));
+    EXPECT_EQ(creditsOf(bob), 50);
 }
 
 } // namespace

@@ -337,17 +337,21 @@ TEST_F(PaymentScreenTest, AccountLeavingAWaitingPageClosesItAndTheChecksStop)
 
 // A transfer found after the account changed is applied to nobody: the purchase is not asked for
 // (or answers that the account changed), the checks stop and the failed view names the transfer.
+// Once the purchase had sent its commit, the transfer may have been credited: the view says so,
+// without its title.
 TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferToSupport)
 {
     struct Case {
         const char* name;
         QString signedIn;
         bool duringPurchase; // else during the check that finds the transfer
+        bool afterCommit = false;
     };
     const Case cases[] = {
         {"another account signs in during the check", "other-uid", false},
         {"the account signs out during the check", "anonymous", false},
         {"another account signs in during the purchase", "other-uid", true},
+        {"another account signs in after the purchase's commit", "other-uid", true, true},
     };
     fake.transferId = QStringLiteral("92718");
     for (const Case& c : cases) {
@@ -358,8 +362,9 @@ TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferTo
         fake.purchaseUids.clear();
         fake.holdChecks = !c.duringPurchase;
         fake.checkAnswer = c.duringPurchase;
-        fake.purchase =
-            c.duringPurchase ? FakeCreditStore::Purchase::AccountChanged : FakeCreditStore::Purchase::Applied;
+        fake.purchase = !c.duringPurchase ? FakeCreditStore::Purchase::Applied
+                        : c.afterCommit   ? FakeCreditStore::Purchase::AccountChangedAfterCommit
+                                          : FakeCreditStore::Purchase::AccountChanged;
         fake.duringPurchase = nullptr;
         if (c.duringPurchase)
             fake.duringPurchase = [this, to = c.signedIn] { fake.switchAccount(to); };
@@ -379,13 +384,22 @@ TEST_F(PaymentScreenTest, AccountChangeFoundAtMatchOrPurchaseLeavesTheTransferTo
         EXPECT_EQ(state().transferOfChangedAccount, QStringLiteral("92718"));
         EXPECT_TRUE(shows("paymentFailed"));
         const QList<QLabel*> labels = find("paymentFailed")->findChildren<QLabel*>();
-        EXPECT_TRUE(std::any_of(labels.begin(), labels.end(), [](const QLabel* label) {
-            return label->text() == QStringLiteral("Chưa cộng được xu");
-        }));
-        EXPECT_EQ(
-            find<QLabel>("failedBody")->text(),
-            QStringLiteral("Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: 92718) chưa được "
-                           "cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài khoản đã chuyển khoản."));
+        EXPECT_EQ(std::any_of(labels.begin(), labels.end(),
+                              [](const QLabel* label) {
+                                  return label->isVisible() &&
+                                         label->text() == QStringLiteral("Chưa cộng được xu");
+                              }),
+                  !c.afterCommit);
+        EXPECT_EQ(find<QLabel>("failedBody")->text(),
+                  c.afterCommit
+                      ? QStringLiteral(
+                            "Tài khoản đăng nhập đã thay đổi khi đang cộng xu nên xu của giao dịch "
+                            "(mã GD: 92718) có thể chưa được cộng. Vui lòng liên hệ hỗ trợ để kiểm tra và "
+                            "cộng vào tài khoản đã chuyển khoản.")
+                      : QStringLiteral(
+                            "Tài khoản đăng nhập đã thay đổi nên xu của giao dịch (mã GD: 92718) chưa được "
+                            "cộng. Vui lòng liên hệ hỗ trợ để được cộng vào tài khoản đã chuyển khoản."));
+        EXPECT_EQ(state().changedAfterCommit, c.afterCommit);
         EXPECT_EQ(find<QLabel>("failedTransferCode")->text(), QStringLiteral("Nội dung CK: ") + code);
         EXPECT_TRUE(find<QLabel>("failedContacts")->text().contains(QStringLiteral("support@velantis.vn")));
         EXPECT_FALSE(state().timersRunning());
