@@ -51,8 +51,10 @@ CreditScreenState::CreditScreenState(CreditScreen* screen, CreditStoreServices s
 {
     credits = CreditService::instance().cachedCredits();
     build();
-    connect(&CreditService::instance(), &CreditService::creditsStream, this,
-            [this](int balance) { setState([&] { credits = balance; }); });
+    connect(&CreditService::instance(), &CreditService::creditsStream, this, [this](int balance) {
+        setState([&] { credits = balance; });
+        reloadAfterBalance();
+    });
     connect(&CreditService::instance(), &CreditService::configChanges, this, [this] {
         rebuildPlans();
         sync();
@@ -265,37 +267,94 @@ void CreditScreenState::selectTab(int index)
     setState([&] { currentTab = index; });
 }
 
+QString CreditScreenState::signedInUid() const
+{
+    return services_.uid ? services_.uid() : QString();
+}
+
+CreditScreenState::ReadTicket CreditScreenState::startRead()
+{
+    return {++readsStarted_, signedInUid()};
+}
+
+QCoro::Task<std::optional<CreditScreenState::AccountRead>>
+CreditScreenState::awaitRead(QCoro::Task<std::optional<QVariantMap>> member,
+                             QCoro::Task<QList<QVariantMap>> history)
+{
+    AccountRead read;
+    bool failed = false;
+    try {
+        read.membership = co_await std::move(member);
+    } catch (...) {
+        failed = true;
+    }
+    try {
+        read.transactions = co_await std::move(history);
+    } catch (...) {
+        failed = true;
+    }
+    if (failed)
+        co_return std::nullopt;
+    co_return read;
+}
+
 QCoro::Task<void> CreditScreenState::loadData()
 {
     const QPointer<CreditScreenState> self(this);
+    const ReadTicket ticket = startRead();
     // Started together; each is awaited in turn.
     QCoro::Task<int> balance = services_.getCredits();
     QCoro::Task<std::optional<QVariantMap>> member = services_.getMembership();
     QCoro::Task<QList<QVariantMap>> history = services_.getTransactions();
-    std::optional<QVariantMap> loadedMembership;
-    QList<QVariantMap> loadedHistory;
+    QCoro::Task<std::optional<AccountRead>> account = awaitRead(std::move(member), std::move(history));
     bool failed = false;
     try {
         co_await std::move(balance);
     } catch (...) {
         failed = true;
     }
-    try {
-        loadedMembership = co_await std::move(member);
-    } catch (...) {
-        failed = true;
-    }
-    try {
-        loadedHistory = co_await std::move(history);
-    } catch (...) {
-        failed = true;
-    }
-    if (!self || failed)
+    std::optional<AccountRead> read = co_await std::move(account);
+    if (!self || failed || !read)
         co_return;
-    membership = std::move(loadedMembership);
-    transactions = std::move(loadedHistory);
-    rebuildPlans();
-    rebuildHistory();
+    showRead(ticket, std::move(*read));
+}
+
+QCoro::Task<void> CreditScreenState::reloadAfterBalance()
+{
+    if (reloading_) {
+        reloadAgain_ = true;
+        co_return;
+    }
+    reloading_ = true;
+    const QPointer<CreditScreenState> self(this);
+    do {
+        reloadAgain_ = false;
+        const ReadTicket ticket = startRead();
+        QCoro::Task<std::optional<QVariantMap>> member = services_.getMembership();
+        QCoro::Task<QList<QVariantMap>> history = services_.getTransactions();
+        std::optional<AccountRead> read = co_await awaitRead(std::move(member), std::move(history));
+        if (!self)
+            co_return;
+        if (read)
+            showRead(ticket, std::move(*read));
+    } while (reloadAgain_);
+    reloading_ = false;
+}
+
+void CreditScreenState::showRead(const ReadTicket& ticket, AccountRead read)
+{
+    if (ticket.serial <= readShown_ || ticket.uid != signedInUid())
+        return;
+    readShown_ = ticket.serial;
+    const bool planChanged = read.membership != membership;
+    const bool historyChanged = read.transactions != transactions;
+    membership = std::move(read.membership);
+    transactions = std::move(read.transactions);
+    // Unchanged cards and rows are kept: a rebuild would take a button from under the pointer.
+    if (planChanged)
+        rebuildPlans();
+    if (historyChanged)
+        rebuildHistory();
     sync();
 }
 

@@ -23,9 +23,13 @@ class StoreTabBar;
 
 // The state of the credit store. It reads plans and prices from CreditService on every sync() and
 // never writes to it. `credits` starts from CreditService's cached balance and follows its balance
-// stream; `membership` and `transactions` come from loadData(), and a failed load leaves them as
-// they were. A purchase goes through the payment page; only its result true reloads the data and
-// shows the toast. Asynchronous results change nothing once the screen is gone. UI thread only.
+// stream; `membership` and `transactions` come from loadData(), and are read again whenever a
+// balance is published, since a change that could not be confirmed lands only with a later balance
+// read. A failed read leaves them as they were; so does one that returns after another account
+// signed in, or after a read started later has been shown. Publications while a read runs start
+// one more read after it, never one beside it. A purchase goes through the payment page; only its
+// result true reloads the data and shows the toast. Asynchronous results change nothing once the
+// screen is gone. UI thread only.
 class CreditScreenState final : public ScreenState {
     Q_OBJECT
 public:
@@ -57,6 +61,16 @@ public:
     PlanGrid* planGrid() const { return planGrid_; }
 
 private:
+    struct AccountRead {
+        std::optional<QVariantMap> membership;
+        QList<QVariantMap> transactions;
+    };
+    // Which read it is, in start order, and the account it was started for.
+    struct ReadTicket {
+        quint64 serial = 0;
+        QString uid;
+    };
+
     void sync() override;
     void build();
     QWidget* buildTopBar();
@@ -64,6 +78,13 @@ private:
     QWidget* buildHistoryTab();
     void rebuildPlans();
     void rebuildHistory();
+    QString signedInUid() const;
+    ReadTicket startRead();
+    // Both reads, each awaited; none when either fails.
+    static QCoro::Task<std::optional<AccountRead>> awaitRead(QCoro::Task<std::optional<QVariantMap>> member,
+                                                             QCoro::Task<QList<QVariantMap>> history);
+    QCoro::Task<void> reloadAfterBalance();
+    void showRead(const ReadTicket& ticket, AccountRead read);
 
     CreditScreen* screen_;
     CreditStoreServices services_;
@@ -75,6 +96,10 @@ private:
     PlanGrid* planGrid_ = nullptr;
     QVBoxLayout* historyHost_ = nullptr;
     QWidget* historyList_ = nullptr;
+    quint64 readsStarted_ = 0;
+    quint64 readShown_ = 0;
+    bool reloading_ = false;
+    bool reloadAgain_ = false;
 };
 
 } // namespace velantis

@@ -5,7 +5,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
-#include <QPainter>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QToolButton>
@@ -21,6 +20,7 @@
 #include "features/credits/qr_image_box.h"
 #include "platform/clock.h"
 #include "ui/busy_spinner.h"
+#include "ui/glyph_badge.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/navigator.h"
@@ -48,31 +48,16 @@ QLabel* label(const QString& text, int size, int weight, QRgb color, QWidget* pa
     return widget;
 }
 
-// A glyph centred in a tinted circle (the success and failure marks).
-class RoundMark final : public QWidget {
-public:
-    RoundMark(char16_t glyph, QRgb color, QRgb fill, QWidget* parent)
-        : QWidget(parent), glyph_(glyph), color_(color), fill_(fill)
-    {
-        setFixedSize(96, 96);
-    }
+constexpr int kMarkSide = 96;
+constexpr int kMarkGlyphSide = 52;
+constexpr QRgb kPaleGrey = 0xFFEEEEEE;
 
-protected:
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor::fromRgba(fill_));
-        painter.drawEllipse(rect());
-        IconFont::paint(painter, glyph_, QRectF(rect()).adjusted(22, 22, -22, -22), QColor::fromRgba(color_));
-    }
-
-private:
-    char16_t glyph_;
-    QRgb color_;
-    QRgb fill_;
-};
+// The round mark of the success and failed views.
+GlyphBadge* roundMark(char16_t glyph, QRgb color, QRgb fill, QWidget* parent)
+{
+    return new GlyphBadge(glyph, QColor::fromRgba(color), QColor::fromRgba(fill), kMarkSide, kMarkGlyphSide,
+                          GlyphBadge::kCircle, parent);
+}
 
 // The transfer-code pill; a click anywhere on it copies.
 class CopyPill final : public QFrame {
@@ -314,7 +299,7 @@ QWidget* PaymentScreenState::buildSuccessView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(Glyph::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
+    column->addWidget(roundMark(Glyph::kCheckCircle, kGreen, kPaleGreen, view), 0, Qt::AlignHCenter);
     column->addSpacing(8);
     column->addWidget(label(QStringLiteral("Thanh toán thành công"), 22, QFont::Bold, kGreen, view), 0,
                       Qt::AlignHCenter);
@@ -331,7 +316,9 @@ QWidget* PaymentScreenState::buildFailedView()
     auto* column = new QVBoxLayout(view);
     column->setAlignment(Qt::AlignCenter);
     column->setSpacing(12);
-    column->addWidget(new RoundMark(Glyph::kErrorOutline, kRed, kPaleRed, view), 0, Qt::AlignHCenter);
+    failedMark_ = roundMark(Glyph::kErrorOutline, kRed, kPaleRed, view);
+    failedMark_->setObjectName(QStringLiteral("failedMark"));
+    column->addWidget(failedMark_, 0, Qt::AlignHCenter);
     column->addSpacing(8);
     failedTitle_ = label(QStringLiteral("Chưa cộng được xu"), 22, QFont::Bold, kRed, view);
     failedTitle_->setObjectName(QStringLiteral("failedTitle"));
@@ -360,6 +347,12 @@ QWidget* PaymentScreenState::buildFailedView()
 
 void PaymentScreenState::sync()
 {
+    // A purchase that may have been credited is a notice, in the neutral look of the other notices of
+    // that outcome.
+    failedMark_->setGlyph(purchaseUnconfirmed ? Glyph::kInfoOutline : Glyph::kErrorOutline);
+    failedMark_->setColors(purchaseUnconfirmed ? SnackBar::colorOf(SnackBar::Kind::Neutral)
+                                               : QColor::fromRgba(kRed),
+                           QColor::fromRgba(purchaseUnconfirmed ? kPaleGrey : kPaleRed));
     chip_->setText(timeDisplay(qMax(0, secondsLeft)));
     chip_->setUrgent(secondsLeft < 60);
     chip_->setVisible(!isPaid && !purchaseFailed);

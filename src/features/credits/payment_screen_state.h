@@ -19,6 +19,7 @@ namespace velantis {
 
 class BusySpinner;
 class CountdownChip;
+class GlyphBadge;
 class PaymentScreen;
 class PeriodicTimer;
 class QrImageBox;
@@ -35,9 +36,9 @@ class QrImageBox;
 // (another page, another device, also one that wins at the last moment) is no match: the page keeps
 // waiting, and its later checks pass over that transfer. One marked as spent by another account
 // ends the checks on the failed view, which then names the transfer. A purchase that could not be
-// confirmed ends them too, on the failed view without its title, saying notConfirmedText(). Closing
-// stops both timers; a result that arrives afterwards is ignored. Every wait goes through the Clock.
-// UI thread only.
+// confirmed ends them too, on the failed view without its title and with a neutral mark instead of
+// the red one, saying notConfirmedText(). Closing stops both timers; a result that arrives
+// afterwards is ignored. Every wait goes through the Clock. UI thread only.
 //
 // The page belongs to the account it was opened for (accountUid): its code names that account and
 // only that account is credited. When another account signs in, or this one signs out, a page that
@@ -136,6 +137,7 @@ private:
     QWidget* formView_ = nullptr;
     QWidget* successView_ = nullptr;
     QWidget* failedView_ = nullptr;
+    GlyphBadge* failedMark_ = nullptr;
     QLabel* failedTitle_ = nullptr;
     QLabel* failedBody_ = nullptr;
 };

@@ -211,6 +211,141 @@ TEST_F(CreditScreenTest, BalanceStartsFromTheCacheAndFollowsTheStream)
     EXPECT_EQ(find<QLabel>("storeBalance")->text(), QStringLiteral("1500 xu"));
 }
 
+// What the store shows of the account: the badge, the card marked as in use and the history.
+struct Shown {
+    QString badge; // "" when hidden
+    QString current;
+    QStringList history;
+    bool operator==(const Shown&) const = default;
+};
+
+void PrintTo(const Shown& shown, std::ostream* out)
+{
+    *out << "{badge " << shown.badge.toStdString() << ", in use " << shown.current.toStdString()
+         << ", history " << shown.history.join(QStringLiteral(" | ")).toStdString() << "}";
+}
+
+const QVariantMap kPlan3000{{"plan", "plan_3000"}, {"planName", "Gói 3.000 xu"}};
+const QVariantMap kPlan5000{{"plan", "plan_5000"}, {"planName", "Gói 5.000 xu"}};
+const QVariantMap kBonusEntry{{"description", "Thưởng đăng ký"}, {"amount", 50}};
+const QVariantMap kPurchaseEntry{{"description", "Mua Gói 5.000 xu"}, {"amount", 5399}};
+
+class CreditScreenFollowing : public CreditScreenTest {
+protected:
+    Shown shown() const
+    {
+        Shown now;
+        auto* badge = find<QLabel>("storeMembership");
+        now.badge = badge->isVisibleTo(window) ? badge->text() : QString();
+        for (const PlanCard* each : state().planGrid()->cards()) {
+            const auto* mark = each->findChild<QLabel*>(QStringLiteral("planCurrent"));
+            if (mark && mark->text() == QStringLiteral("Đang sử dụng") &&
+                !each->findChild<AppButton*>(QStringLiteral("planBuyButton")))
+                now.current += each->objectName();
+        }
+        for (const QWidget* row : findAll("historyRow"))
+            now.history.append(textOf(row, "historyDescription"));
+        return now;
+    }
+    // The account as the back end holds it before and after the plan was bought.
+    void holdBefore()
+    {
+        fake.membership = kPlan3000;
+        fake.transactions = {kBonusEntry};
+    }
+    void holdAfter()
+    {
+        fake.membership = kPlan5000;
+        fake.transactions = {kPurchaseEntry, kBonusEntry};
+    }
+    static void publish(int balance)
+    {
+        CreditService::instance().notifyCredits(balance);
+        settle();
+    }
+    void release(int from, int count = 2)
+    {
+        for (int i = from; i < from + count; ++i)
+            fake.releaseRead(i);
+        settle();
+    }
+
+    const Shown before{"Gói 3.000 xu", "planCard_plan_3000", {"Thưởng đăng ký"}};
+    const Shown after{"Gói 5.000 xu", "planCard_plan_5000", {"Mua Gói 5.000 xu", "Thưởng đăng ký"}};
+};
+
+// A change that could not be confirmed lands with a later balance: the store reads the plan and the
+// history again when a balance is published, without reading the balance itself, and says nothing.
+TEST_F(CreditScreenFollowing, APublishedBalanceReadsThePlanAndTheHistoryAgain)
+{
+    holdBefore();
+    openStore();
+    ASSERT_EQ(shown(), before);
+    const int balanceReads = fake.loads;
+    holdAfter();
+    publish(8449);
+    EXPECT_EQ(find<QLabel>("storeBalance")->text(), QStringLiteral("8449 xu"));
+    EXPECT_EQ(shown(), after);
+    EXPECT_TRUE(card("plan_3000")->findChild<AppButton*>(QStringLiteral("planBuyButton")));
+    EXPECT_EQ(fake.loads, balanceReads);
+    EXPECT_FALSE(SnackBar::current(window)) << "the toast follows a paid page only";
+
+    // Nothing changed: the cards stay the same widgets.
+    const QPointer<PlanCard> kept = card("plan_5000");
+    publish(8449);
+    EXPECT_EQ(card("plan_5000"), kept.data());
+    EXPECT_EQ(shown(), after);
+}
+
+// A burst of publications: one read at a time, one more after it for what was published meanwhile,
+// each shown in the order it started, the last one the latest.
+TEST_F(CreditScreenFollowing, ABurstOfBalancesReadsOneAtATimeAndEndsOnTheLatest)
+{
+    holdBefore();
+    openStore();
+    const int reads = fake.membershipReads;
+    fake.holdReads = true;
+    fake.membership = std::nullopt;
+    publish(100);
+    holdAfter();
+    publish(200);
+    publish(300);
+    EXPECT_EQ(fake.membershipReads, reads + 1) << "no read beside the one running";
+    EXPECT_EQ(fake.heldReads(), 2);
+    release(0);
+    EXPECT_EQ(shown().badge, QString()) << "the first read's answer";
+    EXPECT_EQ(fake.membershipReads, reads + 2);
+    EXPECT_EQ(fake.historyReads, reads + 2);
+    release(2);
+    EXPECT_EQ(shown(), after);
+    EXPECT_EQ(find<QLabel>("storeBalance")->text(), QStringLiteral("300 xu"));
+    EXPECT_EQ(fake.membershipReads, reads + 2) << "nothing was published during the second read";
+}
+
+// A read that started earlier never replaces what a later one showed; a read that returns after
+// another account signed in shows nothing.
+TEST_F(CreditScreenFollowing, AnOlderReadOrAnotherAccountsReadShowsNothing)
+{
+    holdBefore();
+    openStore();
+    fake.holdReads = true;
+    state().loadData(); // reads 0 and 1: the account before
+    holdAfter();
+    publish(8449); // reads 2 and 3: the account after
+    release(2);
+    EXPECT_EQ(shown(), after);
+    release(0);
+    EXPECT_EQ(shown(), after) << "the older answer came last";
+
+    fake.membership = std::nullopt;
+    fake.transactions = {};
+    publish(0); // reads 4 and 5, for buyer-uid
+    fake.switchAccount(QStringLiteral("someone-else"));
+    release(4);
+    EXPECT_EQ(shown(), after);
+    EXPECT_TRUE(state().membership);
+}
+
 TEST_F(CreditScreenTest, HistoryRowsShowDescriptionUtcDateAndSignedColouredAmounts)
 {
     const QDateTime stored(QDate(2025, 3, 5), QTime(9, 7), Qt::UTC);

@@ -1,14 +1,17 @@
 // The credit store and the payment page with the real services against the sandbox: a plan is
 // bought by a booked transfer, the balance rises by the plan's credits and bonus, the page closes
-// and the store says so. Writes the screenshots of both store tabs and of the payment page, whose
-// QR code is read back from the screenshot.
+// and the store says so; a purchase that ends "not confirmed" reaches the store with the balance
+// that shows it. Writes the screenshots of both store tabs and of the payment page, whose QR code is
+// read back from the screenshot.
 #include <QDir>
 #include <QLabel>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include "core/account/charge_outcome.h"
 #include "core/account/credit_service.h"
 #include "core/app/env_loader.h"
 #include "core/theme/app_theme.h"
@@ -19,6 +22,7 @@
 #include "features/credits/plan_card.h"
 #include "features/credits/qr_image_box.h"
 #include "features/credits/store_tab_bar.h"
+#include "platform/document_client.h"
 #include "platform/paths.h"
 #include "support/debug_console.h"
 #include "support/qr_decode.h"
@@ -28,6 +32,7 @@
 #include "support/virtual_clock.h"
 #include "support/wait_bound.h"
 #include "tools/sandbox/bank_transaction_service.h"
+#include "tools/sandbox/fault.h"
 #include "ui/app_button.h"
 #include "ui/apply_theme.h"
 #include "ui/navigator.h"
@@ -38,6 +43,16 @@ namespace velantis::test {
 namespace {
 
 using namespace std::chrono_literals;
+
+// The purchase, once `starting` has run.
+QCoro::Task<PlanPurchase>
+purchaseAfter(std::function<void()> starting,
+              std::function<QCoro::Task<PlanPurchase>(QString, QString, QString)> purchase, QString planId,
+              QString transfer, QString uid)
+{
+    starting();
+    co_return co_await purchase(planId, transfer, uid);
+}
 
 class CreditStoreSandbox : public SandboxFixture {
 protected:
@@ -69,12 +84,12 @@ protected:
         qApp->setStyleSheet(QString());
     }
 
-    void open()
+    void open(CreditStoreServices services = CreditStoreServices::product())
     {
         window = new QWidget;
         auto* layout = new QVBoxLayout(window);
         layout->setContentsMargins(0, 0, 0, 0);
-        store = new CreditScreen(CreditScreen::Mode::Embedded);
+        store = new CreditScreen(CreditScreen::Mode::Embedded, std::move(services));
         navigator = new Navigator(store, window);
         layout->addWidget(navigator);
         window->resize(1060, 800);
@@ -199,6 +214,94 @@ TEST_F(CreditStoreSandbox, BuyAPlanByABookedTransfer)
     EXPECT_EQ(store->state()->transactions.first().value("description").toString(),
               QStringLiteral("Mua Gói 5.000 xu"));
     shot(QStringLiteral("credit_store_after_purchase"));
+}
+
+// A purchase whose commit is applied but whose answer is lost, while the back end stays out of reach
+// for as long as the purchase settles: the page says "not confirmed". Once the back end answers
+// again, the account's listener publishes the new balance, and the store, still open under the
+// page, shows the bought plan, its card in use and its history entry; no toast, the page paid
+// nothing it knows of.
+TEST_F(CreditStoreSandbox, TheStoreFollowsAPurchaseThatWasNotConfirmed)
+{
+    auto& bank = *sandbox->service<sandbox::BankTransactionService>();
+    const QString earlier = QString::number(bank.book(QStringLiteral("an earlier purchase"), 199000));
+    ASSERT_EQ(runTask(CreditService::instance().purchaseMonthlyPlan(QStringLiteral("plan_3000"), earlier,
+                                                                    session.uid())),
+              PlanPurchase::Applied);
+
+    std::unique_ptr<PeriodicTimer> outage;
+    CreditStoreServices services = CreditStoreServices::product();
+    services.purchaseMonthlyPlan = [&, real = services.purchaseMonthlyPlan](QString planId, QString transfer,
+                                                                            QString uid) {
+        const auto lostThenOutage = [&] {
+            sandbox::Fault lost;
+            lost.close = sandbox::Fault::Close::AfterApplying;
+            sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), lost);
+            // From the first settling wait on, every document request finds the connection closed.
+            outage = clock.after(500ms, nullptr, [this] {
+                sandbox::Fault closed;
+                closed.close = sandbox::Fault::Close::WithoutApplying;
+                closed.count = 0;
+                sandbox->injectFault(QStringLiteral("/v1/"), closed);
+            });
+        };
+        return purchaseAfter(lostThenOutage, real, planId, transfer, uid);
+    };
+    ASSERT_NO_FATAL_FAILURE(open(std::move(services)));
+    auto* balance = window->findChild<QLabel*>(QStringLiteral("storeBalance"));
+    auto* badge = window->findChild<QLabel*>(QStringLiteral("storeMembership"));
+    const auto card = [this](const char* id) {
+        return window->findChild<PlanCard*>(QStringLiteral("planCard_") + QLatin1String(id));
+    };
+    EXPECT_EQ(balance->text(), QStringLiteral("3050 xu"));
+    EXPECT_EQ(badge->text(), QStringLiteral("Gói 3.000 xu"));
+    ASSERT_TRUE(card("plan_3000"));
+    EXPECT_TRUE(card("plan_3000")->isCurrent());
+
+    card("plan_5000")->findChild<AppButton*>(QStringLiteral("planBuyButton"))->click();
+    settle();
+    auto* payment = qobject_cast<PaymentScreen*>(navigator->top());
+    ASSERT_TRUE(payment);
+    PaymentScreenState* state = payment->state();
+    bank.book(state->txCode, 349000);
+    clock.advance(5s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return state->purchaseFailed; }, test::kWaitMs));
+    EXPECT_TRUE(state->purchaseUnconfirmed);
+    EXPECT_EQ(payment->findChild<QLabel*>(QStringLiteral("failedBody"))->text(), notConfirmedText());
+    ASSERT_TRUE(outage) << "the purchase went through the store's services";
+    shot(QStringLiteral("payment_not_confirmed"));
+    settle();
+    EXPECT_EQ(badge->text(), QStringLiteral("Gói 3.000 xu")) << "nothing published while out of reach";
+
+    sandbox->clearFaults();
+    clock.advance(DocumentClient::instance().pollInterval());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return badge->text() == QStringLiteral("Gói 5.000 xu"); }, test::kWaitMs))
+        << badge->text().toStdString();
+    settle();
+    EXPECT_EQ(balance->text(), QStringLiteral("8449 xu"));
+    EXPECT_TRUE(badge->isVisibleTo(store));
+    ASSERT_TRUE(card("plan_5000"));
+    EXPECT_TRUE(card("plan_5000")->isCurrent());
+    EXPECT_FALSE(card("plan_3000")->isCurrent());
+    ASSERT_FALSE(store->state()->transactions.isEmpty());
+    EXPECT_EQ(store->state()->transactions.first().value("description").toString(),
+              QStringLiteral("Mua Gói 5.000 xu"));
+    EXPECT_EQ(navigator->top(), payment) << "followed without leaving the page";
+
+    QTest::mouseClick(payment->findChild<QToolButton*>(QStringLiteral("paymentClose")), Qt::LeftButton);
+    settle();
+    EXPECT_EQ(navigator->top(), store.data());
+    EXPECT_FALSE(SnackBar::current(window));
+    EXPECT_TRUE(card("plan_5000")->findChild<QLabel*>(QStringLiteral("planCurrent"))->isVisible());
+    shot(QStringLiteral("credit_store_plans_after_not_confirmed"));
+    store->state()->selectTab(1);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return animationsSettled(*window); }, test::kWaitMs));
+    const QList<QLabel*> rows = window->findChildren<QLabel*>(QStringLiteral("historyDescription"));
+    ASSERT_FALSE(rows.isEmpty());
+    EXPECT_EQ(rows.first()->text(), QStringLiteral("Mua Gói 5.000 xu"));
+    EXPECT_TRUE(rows.first()->isVisible());
+    shot(QStringLiteral("credit_store_after_not_confirmed"));
 }
 
 // Two pages, opened a second apart, and one transfer whose content holds both codes: it pays one

@@ -2,6 +2,8 @@
 
 #include <QCoroSignal>
 
+#include <gtest/gtest.h>
+
 #include "platform/app_exception.h"
 
 namespace velantis::test {
@@ -9,6 +11,10 @@ namespace velantis::test {
 FakeCreditStore::~FakeCreditStore()
 {
     emit released(false);
+    for (const std::shared_ptr<ReadGate>& gate : std::as_const(heldReads_)) {
+        if (!gate->isOpen())
+            gate->open();
+    }
 }
 
 CreditStoreServices FakeCreditStore::services()
@@ -42,6 +48,23 @@ void FakeCreditStore::release(bool answer)
     emit released(answer);
 }
 
+void FakeCreditStore::releaseRead(int number)
+{
+    if (number >= heldReads_.size()) {
+        ADD_FAILURE() << "no held read " << number;
+        return;
+    }
+    heldReads_.at(number)->open();
+}
+
+QCoro::Task<void> FakeCreditStore::heldRead()
+{
+    if (!holdReads)
+        co_return;
+    const std::shared_ptr<ReadGate> gate = heldReads_.emplace_back(std::make_shared<ReadGate>());
+    co_await qCoro(gate.get(), &ReadGate::opened);
+}
+
 QCoro::Task<int> FakeCreditStore::getCredits()
 {
     ++loads;
@@ -52,12 +75,18 @@ QCoro::Task<int> FakeCreditStore::getCredits()
 
 QCoro::Task<std::optional<QVariantMap>> FakeCreditStore::getMembership()
 {
-    co_return membership;
+    ++membershipReads;
+    const std::optional<QVariantMap> answer = membership;
+    co_await heldRead();
+    co_return answer;
 }
 
 QCoro::Task<QList<QVariantMap>> FakeCreditStore::getTransactions()
 {
-    co_return transactions;
+    ++historyReads;
+    const QList<QVariantMap> answer = transactions;
+    co_await heldRead();
+    co_return answer;
 }
 
 QCoro::Task<PlanPurchase> FakeCreditStore::purchaseMonthlyPlan(QString planId, QString transfer,

@@ -8,15 +8,36 @@
 #include <QVariantMap>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "features/credits/credit_store_services.h"
 
 namespace velantis::test {
 
+// One held read: it goes on once opened.
+class ReadGate final : public QObject {
+    Q_OBJECT
+public:
+    bool isOpen() const { return open_; }
+    void open()
+    {
+        open_ = true;
+        emit opened();
+    }
+
+signals:
+    void opened();
+
+private:
+    bool open_ = false;
+};
+
 // Recording stand-ins for the store's services. Checks answer `checkAnswer` at once, or, while
 // holding, wait until release(answer); the destructor releases what still waits with false. A true
-// answer is the transfer `transferId`, unless the check names it as spent.
+// answer is the transfer `transferId`, unless the check names it as spent. A membership or history
+// read answers what the fields hold when it starts; while `holdReads` is set it is numbered in start
+// order (from 0) and answers only once releaseRead(its number) is called, or the fake goes.
 class FakeCreditStore final : public QObject {
     Q_OBJECT
 public:
@@ -39,6 +60,11 @@ public:
     QList<QVariantMap> transactions;
     bool loadFails = false;
     int loads = 0;
+    int membershipReads = 0;
+    int historyReads = 0;
+    bool holdReads = false;
+    int heldReads() const { return int(heldReads_.size()); }
+    void releaseRead(int number);
 
     bool checkAnswer = false;
     QString transferId = QStringLiteral("tx-1");
@@ -68,12 +94,15 @@ signals:
     void accountChanged();
 
 private:
+    QCoro::Task<void> heldRead();
     QCoro::Task<int> getCredits();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<QList<QVariantMap>> getTransactions();
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString buyer);
     QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDateTime openedAt,
                                                              QSet<QString> spent);
+
+    QList<std::shared_ptr<ReadGate>> heldReads_;
 };
 
 } // namespace velantis::test

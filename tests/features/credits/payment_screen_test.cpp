@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <algorithm>
+#include <functional>
 
 #include "core/app/sepay_service.h"
 #include "features/credits/countdown_chip.h"
@@ -431,6 +432,47 @@ TEST_F(PaymentScreenTest, AnUnconfirmedPurchaseSaysSoAndNothingElse)
     EXPECT_EQ(fake.checks.size(), 1) << "no more checks";
     EXPECT_EQ(fake.purchases.size(), 1);
     closeUnpaid();
+}
+
+// As drawn: the failed view's mark is the red "!" where the plan was not applied, and the neutral
+// look of every other not-confirmed notice (the dark of the default snack bar) where it may have
+// been; nothing on that page is drawn red.
+TEST_F(PaymentScreenTest, OnlyAPlanNotAppliedIsDrawnRed)
+{
+    struct Case {
+        FakeCreditStore::Purchase purchase;
+        QColor glyph;
+        QColor fill;
+        bool redOnThePage;
+    };
+    const Case cases[] = {
+        {FakeCreditStore::Purchase::Refused, QColor(0xE53935), QColor(0xFFEBEE), true},
+        {FakeCreditStore::Purchase::NotConfirmed, SnackBar::colorOf(SnackBar::Kind::Neutral),
+         QColor(0xEEEEEE), false},
+    };
+    const auto count = [](const QImage& image, const std::function<bool(QColor)>& test) {
+        int found = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                found += test(image.pixelColor(x, y)) ? 1 : 0;
+        return found;
+    };
+    const auto red = [](QColor c) { return c.red() - std::max(c.green(), c.blue()) > 80; };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.purchase));
+        fake.purchase = c.purchase;
+        fake.checkAnswer = true;
+        openPayment();
+        advance(5s);
+        ASSERT_TRUE(shows("failedMark"));
+        const QImage mark = find("failedMark")->grab().toImage();
+        EXPECT_EQ(mark.pixelColor(mark.width() / 2, 4).rgb(), c.fill.rgb()) << "the circle";
+        EXPECT_GT(count(mark, [&](QColor pixel) { return pixel.rgb() == c.glyph.rgb(); }), 100)
+            << "the glyph";
+        const QImage drawn = window->grab().toImage();
+        EXPECT_EQ(count(drawn, red) > 0, c.redOnThePage);
+        endWindow();
+    }
 }
 
 TEST_F(PaymentScreenTest, CopyPillCopiesTheCodeAndSaysSoForOneSecond)
