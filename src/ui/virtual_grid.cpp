@@ -52,9 +52,11 @@ void VirtualGrid::setExtraRows(int rows)
 void VirtualGrid::setFactory(Factory factory)
 {
     factory_ = std::move(factory);
-    reset(count_);
-    // Cells of another factory are no use to this one.
+    // Cells of another factory are no use to this one: dropped before the layout could hand them to
+    // the recycler.
+    invalidate(0);
     dropKept(0);
+    reset(count_);
 }
 
 void VirtualGrid::setRecycler(Recycler recycler)

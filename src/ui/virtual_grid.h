@@ -31,6 +31,7 @@ public:
 
     void setShape(int columns, int spacing, qreal aspect);
     void setExtraRows(int rows);
+    // Drops every cell, to be made by `factory`: none made by the one before reaches the recycler.
     void setFactory(Factory factory);
     // Off (null), the default: cells leaving the range are dropped.
     void setRecycler(Recycler recycler);

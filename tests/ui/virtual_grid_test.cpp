@@ -139,6 +139,56 @@ TEST(VirtualGridTest, WithARecyclerCellsThatLeaveTheRangeShowThoseEnteringIt)
     EXPECT_EQ(alive(), 4) << "no more wait than two rows";
 }
 
+// Cells made by one factory are no use to another: after a new factory every cell in range is made
+// by it, and the recycler is never handed one of the factory before, with or without a build budget.
+TEST(VirtualGridTest, ANewFactoryMakesEveryCellAndNoCellOfTheOldOneIsRecycled)
+{
+    for (const int budget : {0, 1}) {
+        SCOPED_TRACE(budget);
+        VirtualGrid grid;
+        grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        grid.resize(400, 290);
+        grid.setShape(2, 0, 2.0); // rows 0 to 2 in view, row 3 below
+        grid.setExtraRows(1);
+        grid.setBuildBudget(budget);
+        const auto factoryNamed = [](const QString& name, QList<QPointer<QWidget>>& made) {
+            return [name, &made](int, QWidget* parent) {
+                auto* cell = new QWidget(parent);
+                cell->setProperty("factory", name);
+                made.append(cell);
+                return cell;
+            };
+        };
+        QList<QPointer<QWidget>> oldCells;
+        QList<QPointer<QWidget>> newCells;
+        QStringList recycled;
+        grid.setFactory(factoryNamed(QStringLiteral("old"), oldCells));
+        grid.setRecycler([&recycled](QWidget* cell, int) {
+            recycled.append(cell->property("factory").toString());
+            return true;
+        });
+        grid.show();
+        grid.reset(40);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return oldCells.size() == 8; }, test::kWaitMs));
+
+        grid.setFactory(factoryNamed(QStringLiteral("new"), newCells));
+        const auto filledByNew = [&grid] {
+            const QList<int> built = grid.builtIndexes();
+            return built.size() == 8 && std::all_of(built.begin(), built.end(), [&grid](int index) {
+                       return grid.cell(index) &&
+                              grid.cell(index)->property("factory") == QStringLiteral("new");
+                   });
+        };
+        EXPECT_TRUE(QTest::qWaitFor(filledByNew, test::kWaitMs));
+        EXPECT_FALSE(recycled.contains(QStringLiteral("old"))) << recycled.join(u' ').toStdString();
+        EXPECT_EQ(newCells.size(), 8);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(std::all_of(oldCells.begin(), oldCells.end(), [](const auto& cell) {
+            return cell.isNull();
+        })) << "the old cells are gone";
+    }
+}
+
 // The size the cells will have, asked before they are laid out: narrower by the scroll bar only when
 // the rows overflow the view.
 TEST(VirtualGridTest, CellSizeForACountAllowsForTheScrollBarItBrings)

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 
 #include "features/dashboard/dashboard_fixture.h"
 #include "features/dashboard/tool_tab.h"
@@ -208,11 +209,11 @@ TEST_F(VideoHistory, CardsListNewestFirstWithTheirTextsAndPlayMutedAndLooping)
     ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     EXPECT_EQ(newest->player()->volume(), 0);
     EXPECT_TRUE(newest->player()->isLooping());
-    EXPECT_TRUE(newest->isMuted);
+    EXPECT_TRUE(newest->isMuted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return newest->player()->isPlaying(); }, kTimeout));
     EXPECT_TRUE(newest->soundButton()->isVisible());
     QTest::mouseClick(newest->soundButton(), Qt::LeftButton);
-    EXPECT_FALSE(newest->isMuted);
+    EXPECT_FALSE(newest->isMuted());
     EXPECT_EQ(newest->player()->volume(), 100);
 }
 
@@ -223,13 +224,13 @@ TEST_F(VideoHistory, ATapPausesADoubleTapOpensThePreviewAndTheCardStaysPaused)
     open();
     InlineVideoCard* only = card(0);
     ASSERT_NE(only, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying(); }, kTimeout));
     const QPoint middle = only->previewRect().center();
     QTest::mouseClick(only, Qt::LeftButton, {}, middle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying; }, kTimeout)) << "a single tap pauses";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying(); }, kTimeout)) << "a single tap pauses";
     EXPECT_FALSE(only->soundButton()->isVisible());
     QTest::mouseClick(only, Qt::LeftButton, {}, middle);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return only->isPlaying(); }, kTimeout));
 
     QTest::mouseDClick(only, Qt::LeftButton, {}, middle);
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, kTimeout));
@@ -238,11 +239,11 @@ TEST_F(VideoHistory, ATapPausesADoubleTapOpensThePreviewAndTheCardStaysPaused)
     EXPECT_EQ(preview->videoId, QStringLiteral("1700000000000_0"));
     EXPECT_EQ(preview->clothingDescription, QStringLiteral("Váy xòe"));
     EXPECT_EQ(preview->videoPath, library.folder() + QStringLiteral("/1700000000000_0.mp4"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying; }, kTimeout)) << "the card pauses";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !only->isPlaying(); }, kTimeout)) << "the card pauses";
     navigator->pop(preview);
     // A restart would be reported by the media threads with no sign that none is coming.
     QTest::qWait(300);
-    EXPECT_FALSE(only->isPlaying) << "and stays paused";
+    EXPECT_FALSE(only->isPlaying()) << "and stays paused";
 
     QTest::mouseClick(only->downloadButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return navigator->depth() == 1; }, kTimeout))
@@ -259,7 +260,7 @@ TEST_F(VideoHistory, ACardWhoseVideoIsGoneShowsItsThumbnailWithoutAPlayer)
     // Past the moment its player would have started: a card that finds no video shows nothing of it.
     QTest::qWait(400);
     EXPECT_EQ(gone.player(), nullptr);
-    EXPECT_FALSE(gone.isPlaying);
+    EXPECT_FALSE(gone.isPlaying());
     runTask(gone.openFullScreen());
     EXPECT_EQ(navigator->depth(), 0) << "nothing to show full screen";
     const QImage drawn = gone.grab().toImage();
@@ -302,7 +303,8 @@ TEST_F(VideoHistory, DeletingAsksFirstThenRemovesTheFilesAndListsAgain)
 }
 
 // A card that leaves the view shows a video coming into it: all it shows and does is that video's, as
-// on a card made for it, and what was under way for the video it showed before ends without effect.
+// on a card made for it, and what was under way for the video it showed before ends without effect on
+// the card (a deletion confirmed meanwhile deletes that video: see the next test).
 TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
 {
     const QString oldId = QStringLiteral("1700000000000_0");
@@ -330,7 +332,7 @@ TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
         oldVideo, 7, [&oldDeleted] { ++oldDeleted; }, panel);
     card.setGeometry(0, 0, 240, 390);
     card.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isPlaying && card.hasThumbnail(); }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.isPlaying() && card.hasThumbnail(); }, kTimeout));
     card.toggleMute();
     const QPointer<MediaPlayer> oldPlayer = card.player();
     card.confirmDelete();
@@ -352,8 +354,8 @@ TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
     EXPECT_EQ(card.linksLabel()->text(), QStringLiteral("Mẫu 1 • Phố cổ"));
     EXPECT_EQ(card.ageLabel()->text(), QStringLiteral("3 phút trước"));
     EXPECT_EQ(card.player(), nullptr);
-    EXPECT_FALSE(card.isPlaying);
-    EXPECT_TRUE(card.isMuted);
+    EXPECT_FALSE(card.isPlaying());
+    EXPECT_TRUE(card.isMuted());
     EXPECT_FALSE(card.hasThumbnail()) << "the old picture is gone at once";
     EXPECT_FALSE(card.soundButton()->isVisibleTo(&card));
     ASSERT_TRUE(QTest::qWaitFor([&] { return oldPlayer.isNull(); }, kTimeout)) << "the old player is let go";
@@ -367,20 +369,21 @@ TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
     const QImage expected = fresh.grab().toImage();
     EXPECT_EQ(card.grab().toImage(), expected);
 
-    // The old video's deletion, confirmed after the card moved on, deletes nothing and tells no one.
+    // The old video's deletion, confirmed after the card moved on, deletes the old video and tells the
+    // old callback; the card goes on showing the new one.
     QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isNull(); }, kTimeout));
-    EXPECT_TRUE(QFile::exists(library.folder() + u'/' + oldId + QStringLiteral(".mp4")));
+    EXPECT_FALSE(QFile::exists(library.folder() + u'/' + oldId + QStringLiteral(".mp4")));
     EXPECT_TRUE(QFile::exists(library.folder() + u'/' + newId + QStringLiteral(".mp4")));
-    EXPECT_EQ(oldDeleted, 0);
+    EXPECT_EQ(oldDeleted, 1);
     EXPECT_EQ(newDeleted, 0);
     EXPECT_EQ(card.grab().toImage(), expected) << "nor did the old picture arrive late";
 
     card.setHeld(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card.player() && card.isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card.player() && card.isPlaying(); }, kTimeout));
     EXPECT_EQ(card.player()->source().toLocalFile(),
               library.folder() + u'/' + newId + QStringLiteral(".mp4"));
-    EXPECT_TRUE(card.isMuted);
+    EXPECT_TRUE(card.isMuted());
     EXPECT_EQ(card.player()->volume(), 0);
 
     card.confirmDelete();
@@ -388,9 +391,79 @@ TEST_F(VideoHistory, ACardBoundToAnotherVideoShowsThatVideoAndNothingOfTheOld)
     ASSERT_NE(dialog, nullptr);
     QTest::mouseClick(dialog->confirmButton(), Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([&] { return newDeleted == 1; }, kTimeout));
-    EXPECT_EQ(oldDeleted, 0);
+    EXPECT_EQ(oldDeleted, 1);
     EXPECT_FALSE(QFile::exists(library.folder() + u'/' + newId + QStringLiteral(".mp4")));
-    EXPECT_TRUE(QFile::exists(library.folder() + u'/' + oldId + QStringLiteral(".mp4")));
+}
+
+// The dialog asks about the video its card showed when it opened: confirmed after the card was bound to
+// another video (a listing came meanwhile) or dropped, it deletes that video, after every player still
+// showing it (on a card bound to it since) has let it go, and tells the callback it was asked under.
+// The card's new video plays on.
+TEST_F(VideoHistory, ADeletionConfirmedAfterTheCardMovedOnDeletesTheVideoItAskedAbout)
+{
+    const QString askedId = QStringLiteral("1700000000000_0");
+    const QString otherId = QStringLiteral("1700000000001_0");
+    open();
+    const auto files = [this](const QString& id) {
+        return QDir(library.folder()).entryList({id + u'*'}, QDir::Files);
+    };
+    const auto playingCard = [this](const QString& id, std::function<void()> onDeleted) {
+        auto card = std::make_unique<InlineVideoCard>(entry(id), 0, std::move(onDeleted), panel);
+        card->setGeometry(0, 0, 240, 390);
+        card->show();
+        return card;
+    };
+    const auto plays = [](const InlineVideoCard& card) {
+        return card.player() && card.player()->isPlaying() && card.isPlaying();
+    };
+    for (const bool dropped : {false, true}) {
+        SCOPED_TRACE(dropped ? "the card dropped" : "the card bound to another video");
+        library.store(askedId, ago(60), {{QStringLiteral("model_name"), QStringLiteral("Mẫu 1")}}, true,
+                      true);
+        library.store(otherId, ago(120));
+        ASSERT_EQ(files(askedId).size(), 3);
+        int askedDeleted = 0;
+        int otherDeleted = 0;
+        std::unique_ptr<InlineVideoCard> card = playingCard(askedId, [&askedDeleted] { ++askedDeleted; });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plays(*card); }, kTimeout));
+        card->confirmDelete();
+        const QPointer<ConfirmDialog> asked =
+            navigator->findChild<ConfirmDialog*>(QStringLiteral("deleteVideoDialog"));
+        ASSERT_NE(asked, nullptr);
+
+        // Meanwhile the grid moved the card on, and another card shows the video asked about.
+        std::unique_ptr<InlineVideoCard> showsAsked =
+            playingCard(askedId, [] { ADD_FAILURE() << "a card only showing the video is not told"; });
+        QPointer<MediaPlayer> otherPlayer;
+        if (dropped) {
+            card.reset();
+        } else {
+            card->hide();
+            card->bind(entry(otherId), 1, [&otherDeleted] { ++otherDeleted; });
+            card->show();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return plays(*card); }, kTimeout));
+            otherPlayer = card->player();
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plays(*showsAsked); }, kTimeout));
+        const QPointer<MediaPlayer> askedPlayer = showsAsked->player();
+
+        QTest::mouseClick(asked->confirmButton(), Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.isNull(); }, kTimeout));
+        EXPECT_TRUE(files(askedId).isEmpty())
+            << "video, metadata and thumbnail: " << files(askedId).join(u' ').toStdString();
+        EXPECT_EQ(askedDeleted, 1);
+        EXPECT_EQ(files(otherId).size(), 1);
+        EXPECT_EQ(otherDeleted, 0);
+        EXPECT_EQ(showsAsked->player(), nullptr) << "no player goes on showing a deleted video";
+        EXPECT_FALSE(showsAsked->isPlaying());
+        EXPECT_FALSE(showsAsked->soundButton()->isVisibleTo(showsAsked.get()));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return askedPlayer.isNull(); }, kTimeout)) << "and it is let go";
+        if (!dropped) {
+            EXPECT_EQ(card->player(), otherPlayer.data()) << "the card's new video plays on";
+            EXPECT_TRUE(plays(*card));
+        }
+        QDir(library.folder()).removeRecursively();
+    }
 }
 
 // Scrolling shows the videos coming into view on the cards that left it.
@@ -498,9 +571,9 @@ TEST_F(VideoHistory, CardsPauseWhileTheWindowIsHiddenOrMinimisedAndAUserPauseHol
     ASSERT_TRUE(QTest::qWaitFor([this] { return playersStarted(); }, kTimeout));
     InlineVideoCard* playing = card(0);
     InlineVideoCard* paused = card(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying && paused->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying() && paused->isPlaying(); }, kTimeout));
     paused->togglePlay();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !paused->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !paused->isPlaying(); }, kTimeout));
 
     const struct {
         const char* how;
@@ -516,11 +589,11 @@ TEST_F(VideoHistory, CardsPauseWhileTheWindowIsHiddenOrMinimisedAndAUserPauseHol
         EXPECT_FALSE(playing->player()->isPlaying()) << how;
         // A restart would be reported by the media threads with no sign that none is coming.
         QTest::qWait(300);
-        EXPECT_FALSE(playing->isPlaying) << how << ": nothing plays while nothing can be seen";
+        EXPECT_FALSE(playing->isPlaying()) << how << ": nothing plays while nothing can be seen";
         comeBack();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying; }, kTimeout))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return playing->isPlaying(); }, kTimeout))
             << how << ": it plays again";
-        EXPECT_FALSE(paused->isPlaying) << how << ": the card the user paused stays paused";
+        EXPECT_FALSE(paused->isPlaying()) << how << ": the card the user paused stays paused";
     }
 }
 
@@ -561,9 +634,9 @@ TEST_F(VideoHistory, NothingPlaysWhileTheWindowIsMinimisedNotEvenWhatStartsOrIsM
 
     navigator->windowHandle()->setWindowState(Qt::WindowNoState);
     EXPECT_FALSE(panel->cardsHeld());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card(39) && card(39)->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card(39) && card(39)->isPlaying(); }, kTimeout));
     panel->grid()->verticalScrollBar()->setValue(0);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && card(0)->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return card(0) && card(0)->isPlaying(); }, kTimeout));
 }
 
 TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)
@@ -580,7 +653,7 @@ TEST_F(VideoHistory, ACardHiddenBeforeItsPlayerStartedStartsItOnlyWhenShown)
         EXPECT_FALSE(card(0)->player()->isPlaying());
     }
     panel->show();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return card(0)->isPlaying; }, kTimeout));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return card(0)->isPlaying(); }, kTimeout));
 }
 
 TEST_F(VideoHistory, Screenshot)
@@ -600,7 +673,7 @@ TEST_F(VideoHistory, Screenshot)
     card(1)->togglePlay();
     // The paused card's change of look runs to its end.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !card(1)->isPlaying && animationsSettled(*navigator) && picturesSettled(*navigator); },
+        [&] { return !card(1)->isPlaying() && animationsSettled(*navigator) && picturesSettled(*navigator); },
         kTimeout));
     QCoreApplication::processEvents();
     EXPECT_TRUE(saveScreenshot(navigator->grab().toImage(), QStringLiteral(VELANTIS_SCREENSHOT_DIR),

@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QLabel>
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
-#include <QThread>
 #include <QThreadPool>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -22,20 +20,16 @@
 #include <memory>
 #include <utility>
 
-#include "core/generation/generation_support.h"
 #include "core/library/video_storage_service.h"
 #include "core/theme/app_theme.h"
-#include "features/video_preview/video_preview_screen.h"
 #include "platform/clock.h"
 #include "platform/thread_priority.h"
 #include "ui/app_button.h"
-#include "ui/confirm_dialog.h"
 #include "ui/elided_label.h"
 #include "ui/glyphs.h"
 #include "ui/icon_font.h"
 #include "ui/media_player.h"
 #include "ui/media_player_view.h"
-#include "ui/snack_bar.h"
 #include "ui/text_styles.h"
 #include "ui/worker_thread.h"
 
@@ -43,7 +37,6 @@ namespace velantis {
 namespace {
 constexpr QRgb kGoldLight = 0xFFE8C97A;
 constexpr QRgb kGreen = 0xFF4CAF50;
-constexpr QRgb kRed = 0xFFE53935;
 constexpr QRgb kPlaceholder = 0xFF2C2C2E;
 constexpr int kRadius = 14;
 // The info row: two lines of text beside (or over) three 30 px action icons 6 px apart.
@@ -56,10 +49,6 @@ constexpr int kInfoMargin = 12;
 constexpr int kMinTextWidth = 60;
 // With the icons under the texts: the two lines, a gap, the icons and a margin below them.
 constexpr int kStackedInfoHeight = 56 + kIcon + 10;
-// A card gets its player only once it has stayed built this long: cards scrolled past make none.
-constexpr int kDwellMs = 250;
-// Players start at least this far apart, so that a whole screen of cards does not start in one turn.
-constexpr int kStartSpacingMs = 10;
 
 QString text(const QVariantMap& video, const char* key)
 {
@@ -219,7 +208,7 @@ protected:
     {
         QPainter painter(this);
         const qreal ratio = devicePixelRatioF();
-        if (!card_->isPlaying)
+        if (!card_->isPlaying())
             painter.drawImage(QPointF(0, 0), veil(size(), ratio));
         painter.drawImage(QPointF(0, height() - kBand), band(width(), ratio));
         if (pills_.isNull() || pills_.size() != QSize(width(), kPillsHeight) * ratio ||
@@ -286,7 +275,7 @@ private:
         pillFont.setPixelSize(11);
         pillFont.setWeight(QFont::DemiBold);
         const QFontMetrics metrics(pillFont);
-        const QString position = QStringLiteral("#") + QString::number(card_->index_ + 1);
+        const QString position = QStringLiteral("#") + QString::number(card_->index() + 1);
         const QRectF left(8, 8, metrics.horizontalAdvance(position) + 16, 22);
         QLinearGradient gold(left.topLeft(), left.topRight());
         gold.setColorAt(0, QColor::fromRgba(AppTheme::kPrimary));
@@ -301,7 +290,7 @@ private:
 
     QString sizeLabel() const
     {
-        const QString size = text(card_->video_, "size_mb");
+        const QString size = text(card_->state_->video(), "size_mb");
         return (size.isEmpty() ? QStringLiteral("0") : size) + QStringLiteral(" MB");
     }
 
@@ -320,7 +309,7 @@ private:
 
 InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<void()> deleted,
                                  QWidget* parent)
-    : QWidget(parent), video_(std::move(entry)), index_(position), onDeleted_(std::move(deleted)),
+    : QWidget(parent), state_(new InlineVideoCardState(std::move(entry), position, std::move(deleted), this)),
       overlay_(new Overlay(this)), title_(new ElidedLabel(2, this)),
       sound_(new CardButton(this, QStringLiteral("cardSound"), CardButton::Shape::Badge, 0, 32, 18)),
       fullScreen_(
@@ -334,7 +323,7 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
     title_->setColor(Qt::white);
     fullScreen_->setIcon(IconFont::icon(Glyph::kFullscreen, Qt::white, 18));
     fullScreen_->setToolTip(QStringLiteral("Toàn màn hình"));
-    connect(sound_, &QToolButton::clicked, this, &InlineVideoCard::toggleMute);
+    connect(sound_, &QToolButton::clicked, state_, &InlineVideoCardState::toggleMute);
     connect(fullScreen_, &QToolButton::clicked, this, [this] { openFullScreen(); });
 
     links_->setObjectName(QStringLiteral("cardLinks"));
@@ -349,51 +338,41 @@ InlineVideoCard::InlineVideoCard(QVariantMap entry, int position, std::function<
                             [this] { openFullScreen(); });
     download_ = buildActionIcon(Glyph::kFileDownload, AppTheme::kPrimary, QStringLiteral("cardDownload"),
                                 [this] { openFullScreen(); });
-    delete_ =
-        buildActionIcon(Glyph::kDelete, kRed, QStringLiteral("cardDelete"), [this] { confirmDelete(); });
+    delete_ = buildActionIcon(Glyph::kDelete, InlineVideoCardState::kDeleteRed, QStringLiteral("cardDelete"),
+                              [this] { confirmDelete(); });
 
+    connect(state_, &InlineVideoCardState::playerChanged, this, &InlineVideoCard::showPlayer);
+    connect(state_, &InlineVideoCardState::changed, this, &InlineVideoCard::sync);
     sync();
     loadThumbnailWhenSized();
-    dwell_.setSingleShot(true);
-    connect(&dwell_, &QTimer::timeout, this, &InlineVideoCard::startWhenDue);
-    dwell_.start(kDwellMs);
 }
 
 void InlineVideoCard::bind(QVariantMap entry, int position, std::function<void()> deleted)
 {
-    ++binding_;
     // A tap of the video shown before toggles nothing of this one.
     ++taps_;
     afterDoubleClick_ = false;
-    releasePlayer();
-    video_ = std::move(entry);
-    index_ = position;
-    onDeleted_ = std::move(deleted);
-    isPlaying = false;
-    isMuted = true;
-    resumeOnShow_ = false;
-    startOnShow_ = false;
+    state_->bind(std::move(entry), position, std::move(deleted));
     thumbnail_ = QImage();
     thumbnailSize_ = QSize();
     showTexts();
     layOut();
     overlay_->forgetPills();
-    sync();
     update();
     loadThumbnailWhenSized();
-    dwell_.start(kDwellMs);
 }
 
 void InlineVideoCard::showTexts()
 {
-    title_->setText(titleOf(video_));
-    const bool linked = !linksOf(video_).isEmpty();
+    const QVariantMap& video = state_->video();
+    title_->setText(titleOf(video));
+    const bool linked = !linksOf(video).isEmpty();
     QPalette palette = links_->palette();
     palette.setColor(QPalette::WindowText,
                      QColor::fromRgba(linked ? AppTheme::kText : TextStyles::kLightGrey));
     links_->setPalette(palette);
-    const QDateTime created = QDateTime::fromMSecsSinceEpoch(
-        qint64(video_.value(QStringLiteral("created_at")).toDouble() * 1000.0));
+    const QDateTime created =
+        QDateTime::fromMSecsSinceEpoch(qint64(video.value(QStringLiteral("created_at")).toDouble() * 1000.0));
     age_->setText(formatTimeAgo(created, Clock::instance().now()));
 }
 
@@ -403,8 +382,8 @@ void InlineVideoCard::loadThumbnailWhenSized()
     // later resize reads it again.
     QMetaObject::invokeMethod(
         this,
-        [this, binding = binding_] {
-            if (binding == binding_ && thumbnailSize_.isEmpty() && !previewRect().isEmpty())
+        [this, binding = state_->binding()] {
+            if (binding == state_->binding() && thumbnailSize_.isEmpty() && !previewRect().isEmpty())
                 loadThumbnail();
         },
         Qt::QueuedConnection);
@@ -412,27 +391,7 @@ void InlineVideoCard::loadThumbnailWhenSized()
 
 bool InlineVideoCard::stillBound(const QPointer<InlineVideoCard>& card, quint64 binding)
 {
-    return card && card->binding_ == binding;
-}
-
-void InlineVideoCard::startWhenDue()
-{
-    if (outOfSight()) {
-        startOnShow_ = true;
-        return;
-    }
-    static QElapsedTimer lastStart;
-    if (lastStart.isValid() && lastStart.elapsed() < kStartSpacingMs) {
-        dwell_.start(int(kStartSpacingMs - lastStart.elapsed()));
-        return;
-    }
-    lastStart.start();
-    autoPlay();
-}
-
-InlineVideoCard::~InlineVideoCard()
-{
-    releasePlayer();
+    return card && card->state_->binding() == binding;
 }
 
 bool InlineVideoCard::prepareLooks(qreal ratio, int step)
@@ -455,7 +414,7 @@ bool InlineVideoCard::prepareLooks(qreal ratio, int step)
     if (step == 2) {
         IconFont::icon(Glyph::kVisibility, QColor::fromRgba(TextStyles::kGrey), 16);
         IconFont::icon(Glyph::kFileDownload, QColor::fromRgba(AppTheme::kPrimary), 16);
-        IconFont::icon(Glyph::kDelete, QColor::fromRgba(kRed), 16);
+        IconFont::icon(Glyph::kDelete, QColor::fromRgba(InlineVideoCardState::kDeleteRed), 16);
     }
     if (step >= kIconSteps) {
         // The face's digits and letters put in the glyph caches.
@@ -532,9 +491,9 @@ QRect InlineVideoCard::previewRect() const
 QCoro::Task<void> InlineVideoCard::loadThumbnail()
 {
     const QPointer<InlineVideoCard> self(this);
-    const quint64 binding = binding_;
+    const quint64 binding = state_->binding();
     const std::optional<QString> path =
-        co_await VideoStorageService::instance().getThumbnailPath(text(video_, "video_id"));
+        co_await VideoStorageService::instance().getThumbnailPath(text(state_->video(), "video_id"));
     if (!stillBound(self, binding) || !path)
         co_return;
     // Decoded off the UI thread, at the preview's size: a full-size picture takes longer than a frame,
@@ -562,29 +521,16 @@ QCoro::Task<void> InlineVideoCard::loadThumbnail()
     update();
 }
 
-QCoro::Task<void> InlineVideoCard::autoPlay()
+void InlineVideoCard::showPlayer()
 {
-    const QPointer<InlineVideoCard> self(this);
-    const quint64 binding = binding_;
-    const std::optional<QString> path =
-        co_await VideoStorageService::instance().getVideoPath(text(video_, "video_id"));
-    if (!stillBound(self, binding) || !path)
-        co_return;
-    auto* player = new MediaPlayer(this, MediaPlayer::Sound::Off);
-    player->setVolume(0);
-    player->setLooping(true);
-    connect(player, &MediaPlayer::playingChanged, this, [this](bool playing) {
-        isPlaying = playing;
-        sync();
-    });
-    // A file the player cannot open leaves the thumbnail.
-    connect(player, &MediaPlayer::errorOccurred, this, [this](const QString& message) {
-        GenerationSupport::debug(QStringLiteral("Video card: ") + message);
-        releasePlayer();
-        isPlaying = false;
-        sync();
-    });
-    player_ = player;
+    if (videoController_) {
+        videoController_->hide();
+        videoController_->deleteLater();
+        videoController_ = nullptr;
+    }
+    MediaPlayer* player = state_->player();
+    if (!player)
+        return;
     videoController_ = new MediaPlayerView(this);
     videoController_->setObjectName(QStringLiteral("cardVideo"));
     videoController_->setFit(MediaPlayerView::Fit::Contain);
@@ -592,99 +538,13 @@ QCoro::Task<void> InlineVideoCard::autoPlay()
     videoController_->setPlayer(player);
     videoController_->setGeometry(previewRect());
     videoController_->show();
-    player->setFile(*path);
-    // Out of sight since the path was looked up: it plays once the card is in sight.
-    resumeOnShow_ = outOfSight();
-    if (!outOfSight())
-        player->play();
-    isPlaying = !outOfSight();
-    isMuted = true;
-    sync();
-}
-
-void InlineVideoCard::releasePlayer()
-{
-    if (videoController_) {
-        videoController_->hide();
-        videoController_->deleteLater();
-        videoController_ = nullptr;
-    }
-    if (player_) {
-        // Released, not deleted: this may run inside one of the player's own signals, and a playing
-        // player's teardown would block the UI thread.
-        player_->release();
-        player_ = nullptr;
-    }
-}
-
-void InlineVideoCard::togglePlay()
-{
-    if (player_)
-        player_->togglePlayPause();
-}
-
-void InlineVideoCard::toggleMute()
-{
-    if (!player_)
-        return;
-    isMuted = !isMuted;
-    sync();
-    player_->setVolume(isMuted ? 0 : 100);
-}
-
-QCoro::Task<void> InlineVideoCard::openFullScreen()
-{
-    const QPointer<InlineVideoCard> self(this);
-    const quint64 binding = binding_;
-    const QString id = text(video_, "video_id");
-    const QString description = text(video_, "clothing_vi");
-    const std::optional<QString> path = co_await VideoStorageService::instance().getVideoPath(id);
-    if (!stillBound(self, binding) || !path)
-        co_return;
-    if (player_)
-        player_->pause();
-    co_await VideoPreviewScreen::push(this, *path, id, description);
-}
-
-QCoro::Task<void> InlineVideoCard::confirmDelete()
-{
-    const QPointer<InlineVideoCard> self(this);
-    const quint64 binding = binding_;
-    const ConfirmDialog::Texts texts{QStringLiteral("Xóa video"),
-                                     QStringLiteral("Bạn có chắc muốn xóa video này không?"),
-                                     QStringLiteral("Hủy"), QStringLiteral("Xóa")};
-    auto* dialog = new ConfirmDialog(this, texts);
-    dialog->setObjectName(QStringLiteral("deleteVideoDialog"));
-    dialog->confirmButton()->setFillColor(QColor::fromRgba(kRed));
-    dialog->cancelButton()->setLabelColor(QColor::fromRgba(TextStyles::kGrey));
-    const QVariant answer = co_await ModalDialog::answer(dialog);
-    if (!stillBound(self, binding) || answer.typeId() != QMetaType::Bool || !answer.toBool())
-        co_return;
-    const std::function<void()> deleted = onDeleted_;
-    const QString id = text(video_, "video_id");
-    std::optional<QString> failure;
-    try {
-        releasePlayer();
-        isPlaying = false;
-        sync();
-        co_await VideoStorageService::instance().deleteVideo(id);
-    } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
-    }
-    if (failure) {
-        if (self)
-            SnackBar::open(this, QStringLiteral("Lỗi xóa: ") + *failure, SnackBar::Kind::Red);
-        co_return;
-    }
-    if (deleted)
-        deleted();
 }
 
 QCoro::Task<void> InlineVideoCard::tapped(quint64 tap)
 {
     // A second tap soon after makes a double tap, which opens the preview instead.
     const QPointer<InlineVideoCard> self(this);
-    const quint64 binding = binding_;
+    const quint64 binding = state_->binding();
     co_await Clock::instance().delay(std::chrono::milliseconds(QApplication::doubleClickInterval()));
     if (stillBound(self, binding) && tap == taps_)
         togglePlay();
@@ -715,65 +575,26 @@ void InlineVideoCard::hideEvent(QHideEvent* event)
     QWidget::hideEvent(event);
     // A card hidden itself has left the grid's range: it is dropped or waits to show another video,
     // and plays nothing meanwhile.
-    if (isHidden()) {
-        dwell_.stop();
-        releasePlayer();
-        isPlaying = false;
-        return;
-    }
-    if (hidden_)
-        return;
-    const bool wasOutOfSight = outOfSight();
-    hidden_ = true;
-    if (!wasOutOfSight)
-        leaveSight();
+    if (isHidden())
+        state_->leaveRange();
+    else
+        state_->setHidden(true);
 }
 
 void InlineVideoCard::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
-    if (!hidden_)
-        return;
-    hidden_ = false;
-    if (!outOfSight())
-        comeIntoSight();
-}
-
-void InlineVideoCard::setHeld(bool held)
-{
-    if (held == held_)
-        return;
-    const bool wasOutOfSight = outOfSight();
-    held_ = held;
-    if (!wasOutOfSight && outOfSight())
-        leaveSight();
-    else if (wasOutOfSight && !outOfSight())
-        comeIntoSight();
-}
-
-void InlineVideoCard::leaveSight()
-{
-    // isPlaying is set as the card starts its player, before the player reports that it plays.
-    if (player_ && (isPlaying || player_->isPlaying())) {
-        resumeOnShow_ = true;
-        player_->pause();
-    }
-}
-
-void InlineVideoCard::comeIntoSight()
-{
-    if (std::exchange(resumeOnShow_, false) && player_)
-        player_->play();
-    if (std::exchange(startOnShow_, false))
-        dwell_.start(kDwellMs);
+    state_->setHidden(false);
 }
 
 void InlineVideoCard::sync()
 {
-    sound_->setVisible(isPlaying);
-    fullScreen_->setVisible(isPlaying);
-    sound_->setIcon(IconFont::icon(isMuted ? Glyph::kVolumeOff : Glyph::kVolumeUp, Qt::white, 18));
-    sound_->setToolTip(isMuted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
+    const bool playing = state_->isPlaying;
+    const bool muted = state_->isMuted;
+    sound_->setVisible(playing);
+    fullScreen_->setVisible(playing);
+    sound_->setIcon(IconFont::icon(muted ? Glyph::kVolumeOff : Glyph::kVolumeUp, Qt::white, 18));
+    sound_->setToolTip(muted ? QStringLiteral("Bật tiếng") : QStringLiteral("Tắt tiếng"));
     overlay_->raise();
     title_->raise();
     sound_->raise();
@@ -803,7 +624,7 @@ void InlineVideoCard::layOut()
     const bool stacked = infoHeight(width()) != kInfoHeight;
     const int textWidth = std::max(0, width() - 2 * kInfoMargin - (stacked ? 0 : kIconsWidth + 8));
     links_->setGeometry(kInfoMargin, infoTop + 12, textWidth, 18);
-    const QString links = linksOf(video_);
+    const QString links = linksOf(state_->video());
     links_->setText(links_->fontMetrics().elidedText(
         links.isEmpty() ? QStringLiteral("Không có liên kết") : links, Qt::ElideRight, textWidth));
     age_->setGeometry(kInfoMargin, infoTop + 34, textWidth, 16);

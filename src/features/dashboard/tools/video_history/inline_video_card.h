@@ -4,11 +4,12 @@
 #include <QDateTime>
 #include <QImage>
 #include <QPointer>
-#include <QTimer>
 #include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
+
+#include "features/dashboard/tools/video_history/inline_video_card_state.h"
 
 class QLabel;
 class QToolButton;
@@ -19,25 +20,19 @@ class ElidedLabel;
 class MediaPlayer;
 class MediaPlayerView;
 
-// One video of the history: its picture area plays the video at once, muted and looping (the
-// thumbnail, or a dark placeholder, while there is no player: the file is gone or cannot be played),
-// with the position and size pills and the title over it, and an info row with the model and scene,
-// the age, and view, save and delete actions. A tap on the picture plays or pauses, a double tap
-// opens the full-screen preview (pausing the card). Deleting asks first; after the files are gone
-// `onDeleted` runs. The player is made only once the card has stayed built for a moment (cards
-// scrolled past make none), and players of several cards start a little apart. While the card is
-// hidden (the window minimised or hidden, a page over the dashboard) or held (setHeld: its window
-// out of sight) its player pauses, also one still starting, and it plays again when the card is in
-// sight again, unless the user had paused it; a card out of sight before its player started makes it
-// when it comes into sight. The card owns its player, released when the card goes, hides itself, is
-// bound to another video, or before its video is deleted. Asynchronous steps change nothing once the
-// card is gone or bound to another video. Where the info row is too narrow for its texts beside the
-// action icons, the icons take a row of their own under the texts. UI thread only.
+// One video of the history, laid out and drawn: its picture area shows the video of its state's
+// player, or, while there is none (not yet started, the file gone or unplayable), the thumbnail read
+// at the area's size, else a dark placeholder; over it the position and size pills and the title, and
+// under it an info row with the model and scene, the age, and view, save and delete actions. A tap on
+// the picture plays or pauses, a double tap opens the full-screen preview (pausing the card). What the
+// card shows and does with its video (binding, the player, sight, the actions) is its
+// InlineVideoCardState; the card forwards to it. Steps started for one video change nothing once the
+// card is gone or bound to another. Where the info row is too narrow for its texts beside the action
+// icons, the icons take a row of their own under the texts. UI thread only.
 class InlineVideoCard final : public QWidget {
     Q_OBJECT
 public:
     InlineVideoCard(QVariantMap video, int index, std::function<void()> onDeleted, QWidget* parent = nullptr);
-    ~InlineVideoCard() override;
 
     // The info row's height on a card `width` wide: taller where its icons take a row of their own.
     static int infoHeight(int width);
@@ -59,28 +54,27 @@ public:
 
     // Held while its window is out of sight in a way that hides no widget (unmapped, or minimised
     // where no window manager does it): as hidden.
-    void setHeld(bool held);
-    bool isHeld() const { return held_; }
+    void setHeld(bool held) { state_->setHeld(held); }
+    bool isHeld() const { return state_->isHeld(); }
     // Its player was due while the card was out of sight: it is made once the card is in sight.
-    bool startsWhenInSight() const { return startOnShow_; }
+    bool startsWhenInSight() const { return state_->startsWhenInSight(); }
 
     // Shows `video` at `index` from now on, as a card made for it would: the player of the video shown
     // before stopped and released, its picture, state and callbacks replaced; what the card had under
-    // way for it ends without effect (a deletion already confirmed still reports to its callback).
+    // way for it ends without effect (a deletion already confirmed still deletes the video it was
+    // asked for and reports to its callback).
     void bind(QVariantMap video, int index, std::function<void()> onDeleted);
-    const QVariantMap& video() const { return video_; }
-    int index() const { return index_; }
+    int index() const { return state_->index(); }
 
-    QCoro::Task<void> autoPlay();
-    void togglePlay();
-    void toggleMute();
-    QCoro::Task<void> openFullScreen();
-    QCoro::Task<void> confirmDelete();
+    void togglePlay() { state_->togglePlay(); }
+    void toggleMute() { state_->toggleMute(); }
+    QCoro::Task<void> openFullScreen() { return state_->openFullScreen(); }
+    QCoro::Task<void> confirmDelete() { return state_->confirmDelete(); }
 
-    MediaPlayer* player() const { return player_; }
+    MediaPlayer* player() const { return state_->player(); }
     MediaPlayerView* videoController() const { return videoController_; }
-    bool isPlaying = false;
-    bool isMuted = true;
+    bool isPlaying() const { return state_->isPlaying; }
+    bool isMuted() const { return state_->isMuted; }
 
     QRect previewRect() const;
     bool hasThumbnail() const { return !thumbnail_.isNull(); }
@@ -114,20 +108,12 @@ private:
     // Whether the card still lives and shows the video it showed at `binding`.
     static bool stillBound(const QPointer<InlineVideoCard>& card, quint64 binding);
     QCoro::Task<void> tapped(quint64 tap);
-    void startWhenDue();
-    bool outOfSight() const { return hidden_ || held_; }
-    void leaveSight();
-    void comeIntoSight();
-    void releasePlayer();
+    // Shows the frames of the state's player over the picture, or drops the view of one released.
+    void showPlayer();
     void sync();
 
-    QVariantMap video_;
-    int index_;
-    std::function<void()> onDeleted_;
-    // Counts the videos the card has shown: asynchronous steps started for one end without effect
-    // once the card shows another.
-    quint64 binding_ = 0;
-    MediaPlayer* player_ = nullptr;
+    InlineVideoCardState* state_;
+    // The surface of the state's player; null while it has none.
     MediaPlayerView* videoController_ = nullptr;
     // Made for the preview's size, corners cut; null while there is none.
     QImage thumbnail_;
@@ -142,14 +128,8 @@ private:
     QToolButton* view_ = nullptr;
     QToolButton* download_ = nullptr;
     QToolButton* delete_ = nullptr;
-    QTimer dwell_;
     quint64 taps_ = 0;
     bool afterDoubleClick_ = false;
-    // Hidden by the window or a page over it (a minimised window leaves isVisible() true).
-    bool hidden_ = false;
-    bool held_ = false;
-    bool resumeOnShow_ = false;
-    bool startOnShow_ = false;
 };
 
 } // namespace velantis
