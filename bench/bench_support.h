@@ -11,10 +11,18 @@
 #include <QSize>
 
 #include <algorithm>
+#include <cstdio>
 #include <functional>
 #include <vector>
 
 namespace velantis::bench {
+
+// Each line printed reaches the terminal, pipe or file at once: a bench that stops answering, or is
+// stopped, has shown what it measured until then. First thing in main().
+inline void printEachLineAtOnce()
+{
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+}
 
 // Runs the event loop until `done` holds; false when `limitMs` passed first.
 inline bool loopUntil(const std::function<bool()>& done, int limitMs = 20000)

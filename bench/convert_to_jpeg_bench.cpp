@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/imaging/convert_to_jpeg.h"
 
 namespace {
@@ -113,6 +114,7 @@ public:
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     QCoreApplication application(argc, argv);
 
     std::vector<char*> arguments(argv, argv + argc);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "core/theme/app_theme.h"
 #include "features/dashboard/dashboard_screen.h"
 #include "net/network_implementation.h"
@@ -49,6 +50,7 @@ double admitOnce()
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -60,6 +60,7 @@ using velantis::bench::residentMb;
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

@@ -70,6 +70,7 @@ double report(const char* step, const std::vector<velantis::bench::StallMeter::G
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     qputenv("QT_QPA_PLATFORM",
             qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);

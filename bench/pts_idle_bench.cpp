@@ -120,6 +120,7 @@ int argument(int argc, char** argv, const char* name, int fallback)
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

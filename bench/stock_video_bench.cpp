@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_support.h"
 #include "process_status.h"
 #include "support/sandbox_clip.h"
 
@@ -35,6 +36,7 @@ void runFor(int milliseconds)
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

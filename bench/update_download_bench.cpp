@@ -12,6 +12,7 @@
 
 #include "process_status.h"
 
+#include "bench_support.h"
 #include "core/app/installer_download.h"
 #include "net/network_implementation.h"
 #include "platform/http_client.h"
@@ -54,6 +55,7 @@ QCoro::Task<void> run(QString url, int* exitCode)
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     QCoreApplication app(argc, argv);
     velantis::useBuiltInNetwork();
     QTemporaryDir root;

@@ -11,13 +11,14 @@
 //  - the process's resident memory after each of six passes over the cards (down to the end and back to
 //    the top; goal: passes 2 to 6 add less than 10 MB), with the C heap's two parts after each pass
 //    (what the program holds, what the allocator keeps free for later), and after each of twenty
-//    visits of the tab (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB);
+//    visits of the tab (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB), with
+//    the threads alive after each visit (by name after the last);
 //  - the processor time of the process while the cards in view at a 1280 x 720 window play and
 //    nothing else happens (goal: at most 25 % of one core; compare velantis_stock_video_bench), and
 //    while the window is minimised.
 //   build/<preset>/bin/bench/velantis_video_history_bench [--videos N] [--idle-only | --first-only]
 // --idle-only measures the idle cost alone (for a profiler: it plays for a minute); --first-only ends
-// after the process's first listing.
+// after the process's first listing. Each line is printed as soon as it is measured.
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -25,6 +26,7 @@
 #include <QFile>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QMap>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -96,6 +98,22 @@ int threadCount()
     return int(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 
+// The process's threads by name, with their numbers: "media, gmain, 2 x pool, ...".
+QString threadNames()
+{
+    QMap<QString, int> counts;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + QStringLiteral("/comm")));
+        if (comm.open(QIODevice::ReadOnly))
+            ++counts[QString::fromUtf8(comm.readAll()).trimmed()];
+    }
+    QStringList names;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        names << (it.value() > 1 ? QStringLiteral("%1 x %2").arg(it.value()).arg(it.key()) : it.key());
+    return names.join(QStringLiteral(", "));
+}
+
 // The share of one core the process (and its UI thread) used while the event loop ran `milliseconds`.
 struct CpuShare {
     double process = 0;
@@ -148,6 +166,7 @@ int videosArgument(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     qputenv("QT_MEDIA_BACKEND", "gstreamer");
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -177,6 +196,7 @@ int main(int argc, char** argv)
         json.write(R"({"clothing_vi":"Đầm hoa","model_name":"Mẫu 1","background_name":"Studio Zoom"})");
     }
     const double residentAtStart = residentMb();
+    std::printf("video history, %d videos\n", videos);
 
     // The dashboard's window as the tab finds it: the theme applied, the sidebar drawn beside the
     // content area the tab fills.
@@ -226,10 +246,10 @@ int main(int argc, char** argv)
         return 1;
     const auto firstListing = meter.longestWall();
     const double firstListingBusy = meter.longestCpu().cpuMs;
+    std::printf("  first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
+                "longest busy turn %.1f ms\n",
+                firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
     if (flag(argc, argv, "--first-only")) {
-        std::printf("first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
-                    "longest busy turn %.1f ms\n",
-                    firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
         for (const auto& gap : meter.gapsOverTrace())
             std::printf("  stall of %.1f ms (busy %.1f ms) ending %.0f ms after the panel was made\n",
                         gap.wallMs, gap.cpuMs, gap.endMs);
@@ -242,7 +262,9 @@ int main(int argc, char** argv)
         return 1;
     velantis::VideoHistoryPanel& panel = *second;
     const auto listing = meter.longestWall();
-    const double listingBusy = meter.longestCpu().cpuMs;
+    std::printf("  listing again:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn "
+                "%.1f ms\n",
+                listing.wallMs, listing.cpuMs, meter.longestCpu().cpuMs);
 
     // Passes over the cards: row by row to the end, then back to the top; each pass is a round of the
     // scrolling's figure (its longest busy turn, judged by the median over the passes).
@@ -281,49 +303,6 @@ int main(int argc, char** argv)
         heapAfterPass.push_back(heapMb());
     }
 
-    // Idle: the cards in view at 1280 x 720 playing, nothing else happening.
-    second.reset();
-    runFor(1000);
-    std::unique_ptr<velantis::VideoHistoryPanel> idle;
-    if (!open(idle, kDashboardAt720))
-        return 1;
-    runUntil([&] { return playing(*idle) >= int(idle->grid()->builtIndexes().size()); }, 5000);
-    runFor(1000);
-    const int cardsPlaying = playing(*idle);
-    const CpuShare playingCpu = cpuOver(5000);
-    // Through the window itself, as where no window manager runs (an X display without one): only the
-    // window's state says it is minimised, no widget is hidden.
-    window.windowHandle()->setWindowState(Qt::WindowMinimized);
-    runFor(1000);
-    const int playingWhileMinimised = playing(*idle);
-    const CpuShare minimisedCpu = cpuOver(3000);
-    idle.reset();
-    window.windowHandle()->setWindowState(Qt::WindowNoState);
-    window.show();
-
-    // Visits: the tab made anew (its list, cards and players) and left, twenty times.
-    std::vector<double> afterVisit;
-    std::vector<int> threadsAfterVisit;
-    int threadsMost = 0;
-    for (int visit = 0; visit < 20; ++visit) {
-        std::unique_ptr<velantis::VideoHistoryPanel> visited;
-        if (!open(visited, QSize(1280, 800)))
-            return 1;
-        runFor(700);
-        threadsMost = std::max(threadsMost, threadCount());
-        visited.reset();
-        runFor(1500);
-        afterVisit.push_back(residentMb());
-        threadsAfterVisit.push_back(threadCount());
-    }
-
-    std::printf("video history, %d videos\n", videos);
-    std::printf("  first listing of the process: longest stall %.1f ms (UI thread busy %.1f ms of it); "
-                "longest busy turn %.1f ms\n",
-                firstListing.wallMs, firstListing.cpuMs, firstListingBusy);
-    std::printf("  listing again:   longest stall %.1f ms (UI thread busy %.1f ms of it); longest busy turn "
-                "%.1f ms\n",
-                listing.wallMs, listing.cpuMs, listingBusy);
     std::printf("  scrolling, longest busy turn of each pass:");
     for (double ms : passBusy)
         std::printf(" %.1f", ms);
@@ -353,19 +332,59 @@ int main(int argc, char** argv)
     std::printf(" MB; passes 2-6: held %+.1f MB, kept free %+.1f MB\n",
                 heapAfterPass.back().inUse - heapAfterPass.front().inUse,
                 heapAfterPass.back().keptFree - heapAfterPass.front().keptFree);
+
+    // Idle: the cards in view at 1280 x 720 playing, nothing else happening.
+    second.reset();
+    runFor(1000);
+    std::unique_ptr<velantis::VideoHistoryPanel> idle;
+    if (!open(idle, kDashboardAt720))
+        return 1;
+    runUntil([&] { return playing(*idle) >= int(idle->grid()->builtIndexes().size()); }, 5000);
+    runFor(1000);
+    const int cardsPlaying = playing(*idle);
+    const CpuShare playingCpu = cpuOver(5000);
+    // Through the window itself, as where no window manager runs (an X display without one): only the
+    // window's state says it is minimised, no widget is hidden.
+    window.windowHandle()->setWindowState(Qt::WindowMinimized);
+    runFor(1000);
+    const int playingWhileMinimised = playing(*idle);
+    const CpuShare minimisedCpu = cpuOver(3000);
+    idle.reset();
+    window.windowHandle()->setWindowState(Qt::WindowNoState);
+    window.show();
+    std::printf("  idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%) "
+                "(goal <= 25 %%: %s)\n",
+                cardsPlaying, playingCpu.process, playingCpu.uiThread, verdict(playingCpu.process <= 25));
+    std::printf("  minimised: %d cards playing, process %.1f %% of one core (UI thread %.1f %%)\n",
+                playingWhileMinimised, minimisedCpu.process, minimisedCpu.uiThread);
+
+    // Visits: the tab made anew (its list, cards and players) and left, twenty times.
+    std::vector<double> afterVisit;
+    std::vector<int> threadsAfterVisit;
+    int threadsMost = 0;
+    for (int visit = 0; visit < 20; ++visit) {
+        std::unique_ptr<velantis::VideoHistoryPanel> visited;
+        if (!open(visited, QSize(1280, 800)))
+            return 1;
+        runFor(700);
+        threadsMost = std::max(threadsMost, threadCount());
+        visited.reset();
+        runFor(1500);
+        afterVisit.push_back(residentMb());
+        threadsAfterVisit.push_back(threadCount());
+    }
+    const QString threadsLeft = threadNames();
     std::printf("  resident memory after each visit:");
     for (double mb : afterVisit)
         std::printf(" %.0f", mb);
     const double visitsAdded = afterVisit.back() - afterVisit.front();
     std::printf(" MB; visits 2-20 added %.1f MB (goal < 20 MB: %s)\n", visitsAdded,
                 verdict(visitsAdded < 20));
-    std::printf("  threads: at most %d during a visit, %d after the last one left\n", threadsMost,
-                threadsAfterVisit.back());
-    std::printf("  idle at 1280 x 720, %d cards playing: process %.1f %% of one core (UI thread %.1f %%) "
-                "(goal <= 25 %%: %s)\n",
-                cardsPlaying, playingCpu.process, playingCpu.uiThread, verdict(playingCpu.process <= 25));
-    std::printf("  minimised: %d cards playing, process %.1f %% of one core (UI thread %.1f %%)\n",
-                playingWhileMinimised, minimisedCpu.process, minimisedCpu.uiThread);
+    std::printf("  threads: at most %d during a visit, %d after the last one left (%s); after each visit:",
+                threadsMost, threadsAfterVisit.back(), qPrintable(threadsLeft));
+    for (int count : threadsAfterVisit)
+        std::printf(" %d", count);
+    std::printf("\n");
     velantis::Paths::reset();
     return 0;
 }

@@ -496,6 +496,7 @@ double measureOpen(WorkflowBuilderScreen* screen, bool trace)
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -10,6 +10,7 @@
 
 #include <memory>
 
+#include "bench_support.h"
 #include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_product_services.h"
 #include "core/workflow/wf_run_engine.h"
@@ -128,6 +129,7 @@ BENCHMARK(BM_WfUpstreamByTypeFromChainTail)->Arg(10000)->Unit(benchmark::kMillis
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -9,6 +9,7 @@
 
 #include <optional>
 
+#include "bench_support.h"
 #include "core/workflow/saved_workflow.h"
 #include "core/workflow/wf_graph_snapshot.h"
 #include "core/workflow/wf_serializer.h"
@@ -103,6 +104,7 @@ BENCHMARK(BM_ReadDocument)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
+    velantis::bench::printEachLineAtOnce();
     QCoreApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

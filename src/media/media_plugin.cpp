@@ -14,4 +14,9 @@ void MediaPlugin::releaseMemoryWhenIdle()
     QtMediaEngine::releaseMemoryWhenIdle();
 }
 
+bool MediaPlugin::closeAll(std::function<void()> done)
+{
+    return QtMediaEngine::closeAll(std::move(done));
+}
+
 } // namespace velantis

@@ -14,6 +14,7 @@ class MediaPlugin final : public QObject, public MediaEngineFactory {
 public:
     std::unique_ptr<MediaEngine> create(MediaEngine::Listener* listener) override;
     void releaseMemoryWhenIdle() override;
+    bool closeAll(std::function<void()> done) override;
 };
 
 } // namespace velantis

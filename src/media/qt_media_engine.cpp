@@ -2,9 +2,11 @@
 
 #include <QAudioOutput>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QMediaPlayer>
 #include <QMetaObject>
 #include <QMutex>
+#include <QSemaphore>
 #include <QSet>
 #include <QThread>
 #include <QVideoFrame>
@@ -12,6 +14,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 #if defined(__GLIBC__)
@@ -53,8 +57,11 @@ MediaEngine::Status statusOf(QMediaPlayer::MediaStatus status)
 }
 
 // The media thread, started with the first engine. The media library's own objects, made with the
-// first player, live on it for the rest of the run. When the application closes, the players still
-// there are torn down on it and it stops: nothing of the media library runs while the process ends.
+// first player, live on it for the rest of the run. When the program ends, the players still there are
+// torn down on it while the event loop runs (closeAll, from the close of the main window); what is left
+// when the application object goes is torn down then, and the thread stops. The UI thread never waits for
+// it without a bound: a pipeline torn down there can block it for good (it waits for a streaming thread
+// that waits for it). Past the bound the thread is left as it is, and the process ends without it.
 class MediaThread final {
 public:
     static MediaThread& instance()
@@ -108,10 +115,40 @@ public:
             keeper_, [] { trimNow(); }, Qt::QueuedConnection);
     }
 
+    // MediaEngine::closeAll.
+    bool closeAll(std::function<void()> done)
+    {
+        {
+            const QMutexLocker lock(&mutex_);
+            if (workers_.isEmpty())
+                return false;
+        }
+        // Hands `done` back to the calling thread; it goes with it, or stays if the media thread never
+        // gets there.
+        auto* receiver = new QObject;
+        QMetaObject::invokeMethod(
+            keeper_,
+            [this, receiver, done = std::move(done)]() mutable {
+                closeWorkers();
+                QMetaObject::invokeMethod(
+                    receiver,
+                    [receiver, done = std::move(done)] {
+                        done();
+                        receiver->deleteLater();
+                    },
+                    Qt::QueuedConnection);
+            },
+            Qt::QueuedConnection);
+        return true;
+    }
+
     // What tears a worker down at the close, on the media thread (the worker is gone after).
     std::function<void(QObject*)> close;
 
 private:
+    // How long the application object's end waits for the media thread to tear down what is left and stop.
+    static constexpr int kStopBoundMs = 1000;
+
     MediaThread() : thread_(new QThread), keeper_(new QObject)
     {
         thread_->setObjectName(QStringLiteral("media"));
@@ -123,22 +160,53 @@ private:
         qAddPostRoutine([] { instance().stop(); });
     }
 
+    // On the media thread.
+    void closeWorkers()
+    {
+        QSet<QObject*> left;
+        {
+            const QMutexLocker lock(&mutex_);
+            left = workers_;
+        }
+        for (QObject* worker : std::as_const(left))
+            close(worker);
+    }
+
+    // As the application object is destroyed, with no event loop left.
     void stop()
     {
+        const auto stopped = std::make_shared<QSemaphore>();
         QMetaObject::invokeMethod(
             keeper_,
-            [this] {
-                QSet<QObject*> left;
-                {
-                    const QMutexLocker lock(&mutex_);
-                    left = workers_;
-                }
-                for (QObject* worker : std::as_const(left))
-                    close(worker);
+            [this, stopped] {
+                closeWorkers();
+                stopped->release();
             },
-            Qt::BlockingQueuedConnection);
-        thread_->quit();
-        thread_->wait();
+            Qt::QueuedConnection);
+        const QDeadlineTimer deadline(kStopBoundMs);
+        if (stopped->tryAcquire(1, int(deadline.remainingTime()))) {
+            thread_->quit();
+            if (thread_->wait(deadline))
+                return;
+        }
+        leave();
+    }
+
+    // The thread (and the QThread, which must not be destroyed while it runs) stays as it is. The
+    // process ends as soon as the program has returned its exit code, before the libraries' clean-up
+    // of their own objects, which the thread may still be using.
+    static void leave()
+    {
+        qWarning("velantis: the media thread did not stop within %d ms; the process ends without it",
+                 kStopBoundMs);
+#if defined(__GLIBC__)
+        on_exit(
+            [](int status, void*) {
+                std::fflush(nullptr);
+                std::_Exit(status);
+            },
+            nullptr);
+#endif
     }
 
     // A player's pipeline runs a dozen threads, whose allocations the C library keeps after they
@@ -362,6 +430,12 @@ void QtMediaEngine::releaseMemoryWhenIdle()
 {
     if (MediaThread* media = MediaThread::existing())
         media->releaseMemoryWhenIdle();
+}
+
+bool QtMediaEngine::closeAll(std::function<void()> done)
+{
+    MediaThread* media = MediaThread::existing();
+    return media && media->closeAll(std::move(done));
 }
 
 QtMediaEngine::QtMediaEngine(Listener* listener)

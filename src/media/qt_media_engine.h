@@ -2,6 +2,7 @@
 
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 #include "platform/media_engine.h"
@@ -28,6 +29,8 @@ public:
 
     // MediaEngine::releaseMemoryWhenIdle(); nothing before the first engine.
     static void releaseMemoryWhenIdle();
+    // MediaEngine::closeAll(); false before the first engine.
+    static bool closeAll(std::function<void()> done);
 
     void setSource(const QUrl& source) override;
     void play() override;

@@ -77,6 +77,12 @@ void MediaEngine::releaseMemoryWhenIdle()
         (*state.factory)->releaseMemoryWhenIdle();
 }
 
+bool MediaEngine::closeAll(std::function<void()> done)
+{
+    const ModuleState& state = module();
+    return state.factory && *state.factory && (*state.factory)->closeAll(std::move(done));
+}
+
 QString MediaEngine::modulePath()
 {
     if (const std::optional<QString>& path = module().path)

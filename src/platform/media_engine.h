@@ -4,6 +4,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <functional>
 #include <memory>
 
 namespace velantis {
@@ -57,6 +58,13 @@ public:
     // holds the allocator while it runs, so it is not done whenever the last engine goes. Nothing
     // happens before the module made its first engine.
     static void releaseMemoryWhenIdle();
+
+    // For the end of the program, while its event loop still runs: every engine's player is torn down on
+    // the media thread, and `done` runs on the calling thread once they are all gone. Engines used or
+    // destroyed after that do nothing. False, and `done` is never called, when there is no player to tear
+    // down. The media thread may never get there (a pipeline torn down can block it for good): the caller
+    // bounds its wait.
+    static bool closeAll(std::function<void()> done);
 
     // data/media.so beside the executable; tests point it at the build's module.
     static QString modulePath();

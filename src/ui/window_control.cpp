@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "platform/app_exception.h"
+#include "platform/media_engine.h"
 
 namespace velantis {
 
@@ -53,16 +54,54 @@ void WindowControl::reset()
     window_ = nullptr;
     preventClose_ = false;
     destroying_ = false;
+    closingMedia_ = false;
+    mediaClosed_ = false;
+    mediaCloseBound_.reset();
 }
 
 bool WindowControl::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched == window_ && preventClose_ && !destroying_) {
+    if (event->type() != QEvent::Close || watched != window_)
+        return QObject::eventFilter(watched, event);
+    if (preventClose_ && !destroying_) {
         event->ignore();
         emit closeRequested();
         return true;
     }
+    if (holdForMedia()) {
+        event->ignore();
+        return true;
+    }
     return QObject::eventFilter(watched, event);
+}
+
+bool WindowControl::holdForMedia()
+{
+    if (closingMedia_)
+        return true;
+    if (mediaClosed_)
+        return false;
+    // Torn down once the event loop has ended, a pipeline may wait for good for a thread that waits for
+    // the UI thread; the host would then never end the process.
+    if (!MediaEngine::closeAll([this] { closeAfterMedia(); }))
+        return false;
+    closingMedia_ = true;
+    destroying_ = true;
+    window_->hide();
+    mediaCloseBound_ = Clock::instance().after(std::chrono::milliseconds(kMediaCloseBoundMs), this,
+                                               [this] { closeAfterMedia(); });
+    return true;
+}
+
+void WindowControl::closeAfterMedia()
+{
+    if (!closingMedia_)
+        return;
+    closingMedia_ = false;
+    mediaClosed_ = true;
+    mediaCloseBound_.reset();
+    if (window_)
+        window_->close();
 }
 
 } // namespace velantis

@@ -1,5 +1,6 @@
 // The built program, run as a separate process the way a user starts it.
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -7,6 +8,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include "support/wait_bound.h"
 #include "velantis/build_settings.h"
@@ -174,6 +177,119 @@ TEST(VelantisProcessTest, WithoutProcEndsWithOneAndRunsNoLibraryOfTheWorkingFold
 #else
     EXPECT_EQ(errors, message + QLatin1Char('\n'));
 #endif
+}
+
+// A copy of the program in a folder of its own whose module is the test module that shows the video
+// history, over a library of `videos` copies of the sandbox's clip in its documents folder.
+class ProgramWithHistory {
+public:
+    explicit ProgramWithHistory(int videos)
+    {
+        QDir root(dir_.path());
+        root.mkpath(QStringLiteral("data"));
+        QFile::copy(builtProgram(), program());
+        QFile::copy(QDir(QStringLiteral(VELANTIS_TEST_MODULE_DIR))
+                        .absoluteFilePath(QStringLiteral("plays_history.so")),
+                    root.filePath(QStringLiteral("data/app.so")));
+        const QString library = root.filePath(QStringLiteral("home/Documents/velantis_videos"));
+        root.mkpath(library);
+        for (int i = 0; i < videos; ++i)
+            QFile::copy(
+                QStringLiteral(VELANTIS_SOURCE_DIR "/data/sandbox/generated_video.mp4"),
+                QDir(library).filePath(QStringLiteral("17000000%1_0.mp4").arg(i, 5, 10, QLatin1Char('0'))));
+    }
+
+    QString program() const { return QDir(dir_.path()).filePath(QStringLiteral("velantis")); }
+    QString path(const QString& name) const { return QDir(dir_.path()).filePath(name); }
+
+    // The program's run with `arguments`: what it wrote to standard error, and how and how long after
+    // its close it ended.
+    struct Run {
+        bool closed = false;
+        bool ended = false;
+        QProcess::ExitStatus status = QProcess::CrashExit;
+        int exitCode = -1;
+        qint64 endedAfterCloseMs = -1;
+        QString errors;
+    };
+    Run run(const QStringList& arguments) const
+    {
+        QProcess process;
+        QProcessEnvironment env = programEnvironment(path(QStringLiteral("home")));
+        env.insert(QStringLiteral("QT_MEDIA_BACKEND"), QStringLiteral("gstreamer"));
+        // The leak checker's scan at the exit of a sanitized build takes seconds on a busy machine: it is
+        // not the program's end that is measured here.
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   env.value(QStringLiteral("ASAN_OPTIONS")) + QStringLiteral(":detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.setWorkingDirectory(dir_.path());
+        process.start(program(), arguments);
+        Run run;
+        QElapsedTimer started;
+        started.start();
+        while (!run.errors.contains(QStringLiteral("closing\n")) && process.state() != QProcess::NotRunning &&
+               started.elapsed() < velantis::test::kWaitMs) {
+            process.waitForReadyRead(100);
+            run.errors += QString::fromUtf8(process.readAllStandardError());
+        }
+        run.closed = run.errors.contains(QStringLiteral("closing\n"));
+        QElapsedTimer sinceClose;
+        sinceClose.start();
+        run.ended = process.waitForFinished(kEndBoundMs);
+        run.endedAfterCloseMs = sinceClose.elapsed();
+        if (!run.ended) {
+            process.kill();
+            process.waitForFinished(velantis::test::kWaitMs);
+        }
+        run.errors += QString::fromUtf8(process.readAllStandardError());
+        run.status = process.exitStatus();
+        run.exitCode = process.exitCode();
+        return run;
+    }
+
+    // A bound a closed program that ends never nears: one that reaches it has hung.
+    static constexpr int kEndBoundMs = 5000;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// Closed as the exit dialog closes it while its video history's cards start and play, the program ends:
+// twenty runs, each a process of its own closed a little later after its first card made its player.
+TEST(VelantisProcessTest, ClosedWhileItsVideosStartAndPlayItEndsEveryTime)
+{
+    const ProgramWithHistory program(24);
+    for (int i = 0; i < 20; ++i) {
+        const int closeAfterMs = i * 75;
+        SCOPED_TRACE(closeAfterMs);
+        const ProgramWithHistory::Run run =
+            program.run({QStringLiteral("--close-after-ms=%1").arg(closeAfterMs)});
+        ASSERT_TRUE(run.closed) << run.errors.toStdString();
+        ASSERT_TRUE(run.ended) << "still running " << run.endedAfterCloseMs << " ms after its close\n"
+                               << run.errors.toStdString();
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+        EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+        EXPECT_FALSE(run.errors.contains(QStringLiteral("did not stop"))) << run.errors.toStdString();
+    }
+}
+
+// A player whose source never opens (a pipe nobody writes to) holds the media thread for good: the
+// program, closed, still ends, with its exit code, and says it left that thread.
+TEST(VelantisProcessTest, ClosedWhileAPlayerHoldsTheMediaThreadItStillEnds)
+{
+    const ProgramWithHistory program(4);
+    const QString pipe = program.path(QStringLiteral("never_written"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    const ProgramWithHistory::Run run =
+        program.run({QStringLiteral("--close-after-ms=200"), QStringLiteral("--hold-media-thread=") + pipe});
+    ASSERT_TRUE(run.closed) << run.errors.toStdString();
+    ASSERT_TRUE(run.ended) << "still running " << run.endedAfterCloseMs << " ms after its close\n"
+                           << run.errors.toStdString();
+    EXPECT_EQ(run.status, QProcess::NormalExit) << run.errors.toStdString();
+    EXPECT_EQ(run.exitCode, 0) << run.errors.toStdString();
+    EXPECT_TRUE(run.errors.contains(QStringLiteral("the media thread did not stop")))
+        << run.errors.toStdString();
 }
 
 } // namespace

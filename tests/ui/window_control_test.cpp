@@ -1,9 +1,25 @@
+#include <QCloseEvent>
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "platform/app_exception.h"
+#include "platform/media_backend.h"
+#include "platform/media_engine.h"
+#include "support/sandbox_clip.h"
+#include "support/virtual_clock.h"
+#include "support/wait_bound.h"
+#include "ui/media_player.h"
 #include "ui/window_control.h"
 
 namespace velantis {
@@ -68,6 +84,109 @@ TEST_F(WindowControlTest, WithoutAWindowInitialisationFailsAndCallsChangeNothing
     delete other;
     EXPECT_FALSE(control().isInitialized());
     control().destroy();
+}
+
+// The host's window as the control sees it: a close that went through is counted.
+class HostLikeWindow final : public QWidget {
+public:
+    int closes = 0;
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        QWidget::closeEvent(event);
+        if (event->isAccepted())
+            ++closes;
+    }
+};
+
+// The program's end while players exist: the close of the exit dialog's "Thoát", with a looping player
+// of the sandbox's clip playing or one whose source never opens holding the media thread.
+class WindowControlWithPlayers : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        MediaBackend::initialize();
+        window.show();
+        control().initialize(&window);
+        control().setPreventClose(true);
+    }
+    void TearDown() override
+    {
+        control().reset();
+        delete player;
+    }
+
+    static WindowControl& control() { return WindowControl::instance(); }
+
+    void play(const QString& path)
+    {
+        player = new MediaPlayer(nullptr, MediaPlayer::Sound::Off);
+        player->setLooping(true);
+        player->setFile(path);
+        player->play();
+    }
+
+    test::VirtualClock clock;
+    test::ScopedClock scopedClock{clock};
+    HostLikeWindow window;
+    MediaPlayer* player = nullptr;
+};
+
+TEST_F(WindowControlWithPlayers, TheWindowGoesAtOnceAndClosesOnceThePlayersAreTornDown)
+{
+    test::SandboxClip clip;
+    play(clip.path());
+    QSignalSpy frames(player, &MediaPlayer::frameChanged);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return frames.count() > 0; }, test::kMediaWaitMs));
+
+    control().destroy();
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(window.closes, 0);
+    EXPECT_TRUE(control().isClosingMedia());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window.closes == 1; }, test::kWaitMs));
+    EXPECT_FALSE(control().isClosingMedia());
+    EXPECT_FALSE(MediaEngine::closeAll([] {})) << "a player was left to tear down";
+    // The player is gone beneath its object, which is still used and destroyed as ever.
+    frames.clear();
+    player->pause();
+    player->play();
+    QTest::qWait(300);
+    EXPECT_EQ(frames.count(), 0);
+    EXPECT_EQ(window.closes, 1);
+}
+
+TEST_F(WindowControlWithPlayers, WithTheMediaThreadHeldTheWindowClosesWhenTheBoundPasses)
+{
+    QTemporaryDir dir;
+    const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("never_written")));
+    ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
+    play(QString::fromLocal8Bit(pipe));
+
+    control().destroy();
+    EXPECT_FALSE(window.isVisible());
+    // Time for a tear-down that was not held to come back: none may.
+    QTest::qWait(200);
+    clock.advance(std::chrono::milliseconds(WindowControl::kMediaCloseBoundMs - 1));
+    EXPECT_EQ(window.closes, 0);
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_EQ(window.closes, 1);
+    EXPECT_FALSE(control().isClosingMedia());
+
+    // Released (each opening of the pipe waits for a writer), the media thread tears the player down as
+    // it was asked to, which closes nothing again.
+    const auto tornDown = std::make_shared<bool>(false);
+    ASSERT_TRUE(MediaEngine::closeAll([tornDown] { *tornDown = true; }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            const int writer = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK);
+            if (writer >= 0)
+                ::close(writer);
+            return *tornDown;
+        },
+        test::kWaitMs));
+    EXPECT_EQ(window.closes, 1);
 }
 
 } // namespace
