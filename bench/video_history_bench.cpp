@@ -12,7 +12,7 @@
 //    the top; goal: passes 2 to 6 add less than 10 MB), with the C heap's two parts after each pass
 //    (what the program holds, what the allocator keeps free for later), and after each of twenty
 //    visits of the tab (the panel made anew and left; goal: visits 2 to 20 add less than 20 MB), with
-//    the threads alive after each visit (by name after the last);
+//    the threads alive after each visit (by name after the last, and 10 s later);
 //  - the processor time of the process while the cards in view at a 1280 x 720 window play and
 //    nothing else happens (goal: at most 25 % of one core; compare velantis_stock_video_bench), and
 //    while the window is minimised.
@@ -385,6 +385,12 @@ int main(int argc, char** argv)
     for (int count : threadsAfterVisit)
         std::printf(" %d", count);
     std::printf("\n");
+    // Under load the media thread tears the players let go down late: whether it leaves anything behind
+    // shows once it has had time to catch up.
+    runFor(10000);
+    std::printf(
+        "  10 s later: %d threads (%s), resident memory %.0f MB, C heap held by the program %.0f MB\n",
+        threadCount(), qPrintable(threadNames()), residentMb(), heapMb().inUse);
     velantis::Paths::reset();
     return 0;
 }

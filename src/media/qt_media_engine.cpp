@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -60,8 +61,9 @@ MediaEngine::Status statusOf(QMediaPlayer::MediaStatus status)
 // first player, live on it for the rest of the run. When the program ends, the players still there are
 // torn down on it while the event loop runs (closeAll, from the close of the main window); what is left
 // when the application object goes is torn down then, and the thread stops. The UI thread never waits for
-// it without a bound: a pipeline torn down there can block it for good (it waits for a streaming thread
-// that waits for it). Past the bound the thread is left as it is, and the process ends without it.
+// it without a bound: a pipeline torn down there can block it for good (seen waiting for a pad's
+// streaming lock), and under load it may simply be late. Past the bound the thread is left as it is, and
+// the process ends without it.
 class MediaThread final {
 public:
     static MediaThread& instance()
@@ -126,10 +128,12 @@ public:
         // Hands `done` back to the calling thread; it goes with it, or stays if the media thread never
         // gets there.
         auto* receiver = new QObject;
+        ++closing_;
         QMetaObject::invokeMethod(
             keeper_,
             [this, receiver, done = std::move(done)]() mutable {
                 closeWorkers();
+                --closing_;
                 QMetaObject::invokeMethod(
                     receiver,
                     [receiver, done = std::move(done)] {
@@ -141,6 +145,10 @@ public:
             Qt::QueuedConnection);
         return true;
     }
+
+    // Whether a tear-down of every player is on its way: the players' calls queued before it are not
+    // carried out (a source opened or a pipeline started only to be torn down would hold the thread).
+    bool closing() const { return closing_ > 0; }
 
     // What tears a worker down at the close, on the media thread (the worker is gone after).
     std::function<void(QObject*)> close;
@@ -176,10 +184,12 @@ private:
     void stop()
     {
         const auto stopped = std::make_shared<QSemaphore>();
+        ++closing_;
         QMetaObject::invokeMethod(
             keeper_,
             [this, stopped] {
                 closeWorkers();
+                --closing_;
                 stopped->release();
             },
             Qt::QueuedConnection);
@@ -226,6 +236,7 @@ private:
     QMutex mutex_;
     QSet<QObject*> workers_;
     bool trimWanted_ = false;
+    std::atomic<int> closing_ = 0;
 };
 
 } // namespace
@@ -331,9 +342,12 @@ public:
         return player_;
     }
 
-    // False once the engine has gone: what is still queued is not carried out.
+    // False once the engine has gone, or while every player is about to be torn down: what is still
+    // queued is not carried out.
     bool wanted()
     {
+        if (MediaThread::instance().closing())
+            return false;
         const QMutexLocker lock(&link_->mutex);
         return link_->engine != nullptr;
     }

@@ -81,8 +81,8 @@ bool WindowControl::holdForMedia()
         return true;
     if (mediaClosed_)
         return false;
-    // Torn down once the event loop has ended, a pipeline may wait for good for a thread that waits for
-    // the UI thread; the host would then never end the process.
+    // Once the event loop has ended, what the media thread still has to do can only be waited for
+    // blindly: the players are torn down now, while it runs.
     if (!MediaEngine::closeAll([this] { closeAfterMedia(); }))
         return false;
     closingMedia_ = true;

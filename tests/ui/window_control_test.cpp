@@ -16,6 +16,7 @@
 #include "platform/app_exception.h"
 #include "platform/media_backend.h"
 #include "platform/media_engine.h"
+#include "support/media_thread_probe.h"
 #include "support/sandbox_clip.h"
 #include "support/virtual_clock.h"
 #include "support/wait_bound.h"
@@ -163,11 +164,10 @@ TEST_F(WindowControlWithPlayers, WithTheMediaThreadHeldTheWindowClosesWhenTheBou
     const QByteArray pipe = QFile::encodeName(dir.filePath(QStringLiteral("never_written")));
     ASSERT_EQ(::mkfifo(pipe.constData(), 0600), 0);
     play(QString::fromLocal8Bit(pipe));
+    ASSERT_TRUE(QTest::qWaitFor(&test::mediaThreadWaitsInOpen, test::kMediaWaitMs));
 
     control().destroy();
     EXPECT_FALSE(window.isVisible());
-    // Time for a tear-down that was not held to come back: none may.
-    QTest::qWait(200);
     clock.advance(std::chrono::milliseconds(WindowControl::kMediaCloseBoundMs - 1));
     EXPECT_EQ(window.closes, 0);
     clock.advance(std::chrono::milliseconds(1));

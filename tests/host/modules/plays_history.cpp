@@ -13,6 +13,7 @@
 #include "host/module_abi.h"
 #include "platform/media_backend.h"
 #include "platform/media_engine.h"
+#include "support/media_thread_probe.h"
 #include "ui/media_player.h"
 #include "ui/virtual_grid.h"
 #include "ui/window_control.h"
@@ -73,8 +74,8 @@ extern "C" __attribute__((visibility("default"))) int velantis_module_main(const
 
     const int closeAfterMs = argument(host, QStringLiteral("--close-after-ms")).toInt();
     auto* watch = new QTimer(panel);
-    QObject::connect(watch, &QTimer::timeout, panel, [panel, watch, closeAfterMs] {
-        if (!anyCardHasAPlayer(*panel))
+    QObject::connect(watch, &QTimer::timeout, panel, [panel, watch, closeAfterMs, held] {
+        if (!anyCardHasAPlayer(*panel) || (!held.isEmpty() && !velantis::test::mediaThreadWaitsInOpen()))
             return;
         watch->stop();
         QTimer::singleShot(closeAfterMs, panel, &closeAsTheExitDialogDoes);

@@ -72,14 +72,12 @@ public:
     QCoro::Task<void> confirmDelete() { return state_->confirmDelete(); }
 
     MediaPlayer* player() const { return state_->player(); }
-    MediaPlayerView* videoController() const { return videoController_; }
     bool isPlaying() const { return state_->isPlaying; }
     bool isMuted() const { return state_->isMuted; }
 
     QRect previewRect() const;
     bool hasThumbnail() const { return !thumbnail_.isNull(); }
     QToolButton* soundButton() const { return sound_; }
-    QToolButton* fullScreenButton() const { return fullScreen_; }
     QToolButton* viewButton() const { return view_; }
     QToolButton* downloadButton() const { return download_; }
     QToolButton* deleteButton() const { return delete_; }

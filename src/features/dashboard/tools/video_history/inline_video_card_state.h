@@ -42,7 +42,6 @@ public:
     // Counts the videos shown: a step started under one binding ends without effect under another.
     quint64 binding() const { return binding_; }
 
-    QCoro::Task<void> autoPlay();
     void togglePlay();
     void toggleMute();
     QCoro::Task<void> openFullScreen();
@@ -60,6 +59,8 @@ public:
     bool startsWhenInSight() const { return startOnShow_; }
 
     MediaPlayer* player() const { return player_; }
+    // Follows the player (set as it is asked to play, before it reports so); isMuted changes only by
+    // toggleMute.
     bool isPlaying = false;
     bool isMuted = true;
 
@@ -72,6 +73,8 @@ signals:
 private:
     QString videoId() const;
     void startWhenDue();
+    // Makes the player once the card's stay is due: muted, looping, playing unless out of sight.
+    QCoro::Task<void> autoPlay();
     bool outOfSight() const { return hidden_ || held_; }
     void setOutOfSight(bool hidden, bool held);
     void releasePlayer();
