@@ -21,6 +21,8 @@ namespace {
 constexpr int kMaxWidth = 560;
 constexpr int kIconSize = 20;
 constexpr int kCloseSize = 32;
+// Between a floating bar and the widget it keeps clear of.
+constexpr int kClearGap = 8;
 
 struct Look {
     QRgb background;
@@ -102,7 +104,7 @@ protected:
 
 SnackBar::SnackBar(QWidget* window, const QString& text, Options options)
     : QFrame(window), kind_(options.kind), fullWidth_(options.fullWidth), persistent_(options.persistent),
-      label_(new QLabel(text, this))
+      label_(new QLabel(text, this)), clearOf_(options.clearOf)
 {
     const Look look = lookOf(kind_);
     setObjectName(QStringLiteral("snackBar"));
@@ -139,6 +141,8 @@ SnackBar::SnackBar(QWidget* window, const QString& text, Options options)
         close_ = close;
     }
     window->installEventFilter(this);
+    if (clearOf_)
+        clearOf_->installEventFilter(this);
 }
 
 SnackBar* SnackBar::open(QWidget* context, const QString& text, Options options)
@@ -166,7 +170,11 @@ SnackBar* SnackBar::open(QWidget* context, const QString& text, Options options)
 SnackBar* SnackBar::open(QWidget* context, const QString& text, Kind kind, Action action,
                          std::chrono::milliseconds duration)
 {
-    return open(context, text, Options{kind, duration, false, false, std::move(action)});
+    Options options;
+    options.kind = kind;
+    options.duration = duration;
+    options.action = std::move(action);
+    return open(context, text, std::move(options));
 }
 
 SnackBar* SnackBar::showSuccess(QWidget* context, const QString& text)
@@ -211,6 +219,11 @@ bool SnackBar::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == parentWidget() && event->type() == QEvent::Resize)
         place();
+    if (watched == clearOf_) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Move || type == QEvent::Resize || type == QEvent::Show || type == QEvent::Hide)
+            place();
+    }
     return QFrame::eventFilter(watched, event);
 }
 
@@ -238,7 +251,10 @@ void SnackBar::place()
     const int height =
         heightForWidth(this->width()) > 0 ? heightForWidth(this->width()) : sizeHint().height();
     resize(this->width(), height);
-    move((window->width() - this->width()) / 2, window->height() - height - margin);
+    int bottom = window->height() - margin;
+    if (clearOf_ && !fullWidth_ && clearOf_->isVisible())
+        bottom = std::min(bottom, clearOf_->mapTo(window, QPoint(0, 0)).y() - kClearGap);
+    move((window->width() - this->width()) / 2, bottom - height);
 }
 
 } // namespace velantis

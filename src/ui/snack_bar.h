@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFrame>
+#include <QPointer>
 #include <QString>
 
 #include <chrono>
@@ -16,7 +17,8 @@ class AppButton;
 // rounded bar centred above the bottom edge; full width, it lies square along the whole bottom edge.
 // It shows for its duration, or until its action is chosen; a persistent one stays until its action
 // or its close button is chosen (or dismiss() is called). A new snack bar in the same window replaces
-// the one showing. Snack bars stay above every other overlay of the window. UI thread only.
+// the one showing. Snack bars stay above every other overlay of the window; one may keep clear of a
+// widget it would hide (Options::clearOf). UI thread only.
 class SnackBar final : public QFrame {
     Q_OBJECT
 public:
@@ -47,6 +49,9 @@ public:
         bool fullWidth = false;
         bool persistent = false;
         Action action = {};
+        // A widget of the same window that a floating bar never covers: while it is shown, the bar
+        // floats above it.
+        QWidget* clearOf = nullptr;
     };
 
     // Shows over the window of `context`; null when `context` is null.
@@ -88,6 +93,7 @@ private:
     QLabel* label_;
     AppButton* action_ = nullptr;
     QWidget* close_ = nullptr;
+    QPointer<QWidget> clearOf_;
 };
 
 } // namespace velantis

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/screenshot.h"
 #include "support/wait_bound.h"
 #include "ui/app_button.h"
@@ -59,6 +61,50 @@ TEST_F(SnackBarTest, FloatsOverTheBottomOfTheWindowAndANewOneReplacesIt)
     QCoreApplication::processEvents();
     EXPECT_LE(failure->geometry().right(), window.width());
     EXPECT_LE(failure->geometry().bottom(), window.height());
+}
+
+// A bar told to keep clear of a widget along the bottom (a status line) floats just above it while it
+// shows, follows it as it grows, moves or goes, and never hides any of it.
+TEST_F(SnackBarTest, FloatsAboveTheWidgetItKeepsClearOfWhileThatShows)
+{
+    auto* status = new QWidget(&window);
+    status->setGeometry(0, window.height() - 38, window.width(), 38);
+    status->show();
+    SnackBar::Options options;
+    options.kind = SnackBar::Kind::Charcoal;
+    options.clearOf = status;
+    SnackBar* bar = SnackBar::open(inner, QStringLiteral("Đã lưu workflow \"Bộ của tôi\""), options);
+    ASSERT_NE(bar, nullptr);
+
+    struct Step {
+        const char* label;
+        std::function<void()> change;
+        bool statusShown;
+    };
+    const Step steps[] = {
+        {"shown", [] {}, true},
+        {"grown by a line", [&] { status->setGeometry(0, window.height() - 54, window.width(), 54); }, true},
+        {"the window taller",
+         [&] {
+             window.resize(900, 700);
+             status->setGeometry(0, window.height() - 54, window.width(), 54);
+         },
+         true},
+        {"hidden", [&] { status->hide(); }, false},
+        {"shown again", [&] { status->show(); }, true},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.label);
+        step.change();
+        QCoreApplication::processEvents();
+        const QRect placed = bar->geometry();
+        if (step.statusShown) {
+            EXPECT_FALSE(placed.intersects(status->geometry()));
+            EXPECT_EQ(placed.bottom() + 1 + 8, status->geometry().top()) << "just above it";
+        } else {
+            EXPECT_EQ(window.height() - placed.bottom() - 1, 24) << "back where it floats without it";
+        }
+    }
 }
 
 TEST_F(SnackBarTest, GoesAfterItsTimeOrWhenItsActionIsChosen)

@@ -34,7 +34,9 @@ class SerialQueue;
 // fails. When a commit's answer is lost (or is a server error, which leaves its fate open too),
 // the change is settled by running it again: the entry, read first, tells whether that commit was
 // applied. One that cannot be settled is "not confirmed", never a failure, and the next balance
-// read publishes what it finds. New balances are published through the service's notifyCredits.
+// read publishes what it finds. A change stops, sending nothing more, once its account is no longer
+// the one signed in (CreditAccount::runBalanceChange). New balances are published through the
+// service's notifyCredits.
 // UI thread only; lives as long as its service.
 class CreditOperations final {
 public:
@@ -104,9 +106,10 @@ private:
 
     // users/{uid} of whoever is signed in now.
     DocumentPath userDoc() const;
-    // Runs the change, re-running it on a conflict within the document client's limits and
-    // settling a commit whose answer was lost. A commit keeps the account's lock flag and balance
-    // as read (unpublished). Throws when the account's credits is not a whole number.
+    // Runs the change for the account of `user`, re-running it on a conflict within the document
+    // client's limits and settling a commit whose answer was lost, until that account leaves. A
+    // commit keeps the account's lock flag and balance as read (unpublished). Throws when the
+    // account's credits is not a whole number.
     QCoro::Task<BalanceChange> changeBalance(DocumentPath user, HistoryEntry entry, BalanceDecision decide,
                                              std::optional<OnceMarker> marker = std::nullopt);
     static QCoro::Task<void> balanceBody(DocumentTransaction& transaction, DocumentPath user,

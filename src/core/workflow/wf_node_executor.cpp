@@ -102,7 +102,7 @@ void settle(const NodePtr& node, const QByteArray& bytes, bool saved, const QPoi
         graph->notifyNodeChanged();
 }
 
-QCoro::Task<void> saveToGallery(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
+QCoro::Task<bool> saveToGallery(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
                                 QByteArray bytes, QString kind)
 {
     bool saved = false;
@@ -114,9 +114,10 @@ QCoro::Task<void> saveToGallery(QPointer<WfServices> services, NodePtr node, QPo
                   GenerationSupport::describe(std::current_exception()));
     }
     settle(node, bytes, saved, graph);
+    co_return saved;
 }
 
-QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
+QCoro::Task<bool> saveToVideoLibrary(QPointer<WfServices> services, NodePtr node, QPointer<WfState> graph,
                                      QByteArray bytes, QString videoId, QVariantMap metadata)
 {
     bool saved = false;
@@ -131,6 +132,12 @@ QCoro::Task<void> saveToVideoLibrary(QPointer<WfServices> services, NodePtr node
                   GenerationSupport::describe(std::current_exception()));
     }
     settle(node, bytes, saved, graph);
+    co_return saved;
+}
+
+QCoro::Task<bool> alreadyEnded(bool saved)
+{
+    co_return saved;
 }
 
 QVariantMap videoMetadata(const QString& clothingVi, const QString& clothingEn)
@@ -143,6 +150,13 @@ QVariantMap videoMetadata(const QString& clothingVi, const QString& clothingEn)
 }
 
 } // namespace
+
+// Where store() keeps a node's result beside the node, and the save under way.
+struct WfNodeExecutor::Keeping {
+    WfStepCharge::Library library = WfStepCharge::Library::none;
+    // Ends with whether the library holds the result. Left to run on its own unless a step is told apart.
+    QCoro::Task<bool> saved;
+};
 
 // What a node's work leaves behind, stored only once the whole work has succeeded.
 struct WfNodeExecutor::Outcome {
@@ -210,37 +224,46 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
         if (services_.signedInUid() != ownerUid)
             fail(WfRunEngine::ownerLeftText());
     }
-    // A node removed from the canvas while it ran is paid for, but nobody sees its result: it is
-    // neither kept nor saved to a library.
-    if (graph_.node(node->uid) == node)
-        store(node, outcome);
-    else
-        printLine(QStringLiteral("Workflow node ") + type +
-                  QStringLiteral(" was removed while it ran: result dropped"));
+    // Also a node removed from the canvas while it ran: what was paid for is kept in its library.
+    Keeping keeping = store(node, outcome);
+    if (price <= 0)
+        co_return;
 
-    if (price > 0) {
-        // The price the charge takes, read as it reads it.
-        const qint64 charged = services_.nodeCost(type);
-        ChargeOutcome charge = ChargeOutcome::Refused;
-        try {
-            charge = co_await services_.chargeNode(type, name, ownerUid);
-            if (charge == ChargeOutcome::NotConfirmed && engine_)
-                engine_->chargeNotConfirmed(node);
-        } catch (...) {
-            // The result is stored: a charge that breaks must not fail the node into a second run.
-            printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
-                      GenerationSupport::describe(std::current_exception()));
-        }
-        // A charge that may have been taken is told like one that was, to the account charged.
-        if (charge != ChargeOutcome::Refused && engine_ && engine_->isStepOfStoppedRun(node))
-            emit stoppedStepCharged(WfStepCharge{name, charged, charge, ownerUid});
+    // The price the charge takes, read as it reads it.
+    const qint64 charged = services_.nodeCost(type);
+    ChargeOutcome charge = ChargeOutcome::Refused;
+    try {
+        charge = co_await services_.chargeNode(type, name, ownerUid);
+    } catch (...) {
+        // The result is stored: a charge that breaks must not fail the node into a second run.
+        printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
+                  GenerationSupport::describe(std::current_exception()));
+    }
+    const bool onCanvas = graph_.node(node->uid) == node;
+    const bool stopped = engine_ && engine_->isStepOfStoppedRun(node);
+    if (stopped || !onCanvas) {
+        // Nothing on the canvas shows how this step ended: a charge that may have been taken is told on
+        // its own, like one that was, with where the result went, and nowhere else.
+        if (charge == ChargeOutcome::Refused)
+            co_return;
+        const bool saved = co_await std::move(keeping.saved);
+        const bool kept = keeping.library == WfStepCharge::Library::none ? onCanvas : saved;
+        emit stoppedStepCharged(
+            WfStepCharge{name, charged, charge, ownerUid,
+                         stopped ? WfStepCharge::Cause::runStopped : WfStepCharge::Cause::nodeRemoved,
+                         keeping.library, kept});
+    } else if (charge == ChargeOutcome::NotConfirmed && engine_) {
+        engine_->chargeNotConfirmed(node);
     }
 }
 
-void WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
+WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
 {
-    if (!outcome.bytes && outcome.config.isEmpty())
-        return;
+    Keeping keeping;
+    if (!outcome.bytes && outcome.config.isEmpty()) {
+        keeping.saved = alreadyEnded(false);
+        return keeping;
+    }
     if (outcome.bytes) {
         node->outputBytes = outcome.bytes;
         node->librarySave = WfNode::LibrarySave::none;
@@ -248,12 +271,15 @@ void WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
     for (auto it = outcome.config.cbegin(); it != outcome.config.cend(); ++it)
         node->config.insert(it.key(), it.value());
 
+    bool started = false;
     if (outcome.bytes) {
         const QByteArray& bytes = *outcome.bytes;
         if (!outcome.galleryKind.isEmpty()) {
+            keeping.library = WfStepCharge::Library::gallery;
             if (isImage(bytes)) {
                 node->librarySave = WfNode::LibrarySave::pending;
-                saveToGallery(&services_, node, &graph_, bytes, outcome.galleryKind);
+                keeping.saved = saveToGallery(&services_, node, &graph_, bytes, outcome.galleryKind);
+                started = true;
             } else {
                 node->librarySave = WfNode::LibrarySave::failed;
                 printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
@@ -261,10 +287,12 @@ void WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
             }
         }
         if (!outcome.videoPrefix.isEmpty()) {
+            keeping.library = WfStepCharge::Library::videoLibrary;
             if (isVideo(bytes)) {
                 node->librarySave = WfNode::LibrarySave::pending;
-                saveToVideoLibrary(&services_, node, &graph_, bytes, nextVideoId(outcome.videoPrefix),
-                                   outcome.videoMetadata);
+                keeping.saved = saveToVideoLibrary(&services_, node, &graph_, bytes,
+                                                   nextVideoId(outcome.videoPrefix), outcome.videoMetadata);
+                started = true;
             } else {
                 node->librarySave = WfNode::LibrarySave::failed;
                 printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
@@ -272,7 +300,10 @@ void WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
             }
         }
     }
+    if (!started)
+        keeping.saved = alreadyEnded(false);
     graph_.notifyNodeChanged();
+    return keeping;
 }
 
 QCoro::Task<WfNodeExecutor::Outcome> WfNodeExecutor::work(NodePtr node)

@@ -25,8 +25,9 @@ class WfState;
 // service operation the type stands for, stores the result in the node (also when no screen shows it),
 // starts the gallery or video-library save without waiting for it, keeping its outcome in the node
 // (WfNode::librarySave), then charges the run's owner once; a charge that could not be confirmed is
-// told to the engine it is installed into. A node removed from the graph while it ran
-// is charged, but its result is dropped: neither stored nor saved.
+// told to the engine it is installed into. A node removed from the graph while it ran is treated as
+// one on it: its result is stored in it and saved to its library before the charge; only the node is
+// gone.
 //
 // executeNode fails with WfExecutionError for the failures it words itself and passes the services'
 // errors on unchanged; a failed node keeps what it held and is never charged. A paid node starts no
@@ -35,8 +36,9 @@ class WfState;
 // services and this object must outlive every node it runs; it keeps nothing between nodes but the
 // last video id it gave out. A step whose run was stopped before its work began starts no work and is
 // charged nothing. A charge for a step of a stopped run (its graph changed, or its user left and
-// came back), taken or not confirmed, is told by stoppedStepCharged(), which the engine it is installed
-// into keeps for that account, since nothing else on screen shows it. UI thread only.
+// came back) or of a node removed while it ran, taken or not confirmed, is told by
+// stoppedStepCharged() once its library save has ended, and by nothing else: the engine it is
+// installed into keeps it for that account, since nothing on the canvas shows it. UI thread only.
 class WfNodeExecutor final : public QObject {
     Q_OBJECT
 public:
@@ -57,12 +59,13 @@ public:
     void install(WfRunEngine& engine);
 
 signals:
-    // A step of a stopped run was charged to the run's owner (charge.uid), or its charge could not be
-    // confirmed.
+    // A step of a stopped run, or one whose node was removed while it ran, was charged to the run's
+    // owner (charge.uid), or its charge could not be confirmed.
     void stoppedStepCharged(const velantis::WfStepCharge& charge);
 
 private:
     struct Outcome;
+    struct Keeping;
     struct References;
 
     QCoro::Task<Outcome> work(NodePtr node);
@@ -70,7 +73,8 @@ private:
     QCoro::Task<Outcome> genImage(NodePtr node);
     QCoro::Task<Outcome> genVideo(NodePtr node);
     QCoro::Task<Outcome> multiAngle(NodePtr node);
-    void store(const NodePtr& node, const Outcome& outcome);
+    // Stores the result in the node (on the canvas or not) and starts its library save.
+    Keeping store(const NodePtr& node, const Outcome& outcome);
 
     QList<NodePtr> parents(const WfNode& node) const;
     NodePtr firstOf(const WfNode& node, const QString& first, const QString& second) const;

@@ -83,6 +83,9 @@ struct WfRunEngine::Run {
     bool chargeUnconfirmed = false;
     // What an aborted run's status ends on: its first error, or the words of its stop.
     QString abortWords;
+    // The nodes of all its levels, and how many of them are finished (run, skipped or passed over).
+    qsizetype total = 0;
+    qsizetype finished = 0;
 };
 
 void WfRunEngine::chargeNotConfirmed(const NodePtr& node)
@@ -103,9 +106,7 @@ WfRunEngine::Run* WfRunEngine::runOf(const NodePtr& node) const
 bool WfRunEngine::beginWork(const NodePtr& node)
 {
     Run* run = runOf(node);
-    if (!run)
-        return true;
-    if (run->stopped)
+    if (!run || run->stopped)
         return false;
     run->atWork.append(node);
     return true;
@@ -257,13 +258,7 @@ QString WfRunEngine::noExecutorText()
 QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString> startFromUid)
 {
     if (!executor_) {
-        // Nothing can run: said, not swallowed.
-        qCWarning(lcWorkflow) << "A workflow run was started with no node executor installed";
-        const quint64 generation = ++generation_;
-        writeStatus(noExecutorText());
-        co_await Clock::instance().delay(statusClearDelay);
-        if (generation == generation_)
-            writeStatus(QString());
+        co_await sayNoExecutor();
         co_return;
     }
     WfState& graph = WfState::instance();
@@ -274,6 +269,42 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         co_return;
     }
 
+    const std::shared_ptr<Run> run = startRun(skipDone);
+    // Fixed now: nodes added later are not run; a node removed meanwhile is skipped when its turn comes.
+    const QList<QList<NodePtr>> levels = graph.topoLevels();
+    for (const auto& level : levels)
+        run->total += level.size();
+    const qsizetype startLevel = startLevelOf(levels, startFromUid);
+    passLevelsBefore(*run, levels, startLevel);
+
+    QList<NodePtr> abortedLevel;
+    for (qsizetype levelIndex = startLevel; levelIndex < levels.size() && !run->aborted; ++levelIndex) {
+        const QList<NodePtr> toRun = nodesToRun(*run, levels[levelIndex], skipDone);
+        if (toRun.isEmpty())
+            continue;
+        co_await runLevel(run, toRun);
+        if (run->aborted)
+            abortedLevel = toRun;
+    }
+    endRun(run, abortedLevel);
+
+    co_await Clock::instance().delay(statusClearDelay);
+    setStatus(*run, QString());
+}
+
+QCoro::Task<void> WfRunEngine::sayNoExecutor()
+{
+    // Nothing can run: said, not swallowed.
+    qCWarning(lcWorkflow) << "A workflow run was started with no node executor installed";
+    const quint64 generation = ++generation_;
+    writeStatus(noExecutorText());
+    co_await Clock::instance().delay(statusClearDelay);
+    if (generation == generation_)
+        writeStatus(QString());
+}
+
+std::shared_ptr<WfRunEngine::Run> WfRunEngine::startRun(bool skipDone)
+{
     auto run = std::make_shared<Run>();
     run->generation = ++generation_;
     run->session = session_;
@@ -284,96 +315,102 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
     setRunning(true);
     setProgress(0.0);
     setStatus(*run, QStringLiteral("Đang khởi động workflow..."));
-    for (const auto& node : graph.persistNodes()) {
+    for (const auto& node : WfState::instance().persistNodes()) {
         node->running = false;
         node->error = false;
         node->done = skipDone && hasBytes(*node);
     }
     emit nodeFlagsChanged(QString());
     emit flowAnimationStarted();
+    return run;
+}
 
-    // Fixed now: nodes added later are not run; a node removed meanwhile is skipped when its turn comes.
-    const QList<QList<NodePtr>> levels = graph.topoLevels();
-    qsizetype total = 0;
-    for (const auto& level : levels)
-        total += level.size();
-    qsizetype finished = 0;
-
-    qsizetype startLevel = 0;
-    if (startFromUid) {
-        for (qsizetype i = 0; i < levels.size(); ++i) {
-            const bool holds = std::any_of(levels[i].begin(), levels[i].end(),
-                                           [&](const NodePtr& node) { return node->uid == *startFromUid; });
-            if (holds) {
-                startLevel = i;
-                break;
-            }
-        }
+qsizetype WfRunEngine::startLevelOf(const QList<QList<NodePtr>>& levels,
+                                    const std::optional<QString>& startFromUid)
+{
+    if (!startFromUid)
+        return 0;
+    for (qsizetype i = 0; i < levels.size(); ++i) {
+        if (std::any_of(levels[i].begin(), levels[i].end(),
+                        [&](const NodePtr& node) { return node->uid == *startFromUid; }))
+            return i;
     }
+    return 0;
+}
+
+void WfRunEngine::passLevelsBefore(Run& run, const QList<QList<NodePtr>>& levels, qsizetype startLevel)
+{
     for (qsizetype i = 0; i < startLevel; ++i) {
         for (const auto& node : levels[i]) {
             node->done = true;
-            ++finished;
+            ++run.finished;
         }
     }
     if (startLevel > 0)
         emit nodeFlagsChanged(QString());
+}
 
-    QList<NodePtr> abortedLevel;
-    for (qsizetype levelIndex = startLevel; levelIndex < levels.size() && !run->aborted; ++levelIndex) {
-        QList<NodePtr> toRun;
-        for (const auto& node : levels[levelIndex]) {
-            if (skipDone && hasBytes(*node)) {
-                node->done = true;
-                emit nodeFlagsChanged(node->uid);
-                setStatus(*run, QStringLiteral("Bỏ qua: ") + node->blueprint.name +
-                                    QStringLiteral(" (đã có kết quả)"));
-                ++finished;
-            } else {
-                toRun.append(node);
-            }
+QList<WfRunEngine::NodePtr> WfRunEngine::nodesToRun(Run& run, const QList<NodePtr>& level, bool skipDone)
+{
+    QList<NodePtr> toRun;
+    for (const auto& node : level) {
+        if (skipDone && hasBytes(*node)) {
+            node->done = true;
+            emit nodeFlagsChanged(node->uid);
+            setStatus(run,
+                      QStringLiteral("Bỏ qua: ") + node->blueprint.name + QStringLiteral(" (đã có kết quả)"));
+            ++run.finished;
+        } else {
+            toRun.append(node);
         }
-        if (toRun.isEmpty())
-            continue;
+    }
+    return toRun;
+}
 
-        for (const auto& node : toRun) {
-            node->running = true;
+QCoro::Task<void> WfRunEngine::runLevel(std::shared_ptr<Run> run, QList<NodePtr> toRun)
+{
+    for (const auto& node : toRun) {
+        node->running = true;
+        emit nodeFlagsChanged(node->uid);
+    }
+    setStatus(*run, QStringLiteral("Đang xử lý (%1 node): ").arg(toRun.size()) + joinedNames(toRun));
+    setProgress(run->total > 0 ? static_cast<double>(run->finished) / static_cast<double>(run->total) : 0.0);
+
+    for (qsizetype first = 0; first < toRun.size() && !run->aborted; first += batchSize)
+        co_await runBatch(run, toRun.mid(first, batchSize), first, toRun.size());
+    // Also when the level was cut short by an abort.
+    run->finished += toRun.size();
+}
+
+QCoro::Task<void> WfRunEngine::runBatch(std::shared_ptr<Run> run, QList<NodePtr> nodes, qsizetype first,
+                                        qsizetype levelSize)
+{
+    QList<NodePtr> batch;
+    for (const auto& node : nodes) {
+        if (onCanvas(WfState::instance(), node)) {
+            batch.append(node);
+        } else {
+            // Removed before its turn: never started, so never charged.
+            node->running = false;
             emit nodeFlagsChanged(node->uid);
         }
-        setStatus(*run, QStringLiteral("Đang xử lý (%1 node): ").arg(toRun.size()) + joinedNames(toRun));
-        setProgress(total > 0 ? static_cast<double>(finished) / static_cast<double>(total) : 0.0);
-
-        for (qsizetype first = 0; first < toRun.size() && !run->aborted; first += batchSize) {
-            QList<NodePtr> batch;
-            for (const auto& node : toRun.mid(first, batchSize)) {
-                if (onCanvas(graph, node)) {
-                    batch.append(node);
-                } else {
-                    // Removed before its turn: never started, so never charged.
-                    node->running = false;
-                    emit nodeFlagsChanged(node->uid);
-                }
-            }
-            if (batch.isEmpty())
-                continue;
-            setStatus(*run, QStringLiteral("Song song %1-%2/%3: ")
-                                    .arg(first + 1)
-                                    .arg(first + batch.size())
-                                    .arg(toRun.size()) +
-                                joinedNames(batch));
-            // Tasks start at once, so the whole batch is in flight before the first await below.
-            std::vector<QCoro::Task<void>> runners;
-            runners.reserve(static_cast<std::size_t>(batch.size()));
-            for (const auto& node : batch)
-                runners.push_back(runNode(run, node));
-            for (auto& runner : runners)
-                co_await std::move(runner);
-        }
-        finished += toRun.size();
-        if (run->aborted)
-            abortedLevel = toRun;
     }
+    if (batch.isEmpty())
+        co_return;
+    setStatus(*run,
+              QStringLiteral("Song song %1-%2/%3: ").arg(first + 1).arg(first + batch.size()).arg(levelSize) +
+                  joinedNames(batch));
+    // Tasks start at once, so the whole batch is in flight before the first await below.
+    std::vector<QCoro::Task<void>> runners;
+    runners.reserve(static_cast<std::size_t>(batch.size()));
+    for (const auto& node : batch)
+        runners.push_back(runNode(run, node));
+    for (auto& runner : runners)
+        co_await std::move(runner);
+}
 
+void WfRunEngine::endRun(const std::shared_ptr<Run>& run, const QList<NodePtr>& abortedLevel)
+{
     // A stopped run has already stopped the animation and cleared the running flag; a newer run may
     // be going since.
     if (!run->stopped)
@@ -386,29 +423,26 @@ QCoro::Task<void> WfRunEngine::runWorkflow(bool skipDone, std::optional<QString>
         setRunning(false);
         setProgress(1.0);
         setStatus(*run, run->chargeUnconfirmed ? notConfirmedText() : QStringLiteral("Workflow hoàn tất!"));
-        for (const auto& node : graph.persistNodes()) {
+        for (const auto& node : WfState::instance().persistNodes()) {
             if (node->blueprint.category == WfCat::output && hasBytes(*node)) {
                 emit resultDialogRequested(node);
                 break;
             }
         }
-    } else {
-        // Only the nodes of later batches still carry the flag: every started runner cleared its own.
-        for (const auto& node : abortedLevel) {
-            if (node->running) {
-                node->running = false;
-                emit nodeFlagsChanged(node->uid);
-            }
-        }
-        if (!run->stopped)
-            setRunning(false);
-        // The error or the stop stays, and an unconfirmed charge is told beneath it.
-        if (run->chargeUnconfirmed && run->generation == generation_)
-            writeStatus(run->abortWords + QLatin1Char('\n') + notConfirmedText());
+        return;
     }
-
-    co_await Clock::instance().delay(statusClearDelay);
-    setStatus(*run, QString());
+    // Only the nodes of later batches still carry the flag: every started runner cleared its own.
+    for (const auto& node : abortedLevel) {
+        if (node->running) {
+            node->running = false;
+            emit nodeFlagsChanged(node->uid);
+        }
+    }
+    if (!run->stopped)
+        setRunning(false);
+    // The error or the stop stays, and an unconfirmed charge is told beneath it.
+    if (run->chargeUnconfirmed && run->generation == generation_)
+        writeStatus(run->abortWords + QLatin1Char('\n') + notConfirmedText());
 }
 
 QCoro::Task<WfRunEngine::Attempt> WfRunEngine::attempt(std::shared_ptr<Run> run, NodePtr node)

@@ -25,11 +25,12 @@ class TransportException;
 // the result dialog are requested by signals.
 //
 // A run covers only what is on the canvas: a node removed before its turn is skipped, and one removed
-// while it runs ends on its own but is not retried (its executor drops the result). When the graph is
-// emptied or replaced (cleared, another workflow opened) the run stops as an abort with
-// graphChangedText(), or with stoppedWithPaidStepsText() when paid steps are at work: their work may
-// still be charged when it comes back. A step asks beginWork() right before its remote work, so that a
-// step of a stopped run starts none and a stop names only the steps whose work began.
+// while it runs ends on its own but is not retried (its executor still keeps its result in its library
+// and tells its charge apart). When the graph is emptied or replaced (cleared, another workflow opened)
+// the run stops as an abort with graphChangedText(), or with stoppedWithPaidStepsText() when paid steps
+// are at work: their work may still be charged when it comes back. A step asks beginWork() right before
+// its remote work, so that a step of a stopped run starts none and a stop names only the steps whose
+// work began.
 //
 // A run belongs to the user signed in when it starts (runOwner()). When setSignedInUser() names anyone
 // else during the run, it stops as an abort: nothing new starts and no failed node is retried. A change
@@ -37,10 +38,11 @@ class TransportException;
 // empty status. A stopped run is over for the screen at once (isRunning() false, the flow animation
 // stopped) while the steps in flight end on their own; until they have, isWindingDown() holds and no
 // new run of the same session starts. A run of an ended session holds back none: the next user's first
-// run starts at once, and the old one's end touches only itself. A charge of a step of a stopped run is
-// kept for the account it charged (keepStepCharge()) until a screen of that account takes it. The
-// shared instance runs nodes through WfNodeExecutor with the program's services and follows the
-// sign-in state by itself. UI thread only.
+// run starts at once, and the old one's end touches only itself. A charge of a step of a stopped run, or
+// of a node removed while it ran, is kept for the account it charged (keepStepCharge()) until a screen
+// of that account takes it; the run's status does not tell it again. The shared instance runs nodes
+// through WfNodeExecutor with the program's services and follows the sign-in state by itself. UI
+// thread only.
 class WfRunEngine final : public QObject {
     Q_OBJECT
 
@@ -86,8 +88,8 @@ public:
     bool isStepOfStoppedRun(const NodePtr& node) const;
     // Asked by a step of a run right before its remote work begins: false when its run has been
     // stopped, and the step must start nothing (nor be charged). Otherwise the step is at work until
-    // its attempt ends, and a stop names it among the steps that may still be charged. True for a
-    // node run outside any run.
+    // its attempt ends, and a stop names it among the steps that may still be charged. False for a
+    // node that is no step in flight of any run: a stale step (after a reset, say) starts nothing.
     bool beginWork(const NodePtr& node);
     // While the graph has nodes and a stopped run winds down, nothing may start yet.
     bool refusesNewRun() const;
@@ -98,10 +100,12 @@ public:
 
     // A step in flight was charged without confirmation (ChargeOutcome::NotConfirmed): once its run
     // ends, its status is notConfirmedText() instead of "Workflow hoàn tất!", or, for an aborted run,
-    // its error or stop followed by notConfirmedText() on a line of its own.
+    // its error or stop followed by notConfirmedText() on a line of its own. Not for a charge told
+    // apart (keepStepCharge()), which would tell it twice.
     void chargeNotConfirmed(const NodePtr& node);
 
-    // Keeps the charge of a stopped run's step for its account and tells stoppedStepCharged().
+    // Keeps the charge of a step of a stopped run, or of a node removed while it ran, for its account
+    // and tells stoppedStepCharged().
     void keepStepCharge(const velantis::WfStepCharge& charge);
     // The kept charges of that account, in the order they were taken; each is handed out once.
     QList<WfStepCharge> takeStepCharges(const QString& uid);
@@ -136,6 +140,25 @@ signals:
 
 private:
     struct Run;
+
+    // The steps of runWorkflow().
+    QCoro::Task<void> sayNoExecutor();
+    // A new run of the current user, its flags reset and the flow animation started.
+    std::shared_ptr<Run> startRun(bool skipDone);
+    // The level holding the node named, or the first.
+    static qsizetype startLevelOf(const QList<QList<NodePtr>>& levels,
+                                  const std::optional<QString>& startFromUid);
+    // The levels before the start are done without running.
+    void passLevelsBefore(Run& run, const QList<QList<NodePtr>>& levels, qsizetype startLevel);
+    // The nodes of the level to run; with skipDone, those holding bytes are done without running.
+    QList<NodePtr> nodesToRun(Run& run, const QList<NodePtr>& level, bool skipDone);
+    QCoro::Task<void> runLevel(std::shared_ptr<Run> run, QList<NodePtr> toRun);
+    // Runs side by side the nodes of `nodes` still on the canvas, `first` being the position of the
+    // first of them among the level's levelSize nodes to run.
+    QCoro::Task<void> runBatch(std::shared_ptr<Run> run, QList<NodePtr> nodes, qsizetype first,
+                               qsizetype levelSize);
+    // The run's end as the screen shows it: finished, or aborted with abortedLevel cut short.
+    void endRun(const std::shared_ptr<Run>& run, const QList<NodePtr>& abortedLevel);
 
     QCoro::Task<void> runNode(std::shared_ptr<Run> run, NodePtr node);
     struct Attempt {

@@ -187,12 +187,15 @@ TEST_F(WfNodeExecutionRunTest, WhenItsUserLeavesTheRunStopsWithoutRetryOrCharge)
     }
 }
 
-// The work of a step whose run was stopped (its graph changed, or its user left and came back) is paid
-// for when it comes back: the charge is kept for its account and told, but only a charge that was
-// taken or may have been, and never one of a run that went on; a step whose user is gone charges no one.
-// A change of the graph says so in the status while the step runs.
+// The work of a step whose run was stopped (its graph changed, or its user left and came back), or whose
+// node was deleted while the run goes on, is paid for when it comes back, and its picture is in the
+// gallery: the charge is kept for its account and told once, with where the picture went, but only a
+// charge that was taken or may have been, and never one of a step the canvas still shows; a step whose
+// user is gone charges no one and saves nothing. A change of the graph says so in the status while
+// the step runs.
 TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfAStoppedRunIsKeptForItsAccountAndTold)
 {
+    using Cause = WfStepCharge::Cause;
     struct Case {
         const char* label;
         std::function<void(WfState&, FakeWfServices&)> duringWork;
@@ -200,29 +203,46 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfAStoppedRunIsKeptForItsAccountAn
         bool workFails = false;
         bool stoppedWithPaidStep = true;
         int charges = 1;
-        bool told = true;
+        // What its user is told, or "".
+        QString told;
+        Cause cause = Cause::runStopped;
     };
+    const QString paidStopped =
+        QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi dừng). Ảnh đã lưu vào Ảnh Xử Lý.");
+    const QString notConfirmed =
+        QStringLiteral("Chưa xác nhận được khoản trừ xu cho AI Try-On do mất kết nối. "
+                       "Số dư sẽ được cập nhật khi có mạng. Ảnh đã lưu vào Ảnh Xử Lý.");
+    const QString paidDeleted =
+        QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi bị xóa). Ảnh đã lưu vào Ảnh Xử Lý.");
     const auto clear = [](WfState& g, FakeWfServices&) { g.clearAll(); };
+    const auto goesOn = [](WfState&, FakeWfServices&) {};
+    const auto deleted = [](WfState& g, FakeWfServices&) { g.removeNode(QStringLiteral("tryon")); };
     const Case cases[] = {
-        {"cleared", clear},
+        {"cleared", clear, ChargeOutcome::Paid, false, true, 1, paidStopped},
         {"another workflow opened",
          [](WfState& g, FakeWfServices&) {
              g.replaceGraph({}, {}, QStringLiteral("w2"), QStringLiteral("Khác"));
-         }},
-        {"cleared, the charge not confirmed", clear, ChargeOutcome::NotConfirmed},
-        {"cleared, the charge refused", clear, ChargeOutcome::Refused, false, true, 1, false},
-        {"cleared, the work fails", clear, ChargeOutcome::Paid, true, true, 0, false},
-        {"the run goes on", [](WfState&, FakeWfServices&) {}, ChargeOutcome::Paid, false, false, 1, false},
-        {"the run goes on, the charge not confirmed", [](WfState&, FakeWfServices&) {},
-         ChargeOutcome::NotConfirmed, false, false, 1, false},
+         },
+         ChargeOutcome::Paid, false, true, 1, paidStopped},
+        {"cleared, the charge not confirmed", clear, ChargeOutcome::NotConfirmed, false, true, 1,
+         notConfirmed},
+        {"cleared, the charge refused", clear, ChargeOutcome::Refused, false, true, 1, QString()},
+        {"cleared, the work fails", clear, ChargeOutcome::Paid, true, true, 0, QString()},
+        {"the run goes on", goesOn, ChargeOutcome::Paid, false, false, 1, QString()},
+        {"the run goes on, the charge not confirmed", goesOn, ChargeOutcome::NotConfirmed, false, false, 1,
+         QString()},
+        {"its node deleted, the run goes on", deleted, ChargeOutcome::Paid, false, false, 1, paidDeleted,
+         Cause::nodeRemoved},
+        {"its node deleted, the charge not confirmed", deleted, ChargeOutcome::NotConfirmed, false, false, 1,
+         notConfirmed, Cause::nodeRemoved},
         {"its user signs out", [](WfState&, FakeWfServices& f) { f.setSignedInUid(QString()); },
-         ChargeOutcome::Paid, false, false, 0, false},
+         ChargeOutcome::Paid, false, false, 0, QString()},
         {"its user signs out and in again",
          [](WfState&, FakeWfServices& f) {
              f.setSignedInUid(QString());
              f.setSignedInUid(QStringLiteral("owner-1"));
          },
-         ChargeOutcome::Paid, false, false, 1, true},
+         ChargeOutcome::Paid, false, false, 1, paidStopped},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -242,30 +262,36 @@ TEST_F(WfNodeExecutionRunTest, AChargeForAStepOfAStoppedRunIsKeptForItsAccountAn
 
         EXPECT_EQ(fake.callsOf(QStringLiteral("generateTryonImage")).size(), 1) << "never retried";
         EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), c.charges);
-        ASSERT_EQ(told.count(), c.told ? 1 : 0);
-        if (c.told) {
+        // The picture is in the gallery once whenever its work was done for an account still signed in.
+        int triedOn = 0;
+        for (const auto& save : fake.callsOf(QStringLiteral("saveImage")))
+            triedOn += save.args.value(QStringLiteral("kind")) == QStringLiteral("wf-tryon") ? 1 : 0;
+        EXPECT_EQ(triedOn, !c.workFails && c.charges == 1 ? 1 : 0);
+        ASSERT_EQ(told.count(), c.told.isEmpty() ? 0 : 1);
+        if (!c.told.isEmpty()) {
             const auto charge = told.at(0).at(0).value<WfStepCharge>();
             EXPECT_EQ(charge,
-                      (WfStepCharge{QStringLiteral("AI Try-On"), 5, c.charge, QStringLiteral("owner-1")}));
-            EXPECT_EQ(charge.text(),
-                      c.charge == ChargeOutcome::Paid
-                          ? QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi dừng)")
-                          : QStringLiteral("Chưa xác nhận được khoản trừ xu cho AI Try-On do mất kết nối. "
-                                           "Số dư sẽ được cập nhật khi có mạng."));
+                      (WfStepCharge{QStringLiteral("AI Try-On"), 5, c.charge, QStringLiteral("owner-1"),
+                                    c.cause, WfStepCharge::Library::gallery, true}));
+            EXPECT_EQ(charge.text(), c.told);
         }
+        // Told once: an unconfirmed charge told on its own is not in the status too.
+        EXPECT_EQ(statuses.join(QLatin1Char('\n')).contains(notConfirmedText()),
+                  c.charge == ChargeOutcome::NotConfirmed && c.told.isEmpty() && c.charges == 1);
         EXPECT_EQ(
             statuses.contains(QStringLiteral(
                 "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")),
             c.stoppedWithPaidStep);
         // Kept for the account it charged, and handed out once.
         EXPECT_TRUE(engine.takeStepCharges(QStringLiteral("someone-else")).isEmpty());
-        EXPECT_EQ(engine.takeStepCharges(QStringLiteral("owner-1")).size(), c.told ? 1 : 0);
+        EXPECT_EQ(engine.takeStepCharges(QStringLiteral("owner-1")).size(), c.told.isEmpty() ? 0 : 1);
         EXPECT_TRUE(engine.takeStepCharges(QStringLiteral("owner-1")).isEmpty());
     }
 }
 
 // A step whose run is stopped while it reads the balance or the lock starts no remote work and is
-// charged nothing; the stop names no step that may still be charged.
+// charged nothing; the stop names no step that may still be charged. The step needs nothing from the
+// graph the stop takes away, so only the stop can hold its work back.
 TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIsNotCharged)
 {
     struct Case {
@@ -276,6 +302,10 @@ TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIs
     const Case cases[] = {
         {"cleared during its balance read", QStringLiteral("credits"),
          [](WfState& g, FakeWfServices&) { g.clearAll(); }},
+        {"another workflow opened during its lock read", QStringLiteral("isLocked"),
+         [](WfState& g, FakeWfServices&) {
+             g.replaceGraph({}, {}, QStringLiteral("w2"), QStringLiteral("Khác"));
+         }},
         {"its user signs out and in again during its lock read", QStringLiteral("isLocked"),
          [](WfState&, FakeWfServices& f) {
              f.setSignedInUid(QString());
@@ -285,7 +315,10 @@ TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIs
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         startCase(ChargeOutcome::Paid);
-        addTryonGraph();
+        fake.prices = {{QStringLiteral("gen_image"), 5}};
+        // Its prompt is its own: it would find all it needs with its graph gone.
+        const NodePtr image = add("gen_image", QStringLiteral("image"));
+        image->config.insert(QStringLiteral("promptExtra"), QStringLiteral("Áo đỏ trên nền biển"));
         fake.onCall = [&](const QString& op) {
             if (op == c.during)
                 c.stop(graph, fake);
@@ -295,8 +328,11 @@ TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIs
         runTask(engine.runWorkflow(false));
         fake.onCall = {};
 
-        EXPECT_TRUE(fake.callsOf(QStringLiteral("generateTryonImage")).isEmpty());
-        EXPECT_TRUE(fake.callsOf(QStringLiteral("chargeNode")).isEmpty());
+        EXPECT_EQ(fake.callsOf(c.during).size(), 1) << "stopped during its first attempt, never retried";
+        EXPECT_TRUE(fake.callsOf(QStringLiteral("generateImage")).isEmpty());
+        for (const char* op : {"chargeNode", "saveImage"})
+            EXPECT_TRUE(fake.callsOf(QString::fromLatin1(op)).isEmpty()) << op;
+        EXPECT_FALSE(image->outputBytes.has_value());
         EXPECT_EQ(told.count(), 0);
         EXPECT_FALSE(statuses.join(QLatin1Char('|')).contains(QStringLiteral("Bước đang chạy")));
         EXPECT_FALSE(engine.isRunning());
@@ -305,36 +341,35 @@ TEST_F(WfNodeExecutionRunTest, AStepOfARunStoppedBeforeItsWorkStartsNothingAndIs
 }
 
 // A run that ends aborted keeps its error, or the words of its stop, and an unconfirmed charge of one of
-// its steps is told on a line beneath them.
+// its steps that the canvas showed end is told on a line beneath them.
 TEST_F(WfNodeExecutionRunTest, AnAbortedRunTellsAnUnconfirmedChargeBeneathItsLastWords)
 {
     const QString notConfirmed =
         QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng.");
     struct Case {
         const char* label;
-        bool siblingFailsTwice;
-        bool clearDuringPaidStep;
+        bool laterStepFailsTwice;
+        bool clearDuringLaterStep;
         QString lastWords;
     };
     const Case cases[] = {
-        {"a sibling fails twice", true, false,
+        {"a later step fails twice", true, false,
          QStringLiteral("Lỗi tại Xóa Nền AI: Máy chủ AI đang bận - vui lòng thử lại sau")},
-        {"Xóa tất cả during the paid step", false, true,
-         QStringLiteral(
-             "Đã dừng: workflow đã thay đổi. Bước đang chạy (AI Try-On) nếu hoàn tất sẽ được tính xu.")},
+        {"Xóa tất cả during a later step", false, true, WfRunEngine::graphChangedText()},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         startCase(ChargeOutcome::NotConfirmed);
         addTryonGraph();
+        // Below the try-on: it begins once the try-on has ended, charged.
         add("remove_bg", QStringLiteral("cutout"));
-        wire(QStringLiteral("clothing"), QStringLiteral("cutout"));
-        if (c.siblingFailsTwice) {
+        wire(QStringLiteral("tryon"), QStringLiteral("cutout"));
+        if (c.laterStepFailsTwice) {
             const auto busy = std::make_exception_ptr(AppException(QStringLiteral("Zarvo error 502")));
             fake.failures[QStringLiteral("removeBackground")] = {busy, busy};
         }
         fake.onCall = [&](const QString& op) {
-            if (op == QStringLiteral("generateTryonImage") && c.clearDuringPaidStep)
+            if (op == QStringLiteral("removeBackground") && c.clearDuringLaterStep)
                 graph.clearAll();
         };
 

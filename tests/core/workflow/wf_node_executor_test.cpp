@@ -1,5 +1,6 @@
 // Node execution against recorded services: each type's inputs found upstream, its own failure texts,
 // what is stored and kept in the libraries, and the one charge after the store.
+#include <QSignalSpy>
 #include <QVariantList>
 
 #include <gtest/gtest.h>
@@ -764,26 +765,98 @@ TEST_F(WfNodeExecutorTest, TheNodeKeepsTheOutcomeOfItsLibrarySave)
     }
 }
 
-// A node taken off the canvas while it works is paid for, but its result is nobody's: it is neither
-// stored nor saved.
-TEST_F(WfNodeExecutorTest, ANodeRemovedDuringItsWorkIsChargedOnceAndItsResultDropped)
+// A node taken off the canvas while it works is kept as one on it: its result is stored in it and
+// saved to its type's library before the charge, whatever the charge answers, and a charge that may
+// have been taken is told on its own with where the result went.
+TEST_F(WfNodeExecutorTest, ANodeRemovedDuringItsWorkIsSavedToItsLibraryBeforeItsChargeAndTold)
 {
-    fake.prices = {{QStringLiteral("tryon"), 5}};
-    const NodePtr tryon = fullTryon(build);
-    fake.onCall = [this, uid = tryon->uid](const QString& op) {
-        if (op == QStringLiteral("generateTryonImage"))
-            graph.removeNode(uid);
+    struct Case {
+        const char* label;
+        std::function<NodePtr(GraphBuilder&)> graph;
+        const char* work;
+        ChargeOutcome charge;
+        const char* failingSave;
+        // The library save expected ("saveImage" with its kind, or "saveVideo"), or "" for none.
+        const char* save;
+        const char* kind;
+        // What the user is told, or "" when nothing is.
+        QString told;
     };
+    const auto image = [](GraphBuilder& g) {
+        return g.add("gen_image", {{QStringLiteral("promptExtra"), QStringLiteral("Áo đỏ")}});
+    };
+    const auto video = [](GraphBuilder& g) {
+        return g.add("gen_video", {{QStringLiteral("videoPrompt"), QStringLiteral("Đi dạo trên phố")}});
+    };
+    const Case cases[] = {
+        {"try-on", fullTryon, "generateTryonImage", ChargeOutcome::Paid, "", "saveImage", "wf-tryon",
+         QStringLiteral("Đã trừ 5 xu cho AI Try-On (đã chạy trước khi bị xóa). Ảnh đã lưu vào Ảnh Xử Lý.")},
+        {"image, the charge not confirmed", image, "generateImage", ChargeOutcome::NotConfirmed, "",
+         "saveImage", "wf-gen-image",
+         QStringLiteral("Chưa xác nhận được khoản trừ xu cho Tạo Ảnh AI do mất kết nối. Số dư sẽ được cập "
+                        "nhật khi có mạng. Ảnh đã lưu vào Ảnh Xử Lý.")},
+        {"multi-angle, the charge refused",
+         [](GraphBuilder& g) {
+             return g.below("multi_angle",
+                            {g.add("upload_model", {}, kModel), g.add("upload_clothing", {}, kClothing)});
+         },
+         "multiAngleGrid", ChargeOutcome::Refused, "", "saveImage", "wf-multi-angle", QString()},
+        {"video", video, "generateVideo", ChargeOutcome::Paid, "", "saveVideo", "",
+         QStringLiteral("Đã trừ 5 xu cho Tạo Video AI (đã chạy trước khi bị xóa). Video đã lưu vào Video Đã "
+                        "Tạo.")},
+        {"the gallery refuses", image, "generateImage", ChargeOutcome::Paid, "saveImage", "saveImage",
+         "wf-gen-image",
+         QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi bị xóa). Không lưu được ảnh vào Ảnh "
+                        "Xử Lý.")},
+        {"a type without a library",
+         [](GraphBuilder& g) { return g.below("remove_bg", {g.add("upload_clothing", {}, kClothing)}); },
+         "removeBackground", ChargeOutcome::Paid, "", "", "",
+         QStringLiteral("Đã trừ 5 xu cho Xóa Nền AI (đã chạy trước khi bị xóa). Kết quả không được lưu.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        graph.clearAll();
+        fake.calls.clear();
+        fake.failures.clear();
+        if (*c.failingSave)
+            fake.failures[QString::fromLatin1(c.failingSave)] = {
+                std::make_exception_ptr(AppException(QStringLiteral("disk full")))};
+        fake.chargeAnswer = c.charge;
+        const NodePtr node = c.graph(build);
+        fake.prices = {{node->blueprint.id, 5}};
+        fake.onCall = [this, &c, uid = node->uid](const QString& op) {
+            if (op == QString::fromLatin1(c.work))
+                graph.removeNode(uid);
+        };
+        QSignalSpy told(&executor, &WfNodeExecutor::stoppedStepCharged);
 
-    execute(tryon);
+        EXPECT_FALSE(failureOf(node).has_value());
 
-    EXPECT_FALSE(graph.hasNode(tryon->uid));
-    EXPECT_FALSE(tryon->outputBytes.has_value());
-    EXPECT_EQ(tryon->librarySave, WfNode::LibrarySave::none);
-    EXPECT_TRUE(fake.callsOf(QStringLiteral("saveImage")).isEmpty());
-    EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), 1);
-    EXPECT_TRUE(console.lines().contains(
-        QStringLiteral("Workflow node tryon was removed while it ran: result dropped")));
+        EXPECT_FALSE(graph.hasNode(node->uid));
+        ASSERT_TRUE(node->outputBytes.has_value()) << "stored in the node, though it is gone";
+        const QStringList ops = fake.ops();
+        const QString save = QString::fromLatin1(c.save);
+        if (save.isEmpty()) {
+            EXPECT_TRUE(fake.callsOf(QStringLiteral("saveImage")).isEmpty());
+            EXPECT_TRUE(fake.callsOf(QStringLiteral("saveVideo")).isEmpty());
+        } else {
+            ASSERT_EQ(fake.callsOf(save).size(), 1);
+            EXPECT_LT(ops.indexOf(save), ops.indexOf(QStringLiteral("chargeNode"))) << "saved first";
+            EXPECT_EQ(fake.callsOf(save)[0].args.value(QStringLiteral("bytes")), *node->outputBytes);
+            if (*c.kind) {
+                EXPECT_EQ(fake.callsOf(save)[0].args.value(QStringLiteral("kind")),
+                          QString::fromLatin1(c.kind));
+            }
+        }
+        EXPECT_EQ(fake.callsOf(QStringLiteral("chargeNode")).size(), 1);
+        ASSERT_EQ(told.count(), c.told.isEmpty() ? 0 : 1);
+        if (!c.told.isEmpty()) {
+            const auto charge = told.at(0).at(0).value<WfStepCharge>();
+            EXPECT_EQ(charge.cause, WfStepCharge::Cause::nodeRemoved);
+            EXPECT_EQ(charge.uid, owner);
+            EXPECT_EQ(charge.text(), c.told);
+        }
+    }
 }
 
 // ---- The charge -------------------------------------------------------------------------------------

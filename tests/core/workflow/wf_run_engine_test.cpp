@@ -476,6 +476,24 @@ TEST_F(WfRunEngineTest, AStopByAChangeOfTheGraphIsOverAtOnceButANewRunWaitsForIt
     EXPECT_TRUE(statuses.contains(QStringLiteral("Workflow hoàn tất!")));
 }
 
+// Only a step in flight of a run that goes on may begin its remote work: a node of no run (before any,
+// beside one, or once its own has ended, as after a reset) begins nothing.
+TEST_F(WfRunEngineTest, BeginWorkRefusesANodeOutsideAnyRun)
+{
+    addChain({QStringLiteral("a")});
+    const std::shared_ptr<WfNode> a = graph.node(QStringLiteral("a"));
+    const std::shared_ptr<WfNode> stranger = namedNode(QStringLiteral("stranger"));
+    EXPECT_FALSE(engine.beginWork(a)) << "before any run";
+    std::optional<bool> strangerBegan;
+    script->onStart = [&](const QString&) { strangerBegan = engine.beginWork(stranger); };
+
+    runTask(engine.runWorkflow(false));
+
+    EXPECT_EQ(script->worked, QStringList{QStringLiteral("a")}) << "the run's own step begins";
+    EXPECT_EQ(strangerBegan, false) << "a node of no run, beside a run";
+    EXPECT_FALSE(engine.beginWork(a)) << "once its run has ended";
+}
+
 // A run stopped because its user left holds back no run of the next session: that one starts at once,
 // and when the old run's step comes back (its charge not confirmed), the old run's end changes
 // nothing of the new one: its running flag, its status, its last words.

@@ -3,8 +3,9 @@
 // dialog, both pictures in the gallery), then saved, cleared, opened again and deleted; a graph whose
 // pictures are picked in the property panel runs through try-on into a video the panel plays; a run
 // ended while its paid step is at work looks ended at once, for its user and for the next, and its
-// charge is told to its user, also after leaving the tab or signing out and in again; a run ended
-// before its paid step's work began starts no image task and charges nothing.
+// charge is told to its user, also after leaving the tab or signing out and in again; a paid step whose
+// node left the canvas keeps its result in its library and says where; a run ended before its paid
+// step's work began starts no image task and charges nothing.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QBuffer>
@@ -23,14 +24,17 @@
 #include "core/account/credit_service.h"
 #include "core/app/env_loader.h"
 #include "core/library/image_gallery_service.h"
+#include "core/library/video_storage_service.h"
 #include "core/workflow/wf_media_kind.h"
 #include "core/workflow/wf_node_executor.h"
 #include "core/workflow/wf_product_services.h"
 #include "core/workflow/wf_run_engine.h"
 #include "core/workflow/wf_state.h"
+#include "core/workflow/wf_step_charge.h"
 #include "core/workflow/workflow_service.h"
 #include "features/dashboard/dashboard_app_fixture.h"
 #include "features/dashboard/dashboard_screen_state.h"
+#include "features/dashboard/dashboard_tools.h"
 #include "features/dashboard/tool_tab.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
 #include "features/dashboard/tools/workflow/wf_inline_player.h"
@@ -180,13 +184,19 @@ protected:
         return fill.red() - fill.blue() > 100;
     }
 
-    // Tạo Ảnh AI costs 5 xu.
+    // Tạo Ảnh AI and Tạo Video AI cost 5 xu each.
     void priceImageGeneration()
     {
         ASSERT_TRUE(session.put(QStringLiteral("config/credit_costs"),
-                                QStringLiteral(R"({"wfGenImageCost":{"integerValue":"5"}})")));
+                                QStringLiteral(R"({"wfGenImageCost":{"integerValue":"5"},)"
+                                               R"("wfGenVideoCost":{"integerValue":"5"}})")));
         clock.advance(std::chrono::seconds(5));
-        ASSERT_TRUE(QTest::qWaitFor([] { return CreditService::instance().wfGenImageCost == 5; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [] {
+                return CreditService::instance().wfGenImageCost == 5 &&
+                       CreditService::instance().wfGenVideoCost == 5;
+            },
+            kWaitMs));
     }
 
     // Ảnh Chính and a Prompt Văn Bản into Tạo Ảnh AI, whose image task's first status poll the
@@ -207,6 +217,35 @@ protected:
         hold.hold = true;
         sandbox->injectFault(
             QString::fromLatin1(sandbox::ImageTaskService::kBasePath) + QStringLiteral("/status/"), hold);
+    }
+
+    // Ảnh Chính into Tạo Video AI, whose video job's first status poll the sandbox holds until
+    // releaseHeld().
+    void addHeldVideoGraph()
+    {
+        WfState& graph = WfState::instance();
+        auto picture = WfNode::create(*WfBlueprint::byId(QStringLiteral("upload_clothing")), {40, 40});
+        picture->outputBytes = solidPng({90, 160}, Qt::red);
+        auto video = WfNode::create(*WfBlueprint::byId(QStringLiteral("gen_video")), {340, 200});
+        video->config.insert(QStringLiteral("videoPrompt"), QStringLiteral("Người mẫu đi dạo trên phố"));
+        graph.addNode(picture);
+        graph.addNode(video);
+        graph.addConnection({picture->uid, video->uid});
+        sandbox::Fault hold;
+        hold.hold = true;
+        sandbox->injectFault(QStringLiteral("/kestrova/v1/jobs/"), hold);
+    }
+
+    // The ids of the video library's workflow videos.
+    static QStringList workflowVideos()
+    {
+        QStringList ids;
+        for (const QVariantMap& entry : runTask(VideoStorageService::instance().listVideos())) {
+            const QString id = entry.value(QStringLiteral("video_id")).toString();
+            if (id.startsWith(QStringLiteral("wf_")))
+                ids.append(id);
+        }
+        return ids;
     }
 
     // Runs everything through the pill and the sheet.
@@ -445,7 +484,7 @@ TEST_F(WorkflowSandbox, ARunClearedDuringItsPaidStepLooksStoppedAtOnceAndTellsIt
         {"the step comes back",
          false,
          40,
-         {QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)")}},
+         {QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng). Ảnh đã lưu vào Ảnh Xử Lý.")}},
         {"the step fails", true, 45, {}},
     };
     dashboard()->state()->showTab(ToolTab::workflow);
@@ -611,7 +650,9 @@ TEST_F(WorkflowSandbox, AChargeThatCameBackWhileTheTabWasLeftIsToldOnceWhenItIsE
     EXPECT_EQ(credits(), 40);
 
     ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
-    EXPECT_EQ(snackShown(), QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)"));
+    EXPECT_EQ(
+        snackShown(),
+        QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng). Ảnh đã lưu vào Ảnh Xử Lý."));
     SnackBar::current(builder())->dismiss();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -622,28 +663,121 @@ TEST_F(WorkflowSandbox, AChargeThatCameBackWhileTheTabWasLeftIsToldOnceWhenItIsE
     EXPECT_EQ(SnackBar::current(builder()), nullptr) << "told once";
 }
 
-// B signs out during the paid step of B's run and signs in again as B: the run is stopped and its graph
-// gone, but the step's charge is taken when it comes back, and it is told.
-TEST_F(WorkflowSandbox, AChargeOfARunStoppedBySigningOutAndInAgainIsTold)
+// A paid step whose node leaves the canvas while it is at work (its run cleared, another workflow
+// opened, its user signed out and in again, or the node deleted while the run goes on), for a picture
+// or a video: when it comes back its result is in its library once, it is charged once, and its snack
+// names the library as the sidebar does.
+TEST_F(WorkflowSandbox, APaidStepWhoseNodeLeftTheCanvasKeepsItsResultInItsLibraryAndTellsWhere)
 {
-    ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
-    ASSERT_NO_FATAL_FAILURE(setCredits(45));
+    enum class Leave { clear, openAnother, signOutAndIn, deleteNode };
+    struct Case {
+        const char* label;
+        Leave leave;
+        bool video;
+        QString snack;
+    };
+    const QString pictureStopped =
+        QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng). Ảnh đã lưu vào Ảnh Xử Lý.");
+    const Case cases[] = {
+        {"Xóa tất cả", Leave::clear, false, pictureStopped},
+        {"another workflow opened", Leave::openAnother, false, pictureStopped},
+        {"its user signs out and in again", Leave::signOutAndIn, false, pictureStopped},
+        {"the node deleted, the run goes on", Leave::deleteNode, false,
+         QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi bị xóa). Ảnh đã lưu vào Ảnh Xử Lý.")},
+        {"a video step, Xóa tất cả", Leave::clear, true,
+         QStringLiteral("Đã trừ 5 xu cho Tạo Video AI (đã chạy trước khi dừng). Video đã lưu vào Video Đã "
+                        "Tạo.")},
+    };
+    // The libraries as the sidebar names them.
+    ASSERT_EQ(WfStepCharge::libraryName(WfStepCharge::Library::gallery),
+              DashboardTools::forTab(ToolTab::aiImages).title);
+    ASSERT_EQ(WfStepCharge::libraryName(WfStepCharge::Library::videoLibrary),
+              DashboardTools::forTab(ToolTab::videoHistory).title);
+    ASSERT_TRUE(session.put(
+        workflowsPath() + QStringLiteral("/w2"),
+        QJsonObject{
+            {"name", text(QStringLiteral("Bộ khác"))},
+            {"updatedAt", QJsonObject{{"timestampValue", "2025-01-01T00:00:00Z"}}},
+            {"nodes", QJsonObject{{"arrayValue",
+                                   QJsonObject{{"values", QJsonArray{savedNode("note", "note", 40, 40)}}}}}},
+            {"connections", QJsonObject{{"arrayValue", QJsonObject{}}}}}));
     const QString userB = session.uid();
-    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
-    addHeldImageGraph();
-    ASSERT_NO_FATAL_FAILURE(runUntilHeld());
+    WfRunEngine& engine = WfRunEngine::instance();
+    // What the window shows once a charge is told: queued, so that the screen has shown it first.
+    QStringList snacks;
+    QObject::connect(
+        &engine, &WfRunEngine::stoppedStepCharged, &window,
+        [&] {
+            const SnackBar* snack = SnackBar::current(&window);
+            snacks.append(snack ? snack->text() : QStringLiteral("(no snack)"));
+        },
+        Qt::QueuedConnection);
 
-    session.signOut();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, kWaitMs));
-    ASSERT_EQ(session.signIn(QStringLiteral("shop@example.org")), userB);
-    ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, kWaitMs));
-    ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
-    EXPECT_TRUE(WfState::instance().persistNodes().isEmpty());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_NO_FATAL_FAILURE(priceImageGeneration());
+        ASSERT_NO_FATAL_FAILURE(setCredits(45));
+        ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+        WfState::instance().clearAll();
+        snacks.clear();
+        const qsizetype picturesBefore = galleryNames().filter(QStringLiteral("wf-gen-image")).size();
+        const qsizetype videosBefore = workflowVideos().size();
+        const qsizetype historyBefore =
+            session.collection(session.userDoc() + QStringLiteral("/transactions")).size();
+        if (c.video)
+            addHeldVideoGraph();
+        else
+            addHeldImageGraph();
+        const std::shared_ptr<WfNode> step = WfState::instance().persistNodes().last();
+        ASSERT_NO_FATAL_FAILURE(runUntilHeld());
 
-    sandbox->releaseHeld();
-    EXPECT_EQ(snackShown(), QStringLiteral("Đã trừ 5 xu cho Tạo Ảnh AI (đã chạy trước khi dừng)"));
-    EXPECT_EQ(credits(), 40);
-    EXPECT_FALSE(runPill()->isRunning());
+        switch (c.leave) {
+        case Leave::clear:
+            click(builder(), QStringLiteral("wfClearButton"));
+            break;
+        case Leave::openAnother: {
+            MyWorkflowsSheet* sheet = openSheet();
+            ASSERT_NE(sheet, nullptr);
+            click(sheet, QStringLiteral("myWorkflowOpen"));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [] { return WfState::instance().currentWorkflowName() == QStringLiteral("Bộ khác"); },
+                kWaitMs));
+            break;
+        }
+        case Leave::signOutAndIn:
+            session.signOut();
+            ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() == nullptr; }, kWaitMs));
+            ASSERT_EQ(session.signIn(QStringLiteral("shop@example.org")), userB);
+            ASSERT_TRUE(QTest::qWaitFor([this] { return dashboard() != nullptr; }, kWaitMs));
+            ASSERT_NO_FATAL_FAILURE(openWorkflowTab());
+            EXPECT_TRUE(WfState::instance().persistNodes().isEmpty());
+            break;
+        case Leave::deleteNode:
+            builder()->state()->setState([&] { builder()->state()->selectedUid = step->uid; });
+            builder()->state()->deleteSelected();
+            EXPECT_TRUE(engine.isRunning()) << "the run goes on";
+            break;
+        }
+        ASSERT_EQ(WfState::instance().node(step->uid), nullptr);
+
+        sandbox->releaseHeld();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !snacks.isEmpty(); }, kWaitMs))
+            << engine.statusText().toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !engine.isRunning() && !engine.isWindingDown(); }, kWaitMs));
+        QTest::qWait(50);
+
+        EXPECT_EQ(snacks, QStringList{c.snack}) << "told once";
+        EXPECT_FALSE(builder()->state()->statusText().contains(QStringLiteral("Chưa xác nhận")));
+        EXPECT_EQ(credits(), 40);
+        EXPECT_EQ(session.collection(session.userDoc() + QStringLiteral("/transactions")).size(),
+                  historyBefore + 1);
+        EXPECT_EQ(galleryNames().filter(QStringLiteral("wf-gen-image")).size(),
+                  picturesBefore + (c.video ? 0 : 1));
+        EXPECT_EQ(workflowVideos().size(), videosBefore + (c.video ? 1 : 0));
+        EXPECT_FALSE(runPill()->isRunning());
+        if (SnackBar* snack = SnackBar::current(&window))
+            snack->dismiss();
+    }
 }
 
 } // namespace

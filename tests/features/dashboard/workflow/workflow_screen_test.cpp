@@ -22,6 +22,7 @@
 #include "core/workflow/wf_execution_error.h"
 #include "core/workflow/wf_open_controller.h"
 #include "core/workflow/wf_save_controller.h"
+#include "core/workflow/wf_step_charge.h"
 #include "core/workflow/workflow_service.h"
 #include "features/dashboard/sidebar.h"
 #include "features/dashboard/tools/workflow/my_workflows_sheet.h"
@@ -36,6 +37,7 @@
 #include "features/dashboard/tools/workflow/wf_top_bar.h"
 #include "features/dashboard/tools/workflow/wf_wire_geometry.h"
 #include "features/dashboard/workflow/workflow_screen_fixture.h"
+#include "platform/app_exception.h"
 #include "platform/http_client.h"
 #include "support/run_task.h"
 #include "support/screenshot.h"
@@ -213,6 +215,99 @@ TEST_F(WorkflowScreenTest, AnAbortedRunsErrorAndItsUnconfirmedChargeAreBothDrawn
     EXPECT_GT(textPixelsAround(*drawn, middle + 8), 50) << "the unconfirmed charge";
     EXPECT_FALSE(state().statusBar()->isVisible()) << "cleared 4 s later";
 }
+
+// A paid step at work when "Xóa tất cả" stops its run; when it comes back its charge cannot be
+// confirmed, and it is told as the node executor tells it: on its own, for its account.
+QCoro::Task<void> stoppedStepChargedWithoutConfirmation(AsyncResult<bool> gate, std::shared_ptr<WfNode> node)
+{
+    WfRunEngine& engine = WfRunEngine::instance();
+    if (!engine.beginWork(node))
+        throw AppException(QStringLiteral("stopped before its work"));
+    co_await gate;
+    if (engine.isStepOfStoppedRun(node))
+        engine.keepStepCharge(WfStepCharge{node->blueprint.name, 5, ChargeOutcome::NotConfirmed,
+                                           engine.signedInUser(), WfStepCharge::Cause::runStopped,
+                                           WfStepCharge::Library::gallery, true});
+}
+
+class WorkflowScreenSizes : public WorkflowScreenTest, public ::testing::WithParamInterface<QSize> {};
+
+// The stop sentence stays readable while the snack tells the unconfirmed charge above it, once: the
+// status does not say it again. Seen on the grabbed window, at the smallest size and the default one.
+TEST_P(WorkflowScreenSizes, AStoppedStepsUnconfirmedChargeIsToldOnceAboveTheReadableStatus)
+{
+    showScreen(GetParam());
+    WfRunEngine& engine = WfRunEngine::instance();
+    engine.setExecutor(
+        [list = gates](std::shared_ptr<WfNode> node) {
+            list->append(AsyncResult<bool>());
+            return stoppedStepChargedWithoutConfirmation(list->last(), std::move(node));
+        },
+        [](const WfNode&) { return true; });
+    QStringList statuses;
+    QObject::connect(&engine, &WfRunEngine::statusTextChanged, screen,
+                     [&](const QString& text) { statuses.append(text); });
+    add("gen_image", {100, 100});
+    QCoro::Task<void> run = engine.runWorkflow(false);
+    flush();
+    state().clearAll();
+    const QString stop = QStringLiteral("Đã dừng: workflow đã thay đổi. Bước đang chạy (Tạo Ảnh AI) nếu hoàn "
+                                        "tất sẽ được tính xu.");
+    ASSERT_EQ(state().statusBar()->text(), stop);
+
+    struct Told {
+        QImage shot;
+        QString snack;
+        QRect snackRect;
+        QString status;
+        QRect statusRect;
+        QImage statusDrawn;
+    };
+    std::optional<Told> told;
+    QObject context;
+    // After the screen has shown the charge, and before the run's end clears the status 4 s later.
+    QObject::connect(&engine, &WfRunEngine::stoppedStepCharged, &context, [&] {
+        // Laid out as the next frame shows it.
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        const SnackBar* snack = SnackBar::current(screen);
+        ASSERT_NE(snack, nullptr);
+        WfStatusBar* bar = state().statusBar();
+        told = Told{window.grab().toImage().convertToFormat(QImage::Format_RGB32),
+                    snack->text(),
+                    snack->geometry(),
+                    bar->isVisible() ? bar->text() : QString(),
+                    QRect(bar->mapTo(&window, QPoint(0, 0)), bar->size()),
+                    bar->grab().toImage().convertToFormat(QImage::Format_RGB32)};
+    });
+
+    releaseRuns();
+
+    ASSERT_TRUE(told.has_value());
+    EXPECT_TRUE(test::saveScreenshot(told->shot, QStringLiteral(VELANTIS_SCREENSHOT_DIR),
+                                     QStringLiteral("workflow_stopped_step_unconfirmed_%1x%2")
+                                         .arg(GetParam().width())
+                                         .arg(GetParam().height())));
+    EXPECT_EQ(told->snack, QStringLiteral("Chưa xác nhận được khoản trừ xu cho Tạo Ảnh AI do mất kết nối. Số "
+                                          "dư sẽ được cập nhật khi có mạng. Ảnh đã lưu vào Ảnh Xử Lý."));
+    EXPECT_EQ(told->status, stop) << "told once";
+    EXPECT_TRUE(window.rect().contains(told->snackRect));
+    EXPECT_FALSE(told->snackRect.intersects(told->statusRect));
+    // Nothing drawn over the status: the window shows it as it draws itself, its words there.
+    EXPECT_EQ(told->shot.copy(told->statusRect), told->statusDrawn);
+    EXPECT_GT(textPixelsAround(told->statusDrawn, told->statusDrawn.height() / 2), 50);
+
+    // The run's end leaves the status as it was, and clears it 4 s later.
+    clock.advance(std::chrono::seconds(4));
+    test::runTask(std::move(run));
+    EXPECT_FALSE(state().statusBar()->isVisible());
+    EXPECT_FALSE(statuses.join(QLatin1Char('\n')).contains(QStringLiteral("Chưa xác nhận")));
+}
+
+INSTANTIATE_TEST_SUITE_P(WfWindow, WorkflowScreenSizes, ::testing::Values(QSize(900, 700), QSize(1280, 720)),
+                         [](const ::testing::TestParamInfo<QSize>& size) {
+                             return std::to_string(size.param.width()) + "x" +
+                                    std::to_string(size.param.height());
+                         });
 
 TEST_F(WorkflowScreenTest, EnteringDuringARunShowsItAndOpensNoSecondRun)
 {

@@ -311,7 +311,12 @@ void WorkflowBuilderScreenState::showStepCharges()
 
 void WorkflowBuilderScreenState::showSnack(const QString& text)
 {
-    SnackBar::open(screen(), text, SnackBar::Kind::Charcoal, {}, std::chrono::milliseconds(kSnackMs));
+    SnackBar::Options options;
+    options.kind = SnackBar::Kind::Charcoal;
+    options.duration = std::chrono::milliseconds(kSnackMs);
+    // The status says how a run ended: a message never hides it.
+    options.clearOf = statusBar_;
+    SnackBar::open(screen(), text, std::move(options));
 }
 
 void WorkflowBuilderScreenState::showRunOptions()
