@@ -22,4 +22,7 @@ private:
     std::string utf8_;
 };
 
+// A failure as the log prints it: the printed form of an AppException, what() of any other exception.
+QString describeFailure(const std::exception_ptr& error);
+
 } // namespace velantis

@@ -14,10 +14,10 @@ Clock* installedClock = nullptr;
 // The timer is a child of the context (when there is one), so it dies with it; the handle only
 // deletes it if it still lives. Precise, because a coarse timer may fire up to 5 % early, which a
 // visible countdown would show.
-class SystemPeriodicTimer final : public PeriodicTimer {
+class SystemClockTimer final : public ClockTimer {
 public:
-    SystemPeriodicTimer(std::chrono::milliseconds interval, bool once, QObject* context,
-                        std::function<void()> tick)
+    SystemClockTimer(std::chrono::milliseconds interval, bool once, QObject* context,
+                     std::function<void()> tick)
         : timer_(new QTimer(context))
     {
         timer_->setInterval(interval);
@@ -27,7 +27,7 @@ public:
         timer_->start();
     }
 
-    ~SystemPeriodicTimer() override { delete timer_.data(); }
+    ~SystemClockTimer() override { delete timer_.data(); }
 
 private:
     QPointer<QTimer> timer_;
@@ -78,17 +78,17 @@ QCoro::Task<void> SystemClock::delay(std::chrono::milliseconds duration)
     co_await timer;
 }
 
-std::unique_ptr<PeriodicTimer> SystemClock::every(std::chrono::milliseconds interval, QObject* context,
-                                                  std::function<void()> tick)
+std::unique_ptr<ClockTimer> SystemClock::every(std::chrono::milliseconds interval, QObject* context,
+                                               std::function<void()> tick)
 {
-    return std::make_unique<SystemPeriodicTimer>(interval, false, context, std::move(tick));
+    return std::make_unique<SystemClockTimer>(interval, false, context, std::move(tick));
 }
 
-std::unique_ptr<PeriodicTimer> SystemClock::after(std::chrono::milliseconds delay, QObject* context,
-                                                  std::function<void()> fire)
+std::unique_ptr<ClockTimer> SystemClock::after(std::chrono::milliseconds delay, QObject* context,
+                                               std::function<void()> fire)
 {
-    return std::make_unique<SystemPeriodicTimer>(std::max(delay, std::chrono::milliseconds{0}), true, context,
-                                                 std::move(fire));
+    return std::make_unique<SystemClockTimer>(std::max(delay, std::chrono::milliseconds{0}), true, context,
+                                              std::move(fire));
 }
 
 } // namespace velantis

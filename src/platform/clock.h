@@ -11,9 +11,9 @@
 namespace velantis {
 
 // A timer handed out by Clock::every or Clock::after. Destroying the handle stops it.
-class PeriodicTimer {
+class ClockTimer {
 public:
-    virtual ~PeriodicTimer() = default;
+    virtual ~ClockTimer() = default;
 };
 
 // Every wait of the program goes through a Clock: polls, back-offs, countdowns, refresh timers.
@@ -35,11 +35,11 @@ public:
     virtual QCoro::Task<void> delay(std::chrono::milliseconds duration) = 0;
 
     // Calls `tick` every `interval` while the handle and `context` live.
-    virtual std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                                 std::function<void()> tick) = 0;
+    virtual std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                              std::function<void()> tick) = 0;
     // Calls `fire` once, `delay` from now, if the handle and `context` still live then.
-    virtual std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
-                                                 std::function<void()> fire) = 0;
+    virtual std::unique_ptr<ClockTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                              std::function<void()> fire) = 0;
 
     // The process-wide clock. setInstance(nullptr) restores the system clock; the caller keeps
     // ownership of what it installs.
@@ -54,10 +54,10 @@ class SystemClock final : public Clock {
 public:
     QDateTime now() const override;
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override;
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                         std::function<void()> tick) override;
-    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
-                                         std::function<void()> fire) override;
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                      std::function<void()> tick) override;
+    std::unique_ptr<ClockTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                      std::function<void()> fire) override;
 };
 
 } // namespace velantis

@@ -49,7 +49,7 @@ QCoro::Task<bool> DesktopHelper::run(QString program, QStringList arguments,
     auto* process = new QProcess(QCoreApplication::instance());
     process->setStandardOutputFile(QProcess::nullDevice());
     process->setStandardErrorFile(QProcess::nullDevice());
-    std::shared_ptr<PeriodicTimer> bound;
+    std::shared_ptr<ClockTimer> bound;
     if (wait)
         bound = Clock::instance().after(*wait, process, [decide] { decide(true); });
     QObject::connect(process, &QProcess::finished, process,

@@ -44,19 +44,6 @@ QCoro::Task<void> answerInto(QCoro::Task<std::optional<QString>> request,
     emit into->ended();
 }
 
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& appError) {
-        return appError.printed();
-    } catch (const std::exception& other) {
-        return QString::fromUtf8(other.what());
-    } catch (...) {
-        return QStringLiteral("unknown");
-    }
-}
-
 // The result of a change that stopped because its account is no longer the one signed in.
 DocumentResult accountLeft(DocumentResult result)
 {
@@ -149,7 +136,7 @@ QCoro::Task<DocumentClient::RunToken> DocumentClient::runToken(std::optional<QSt
     auto request = std::make_shared<DocumentTokenRequest>();
     answerInto(rejected ? replaceToken(*rejected) : getToken(), request);
     // On the Clock, as the settling waits are: the same time in the product, and a test's own.
-    std::unique_ptr<PeriodicTimer> bound;
+    std::unique_ptr<ClockTimer> bound;
     if (budget && !request->answered) {
         bound = Clock::instance().after(budget->left(), request.get(), [request = request.get()] {
             request->givenUp = true;
@@ -162,7 +149,8 @@ QCoro::Task<DocumentClient::RunToken> DocumentClient::runToken(std::optional<QSt
         co_return RunToken{false, std::nullopt, QStringLiteral("The ID token did not come in the time left")};
     if (request->error)
         co_return RunToken{false, std::nullopt,
-                           QStringLiteral("The ID token could not be had: ") + describe(request->error)};
+                           QStringLiteral("The ID token could not be had: ") +
+                               describeFailure(request->error)};
     co_return RunToken{true, request->token, {}};
 }
 

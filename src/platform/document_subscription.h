@@ -15,7 +15,7 @@
 
 namespace velantis {
 
-class PeriodicTimer;
+class ClockTimer;
 
 // One state of a watched document.
 struct DocumentSnapshot {
@@ -73,7 +73,7 @@ private:
     QString lastError_;
     bool polling_ = false;
     bool ended_ = false;
-    std::unique_ptr<PeriodicTimer> timer_;
+    std::unique_ptr<ClockTimer> timer_;
 };
 
 } // namespace velantis

@@ -4,7 +4,7 @@
 
 namespace velantis {
 
-class SharedTicks::Handle final : public PeriodicTimer {
+class SharedTicks::Handle final : public ClockTimer {
 public:
     Handle(Group* group, quint64 id) : group_(group), id_(id) {}
     ~Handle() override { SharedTicks::instance().leave(group_, id_); }
@@ -20,8 +20,8 @@ SharedTicks& SharedTicks::instance()
     return ticks;
 }
 
-std::unique_ptr<PeriodicTimer> SharedTicks::every(std::chrono::milliseconds interval, QObject* context,
-                                                  std::function<void()> tick)
+std::unique_ptr<ClockTimer> SharedTicks::every(std::chrono::milliseconds interval, QObject* context,
+                                               std::function<void()> tick)
 {
     Clock& clock = Clock::instance();
     auto group = std::find_if(groups_.begin(), groups_.end(), [&](const Group& candidate) {

@@ -25,8 +25,8 @@ class SharedTicks final {
 public:
     static SharedTicks& instance();
 
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                         std::function<void()> tick);
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                      std::function<void()> tick);
 
 private:
     struct Member {
@@ -38,7 +38,7 @@ private:
     struct Group {
         const Clock* clock = nullptr;
         std::chrono::milliseconds interval{0};
-        std::unique_ptr<PeriodicTimer> timer;
+        std::unique_ptr<ClockTimer> timer;
         std::vector<Member> members;
         bool firing = false;
     };

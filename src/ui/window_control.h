@@ -61,7 +61,7 @@ private:
     bool destroying_ = false;
     bool closingMedia_ = false;
     bool mediaClosed_ = false;
-    std::unique_ptr<PeriodicTimer> mediaCloseBound_;
+    std::unique_ptr<ClockTimer> mediaCloseBound_;
 };
 
 } // namespace velantis

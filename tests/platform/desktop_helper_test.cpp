@@ -28,13 +28,13 @@ public:
     explicit WakeCountingClock(VirtualClock& base) : base_(base) {}
     QDateTime now() const override { return base_.now(); }
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override { return base_.delay(duration); }
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                         std::function<void()> tick) override
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                      std::function<void()> tick) override
     {
         return base_.every(interval, context, counted(std::move(tick)));
     }
-    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
-                                         std::function<void()> fire) override
+    std::unique_ptr<ClockTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                      std::function<void()> fire) override
     {
         return base_.after(delay, context, counted(std::move(fire)));
     }

@@ -53,8 +53,8 @@ TEST(SharedTicks, MembersLeaveWithHandleOrContextAndMayDoSoInsideATick)
     auto context = std::make_unique<QObject>();
     auto handle = SharedTicks::instance().every(2s, nullptr, [&] { ++byHandle; });
     auto bound = SharedTicks::instance().every(2s, context.get(), [&] { ++byContext; });
-    std::unique_ptr<PeriodicTimer> self;
-    std::unique_ptr<PeriodicTimer> joined;
+    std::unique_ptr<ClockTimer> self;
+    std::unique_ptr<ClockTimer> joined;
     self = SharedTicks::instance().every(2s, nullptr, [&] {
         if (++selfStopping == 2) {
             self.reset();
@@ -81,7 +81,7 @@ TEST(SharedTicks, MembersLeaveWithHandleOrContextAndMayDoSoInsideATick)
 TEST(SharedTicks, AnotherClockGetsATimerOfItsOwn)
 {
     test::VirtualClock before;
-    std::unique_ptr<PeriodicTimer> old;
+    std::unique_ptr<ClockTimer> old;
     int oldTicks = 0;
     {
         test::ScopedClock scoped(before);

@@ -53,7 +53,7 @@ TEST(SystemClock, TickMayDestroyItsOwnHandle)
 {
     SystemClock clock;
     int ticks = 0;
-    std::unique_ptr<PeriodicTimer> handle;
+    std::unique_ptr<ClockTimer> handle;
     handle = clock.every(5ms, nullptr, [&] {
         ++ticks;
         handle.reset();

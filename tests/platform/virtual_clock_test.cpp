@@ -119,7 +119,7 @@ TEST(VirtualClock, TimersStopWithTheirHandleOrContext)
     auto context = std::make_unique<QObject>();
     auto handle = clock.every(1s, nullptr, [&] { ++byHandle; });
     auto bound = clock.every(1s, context.get(), [&] { ++byContext; });
-    std::unique_ptr<PeriodicTimer> self;
+    std::unique_ptr<ClockTimer> self;
     self = clock.every(1s, nullptr, [&] {
         if (++selfStopping == 2)
             self.reset();
@@ -140,7 +140,7 @@ TEST(VirtualClock, TimersStopWithTheirHandleOrContext)
 
 TEST(VirtualClock, HandleMayOutliveTheClock)
 {
-    std::unique_ptr<PeriodicTimer> handle;
+    std::unique_ptr<ClockTimer> handle;
     {
         VirtualClock clock;
         handle = clock.every(1s, nullptr, [] {});

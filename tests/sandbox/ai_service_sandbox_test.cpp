@@ -76,13 +76,13 @@ public:
         if (++waits_ == afterWaits_)
             base_.setNow(base_.now().addSecs(skip_.count()));
     }
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                         std::function<void()> tick) override
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                      std::function<void()> tick) override
     {
         return base_.every(interval, context, std::move(tick));
     }
-    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
-                                         std::function<void()> fire) override
+    std::unique_ptr<ClockTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                      std::function<void()> fire) override
     {
         return base_.after(delay, context, std::move(fire));
     }

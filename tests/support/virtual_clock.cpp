@@ -9,10 +9,10 @@
 namespace velantis::test {
 namespace {
 
-class VirtualPeriodicTimer final : public PeriodicTimer {
+class VirtualClockTimer final : public ClockTimer {
 public:
-    explicit VirtualPeriodicTimer(std::function<void()> release) : release_(std::move(release)) {}
-    ~VirtualPeriodicTimer() override { release_(); }
+    explicit VirtualClockTimer(std::function<void()> release) : release_(std::move(release)) {}
+    ~VirtualClockTimer() override { release_(); }
 
 private:
     std::function<void()> release_;
@@ -46,13 +46,13 @@ struct VirtualClock::State : std::enable_shared_from_this<State> {
         std::erase_if(timers, [id](const Timer& timer) { return timer.id == id; });
     }
 
-    std::unique_ptr<PeriodicTimer> add(qint64 intervalMs, qint64 dueMs, QObject* context,
-                                       std::function<void()> tick)
+    std::unique_ptr<ClockTimer> add(qint64 intervalMs, qint64 dueMs, QObject* context,
+                                    std::function<void()> tick)
     {
         const quint64 id = nextId++;
         timers.push_back(
             Timer{id, intervalMs, dueMs, context != nullptr, QPointer<QObject>(context), std::move(tick)});
-        return std::make_unique<VirtualPeriodicTimer>([weak = weak_from_this(), id] {
+        return std::make_unique<VirtualClockTimer>([weak = weak_from_this(), id] {
             if (auto state = weak.lock())
                 state->remove(id);
         });
@@ -113,16 +113,16 @@ QCoro::Task<void> VirtualClock::delay(std::chrono::milliseconds duration)
     co_await turn;
 }
 
-std::unique_ptr<PeriodicTimer> VirtualClock::every(std::chrono::milliseconds interval, QObject* context,
-                                                   std::function<void()> tick)
+std::unique_ptr<ClockTimer> VirtualClock::every(std::chrono::milliseconds interval, QObject* context,
+                                                std::function<void()> tick)
 {
     // A zero interval would fire without end inside advance().
     const qint64 intervalMs = std::max<qint64>(interval.count(), 1);
     return state_->add(intervalMs, state_->nowMs + intervalMs, context, std::move(tick));
 }
 
-std::unique_ptr<PeriodicTimer> VirtualClock::after(std::chrono::milliseconds delay, QObject* context,
-                                                   std::function<void()> fire)
+std::unique_ptr<ClockTimer> VirtualClock::after(std::chrono::milliseconds delay, QObject* context,
+                                                std::function<void()> fire)
 {
     return state_->add(0, state_->nowMs + std::max<qint64>(delay.count(), 0), context, std::move(fire));
 }

@@ -28,10 +28,10 @@ public:
     void setNow(const QDateTime& time);
 
     QCoro::Task<void> delay(std::chrono::milliseconds duration) override;
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds interval, QObject* context,
-                                         std::function<void()> tick) override;
-    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds delay, QObject* context,
-                                         std::function<void()> fire) override;
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds interval, QObject* context,
+                                      std::function<void()> tick) override;
+    std::unique_ptr<ClockTimer> after(std::chrono::milliseconds delay, QObject* context,
+                                      std::function<void()> fire) override;
 
     // Moves the time forward, firing each timer as often as it falls due (a single shot once), earliest first
     // (timers due at the same moment fire in the order they were created). During a tick now() is

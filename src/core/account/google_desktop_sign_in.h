@@ -99,7 +99,7 @@ private:
     bool done_ = false;
     std::optional<GoogleTokens> tokens_;
     QString error_;
-    std::unique_ptr<PeriodicTimer> limit_;
+    std::unique_ptr<ClockTimer> limit_;
 };
 
 } // namespace velantis

@@ -63,7 +63,7 @@ private:
 
     QList<QVariantMap> notifications_;
     std::optional<QDateTime> lastRead_;
-    std::unique_ptr<PeriodicTimer> refreshTimer_;
+    std::unique_ptr<ClockTimer> refreshTimer_;
 };
 
 } // namespace velantis

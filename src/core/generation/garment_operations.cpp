@@ -160,7 +160,7 @@ QCoro::Task<QString> GarmentOperations::classifyClothing(QByteArray image, QStri
                                  QStringLiteral("\", fallback to dress"));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("classifyClothing failed: ") +
-                                 GenerationSupport::describe(std::current_exception()) +
+                                 describeFailure(std::current_exception()) +
                                  QStringLiteral(", fallback to dress"));
     }
     co_return ClothingCategory::fallback();

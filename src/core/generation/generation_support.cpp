@@ -65,19 +65,6 @@ TransportException GenerationSupport::statusFailure(int status, QString message)
     return TransportException(TransportException::Kind::Status, status, std::move(message));
 }
 
-QString GenerationSupport::describe(std::exception_ptr error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const AppException& exception) {
-        return exception.printed();
-    } catch (const std::exception& exception) {
-        return QString::fromUtf8(exception.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
 void GenerationSupport::debug(const QString& line)
 {
     qDebug().noquote() << line;

@@ -39,9 +39,6 @@ public:
     // that decide by it.
     static TransportException statusFailure(int status, QString message);
 
-    // The printed form of any exception, for diagnostics.
-    static QString describe(std::exception_ptr error);
-
     // One diagnostic line on the debug console.
     static void debug(const QString& line);
 };

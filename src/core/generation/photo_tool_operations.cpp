@@ -244,7 +244,7 @@ QCoro::Task<std::optional<QByteArray>> PhotoToolOperations::processCostumeAi(QBy
     } catch (...) {
         // The scene can still be made from the photo alone.
         cutoutFailed = true;
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
     }
     if (cutoutFailed)
         GenerationSupport::debug(QStringLiteral("costume_ai Step 1 failed: ") + failure +

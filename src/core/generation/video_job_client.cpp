@@ -134,7 +134,7 @@ QCoro::Task<QByteArray> VideoJobClient::attempts(int durationSeconds, bool gener
         }
         GenerationSupport::debug(QStringLiteral("video attempt ") + QString::number(attempt) +
                                  QLatin1Char('/') + QString::number(kVideoAttempts) +
-                                 QStringLiteral(" failed: ") + GenerationSupport::describe(failure));
+                                 QStringLiteral(" failed: ") + describeFailure(failure));
         if (attempt >= kVideoAttempts)
             std::rethrow_exception(failure);
         GenerationSupport::debug(QStringLiteral("Retrying in 30s..."));

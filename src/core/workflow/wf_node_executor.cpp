@@ -111,7 +111,7 @@ QCoro::Task<bool> saveToGallery(QPointer<WfServices> services, NodePtr node, QPo
         saved = true;
     } catch (...) {
         printLine(QStringLiteral("Workflow: gallery save failed (") + kind + QStringLiteral("): ") +
-                  GenerationSupport::describe(std::current_exception()));
+                  describeFailure(std::current_exception()));
     }
     settle(node, bytes, saved, graph);
     co_return saved;
@@ -129,7 +129,7 @@ QCoro::Task<bool> saveToVideoLibrary(QPointer<WfServices> services, NodePtr node
         }
     } catch (...) {
         printLine(QStringLiteral("Workflow: video save failed (") + videoId + QStringLiteral("): ") +
-                  GenerationSupport::describe(std::current_exception()));
+                  describeFailure(std::current_exception()));
     }
     settle(node, bytes, saved, graph);
     co_return saved;
@@ -237,7 +237,7 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
     } catch (...) {
         // The result is stored: a charge that breaks must not fail the node into a second run.
         printLine(QStringLiteral("Workflow node ") + type + QStringLiteral(" charge failed: ") +
-                  GenerationSupport::describe(std::current_exception()));
+                  describeFailure(std::current_exception()));
     }
     const bool onCanvas = graph_.node(node->uid) == node;
     const bool stopped = engine_ && engine_->isStepOfStoppedRun(node);
@@ -475,14 +475,14 @@ void WfNodeExecutor::collectImages(const NodePtr& parent, References& found, QSe
             found.images.append(presetImage(*parent));
         } catch (...) {
             printLine(QStringLiteral("gen_image: load model asset failed: ") +
-                      GenerationSupport::describe(std::current_exception()));
+                      describeFailure(std::current_exception()));
         }
     } else if (type == kSelectBackground) {
         try {
             found.images.append(presetImage(*parent));
         } catch (...) {
             printLine(QStringLiteral("gen_image: load bg asset failed: ") +
-                      GenerationSupport::describe(std::current_exception()));
+                      describeFailure(std::current_exception()));
         }
         const QString composite = preset(*parent).value(QStringLiteral("compositePrompt")).toString();
         if (!composite.isEmpty() && !found.prompt.contains(composite))

@@ -472,7 +472,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     // A node removed while it ran is not tried again: it is no longer on the canvas.
     if (failure && !run->stopped && onCanvas(WfState::instance(), node)) {
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                                  QStringLiteral(" error, retrying: ") + GenerationSupport::describe(failure);
+                                  QStringLiteral(" error, retrying: ") + describeFailure(failure);
         setStatus(*run, QStringLiteral("Đang thử lại: ") + node->blueprint.name + QStringLiteral("..."));
         co_await Clock::instance().delay(retryDelay);
         if (!run->stopped && onCanvas(WfState::instance(), node)) {
@@ -484,8 +484,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
     if (failure && !retried) {
         // Stopped, or removed from the canvas, before the retry.
         qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                                  QStringLiteral(" error, run stopped: ") +
-                                  GenerationSupport::describe(failure);
+                                  QStringLiteral(" error, run stopped: ") + describeFailure(failure);
         node->error = true;
         emit nodeFlagsChanged(node->uid);
         co_return;
@@ -496,7 +495,7 @@ QCoro::Task<void> WfRunEngine::runNode(std::shared_ptr<Run> run, NodePtr node)
         co_return;
     }
     qDebug().noquote() << QStringLiteral("Workflow node ") + node->blueprint.id +
-                              QStringLiteral(" retry failed: ") + GenerationSupport::describe(failure);
+                              QStringLiteral(" retry failed: ") + describeFailure(failure);
     node->error = true;
     emit nodeFlagsChanged(node->uid);
     const QString error =
@@ -606,7 +605,7 @@ QString WfRunEngine::failureText(const std::exception_ptr& error)
     } catch (const TransportException& exception) {
         return friendlyError(exception);
     } catch (...) {
-        return friendlyError(GenerationSupport::describe(error));
+        return friendlyError(describeFailure(error));
     }
 }
 

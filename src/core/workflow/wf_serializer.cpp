@@ -91,7 +91,7 @@ QCoro::Task<QList<QVariantMap>> WfSerializer::serializeNodesAsync(WfGraphSnapsho
             }
             if (failure)
                 printLine(QStringLiteral("Workflow save: upload image failed for ") + node.bpId +
-                          QStringLiteral(": ") + GenerationSupport::describe(failure));
+                          QStringLiteral(": ") + describeFailure(failure));
         }
         saved.append(std::move(map));
     }

@@ -21,7 +21,7 @@ class BusySpinner;
 class CountdownChip;
 class GlyphBadge;
 class PaymentScreen;
-class PeriodicTimer;
+class ClockTimer;
 class QrImageBox;
 
 // The state of the payment page.
@@ -121,8 +121,8 @@ private:
 
     PaymentScreen* screen_;
     CreditStoreServices services_;
-    std::unique_ptr<PeriodicTimer> countdownTimer_;
-    std::unique_ptr<PeriodicTimer> pollTimer_;
+    std::unique_ptr<ClockTimer> countdownTimer_;
+    std::unique_ptr<ClockTimer> pollTimer_;
     bool timersStopped_ = false;
     bool checking_ = false;
     bool matched_ = false;

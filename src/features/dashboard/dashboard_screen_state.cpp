@@ -48,7 +48,7 @@ QCoro::Task<void> startLogged(QCoro::Task<void> task, QString name)
         co_await std::move(task);
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Dashboard: ") + name + QStringLiteral(" failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
 }
 
@@ -374,7 +374,7 @@ QCoro::Task<void> DashboardScreenState::signOut()
     } catch (...) {
         // A failed sign-out leaves the user on the dashboard; nothing is shown.
         GenerationSupport::debug(QStringLiteral("Dashboard: sign-out failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
 }
 

@@ -304,7 +304,7 @@ QCoro::Task<void> VideoPreviewScreenState::downloadVideo()
                                                 QStringLiteral(".mp4"),
                                             filter, screen_->videoPath, std::move(writing));
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -344,7 +344,7 @@ QCoro::Task<void> VideoPreviewScreenState::shareVideo()
 void VideoPreviewScreenState::showShareOutcome(const FileShare::LaterOutcome& outcome)
 {
     if (const auto* failure = std::get_if<std::exception_ptr>(&outcome))
-        showFailure(QStringLiteral("Lỗi chia sẻ: ") + GenerationSupport::describe(*failure));
+        showFailure(QStringLiteral("Lỗi chia sẻ: ") + describeFailure(*failure));
     else if (std::get<FileShare::Outcome>(outcome) == FileShare::Outcome::FolderOpened)
         SnackBar::open(screen_, QStringLiteral("Đã mở thư mục chứa video"), SnackBar::Kind::Green);
 }

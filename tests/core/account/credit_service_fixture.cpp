@@ -129,7 +129,7 @@ void CreditServiceTest::nextPoll()
     clock.advance(DocumentClient::instance().pollInterval());
 }
 
-std::unique_ptr<PeriodicTimer> CreditServiceTest::faultEveryRequestFromTheFirstWait(sandbox::Fault fault)
+std::unique_ptr<ClockTimer> CreditServiceTest::faultEveryRequestFromTheFirstWait(sandbox::Fault fault)
 {
     fault.count = 0;
     return clock.after(std::chrono::milliseconds{500}, nullptr,

@@ -68,7 +68,7 @@ protected:
     void nextPoll();
     // From the first settling wait on (half a second of the clock), every document request meets
     // `fault`, until the faults are cleared. Nothing happens once the handle is gone.
-    std::unique_ptr<PeriodicTimer> faultEveryRequestFromTheFirstWait(sandbox::Fault fault);
+    std::unique_ptr<ClockTimer> faultEveryRequestFromTheFirstWait(sandbox::Fault fault);
 
     VirtualClock clock;
     ScopedClock scopedClock{clock};

@@ -230,7 +230,7 @@ TEST_P(CommitAnswerCases, IsAppliedOnceAndToldAsItEnded)
     }
     injectCommitFault(fault);
     QObject context;
-    std::unique_ptr<PeriodicTimer> backAgain;
+    std::unique_ptr<ClockTimer> backAgain;
     if (commitFault != CommitFault::ServerErrorAfterApplyingEveryTime)
         backAgain = clock.every(500ms, &context, [this] { session.sandbox().clearFaults(); });
 

@@ -25,11 +25,11 @@ public:
     QDateTime time;
     QDateTime now() const override { return time; }
     QCoro::Task<void> delay(std::chrono::milliseconds) override { co_return; }
-    std::unique_ptr<PeriodicTimer> every(std::chrono::milliseconds, QObject*, std::function<void()>) override
+    std::unique_ptr<ClockTimer> every(std::chrono::milliseconds, QObject*, std::function<void()>) override
     {
         return nullptr;
     }
-    std::unique_ptr<PeriodicTimer> after(std::chrono::milliseconds, QObject*, std::function<void()>) override
+    std::unique_ptr<ClockTimer> after(std::chrono::milliseconds, QObject*, std::function<void()>) override
     {
         return nullptr;
     }

@@ -70,7 +70,7 @@ TEST_F(OfflineGeneration, EveryKindSaysTheConnectionIsMissing)
         } catch (const TransportException& error) {
             shown = error.message();
         } catch (const std::exception&) {
-            shown = GenerationSupport::describe(std::current_exception());
+            shown = describeFailure(std::current_exception());
         }
         EXPECT_EQ(shown, TransportException::kNoConnectionText);
     }

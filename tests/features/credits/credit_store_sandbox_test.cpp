@@ -229,7 +229,7 @@ TEST_F(CreditStoreSandbox, TheStoreFollowsAPurchaseThatWasNotConfirmed)
                                                                     session.uid())),
               PlanPurchase::Applied);
 
-    std::unique_ptr<PeriodicTimer> outage;
+    std::unique_ptr<ClockTimer> outage;
     CreditStoreServices services = CreditStoreServices::product();
     services.purchaseMonthlyPlan = [&, real = services.purchaseMonthlyPlan](QString planId, QString transfer,
                                                                             QString uid) {

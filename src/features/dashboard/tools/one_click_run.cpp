@@ -17,7 +17,7 @@ QCoro::Task<void> saveUnawaited(OneClickServices::Image image, OneClickServices 
         co_await services.saveToGallery(std::move(*image), std::move(kind));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("ImageGallery: save failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
 }
 
@@ -31,7 +31,7 @@ QCoro::Task<std::optional<QByteArray>> OneClickRun::pickImage(OneClickServices s
             co_return std::move(picked->bytes);
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Pick image failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
     co_return std::nullopt;
 }
@@ -69,7 +69,7 @@ QCoro::Task<void> OneClickRun::run(DashboardTool* tool, Fields fields, OneClickS
     try {
         balance = co_await services.getCredits();
     } catch (...) {
-        readFailure = QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+        readFailure = QStringLiteral("Lỗi: ") + describeFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -128,8 +128,7 @@ QCoro::Task<void> OneClickRun::run(DashboardTool* tool, Fields fields, OneClickS
     } catch (const Gone&) {
         co_return;
     } catch (...) {
-        const QString failure =
-            QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+        const QString failure = QStringLiteral("Lỗi: ") + describeFailure(std::current_exception());
         if (!self)
             co_return;
         tool->update([&] { fields.status = failure; });

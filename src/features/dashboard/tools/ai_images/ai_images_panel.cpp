@@ -43,7 +43,7 @@ QLabel* text(const QString& content, int size, int weight, QRgb color, QWidget* 
 
 QString failureText(std::exception_ptr error)
 {
-    return GenerationSupport::describe(std::move(error)).remove(QStringLiteral("Exception: "));
+    return describeFailure(std::move(error)).remove(QStringLiteral("Exception: "));
 }
 
 } // namespace
@@ -133,7 +133,7 @@ QCoro::Task<void> AiImagesPanel::list()
         } catch (...) {
             listed = false;
             GenerationSupport::debug(QStringLiteral("Gallery: listing failed: ") +
-                                     GenerationSupport::describe(std::current_exception()));
+                                     describeFailure(std::current_exception()));
         }
         if (!self)
             co_return;

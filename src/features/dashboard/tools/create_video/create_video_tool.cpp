@@ -30,7 +30,7 @@ QCoro::Task<void> saveQuietly(QCoro::Task<QString> save)
         co_await std::move(save);
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("ImageGallery: save failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
 }
 
@@ -165,8 +165,7 @@ QCoro::Task<void> CreateVideoTool::pickImage()
         }
     } catch (...) {
         if (self)
-            hooks_.showFailure(QStringLiteral("Lỗi chọn ảnh: ") +
-                               GenerationSupport::describe(std::current_exception()));
+            hooks_.showFailure(QStringLiteral("Lỗi chọn ảnh: ") + describeFailure(std::current_exception()));
     }
     if (self)
         update([this] { isPickingImage = false; });
@@ -319,7 +318,7 @@ QCoro::Task<void> CreateVideoTool::generateVideo()
         balance = co_await services.getCredits();
     } catch (...) {
         // A balance that could not be read is not a short one: nothing starts, the user is told why.
-        readFailure = GenerationSupport::describe(std::current_exception());
+        readFailure = describeFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -350,7 +349,7 @@ QCoro::Task<void> CreateVideoTool::generateVideo()
     try {
         co_await runSteps(services, runUid);
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
         GenerationSupport::debug(QStringLiteral("Create video failed: ") + *failure);
     }
     if (!self)
@@ -557,7 +556,7 @@ QCoro::Task<void> CreateVideoTool::runSteps(CreateVideoServices services, QStrin
         charge = co_await services.deductForVideo(quality, seconds, services.videoModel(), runUid);
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Create video: charge failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
     if (!self)
         co_return;

@@ -17,7 +17,7 @@
 
 namespace velantis {
 
-class PeriodicTimer;
+class ClockTimer;
 
 // The create-video tool's state: the form's choices, the garment photo, the pipeline's cache and the
 // progress the full-window overlay shows, with the operations of the tool: picking the garment photo
@@ -132,7 +132,7 @@ public:
     bool isGenerating = false;
     QString generationStatus;
     qint64 elapsedSeconds = 0;
-    std::unique_ptr<PeriodicTimer> elapsedTimer;
+    std::unique_ptr<ClockTimer> elapsedTimer;
     bool generateAudio = true;
     bool enhanceBust = false;
     std::optional<QByteArray> customBackgroundImage;

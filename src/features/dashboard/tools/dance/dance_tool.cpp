@@ -24,7 +24,7 @@ namespace {
 // The tool shows the plain message of a failure, without the printed form's prefix.
 QString plainMessage(std::exception_ptr error)
 {
-    return GenerationSupport::describe(std::move(error)).remove(QStringLiteral("Exception: "));
+    return describeFailure(std::move(error)).remove(QStringLiteral("Exception: "));
 }
 
 QByteArray readWhole(const QString& path)
@@ -94,7 +94,7 @@ QCoro::Task<void> untilMeasured(MediaPlayer* player, std::chrono::milliseconds l
     QObject watch; // the connections and the limit end with this frame
     QObject::connect(player, &MediaPlayer::loaded, &watch, [measured] { measured.resolve(true); });
     QObject::connect(player, &MediaPlayer::errorOccurred, &watch, [measured] { measured.resolve(false); });
-    const std::unique_ptr<PeriodicTimer> timer =
+    const std::unique_ptr<ClockTimer> timer =
         Clock::instance().every(limit, &watch, [measured] { measured.resolve(false); });
     co_await measured;
 }

@@ -73,7 +73,7 @@ QCoro::Task<void> PhotoLibraryTool::loadGallery(bool reset)
                 text = co_await hooks_.translateToEnglish(text);
             } catch (...) {
                 GenerationSupport::debug(QStringLiteral("Gallery: translation failed: ") +
-                                         GenerationSupport::describe(std::current_exception()));
+                                         describeFailure(std::current_exception()));
             }
             if (!self)
                 co_return;
@@ -88,7 +88,7 @@ QCoro::Task<void> PhotoLibraryTool::loadGallery(bool reset)
             isGalleryLoaded = true;
         });
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
     }
     if (!self)
         co_return;
@@ -170,7 +170,7 @@ QCoro::Task<void> PhotoLibraryTool::selectGalleryImage(QVariantMap photo)
     try {
         bytes = co_await hooks_.downloadImage(photo.value(QStringLiteral("src_large")).toString());
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
     }
     if (!self)
         co_return;

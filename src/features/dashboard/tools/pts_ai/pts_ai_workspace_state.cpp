@@ -179,7 +179,7 @@ QCoro::Task<void> PtsAiWorkspaceState::process()
         balance = co_await services_->getCredits();
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("PtsAi: balance read failed: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
     if (!self)
         co_return;
@@ -333,7 +333,7 @@ QCoro::Task<void> PtsAiWorkspaceState::download()
     try {
         co_await services_->saveToGallery(*resultBytes, QStringLiteral("pts_") + tool_.id);
     } catch (...) {
-        failure = QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+        failure = QStringLiteral("Lỗi: ") + describeFailure(std::current_exception());
     }
     if (self && !failure.isEmpty())
         snack(failure);

@@ -24,7 +24,7 @@ class QTimer;
 
 namespace velantis {
 
-class PeriodicTimer;
+class ClockTimer;
 struct OneClickServices;
 struct PtsTool;
 
@@ -84,7 +84,7 @@ public:
     bool processing = false;
     bool readingBalance = false;
     PtsProgress progress;
-    std::unique_ptr<PeriodicTimer> progressTimer;
+    std::unique_ptr<ClockTimer> progressTimer;
     double compareSplit = 0.5;
     bool compareMode = false;
     QList<Stroke> strokes;

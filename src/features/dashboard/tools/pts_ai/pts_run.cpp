@@ -11,7 +11,7 @@ namespace {
 
 QString failureText()
 {
-    return QStringLiteral("Lỗi: ") + GenerationSupport::describe(std::current_exception());
+    return QStringLiteral("Lỗi: ") + describeFailure(std::current_exception());
 }
 
 } // namespace

@@ -194,7 +194,7 @@ QCoro::Task<void> InlineVideoCardState::confirmDelete()
         releasePlayersOf(id);
         co_await VideoStorageService::instance().deleteVideo(id);
     } catch (...) {
-        failure = GenerationSupport::describe(std::current_exception());
+        failure = describeFailure(std::current_exception());
     }
     if (failure) {
         if (card)

@@ -153,7 +153,7 @@ QCoro::Task<void> VideoHistoryPanel::reload()
     } catch (...) {
         failed = true;
         GenerationSupport::debug(QStringLiteral("Video history: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
     }
     // A later listing takes over from this one.
     if (!self || listing != listing_)

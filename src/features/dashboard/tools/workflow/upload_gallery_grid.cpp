@@ -227,7 +227,7 @@ QCoro::Task<void> UploadGalleryGrid::loadGallery()
         co_await WorkerThread::run(std::move(list));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Gallery load error: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
         paths->clear();
     }
     if (!self)
@@ -259,7 +259,7 @@ QCoro::Task<void> UploadGalleryGrid::select(QString path)
         co_await WorkerThread::run(std::move(work));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Gallery select error: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
         read = false;
     }
     if (!self)

@@ -83,7 +83,7 @@ QCoro::Task<void> WfInlinePlayer::initVideo()
         player_->setFile(file);
         player_->play();
     } catch (...) {
-        report(GenerationSupport::describe(std::current_exception()));
+        report(describeFailure(std::current_exception()));
     }
 }
 

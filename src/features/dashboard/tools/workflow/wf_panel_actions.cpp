@@ -88,7 +88,7 @@ QStringList WfPanelActions::keptExtensions()
 
 QString WfPanelActions::failureText(const std::exception_ptr& error)
 {
-    QString text = GenerationSupport::describe(error);
+    QString text = describeFailure(error);
     const QString prefix = QStringLiteral("Exception: ");
     const qsizetype at = text.indexOf(prefix);
     if (at >= 0)

@@ -123,7 +123,7 @@ QCoro::Task<WfVideoOutcome> showWfVideoFullscreen(QPointer<QWidget> screen, QByt
         co_await WorkerThread::run(std::move(write));
     } catch (...) {
         GenerationSupport::debug(QStringLiteral("Workflow video: ") +
-                                 GenerationSupport::describe(std::current_exception()));
+                                 describeFailure(std::current_exception()));
         folder.reset();
         co_return screen ? WfVideoOutcome::Unplayable : WfVideoOutcome::ScreenGone;
     }
