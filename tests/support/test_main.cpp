@@ -1,6 +1,10 @@
 // Every test binary runs inside a QApplication on the offscreen platform unless told otherwise.
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QTest>
+#include <QThreadPool>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -36,8 +40,20 @@ int main(int argc, char** argv)
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new velantis::test::SharedStateReset);
     const int result = RUN_ALL_TESTS();
-    // A request still on its way at exit would end as a leaked coroutine: let it land first.
-    (void)QTest::qWaitFor([] { return velantis::HttpClient::instance().inFlightCount() == 0; },
-                          velantis::test::kWaitMs);
+    // A request still on its way, or work still on a worker pool (a thumbnail being decoded), would end
+    // as a leaked coroutine: let it finish and what it queued run, until running that starts nothing
+    // more (a transaction sends its next request only once the last one's answer was delivered).
+    QList<QThreadPool*> pools = application.findChildren<QThreadPool*>();
+    pools.append(QThreadPool::globalInstance());
+    const auto quiet = [&pools] {
+        return velantis::HttpClient::instance().inFlightCount() == 0 &&
+               std::ranges::all_of(pools, [](QThreadPool* pool) { return pool->activeThreadCount() == 0; });
+    };
+    const QDeadlineTimer deadline(velantis::test::kWaitMs);
+    do {
+        (void)QTest::qWaitFor(quiet, int(std::max<qint64>(deadline.remainingTime(), 0)));
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    } while (!quiet() && !deadline.hasExpired());
     return result;
 }

@@ -25,6 +25,7 @@
 #include "features/video_preview/video_preview_screen.h"
 #include "platform/paths.h"
 #include "support/fake_file_dialogs.h"
+#include "support/sandbox_clip.h"
 #include "support/screenshot.h"
 #include "support/test_images.h"
 #include "support/virtual_clock.h"
@@ -346,11 +347,13 @@ TEST_F(CreateVideoForm, AnUnconfirmedChargeIsToldAsANotice)
 {
     tool->update([&] { tool->clothingImage = solidPng({30, 40}); });
     fake.chargeOutcome = ChargeOutcome::NotConfirmed;
+    // A video the preview can play: one it cannot would replace the notice with its own error.
+    const test::SandboxClip clip;
+    fake.videoFile = clip.path();
     click(panel->generateButton());
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return qobject_cast<VideoPreviewScreen*>(navigator->top()); }, test::kWaitMs));
+    // The bar is read as it comes: on a loaded machine opening the preview may outlast its 4 s.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return SnackBar::current(window) != nullptr; }, test::kWaitMs));
     SnackBar* bar = SnackBar::current(window);
-    ASSERT_NE(bar, nullptr);
     EXPECT_EQ(
         bar->text(),
         QStringLiteral("Chưa xác nhận được giao dịch do mất kết nối. Số dư sẽ được cập nhật khi có mạng."));
@@ -358,6 +361,8 @@ TEST_F(CreateVideoForm, AnUnconfirmedChargeIsToldAsANotice)
     EXPECT_FALSE(bar->isPersistent());
     const QImage drawn = bar->grab().toImage();
     EXPECT_EQ(drawn.pixelColor(drawn.width() / 2, 3), QColor(0xFF323232));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return qobject_cast<VideoPreviewScreen*>(navigator->top()); }, test::kWaitMs));
 }
 
 TEST_F(CreateVideoForm, Screenshots)

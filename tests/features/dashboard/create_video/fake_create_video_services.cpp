@@ -144,6 +144,8 @@ CreateVideoServices FakeCreateVideoServices::services()
             co_await self->call(QStringLiteral("getVideoPath"));
             if (!self->videoPathKnown || !self->savedVideos.contains(i))
                 co_return std::nullopt;
+            if (!self->videoFile.isEmpty())
+                co_return self->videoFile;
             co_return QStringLiteral("/videos/") + i + QStringLiteral(".mp4");
         }(this, id);
     };

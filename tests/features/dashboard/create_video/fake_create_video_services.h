@@ -62,6 +62,8 @@ public:
     bool startFrameReady = true;
     QByteArray video = QByteArray(20000, 'v');
     bool videoPathKnown = true;
+    // The file a saved video is found at; empty: a path under /videos that no player can open.
+    QString videoFile;
 
     QList<QPair<QString, QByteArray>> gallery; // kind, bytes
     QList<QString> mimeTypes;
