@@ -259,11 +259,10 @@ QCoro::Task<void> WfNodeExecutor::executeNode(NodePtr node, QString ownerUid)
 
 WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome& outcome)
 {
-    Keeping keeping;
-    if (!outcome.bytes && outcome.config.isEmpty()) {
-        keeping.saved = alreadyEnded(false);
+    // Nothing saved until a save is started below.
+    Keeping keeping{WfStepCharge::Library::none, alreadyEnded(false)};
+    if (!outcome.bytes && outcome.config.isEmpty())
         return keeping;
-    }
     if (outcome.bytes) {
         node->outputBytes = outcome.bytes;
         node->librarySave = WfNode::LibrarySave::none;
@@ -271,7 +270,6 @@ WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome
     for (auto it = outcome.config.cbegin(); it != outcome.config.cend(); ++it)
         node->config.insert(it.key(), it.value());
 
-    bool started = false;
     if (outcome.bytes) {
         const QByteArray& bytes = *outcome.bytes;
         if (!outcome.galleryKind.isEmpty()) {
@@ -279,7 +277,6 @@ WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome
             if (isImage(bytes)) {
                 node->librarySave = WfNode::LibrarySave::pending;
                 keeping.saved = saveToGallery(&services_, node, &graph_, bytes, outcome.galleryKind);
-                started = true;
             } else {
                 node->librarySave = WfNode::LibrarySave::failed;
                 printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
@@ -292,7 +289,6 @@ WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome
                 node->librarySave = WfNode::LibrarySave::pending;
                 keeping.saved = saveToVideoLibrary(&services_, node, &graph_, bytes,
                                                    nextVideoId(outcome.videoPrefix), outcome.videoMetadata);
-                started = true;
             } else {
                 node->librarySave = WfNode::LibrarySave::failed;
                 printLine(QStringLiteral("Workflow: ") + node->blueprint.id +
@@ -300,8 +296,6 @@ WfNodeExecutor::Keeping WfNodeExecutor::store(const NodePtr& node, const Outcome
             }
         }
     }
-    if (!started)
-        keeping.saved = alreadyEnded(false);
     graph_.notifyNodeChanged();
     return keeping;
 }
