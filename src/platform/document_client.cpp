@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <utility>
 
 #include "platform/app_exception.h"
 #include "platform/clock.h"
@@ -119,10 +120,10 @@ QCoro::Task<std::optional<QString>> DocumentClient::replaceToken(QString rejecte
     co_return co_await tokenProvider_(std::move(rejected));
 }
 
-QCoro::Task<DocumentClient::RunToken> DocumentClient::runToken(std::optional<QString> rejected,
-                                                               const RequestBudget* budget, bool caught)
+QCoro::Task<DocumentClient::RunToken>
+DocumentClient::runToken(std::optional<QString> rejected, const RequestBudget* budget, TokenFailure onFailure)
 {
-    if (!caught) {
+    if (onFailure == TokenFailure::Throws) {
         // g++ 12 mishandles a co_await in each branch of a conditional expression.
         RunToken taken;
         if (rejected)
@@ -338,9 +339,28 @@ QCoro::Task<void> DocumentClient::rollback(QString transactionId, std::optional<
                   body, token, timeout);
 }
 
+DocumentClient::Run::Run(RequestBudget* settlingBudget, AccountCheck owner, bool findsOwnCommit)
+    : settling(settlingBudget), ownerSignedIn(std::move(owner)), findsItsOwnCommit(findsOwnCommit)
+{
+}
+
+RequestBudget* DocumentClient::Run::budget()
+{
+    if (settling)
+        return settling;
+    return sinceBusyCommit ? &*sinceBusyCommit : nullptr;
+}
+
+DocumentResult DocumentClient::Run::failed(QString error) const
+{
+    DocumentResult result{false, std::move(error), busyCommit};
+    result.commitSent = commitSent;
+    return result;
+}
+
 QCoro::Task<DocumentResult> DocumentClient::runTransaction(TransactionBody body)
 {
-    Run run;
+    Run run(nullptr, {}, false);
     co_return co_await runAttempts(std::move(body), run);
 }
 
@@ -348,142 +368,182 @@ QCoro::Task<DocumentResult> DocumentClient::runAttempts(TransactionBody body, Ru
 {
     // The clock is asked again after each wait: a test's clock may have been replaced meanwhile.
     const qint64 deadline = Clock::instance().nowMs() + kTransactionDeadline.count();
-    const DocumentPath root = DocumentPath::fromSegments({});
-    RequestBudget* const budget = run.budget;
-    QString lastError;
-    std::optional<QString> token;
-    // A token refused once is replaced once, and the attempt it spoiled is made again at once.
-    bool replaced = false;
-    bool again = false;
-    // A commit answered 503 was run again: were the re-runs to end without an answer, that one
-    // may still have been applied.
-    bool busyCommit = false;
-    bool commitSent = false;
-    const auto ended = [&](QString error) {
-        DocumentResult result{false, std::move(error), busyCommit};
-        result.commitSent = commitSent;
-        return result;
-    };
-    const auto ownerLeft = [&] { return run.ownerSignedIn && !run.ownerSignedIn(); };
     for (int attempt = 1; attempt <= kMaxTransactionAttempts; ++attempt) {
         std::optional<QString> refused;
-        if (again) {
-            again = false;
+        if (std::exchange(run.tokenRefused, false)) {
             --attempt;
-            refused = token;
-        } else if (attempt > 1) {
-            const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
-            if (Clock::instance().nowMs() + backoff.count() >= deadline)
-                break;
-            if (budget && backoff >= budget->left())
-                break;
-            if (budget)
-                co_await budget->wait(backoff);
-            else
-                co_await Clock::instance().delay(backoff);
+            refused = run.token;
+        } else if (attempt > 1 && !co_await backOff(run, attempt, deadline)) {
+            break;
         }
-        // Asked before the token is taken and again once it came: a token taken across a switch of
-        // accounts would be the other account's.
-        if (ownerLeft())
-            co_return accountLeft(ended(lastError));
-        // Once a commit's fate is open, a token that cannot be had must not turn into an error.
-        const RunToken taken = co_await runToken(refused, budget, budget || busyCommit);
-        if (!taken.had) {
-            run.tokenLacking = true;
-            co_return ended(taken.error);
-        }
-        if (ownerLeft())
-            co_return accountLeft(ended(lastError));
-        token = taken.token;
-        if (refused && !token)
-            co_return ended(lastError);
-        const auto replaceable = [&](bool unauthenticated) {
-            again = unauthenticated && token && !replaced;
-            replaced = replaced || again;
-            return again;
-        };
-
-        const Call begin =
-            co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")),
-                          QJsonObject{}, token, timeoutWithin(budget));
-        if (!begin.ok) {
-            lastError = begin.error;
-            if (replaceable(isUnauthenticated(begin)) || isContention(begin))
-                continue;
-            co_return ended(lastError);
-        }
-        const QString id = begin.json.object().value(QLatin1String("transaction")).toString();
-        if (id.isEmpty())
-            co_return ended(QStringLiteral("Malformed answer: no transaction id"));
-
-        DocumentTransaction transaction(id, endpoint_, token, budget);
-        std::exception_ptr thrown;
-        std::optional<DocumentTransaction::ReadError> readError;
-        try {
-            co_await body(transaction);
-        } catch (const DocumentTransaction::ReadError& error) {
-            readError = error;
-        } catch (...) {
-            thrown = std::current_exception();
-        }
-        if (thrown || readError) {
-            co_await rollback(id, token, timeoutWithin(budget));
-            if (thrown)
-                std::rethrow_exception(thrown);
-            lastError = readError->message();
-            if (replaceable(readError->status() == QLatin1String("UNAUTHENTICATED")) ||
-                readError->retryable())
-                continue;
-            co_return ended(lastError);
-        }
-        if (transaction.writes().isEmpty()) {
-            // The reads were all there was to it; a commit could only fail or leave its fate open.
-            co_await rollback(id, token, timeoutWithin(budget));
-            co_return DocumentResult{true, {}};
-        }
-
-        const QJsonObject commitBody{{QStringLiteral("writes"), transaction.writes()},
-                                     {QStringLiteral("transaction"), id}};
-        commitSent = true;
-        const Call commit = co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("commit")),
-                                          commitBody, token, timeoutWithin(budget));
-        if (commit.ok)
-            co_return DocumentResult{true, {}};
-        lastError = commit.error;
-        const CommitAnswer answer = commitAnswer(commit);
-        if (answer == CommitAnswer::FateUnknown) {
-            DocumentResult lost = ended(lastError);
-            lost.answerLost = true;
-            co_return lost;
-        }
-        if (replaceable(isUnauthenticated(commit)))
-            continue;
-        if (answer == CommitAnswer::Refused)
-            co_return ended(lastError);
-        busyCommit = busyCommit || commit.httpStatus == 503 || commit.status == QLatin1String("UNAVAILABLE");
+        if (const std::optional<DocumentResult> ended = co_await takeToken(run, std::move(refused)))
+            co_return *ended;
+        Step step = co_await attemptOnce(body, run);
+        if (step.then == Step::Then::End)
+            co_return std::move(step.result);
     }
-    co_return ended(QStringLiteral("Transaction gave up after repeated conflicts: ") + lastError);
+    co_return run.failed(QStringLiteral("Transaction gave up after repeated conflicts: ") + run.lastError);
+}
+
+QCoro::Task<bool> DocumentClient::backOff(Run& run, int attempt, qint64 deadlineMs)
+{
+    const std::chrono::milliseconds backoff{200LL << (attempt - 2)};
+    if (Clock::instance().nowMs() + backoff.count() >= deadlineMs)
+        co_return false;
+    RequestBudget* const budget = run.budget();
+    if (!budget) {
+        co_await Clock::instance().delay(backoff);
+        co_return true;
+    }
+    if (backoff >= budget->left())
+        co_return false;
+    co_await budget->wait(backoff);
+    co_return true;
+}
+
+QCoro::Task<std::optional<DocumentResult>> DocumentClient::takeToken(Run& run, std::optional<QString> refused)
+{
+    // Asked before the token is taken and again once it came: a token taken across a switch of
+    // accounts would be the other account's.
+    if (run.ownerLeft())
+        co_return accountLeft(run.failed(run.lastError));
+    const bool replacing = refused.has_value();
+    const RunToken taken = co_await runToken(
+        std::move(refused), run.budget(), run.fateOpen() ? TokenFailure::EndsTheRun : TokenFailure::Throws);
+    if (!taken.had) {
+        run.tokenLacking = true;
+        co_return run.failed(taken.error);
+    }
+    if (run.ownerLeft())
+        co_return accountLeft(run.failed(run.lastError));
+    run.token = taken.token;
+    if (replacing && !run.token)
+        co_return run.failed(run.lastError);
+    co_return std::nullopt;
+}
+
+bool DocumentClient::replacesToken(Run& run, bool unauthenticated)
+{
+    run.tokenRefused = unauthenticated && run.token && !run.tokenReplaced;
+    run.tokenReplaced = run.tokenReplaced || run.tokenRefused;
+    return run.tokenRefused;
+}
+
+QCoro::Task<DocumentClient::Step> DocumentClient::attemptOnce(const TransactionBody& body, Run& run)
+{
+    const DocumentPath root = DocumentPath::fromSegments({});
+    const Call begin = co_await call("POST", endpoint_.methodUrl(root, QStringLiteral("beginTransaction")),
+                                     QJsonObject{}, run.token, timeoutWithin(run.budget()));
+    if (!begin.ok) {
+        run.lastError = begin.error;
+        if (replacesToken(run, isUnauthenticated(begin)) || isContention(begin))
+            co_return Step::nextAttempt();
+        co_return Step::end(run.failed(run.lastError));
+    }
+    const QString id = begin.json.object().value(QLatin1String("transaction")).toString();
+    if (id.isEmpty())
+        co_return Step::end(run.failed(QStringLiteral("Malformed answer: no transaction id")));
+
+    DocumentTransaction transaction(id, endpoint_, run.token, run.budget());
+    const Step read = co_await runBody(body, run, transaction, id);
+    if (read.then != Step::Then::GoOn)
+        co_return read;
+    if (endsWithoutCommit(run, transaction)) {
+        co_await rollback(id, run.token, timeoutWithin(run.budget()));
+        co_return Step::end(DocumentResult{true, {}});
+    }
+    co_return co_await commit(run, transaction, id);
+}
+
+QCoro::Task<DocumentClient::Step> DocumentClient::runBody(const TransactionBody& body, Run& run,
+                                                          DocumentTransaction& transaction,
+                                                          QString transactionId)
+{
+    std::exception_ptr thrown;
+    std::optional<DocumentTransaction::ReadError> readError;
+    try {
+        co_await body(transaction);
+    } catch (const DocumentTransaction::ReadError& error) {
+        readError = error;
+    } catch (...) {
+        thrown = std::current_exception();
+    }
+    if (!thrown && !readError)
+        co_return Step::goOn();
+    co_await rollback(transactionId, run.token, timeoutWithin(run.budget()));
+    if (thrown)
+        std::rethrow_exception(thrown);
+    run.lastError = readError->message();
+    if (replacesToken(run, readError->status() == QLatin1String("UNAUTHENTICATED")) || readError->retryable())
+        co_return Step::nextAttempt();
+    co_return Step::end(run.failed(run.lastError));
+}
+
+bool DocumentClient::endsWithoutCommit(Run& run, const DocumentTransaction& transaction)
+{
+    if (!transaction.writes().isEmpty())
+        return false;
+    // Reads alone decide nothing a commit could change. Once an earlier commit may have landed,
+    // only finding it is proof; any other conclusion may rest on reads taken on either side of it.
+    return !(run.findsItsOwnCommit && run.fateOpen()) || transaction.firstReadFound();
+}
+
+QCoro::Task<DocumentClient::Step> DocumentClient::commit(Run& run, const DocumentTransaction& transaction,
+                                                         QString transactionId)
+{
+    const QJsonObject commitBody{{QStringLiteral("writes"), transaction.writes()},
+                                 {QStringLiteral("transaction"), transactionId}};
+    run.commitSent = true;
+    const Call commit =
+        co_await call("POST", endpoint_.methodUrl(DocumentPath::fromSegments({}), QStringLiteral("commit")),
+                      commitBody, run.token, timeoutWithin(run.budget()));
+    if (commit.ok)
+        co_return Step::end(DocumentResult{true, {}});
+    run.lastError = commit.error;
+    const CommitAnswer answer = commitAnswer(commit);
+    if (answer == CommitAnswer::FateUnknown) {
+        DocumentResult lost = run.failed(run.lastError);
+        lost.answerLost = true;
+        co_return Step::end(std::move(lost));
+    }
+    if (replacesToken(run, isUnauthenticated(commit)))
+        co_return Step::nextAttempt();
+    if (answer == CommitAnswer::Refused)
+        co_return Step::end(run.failed(run.lastError));
+    if (commit.httpStatus == 503 || commit.status == QLatin1String("UNAVAILABLE")) {
+        run.busyCommit = true;
+        // From this answer on, the change may have been written: it ends within one settling
+        // deadline, token waits included.
+        if (!run.budget())
+            run.sinceBusyCommit.emplace(kSettleDeadline);
+    }
+    co_return Step::nextAttempt();
 }
 
 QCoro::Task<DocumentResult> DocumentClient::runSettledTransaction(TransactionBody body,
                                                                   std::function<void()> onAnswerLost,
                                                                   AccountCheck ownerSignedIn)
 {
-    Run first{nullptr, ownerSignedIn};
+    Run first(nullptr, ownerSignedIn, true);
     DocumentResult result = co_await runAttempts(body, first);
     if (!result.answerLost)
         co_return result;
     if (onAnswerLost)
         onAnswerLost();
-    if (result.accountChanged)
+    // A token that could not be had after a 503 had the settling's time already.
+    if (result.accountChanged || first.tokenLacking)
         co_return result;
-    RequestBudget budget(kSettleDeadline);
+    // Settling keeps to the time that started at a 503 answer, when there was one.
+    std::optional<RequestBudget> fromLoss;
+    RequestBudget* budget = first.budget();
+    if (!budget)
+        budget = &fromLoss.emplace(kSettleDeadline);
     for (const std::chrono::milliseconds wait : kSettleWaits) {
         // A run after this wait would have no time for its requests.
-        if (wait >= budget.left())
+        if (wait >= budget->left())
             break;
-        co_await budget.wait(wait);
-        Run rerun{&budget, ownerSignedIn};
+        co_await budget->wait(wait);
+        Run rerun(budget, ownerSignedIn, true);
         const DocumentResult again = co_await runAttempts(body, rerun);
         if (again.ok)
             co_return again;

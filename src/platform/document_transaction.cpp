@@ -2,6 +2,8 @@
 
 #include <QRandomGenerator>
 
+#include <utility>
+
 #include "platform/document_client.h"
 #include "platform/typed_value_codec.h"
 
@@ -37,6 +39,7 @@ QCoro::Task<DocumentSnapshot> DocumentTransaction::get(DocumentPath path)
 {
     if (!writes_.isEmpty())
         throw AppException(QStringLiteral("A transaction reads every document before its first write"));
+    const bool first = !std::exchange(anyRead_, true);
     DocumentClient& client = DocumentClient::instance();
     const DocumentClient::Call read = co_await client.read(path, id_, token_, client.timeoutWithin(budget_));
     if (!read.ok) {
@@ -46,6 +49,8 @@ QCoro::Task<DocumentSnapshot> DocumentTransaction::get(DocumentPath path)
     }
     DocumentSnapshot snapshot = DocumentClient::snapshotOf(read);
     readVersions_.insert(path.toString(), snapshot.exists ? snapshot.updateTime : QString());
+    if (first)
+        firstReadFound_ = snapshot.exists;
     co_return snapshot;
 }
 

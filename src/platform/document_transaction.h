@@ -62,6 +62,9 @@ private:
 
     QJsonObject precondition(const DocumentPath& path);
     const QJsonArray& writes() const { return writes_; }
+    // Whether the first read found its document (false before any read): for a body whose first
+    // read is of what only its own commit creates, the proof that an earlier commit was applied.
+    bool firstReadFound() const { return firstReadFound_; }
 
     QString id_;
     FirestoreEndpoint endpoint_;
@@ -70,6 +73,8 @@ private:
     QJsonArray writes_;
     // Path → the update time read ("" when the document did not exist), until its first write.
     QHash<QString, QString> readVersions_;
+    bool anyRead_ = false;
+    bool firstReadFound_ = false;
 };
 
 } // namespace velantis

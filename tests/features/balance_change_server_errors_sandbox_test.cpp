@@ -2,8 +2,11 @@
 // its commit with a server error: a banner charge, a workflow node's charge (the node executor and
 // the run engine), a plan bought on the payment page and a voucher. A commit written and then
 // answered 500, 502 or 504 is one change, told as a success; one answered 500 without being written
-// is written once by settling; one refused (403) writes nothing and is told as a refusal.
+// is written once by settling; one refused (403) writes nothing and is told as a refusal. A commit
+// that lands after the client gave up on it, while the settling run's reads straddle it, is told
+// once as written too.
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -25,6 +28,7 @@
 #include "features/credits/credit_store_services.h"
 #include "features/credits/payment_screen.h"
 #include "features/credits/payment_screen_state.h"
+#include "platform/document_client.h"
 #include "support/debug_console.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
@@ -98,8 +102,8 @@ const CommitAnswer kAnswers[] = {
      false, false, "refused"},
 };
 
-class BalanceChangeServerErrors : public SandboxFixture,
-                                  public ::testing::WithParamInterface<std::tuple<Change, CommitAnswer>> {
+// A signed-in buyer with 1000 xu, a banner at 30, a paid analysis node at 5 and a voucher SALE of 100.
+class BalanceChanges : public SandboxFixture {
 protected:
     void SetUp() override
     {
@@ -257,6 +261,9 @@ protected:
     std::unique_ptr<QWidget> page;
 };
 
+class BalanceChangeServerErrors : public BalanceChanges,
+                                  public ::testing::WithParamInterface<std::tuple<Change, CommitAnswer>> {};
+
 TEST_P(BalanceChangeServerErrors, AreWrittenOnceAndToldAsWritten)
 {
     const auto& [change, answer] = GetParam();
@@ -300,6 +307,97 @@ INSTANTIATE_TEST_SUITE_P(EveryChange, BalanceChangeServerErrors,
                          [](const ::testing::TestParamInfo<std::tuple<Change, CommitAnswer>>& row) {
                              return std::string(specOf(std::get<0>(row.param)).name) + "_" +
                                     std::get<1>(row.param).name;
+                         });
+
+// The commit is held past the client's time-out and lands only once the settling run has read the
+// change's history entry (still missing) and is reading the account, which it then reads as the late
+// commit left it. Reads that straddle the commit so would refuse the charge (its balance now 0), take
+// the transfer for spent or the voucher for used: the settling run's empty commit has them checked,
+// the database refuses it (the entry it read as missing exists now), and the next run finds the
+// entry. Told once as written, one change, one entry.
+class BalanceChangeLateCommit : public BalanceChanges, public ::testing::WithParamInterface<Change> {
+protected:
+    // Long enough that an unfaulted request never nears it on a busy machine; the commit is held
+    // until long after it.
+    static constexpr auto kClientTimeout = std::chrono::milliseconds{3000};
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(BalanceChanges::SetUp());
+        DocumentClient::instance().setRequestTimeoutForTest(kClientTimeout);
+        // The balance listener's own reads of the account would meet the held read below.
+        CreditService::instance().stopConfigPolling();
+    }
+    void TearDown() override
+    {
+        sandbox->releaseHeld();
+        DocumentClient::instance().setRequestTimeoutForTest(DocumentClient::kRequestTimeout);
+        BalanceChanges::TearDown();
+    }
+
+    // Holds the next read of the account once the commit is held, then lets both go, the commit
+    // first: the read answers from the state the late commit left.
+    void holdTheCommitUntilTheAccountIsReadAgain()
+    {
+        sandbox::Fault held;
+        held.hold = true;
+        sandbox->injectFault(SandboxSession::methodPath(QStringLiteral("commit")), held);
+        auto step = std::make_shared<int>(0);
+        poll = std::make_unique<QTimer>();
+        QObject::connect(poll.get(), &QTimer::timeout, poll.get(), [this, step] {
+            if (*step == 0 && sandbox->requestsAwaitingRelease() == 1) {
+                sandbox::Fault read;
+                read.hold = true;
+                read.wholePath = true;
+                sandbox->injectFault(SandboxSession::requestPath(session.userDoc()), read);
+                ++*step;
+            } else if (*step == 1 && sandbox->requestsAwaitingRelease() == 2) {
+                sandbox->releaseHeld();
+                ++*step;
+                poll->stop();
+            }
+        });
+        poll->start(10);
+        released = step;
+    }
+
+    std::unique_ptr<QTimer> poll;
+    std::shared_ptr<int> released;
+};
+
+TEST_P(BalanceChangeLateCommit, ReadsStraddlingItAreCheckedAndItIsToldOnceAsWritten)
+{
+    const Change change = GetParam();
+    const ChangeSpec spec = specOf(change);
+    if (change == Change::BannerCharge) {
+        // Exactly the price: once the late commit has landed the account holds 0.
+        ASSERT_TRUE(session.put(session.userDoc(), QStringLiteral(R"({"credits":{"integerValue":"30"},
+                                                                     "initialized":{"booleanValue":true}})")));
+    }
+    const qint64 before = storedCredits();
+    holdTheCommitUntilTheAccountIsReadAgain();
+
+    EXPECT_EQ(run(change), QStringLiteral("success"));
+
+    EXPECT_EQ(*released, 2) << "the commit and the settling run's read of the account were both held";
+    EXPECT_EQ(storedCredits(), before + spec.amount);
+    const QList<QVariantMap> entries = entriesOf(spec.type);
+    ASSERT_EQ(entries.size(), 1);
+    EXPECT_EQ(entries[0].value("amount"), QVariant(qlonglong(spec.amount)));
+    if (change == Change::PlanOnThePaymentPage) {
+        EXPECT_EQ(session.collection(QStringLiteral("bank_transactions")).size(), 1);
+    }
+    if (change == Change::Voucher) {
+        EXPECT_EQ(session.fields(QStringLiteral("vouchers/sale")).value_or(QVariantMap()).value("usedCount"),
+                  QVariant(qlonglong(1)));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Straddled, BalanceChangeLateCommit,
+                         ::testing::Values(Change::BannerCharge, Change::PlanOnThePaymentPage,
+                                           Change::Voucher),
+                         [](const ::testing::TestParamInfo<Change>& row) {
+                             return std::string(specOf(row.param).name);
                          });
 
 } // namespace

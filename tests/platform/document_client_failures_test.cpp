@@ -1,6 +1,8 @@
 // DocumentClient when the database fails: every operation (a read inside a transaction, a merge
 // write, a commit, a snapshot poll) under throttling, server errors, a time-out and answers that
 // are not what they should be. Each gives its failure value, never a success.
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
@@ -319,6 +321,84 @@ TEST_F(DocumentClientPeer, ACommitAnsweredOnceIsRunAgainSettledOrEndedAsItsAnswe
                 settling.push_back(wait.count() / 1000);
         }
         EXPECT_EQ(settling, c.waitSeconds);
+    }
+}
+
+// After a commit whose fate is open (answered 500, or 503 and run again), a run whose body writes
+// nothing ends without a commit only when its first read found the entry that commit creates.
+// Otherwise its reads may straddle that commit landing late, so it sends an empty commit and the
+// database's answer decides: OK, the run's conclusion stands; ABORTED runs the body again; a server
+// error leaves the change unsettled, never refused. First attempts, and plain transactions, that
+// write nothing send no commit.
+TEST_F(DocumentClientPeer, ARunAfterAnOpenCommitThatWritesNothingHasItsReadsChecked)
+{
+    // A commit's answer, and whether the entry exists once it was given.
+    struct Answer {
+        int status; // 200: OK
+        QByteArray body;
+        bool lands;
+    };
+    const Answer accepted{200, {}, false};
+    const Answer internal{500, R"({"error":{"code":500,"message":"boom","status":"INTERNAL"}})", false};
+    const Answer internalLanded{internal.status, internal.body, true};
+    const Answer busy{503, R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})", false};
+    const Answer abortedLanded{409, R"({"error":{"code":409,"message":"contention","status":"ABORTED"}})",
+                               true};
+    struct Row {
+        const char* name;
+        bool settled;     // runSettledTransaction, else runTransaction
+        bool firstWrites; // the first run writes; later runs never do
+        Answer first;     // to the commit with writes
+        Answer empty;     // to every empty commit
+        bool ok;
+        bool answerLost;
+        int runs;
+        int emptyCommits;
+    };
+    const Row rows[] = {
+        {"entry missing, empty commit accepted", true, true, internal, accepted, true, false, 2, 1},
+        {"entry missing, empty commit aborted, then found", true, true, internal, abortedLanded, true, false,
+         3, 1},
+        {"entry missing, every empty commit a server error", true, true, internal, internal, false, true, 5,
+         4},
+        {"entry found", true, true, internalLanded, accepted, true, false, 2, 0},
+        {"after a busy commit, empty commit accepted", true, true, busy, accepted, true, false, 2, 1},
+        {"after a busy commit, plain transaction", false, true, busy, accepted, true, false, 2, 0},
+        {"first attempt writes nothing", true, false, accepted, accepted, true, false, 1, 0},
+    };
+    DocumentClient& client = DocumentClient::instance();
+    for (const Row& c : rows) {
+        SCOPED_TRACE(c.name);
+        bool landed = false;
+        int emptyCommits = 0;
+        server.setReply([&](const LocalHttpRequest& request) {
+            if (request.method == "GET" && request.path.endsWith("/transactions/e1")) {
+                return landed ? json(200, R"({"name":"e","fields":{},"updateTime":"2026-01-01T00:00:02Z"})")
+                              : json(404, R"({"error":{"code":404,"status":"NOT_FOUND"}})");
+            }
+            if (!request.path.endsWith(":commit"))
+                return healthy(request);
+            const bool empty = request.json().object().value("writes").toArray().isEmpty();
+            emptyCommits += empty ? 1 : 0;
+            const Answer& answer = empty ? c.empty : c.first;
+            landed = landed || answer.lands;
+            return answer.status == 200 ? healthy(request) : json(answer.status, answer.body);
+        });
+        clock.clearWaits();
+        int runs = 0;
+        DocumentClient::TransactionBody body = [&](DocumentTransaction& transaction) -> QCoro::Task<void> {
+            ++runs;
+            co_await transaction.get("users/u1/transactions/e1");
+            co_await transaction.get("users/u1");
+            if (runs == 1 && c.firstWrites)
+                transaction.set("users/u1", {{"credits", 60}}, true);
+        };
+        const DocumentResult result =
+            runTask(c.settled ? client.runSettledTransaction(body) : client.runTransaction(body));
+        EXPECT_EQ(result.ok, c.ok) << result.error.toStdString();
+        EXPECT_EQ(result.answerLost, c.answerLost);
+        EXPECT_EQ(runs, c.runs);
+        EXPECT_EQ(emptyCommits, c.emptyCommits);
     }
 }
 

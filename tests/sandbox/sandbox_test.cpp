@@ -206,6 +206,25 @@ TEST_F(SandboxTest, FaultsAnswerAnErrorAfterApplyingOrWithout)
     EXPECT_EQ(http->documents("GET", "/answered/doc1", "owner").status, 200) << "no fault was left behind";
 }
 
+// A whole-path fault meets its document only, not the documents below it, so that one read of a
+// transaction can be held while the others go on.
+TEST_F(SandboxTest, AWholePathFaultMeetsItsDocumentAndNothingBelowIt)
+{
+    const QString root = QStringLiteral("/v1/projects/demo-velantis/databases/(default)/documents");
+    const QJsonObject write{{"fields", QJsonObject{{"n", integerValue(1)}}}};
+    ASSERT_EQ(http->documents("PATCH", "/users/ada", "owner", write).status, 200);
+    ASSERT_EQ(http->documents("PATCH", "/users/ada/transactions/t1", "owner", write).status, 200);
+    ASSERT_EQ(
+        http->admin("fault", {{"pathPrefix", root + "/users/ada"}, {"status", 503}, {"wholePath", true}})
+            .status,
+        200);
+    EXPECT_EQ(http->documents("GET", "/users/ada/transactions/t1", "owner").status, 200) << "below it";
+    EXPECT_EQ(http->documents("GET", "/users/ada", "owner").status, 503);
+    EXPECT_EQ(http->documents("GET", "/users/ada", "owner").status, 200) << "spent";
+    EXPECT_EQ(http->admin("fault", {{"pathPrefix", "/v1/"}, {"status", 500}, {"wholePath", "yes"}}).status,
+              400);
+}
+
 TEST_F(SandboxTest, AdminEndpointsSetUpAccountsAndDocuments)
 {
     const HttpResult created = http->admin(

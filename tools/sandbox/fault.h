@@ -13,7 +13,8 @@ namespace velantis::sandbox {
 // every matching request until the faults are cleared. A held request (in-process use only) waits
 // for Sandbox::releaseHeld() before the rest applies: a peer still working on its answer. With
 // `apply`, a request given a status (or malformedJson) is carried out first and then answered so: a
-// server that did the work and reported an error.
+// server that did the work and reported an error. With `wholePath` the prefix must be the request's
+// whole path: a document is faulted without the documents below it.
 struct Fault {
     enum class Close { No, AfterApplying, WithoutApplying };
 
@@ -25,6 +26,7 @@ struct Fault {
     Close close = Close::No;
     bool hold = false;
     bool apply = false;
+    bool wholePath = false;
 };
 
 } // namespace velantis::sandbox

@@ -208,7 +208,7 @@ std::optional<Fault> Sandbox::takeFault(const QString& path)
 {
     for (qsizetype i = 0; i < faults_.size(); ++i) {
         ActiveFault& active = faults_[i];
-        if (!path.startsWith(active.pathPrefix))
+        if (active.fault.wholePath ? path != active.pathPrefix : !path.startsWith(active.pathPrefix))
             continue;
         Fault fault = active.fault;
         if (active.fault.count > 0 && --active.fault.count == 0)
@@ -327,6 +327,10 @@ LocalHttpResponse Sandbox::handleAdmin(const LocalHttpRequest& request)
     if (!apply.isUndefined() && !apply.isBool())
         return adminError(400, QStringLiteral("apply must be true or false"));
     fault.apply = apply.toBool(false);
+    const QJsonValue wholePath = body.value("wholePath");
+    if (!wholePath.isUndefined() && !wholePath.isBool())
+        return adminError(400, QStringLiteral("wholePath must be true or false"));
+    fault.wholePath = wholePath.toBool(false);
     if (fault.apply && ((fault.status == 0 && !fault.malformedJson) || fault.close != Fault::Close::No))
         return adminError(400, QStringLiteral("apply goes with a status (or malformedJson) and no close"));
     injectFault(prefix, fault);

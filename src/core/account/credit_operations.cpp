@@ -360,8 +360,8 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
     }
 }
 
-QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId,
-                                                                QString uid)
+std::optional<CreditOperations::PlanOrder> CreditOperations::planOrder(const QString& planId,
+                                                                       const QString& transferId) const
 {
     std::optional<QVariantMap> plan;
     for (const QVariantMap& candidate : std::as_const(service_.plans)) {
@@ -371,7 +371,7 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
         }
     }
     if (!plan)
-        co_return PlanPurchase::NotApplied;
+        return std::nullopt;
     // The store offers exactly the plans that pass this test.
     const std::optional<PlanTerms> terms = CreditConfig::planTerms(*plan);
     if (!terms)
@@ -380,15 +380,38 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
     const std::optional<qint64> added = credit::checkedAdd(terms->credits, terms->bonusCredits);
     const std::optional<qint64> period = credit::checkedMul(terms->durationDays, kMsPerDay);
     if (!added || !period)
-        co_return PlanPurchase::NotApplied;
+        return std::nullopt;
     const DocumentPath transfer =
         DocumentPath::fromSegments({QStringLiteral("bank_transactions"), transferId});
     if (!transfer.isDocument()) {
         printLine(QStringLiteral("CreditService: plan purchase without a usable transfer id (") + planId +
                   QLatin1Char(')'));
-        co_return PlanPurchase::NotApplied;
+        return std::nullopt;
     }
-    const QString name = plan->value(QStringLiteral("name")).toString();
+    return PlanOrder{planId, plan->value(QStringLiteral("name")).toString(), *added, *period, transfer};
+}
+
+CreditOperations::BalanceDecision CreditOperations::planDecision(const PlanOrder& order)
+{
+    // A new period from now, not an extension of the current one.
+    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(order.periodMs);
+    return [added = order.credits, planId = order.planId,
+            expiry](const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
+        const std::optional<qint64> raised = credit::checkedAdd(account.balance, added);
+        if (!raised || !fitsBalance(*raised))
+            return std::nullopt;
+        return QVariantMap{{QStringLiteral("credits"), qlonglong(*raised)},
+                           {QStringLiteral("membershipPlan"), planId},
+                           {QStringLiteral("membershipExpiry"), expiry}};
+    };
+}
+
+QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, QString transferId,
+                                                                QString uid)
+{
+    const std::optional<PlanOrder> order = planOrder(planId, transferId);
+    if (!order)
+        co_return PlanPurchase::NotApplied;
 
     SerialQueue::Turn turn = co_await balanceQueue_.next();
     if (!signedIn(uid))
@@ -401,22 +424,17 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
         co_return PlanPurchase::AccountChanged;
     }
     const DocumentPath user = credit::userDocument(uid);
-    // A new period from now, not an extension of the current one.
-    const QDateTime expiry = Clock::instance().now().toUTC().addMSecs(*period);
-    BalanceDecision decide = [added = *added, planId, expiry](
-                                 const CreditAccount::AccountRead& account) -> std::optional<QVariantMap> {
-        const std::optional<qint64> raised = credit::checkedAdd(account.balance, added);
-        if (!raised || !fitsBalance(*raised))
-            return std::nullopt;
-        return QVariantMap{{QStringLiteral("credits"), qlonglong(*raised)},
-                           {QStringLiteral("membershipPlan"), planId},
-                           {QStringLiteral("membershipExpiry"), expiry}};
-    };
-    OnceMarker spent{transfer, {{QStringLiteral("uid"), uid}, {QStringLiteral("plan"), planId}}};
-    HistoryEntry entry =
-        historyEntry(user, QStringLiteral("plan_purchase"), *added, QStringLiteral("Mua ") + name);
+    OnceMarker spent{order->transfer, {{QStringLiteral("uid"), uid}, {QStringLiteral("plan"), planId}}};
+    HistoryEntry entry = historyEntry(user, QStringLiteral("plan_purchase"), order->credits,
+                                      QStringLiteral("Mua ") + order->name);
     const BalanceChange change =
-        co_await changeBalance(user, std::move(entry), std::move(decide), std::move(spent));
+        co_await changeBalance(user, std::move(entry), planDecision(*order), std::move(spent));
+    co_return purchaseOutcome(change, planId, uid);
+}
+
+PlanPurchase CreditOperations::purchaseOutcome(const BalanceChange& change, const QString& planId,
+                                               const QString& uid)
+{
     // Only a commit answered OK settles a purchase whose account left: nobody will settle it for that
     // account afterwards, and a refused marker may only have been refused to the account signed in.
     const bool unsettled = !change.committed || (change.markerTaken && change.markerOwner.isEmpty());
@@ -426,36 +444,36 @@ QCoro::Task<PlanPurchase> CreditOperations::purchaseMonthlyPlan(QString planId, 
                 QStringLiteral("CreditService: plan purchase left unsettled, its account left after its "
                                "commit (") +
                 planId + QLatin1Char(')'));
-            co_return PlanPurchase::AccountChangedAfterCommit;
+            return PlanPurchase::AccountChangedAfterCommit;
         }
         printLine(QStringLiteral("CreditService: plan purchase not applied, its account left meanwhile (") +
                   planId + QLatin1Char(')'));
-        co_return PlanPurchase::AccountChanged;
+        return PlanPurchase::AccountChanged;
     }
     if (change.unconfirmed)
-        co_return PlanPurchase::NotConfirmed;
+        return PlanPurchase::NotConfirmed;
     if (change.committed && change.markerTaken) {
         if (change.markerOwner == uid) {
             printLine(
                 QStringLiteral("CreditService: the transfer has already paid a plan, nothing credited (") +
                 planId + QLatin1Char(')'));
-            co_return PlanPurchase::TransferUsed;
+            return PlanPurchase::TransferUsed;
         }
         printLine(QStringLiteral("CreditService: the transfer is marked as spent by another account, "
                                  "nothing credited (") +
                   planId + QLatin1Char(')'));
-        co_return PlanPurchase::TransferUsedByAnother;
+        return PlanPurchase::TransferUsedByAnother;
     }
     if (!change.committed && change.written)
         printLine(QStringLiteral("CreditService: plan purchase not written (") + planId + QLatin1Char(')'));
     if (!change.committed || (!change.written && !change.recorded))
-        co_return PlanPurchase::NotApplied;
+        return PlanPurchase::NotApplied;
     // Settled on an earlier commit: the balance read already holds the plan.
     const qint64 newBalance = change.recorded ? change.account.balance
                                               : change.written->value(QStringLiteral("credits")).toLongLong();
     if (service_.uid() == uid)
         service_.notifyCredits(int(newBalance));
-    co_return PlanPurchase::Applied;
+    return PlanPurchase::Applied;
 }
 
 } // namespace velantis

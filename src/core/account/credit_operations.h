@@ -118,6 +118,22 @@ private:
                                          std::shared_ptr<BalanceChange> change);
     QCoro::Task<ChargeOutcome> deduct(Charge charge);
 
+    // What a plan purchase credits and records, from the plan as configured.
+    struct PlanOrder {
+        QString planId;
+        QString name;
+        qint64 credits = 0; // the plan's credits and bonus
+        qint64 periodMs = 0;
+        DocumentPath transfer; // the paying transfer's mark
+    };
+    // None when the plan is unknown or its sums leave the integer range, or the transfer id cannot
+    // name a document; throws when the plan is malformed.
+    std::optional<PlanOrder> planOrder(const QString& planId, const QString& transferId) const;
+    // The account's new credits and membership, for a period starting now.
+    static BalanceDecision planDecision(const PlanOrder& order);
+    // What the purchase's balance change came to, published when it applied the plan.
+    PlanPurchase purchaseOutcome(const BalanceChange& change, const QString& planId, const QString& uid);
+
     CreditService& service_;
     CreditAccount& account_;
     SerialQueue& balanceQueue_;

@@ -403,5 +403,56 @@ TEST_F(CreditServiceSettle, ATokenThatCannotBeHadWhileSettlingEndsItNotConfirmed
     }
 }
 
+// A commit answered 503 (busy), and then the token service holds the refresh that the attempt after
+// it needs. The charge may have been written, so it ends "not confirmed", within the settling
+// deadline from that answer on the Clock, not after the token service's own time-out; no exception
+// reaches its caller, and a charge queued behind it goes ahead at once.
+TEST_F(CreditServiceSettle, ATokenHeldAfterABusyCommitEndsItNotConfirmedWithinTheSettleDeadline)
+{
+    // A new session, whose ID token is refreshed from 100 ms on (five minutes before it runs out):
+    // after the commit, at the attempt that follows its 0.2 s back-off.
+    session.signIn();
+    const QDateTime start =
+        clock.now().addSecs(sandbox::IdentityService::kDefaultTokenLifetimeSec - 5 * 60).addMSecs(-100);
+    clock.setNow(start);
+    sandbox::Fault busy;
+    busy.status = 503;
+    busy.body = R"({"error":{"code":503,"message":"busy","status":"UNAVAILABLE"}})";
+    injectCommitFault(busy);
+    sandbox::Fault refresh;
+    refresh.hold = true;
+    refresh.count = 0;
+    session.sandbox().injectFault(QStringLiteral("/securetoken.googleapis.com/"), refresh);
+    clock.clearWaits();
+
+    Settled first;
+    QCoro::Task<void> charging = chargeThenRecover(&session, &clock, uid, &first);
+    QCoro::Task<ChargeOutcome> queued = service().deductForBanner("nano-banana-pro", uid);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return first.ended || session.sandbox().requestsAwaitingRelease() == 1; }, kWaitMs));
+    // The time passes while the refresh is held, in steps the end is measured to.
+    constexpr auto kStep = 100ms;
+    while (!first.ended && clock.now() < start.addSecs(60)) {
+        clock.advance(kStep);
+        QTest::qWait(1);
+    }
+    if (!first.ended) {
+        ADD_FAILURE() << "still waiting for the token a minute on";
+        session.sandbox().releaseHeld();
+    }
+    EXPECT_NO_THROW(runTask(std::move(charging)));
+    const ChargeOutcome second = runTask(std::move(queued));
+
+    EXPECT_EQ(first.outcome, ChargeOutcome::NotConfirmed);
+    EXPECT_LE(start.msecsTo(first.endedAt), (DocumentClient::kSettleDeadline + kStep).count());
+    EXPECT_EQ(clock.waits(), std::vector<std::chrono::milliseconds>{200ms})
+        << "the back-off after the 503, and no settling wait after the token";
+    EXPECT_EQ(second, ChargeOutcome::Paid);
+    EXPECT_EQ(first.endedAt, clock.now()) << "the queued charge waited for the first one only";
+    flush();
+    EXPECT_EQ(storedCredits(), 1000 - 30) << "the busy commit wrote nothing, the second charge once";
+    EXPECT_EQ(history().size(), 1);
+}
+
 } // namespace
 } // namespace velantis::test
