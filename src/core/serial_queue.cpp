@@ -34,6 +34,7 @@ bool SerialQueue::Waiter::await_ready() const noexcept
 QCoro::Task<SerialQueue::Turn> SerialQueue::next()
 {
     co_await Waiter{this};
+    ++granted_;
     co_return Turn(this);
 }
 

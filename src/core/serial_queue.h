@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QtGlobal>
 
 #include <coroutine>
 #include <deque>
@@ -40,6 +41,9 @@ public:
 
     bool isBusy() const { return busy_; }
     int waiting() const { return int(waiters_.size()); }
+    // Turns granted so far. A caller that found the queue idle, and whose own turn is the only one
+    // granted since, knows that no other turn ran in between.
+    quint64 turnsGranted() const { return granted_; }
 
 private:
     struct Waiter {
@@ -52,6 +56,7 @@ private:
     void release();
 
     bool busy_ = false;
+    quint64 granted_ = 0;
     std::deque<std::coroutine_handle<>> waiters_;
 };
 

@@ -298,30 +298,47 @@ CreditOperations::HistoryEntry CreditOperations::historyEntry(const DocumentPath
                          {QStringLiteral("createdAt"), Clock::instance().now()}}};
 }
 
-QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
+QCoro::Task<HistoryRead> CreditOperations::readTransactions()
 {
     if (!signedIn(service_.uid()))
-        co_return QList<QVariantMap>{};
-    co_return co_await FirestoreService::instance().listDocuments(
+        co_return HistoryRead{};
+    std::optional<QList<QVariantMap>> entries = co_await FirestoreService::instance().tryListDocuments(
         userDoc().child(QStringLiteral("transactions")), 20);
+    if (!entries)
+        co_return HistoryRead{{}, true};
+    co_return HistoryRead{std::move(*entries), false};
+}
+
+QCoro::Task<QList<QVariantMap>> CreditOperations::getTransactions()
+{
+    co_return (co_await readTransactions()).entries;
 }
 
 // ---- Membership and plans -------------------------------------------------------------------------
 
-QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
+QCoro::Task<MembershipRead> CreditOperations::readMembership()
 {
     // The account asked about: the clearing write below goes to it, whoever is signed in by then.
     const QString uid = service_.uid();
     if (!signedIn(uid))
-        co_return std::nullopt;
+        co_return MembershipRead{};
     const DocumentPath user = credit::userDocument(uid);
-    // A plan bought in this process waits for the clearing write below; one bought on another
-    // device in between changes the document, which the write's precondition then refuses.
-    SerialQueue::Turn turn = co_await balanceQueue_.next();
-    for (int reading = 1;; ++reading) {
+    // Read outside the balance queue, so that a read stalled on a bad network holds up no charge.
+    // Only a plan to clear takes a turn, and is judged again on a read made in it unless no other
+    // turn ran since the first read began: a plan bought in this process then lands before the
+    // clearing write or after it, never between the read that decides and the write. One bought on
+    // another device in between changes the document, which the write's precondition refuses.
+    const bool queueIdle = !balanceQueue_.isBusy();
+    const quint64 turnsBefore = balanceQueue_.turnsGranted();
+    SerialQueue::Turn turn;
+    bool inTurn = false;
+    int clears = 0;
+    for (;;) {
         const FirestoreService::DocumentRead read = co_await FirestoreService::instance().readDocument(user);
+        if (!read.ok)
+            co_return MembershipRead{std::nullopt, true};
         if (!read.fields)
-            co_return std::nullopt;
+            co_return MembershipRead{};
         const QVariant plan = read.fields->value(QStringLiteral("membershipPlan"));
         const QVariant expiry = read.fields->value(QStringLiteral("membershipExpiry"));
         if (!isAbsent(plan) && plan.typeId() != QMetaType::QString)
@@ -329,7 +346,7 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
         if (!isAbsent(expiry) && expiry.typeId() != QMetaType::QDateTime)
             throw credit::malformedAccount(QStringLiteral("membershipExpiry is not a timestamp"));
         if (isAbsent(plan) || isAbsent(expiry))
-            co_return std::nullopt;
+            co_return MembershipRead{};
 
         const QString planId = plan.toString();
         const QDateTime expiryDate = expiry.toDateTime().toUTC();
@@ -344,10 +361,21 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
                     planName = name.toString();
                 break;
             }
-            co_return QVariantMap{{QStringLiteral("plan"), planId},
-                                  {QStringLiteral("planName"), planName},
-                                  {QStringLiteral("expiryDate"), expiryDate},
-                                  {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}};
+            co_return MembershipRead{
+                QVariantMap{{QStringLiteral("plan"), planId},
+                            {QStringLiteral("planName"), planName},
+                            {QStringLiteral("expiryDate"), expiryDate},
+                            {QStringLiteral("daysLeft"), int(now.msecsTo(expiryDate) / kMsPerDay)}},
+                false};
+        }
+        if (!inTurn) {
+            turn = co_await balanceQueue_.next();
+            inTurn = true;
+            // Its account left while it waited: the plan as read has expired, and nothing is sent.
+            if (service_.uid() != uid)
+                co_return MembershipRead{};
+            if (!queueIdle || balanceQueue_.turnsGranted() != turnsBefore + 1)
+                continue;
         }
         const QVariantMap cleared{{QStringLiteral("membershipPlan"), TypedValueCodec::none()},
                                   {QStringLiteral("membershipExpiry"), TypedValueCodec::none()}};
@@ -355,9 +383,14 @@ QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
             co_await FirestoreService::instance().setDocumentIfUnchanged(user, cleared, read.updateTime);
         // Written since it was read: judged once more on a new read; changed again, it is left as
         // it is, and the plan as last read has expired.
-        if (write != FirestoreService::ConditionalWrite::Changed || reading == 2)
-            co_return std::nullopt;
+        if (write != FirestoreService::ConditionalWrite::Changed || ++clears == 2)
+            co_return MembershipRead{};
     }
+}
+
+QCoro::Task<std::optional<QVariantMap>> CreditOperations::getMembership()
+{
+    co_return (co_await readMembership()).membership;
 }
 
 std::optional<CreditOperations::PlanOrder> CreditOperations::planOrder(const QString& planId,

@@ -11,6 +11,7 @@
 
 #include "core/account/charge_outcome.h"
 #include "core/account/credit_account.h"
+#include "core/account/credit_reads.h"
 #include "core/account/plan_purchase.h"
 #include "platform/document_path.h"
 
@@ -27,9 +28,10 @@ class SerialQueue;
 // rules refuse to read is another account's.
 //
 // Every balance change (and the clearing of an expired membership) takes its turn in the service's
-// balance queue. A deduction or plan purchase is one document transaction on users/{uid} (see
-// changeBalance), so that neither this process nor another device overwrites a balance written in
-// between, and its history entry is created in the same commit, at an id drawn once per operation.
+// balance queue; reads that change nothing take none. A deduction or plan purchase is one document
+// transaction on users/{uid} (see changeBalance), so that neither this process nor another device
+// overwrites a balance written in between, and its history entry is created in the same commit, at
+// an id drawn once per operation.
 // A balance that could not be read is never taken for 0: such an operation writes nothing and
 // fails. When a commit's answer is lost (or is a server error, which leaves its fate open too),
 // the change is settled by running it again: the entry, read first, tells whether that commit was
@@ -62,7 +64,11 @@ public:
     };
     static HistoryEntry historyEntry(const DocumentPath& user, const QString& type, qint64 amount,
                                      const QString& description);
+    // The history and the membership as CreditService reads them (see there); getTransactions and
+    // getMembership answer a failed read as empty or none.
+    QCoro::Task<HistoryRead> readTransactions();
     QCoro::Task<QList<QVariantMap>> getTransactions();
+    QCoro::Task<MembershipRead> readMembership();
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString uid);
 

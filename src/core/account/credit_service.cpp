@@ -186,9 +186,19 @@ QCoro::Task<ChargeOutcome> CreditService::deductForWorkflowNode(QString nodeType
     return operations_->deductForWorkflowNode(std::move(nodeTypeId), std::move(nodeName), std::move(uid));
 }
 
+QCoro::Task<HistoryRead> CreditService::readTransactions()
+{
+    return operations_->readTransactions();
+}
+
 QCoro::Task<QList<QVariantMap>> CreditService::getTransactions()
 {
     return operations_->getTransactions();
+}
+
+QCoro::Task<MembershipRead> CreditService::readMembership()
+{
+    return operations_->readMembership();
 }
 
 QCoro::Task<std::optional<QVariantMap>> CreditService::getMembership()

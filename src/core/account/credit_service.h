@@ -14,6 +14,7 @@
 
 #include "core/account/charge_outcome.h"
 #include "core/account/credit_config.h"
+#include "core/account/credit_reads.h"
 #include "core/account/plan_purchase.h"
 #include "core/account/voucher_outcome.h"
 #include "core/serial_queue.h"
@@ -173,13 +174,19 @@ public:
     QCoro::Task<ChargeOutcome> deductForPtsAi(QString toolId, QString toolName, QString uid);
     QCoro::Task<ChargeOutcome> deductForWorkflowNode(QString nodeTypeId, QString nodeName, QString uid);
 
-    // The 20 newest TransactionRecord maps, newest first; empty when signed out or on failure.
+    // The 20 newest TransactionRecord maps, newest first; empty when signed out. A failed query is
+    // `failed` (with no entries).
+    QCoro::Task<HistoryRead> readTransactions();
+    // readTransactions' entries: empty also on failure.
     QCoro::Task<QList<QVariantMap>> getTransactions();
-    // MembershipInfo {plan, planName, expiryDate (UTC), daysLeft}, or none (also for a failed read).
-    // An expired membership reads as none and is cleared in the account document, but only while
-    // the document is still the version read: when it was written in between (a plan bought on
-    // another device), it is read and judged once more, and a second change leaves it uncleared.
-    // Throws when membershipPlan is not text or membershipExpiry not a timestamp.
+    // MembershipInfo {plan, planName, expiryDate (UTC), daysLeft}, or none; a failed read of the
+    // account is `failed`. The read takes no turn in the balance queue and holds up no charge. An
+    // expired membership reads as none and is cleared in the account document, in a turn of the
+    // queue, but only while the document is still the version read: when it was written in between
+    // (a plan bought on another device), it is read and judged once more, and a second change leaves
+    // it uncleared. Throws when membershipPlan is not text or membershipExpiry not a timestamp.
+    QCoro::Task<MembershipRead> readMembership();
+    // readMembership's membership: none also for a failed read.
     QCoro::Task<std::optional<QVariantMap>> getMembership();
     // Paid by the bank transfer `transferId`: adds the plan's credits and bonus credits, starts a
     // new membership period from now and creates bank_transactions/{transferId} {uid, plan}, all in

@@ -277,24 +277,20 @@ CreditScreenState::ReadTicket CreditScreenState::startRead()
     return {++readsStarted_, signedInUid()};
 }
 
-QCoro::Task<std::optional<CreditScreenState::AccountRead>>
-CreditScreenState::awaitRead(QCoro::Task<std::optional<QVariantMap>> member,
-                             QCoro::Task<QList<QVariantMap>> history)
+QCoro::Task<CreditScreenState::AccountRead> CreditScreenState::awaitRead(QCoro::Task<MembershipRead> member,
+                                                                         QCoro::Task<HistoryRead> history)
 {
     AccountRead read;
-    bool failed = false;
     try {
         read.membership = co_await std::move(member);
     } catch (...) {
-        failed = true;
+        read.membership = MembershipRead{std::nullopt, true};
     }
     try {
-        read.transactions = co_await std::move(history);
+        read.history = co_await std::move(history);
     } catch (...) {
-        failed = true;
+        read.history = HistoryRead{{}, true};
     }
-    if (failed)
-        co_return std::nullopt;
     co_return read;
 }
 
@@ -304,19 +300,19 @@ QCoro::Task<void> CreditScreenState::loadData()
     const ReadTicket ticket = startRead();
     // Started together; each is awaited in turn.
     QCoro::Task<int> balance = services_.getCredits();
-    QCoro::Task<std::optional<QVariantMap>> member = services_.getMembership();
-    QCoro::Task<QList<QVariantMap>> history = services_.getTransactions();
-    QCoro::Task<std::optional<AccountRead>> account = awaitRead(std::move(member), std::move(history));
+    QCoro::Task<MembershipRead> member = services_.readMembership();
+    QCoro::Task<HistoryRead> history = services_.readTransactions();
+    QCoro::Task<AccountRead> account = awaitRead(std::move(member), std::move(history));
     bool failed = false;
     try {
         co_await std::move(balance);
     } catch (...) {
         failed = true;
     }
-    std::optional<AccountRead> read = co_await std::move(account);
-    if (!self || failed || !read)
+    AccountRead read = co_await std::move(account);
+    if (!self || failed)
         co_return;
-    showRead(ticket, std::move(*read));
+    showRead(ticket, std::move(read));
 }
 
 QCoro::Task<void> CreditScreenState::reloadAfterBalance()
@@ -330,26 +326,43 @@ QCoro::Task<void> CreditScreenState::reloadAfterBalance()
     do {
         reloadAgain_ = false;
         const ReadTicket ticket = startRead();
-        QCoro::Task<std::optional<QVariantMap>> member = services_.getMembership();
-        QCoro::Task<QList<QVariantMap>> history = services_.getTransactions();
-        std::optional<AccountRead> read = co_await awaitRead(std::move(member), std::move(history));
+        QCoro::Task<MembershipRead> member = services_.readMembership();
+        QCoro::Task<HistoryRead> history = services_.readTransactions();
+        AccountRead read = co_await awaitRead(std::move(member), std::move(history));
         if (!self)
             co_return;
-        if (read)
-            showRead(ticket, std::move(*read));
+        showRead(ticket, std::move(read));
     } while (reloadAgain_);
     reloading_ = false;
 }
 
 void CreditScreenState::showRead(const ReadTicket& ticket, AccountRead read)
 {
-    if (ticket.serial <= readShown_ || ticket.uid != signedInUid())
+    if (ticket.uid != signedInUid())
         return;
-    readShown_ = ticket.serial;
-    const bool planChanged = read.membership != membership;
-    const bool historyChanged = read.transactions != transactions;
-    membership = std::move(read.membership);
-    transactions = std::move(read.transactions);
+    bool planChanged = false;
+    bool historyChanged = false;
+    // A part whose read failed keeps what it shows, unless that is another account's.
+    if (ticket.serial > membershipShown_.serial) {
+        if (!read.membership.failed) {
+            planChanged = read.membership.membership != membership;
+            membership = std::move(read.membership.membership);
+            membershipShown_ = ticket;
+        } else if (membershipShown_.uid != ticket.uid && membership) {
+            planChanged = true;
+            membership.reset();
+        }
+    }
+    if (ticket.serial > historyShown_.serial) {
+        if (!read.history.failed) {
+            historyChanged = read.history.entries != transactions;
+            transactions = std::move(read.history.entries);
+            historyShown_ = ticket;
+        } else if (historyShown_.uid != ticket.uid && !transactions.isEmpty()) {
+            historyChanged = true;
+            transactions.clear();
+        }
+    }
     // Unchanged cards and rows are kept: a rebuild would take a button from under the pointer.
     if (planChanged)
         rebuildPlans();

@@ -25,9 +25,11 @@ class StoreTabBar;
 // never writes to it. `credits` starts from CreditService's cached balance and follows its balance
 // stream; `membership` and `transactions` come from loadData(), and are read again whenever a
 // balance is published, since a change that could not be confirmed lands only with a later balance
-// read. A failed read leaves them as they were; so does one that returns after another account
-// signed in, or after a read started later has been shown. Publications while a read runs start
-// one more read after it, never one beside it. A purchase goes through the payment page; only its
+// read. Each of the two is kept as shown when its own read fails (the other may still change), and
+// is none or empty when what is shown belongs to another account. A failed balance read in
+// loadData() changes neither; nor does a read that returns after another account signed in, or one
+// started before the read shown. Publications while a read runs start one more read after it,
+// never one beside it. A purchase goes through the payment page; only its
 // result true reloads the data and shows the toast. Asynchronous results change nothing once the
 // screen is gone. UI thread only.
 class CreditScreenState final : public ScreenState {
@@ -62,10 +64,11 @@ public:
 
 private:
     struct AccountRead {
-        std::optional<QVariantMap> membership;
-        QList<QVariantMap> transactions;
+        MembershipRead membership;
+        HistoryRead history;
     };
-    // Which read it is, in start order, and the account it was started for.
+    // Which read it is, in start order, and the account it was started for; for a part shown, the
+    // read it came from.
     struct ReadTicket {
         quint64 serial = 0;
         QString uid;
@@ -80,9 +83,9 @@ private:
     void rebuildHistory();
     QString signedInUid() const;
     ReadTicket startRead();
-    // Both reads, each awaited; none when either fails.
-    static QCoro::Task<std::optional<AccountRead>> awaitRead(QCoro::Task<std::optional<QVariantMap>> member,
-                                                             QCoro::Task<QList<QVariantMap>> history);
+    // Both reads, each awaited; one that throws is a failed read of its part.
+    static QCoro::Task<AccountRead> awaitRead(QCoro::Task<MembershipRead> member,
+                                              QCoro::Task<HistoryRead> history);
     QCoro::Task<void> reloadAfterBalance();
     void showRead(const ReadTicket& ticket, AccountRead read);
 
@@ -97,7 +100,8 @@ private:
     QVBoxLayout* historyHost_ = nullptr;
     QWidget* historyList_ = nullptr;
     quint64 readsStarted_ = 0;
-    quint64 readShown_ = 0;
+    ReadTicket membershipShown_;
+    ReadTicket historyShown_;
     bool reloading_ = false;
     bool reloadAgain_ = false;
 };

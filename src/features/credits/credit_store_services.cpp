@@ -10,8 +10,8 @@ CreditStoreServices CreditStoreServices::product()
 {
     return {
         [] { return CreditService::instance().getCredits(); },
-        [] { return CreditService::instance().getMembership(); },
-        [] { return CreditService::instance().getTransactions(); },
+        [] { return CreditService::instance().readMembership(); },
+        [] { return CreditService::instance().readTransactions(); },
         [](QString planId, QString transferId, QString uid) {
             return CreditService::instance().purchaseMonthlyPlan(std::move(planId), std::move(transferId),
                                                                  std::move(uid));

@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 
+#include "core/account/credit_reads.h"
 #include "core/account/plan_purchase.h"
 #include "core/app/bank_transaction.h"
 
@@ -22,8 +23,9 @@ namespace velantis {
 // that has started; none keeps a reference to its caller.
 struct CreditStoreServices {
     std::function<QCoro::Task<int>()> getCredits;
-    std::function<QCoro::Task<std::optional<QVariantMap>>()> getMembership;
-    std::function<QCoro::Task<QList<QVariantMap>>()> getTransactions;
+    // Each tells a failed read from an account without a plan or without history.
+    std::function<QCoro::Task<MembershipRead>()> readMembership;
+    std::function<QCoro::Task<HistoryRead>()> readTransactions;
     // Credits the plan to `uid` only, the account the payment page was opened for.
     std::function<QCoro::Task<PlanPurchase>(QString planId, QString transferId, QString uid)>
         purchaseMonthlyPlan;

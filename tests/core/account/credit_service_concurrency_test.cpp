@@ -8,9 +8,11 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "credit_service_fixture.h"
+#include "platform/typed_value_codec.h"
 #include "support/run_task.h"
 #include "support/started_task.h"
 #include "support/voucher_outcome_print.h"
@@ -195,6 +197,65 @@ TEST_F(CreditServiceConcurrency, VoucherRedeemedElsewhereMeanwhileIsUsedOnce)
         EXPECT_EQ(runTask(service().redeemVoucher("LAST")), VoucherOutcome::refused(c.result));
         EXPECT_EQ(storedCredits(), c.credits);
         session.sandbox().clearFaults();
+    }
+}
+
+// Reading the membership takes no turn in the balance queue: it answers while a charge waits on its
+// commit, and a purchase goes on while the read hangs. A plan the read finds expired is cleared only
+// in a turn of its own: a plan bought meanwhile in this process is kept and read.
+TEST_F(CreditServiceConcurrency, AMembershipReadHoldsUpNoChargeAndClearsNoPlanBoughtMeanwhile)
+{
+    const auto account = [this](const QDateTime& expiry) {
+        putUser(QStringLiteral(R"({"credits":{"integerValue":"1000"},"initialized":{"booleanValue":true},
+                                  "membershipPlan":{"stringValue":"plan_3000"},
+                                  "membershipExpiry":{"timestampValue":"%1"}})")
+                    .arg(TypedValueCodec::formatTimestamp(expiry)));
+    };
+    const auto holdNext = [this](const QString& requestPath) {
+        sandbox::Fault held;
+        held.hold = true;
+        session.sandbox().injectFault(requestPath, held);
+    };
+    const auto awaitHeld = [this](int requests) {
+        return QTest::qWaitFor([&] { return session.sandbox().requestsAwaitingRelease() == requests; },
+                               test::kWaitMs);
+    };
+    const QString commit = SandboxSession::methodPath(QStringLiteral("commit"));
+
+    {
+        SCOPED_TRACE("an active plan, read while a charge waits on its commit");
+        account(clock.now().addDays(10));
+        service().bannerCost = 30;
+        holdNext(commit);
+        StartedTask<ChargeOutcome> charge(service().deductForBanner("nano-banana-pro", uid));
+        ASSERT_TRUE(awaitHeld(1));
+        StartedTask<std::optional<QVariantMap>> reading(service().getMembership());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return reading.done(); }, test::kWaitMs));
+        EXPECT_FALSE(charge.done()) << "the read waited for the charge";
+        ASSERT_TRUE(reading.value() && *reading.value()) << reading.failure().toStdString();
+        EXPECT_EQ((*reading.value())->value("plan"), QVariant("plan_3000"));
+        session.sandbox().releaseHeld();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return charge.done(); }, test::kWaitMs));
+        EXPECT_EQ(charge.value(), std::optional(ChargeOutcome::Paid));
+    }
+    {
+        SCOPED_TRACE("an expired plan, read before a purchase commits");
+        account(clock.now().addSecs(-3600));
+        holdNext(SandboxSession::requestPath(session.userDoc()));
+        StartedTask<std::optional<QVariantMap>> checking(service().getMembership());
+        ASSERT_TRUE(awaitHeld(1));
+        holdNext(commit);
+        StartedTask<PlanPurchase> purchase(service().purchaseMonthlyPlan("plan_5000", "tx-7", uid));
+        ASSERT_TRUE(awaitHeld(2)) << "the purchase waited for the read";
+        EXPECT_FALSE(checking.done());
+        // The read is answered first (the plan as expired), then the purchase commits.
+        session.sandbox().releaseHeld();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return purchase.done() && checking.done(); }, test::kWaitMs));
+        EXPECT_EQ(purchase.value(), std::optional(PlanPurchase::Applied));
+        ASSERT_TRUE(checking.value() && *checking.value()) << checking.failure().toStdString();
+        EXPECT_EQ((*checking.value())->value("plan"), QVariant("plan_5000"));
+        EXPECT_EQ(userFields().value("membershipPlan"), QVariant("plan_5000"));
+        EXPECT_EQ(storedCredits(), 1000 + 5399);
     }
 }
 

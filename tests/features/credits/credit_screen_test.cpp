@@ -3,6 +3,9 @@
 #include <QTest>
 #include <QToolButton>
 
+#include <functional>
+#include <string>
+
 #include "core/theme/app_theme.h"
 #include "features/credits/credit_screen.h"
 #include "features/credits/credit_screen_state.h"
@@ -344,6 +347,77 @@ TEST_F(CreditScreenFollowing, AnOlderReadOrAnotherAccountsReadShowsNothing)
     release(4);
     EXPECT_EQ(shown(), after);
     EXPECT_TRUE(state().membership);
+}
+
+// A reload (after a published balance, or after a purchase) whose read of one part fails keeps what
+// that part shows; the other part follows its own read. A later good read shows the account again.
+TEST_F(CreditScreenFollowing, AReloadKeepsWhatAPartShowsWhenItsReadFails)
+{
+    struct Trigger {
+        const char* name;
+        std::function<void()> reload;
+    };
+    const Trigger triggers[] = {
+        {"a published balance", [] { publish(8449); }},
+        {"a load after a purchase",
+         [this] {
+             state().loadData();
+             settle();
+         }},
+    };
+    struct Case {
+        const char* name;
+        bool membershipFails;
+        bool historyFails;
+        Shown expected;
+    };
+    const Case cases[] = {
+        {"both fail", true, true, before},
+        {"the membership fails", true, false, {before.badge, before.current, after.history}},
+        {"the history fails", false, true, {after.badge, after.current, before.history}},
+    };
+    holdBefore();
+    openStore();
+    for (const Trigger& trigger : triggers) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(trigger.name) + ", " + c.name);
+            holdBefore();
+            publish(3050);
+            ASSERT_EQ(shown(), before);
+            holdAfter();
+            fake.membershipFails = c.membershipFails;
+            fake.historyFails = c.historyFails;
+            trigger.reload();
+            EXPECT_EQ(shown(), c.expected);
+            EXPECT_EQ(state().membership.has_value(), !c.expected.badge.isEmpty());
+
+            fake.membershipFails = fake.historyFails = false;
+            publish(8449);
+            EXPECT_EQ(shown(), after);
+        }
+    }
+}
+
+// Nothing is kept that was not read for the account signed in: a first load that fails shows no
+// plan and no history, and so does a failed read after another account signed in.
+TEST_F(CreditScreenFollowing, AFailedReadKeepsNothingOfAnotherAccount)
+{
+    holdBefore();
+    fake.membershipFails = fake.historyFails = true;
+    openStore();
+    EXPECT_EQ(shown(), Shown{});
+    EXPECT_TRUE(find<QLabel>("historyEmpty"));
+
+    fake.membershipFails = fake.historyFails = false;
+    publish(3050);
+    ASSERT_EQ(shown(), before);
+
+    fake.switchAccount(QStringLiteral("someone-else"));
+    fake.membershipFails = fake.historyFails = true;
+    publish(0);
+    EXPECT_EQ(shown(), Shown{});
+    EXPECT_FALSE(state().membership);
+    EXPECT_TRUE(state().transactions.isEmpty());
 }
 
 TEST_F(CreditScreenTest, HistoryRowsShowDescriptionUtcDateAndSignedColouredAmounts)

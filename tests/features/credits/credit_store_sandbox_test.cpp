@@ -9,6 +9,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <optional>
+#include <ostream>
+
 #include <gtest/gtest.h>
 
 #include "core/account/charge_outcome.h"
@@ -20,15 +24,18 @@
 #include "features/credits/payment_screen.h"
 #include "features/credits/payment_screen_state.h"
 #include "features/credits/plan_card.h"
+#include "features/credits/plan_grid.h"
 #include "features/credits/qr_image_box.h"
 #include "features/credits/store_tab_bar.h"
 #include "platform/document_client.h"
 #include "platform/paths.h"
+#include "platform/typed_value_codec.h"
 #include "support/debug_console.h"
 #include "support/qr_decode.h"
 #include "support/run_task.h"
 #include "support/sandbox_fixture.h"
 #include "support/screen_settled.h"
+#include "support/started_task.h"
 #include "support/virtual_clock.h"
 #include "support/wait_bound.h"
 #include "tools/sandbox/bank_transaction_service.h"
@@ -143,6 +150,41 @@ protected:
         settle();
         return opened;
     }
+
+    // What the store shows of the account: the badge ("" when hidden), the cards in use and the
+    // history rows' descriptions.
+    struct Shown {
+        QString badge;
+        QStringList current;
+        QStringList history;
+        bool operator==(const Shown&) const = default;
+        friend void PrintTo(const Shown& shown, std::ostream* out)
+        {
+            *out << "{badge " << shown.badge.toStdString() << ", in use "
+                 << shown.current.join(QLatin1Char(' ')).toStdString() << ", history "
+                 << shown.history.join(QStringLiteral(" | ")).toStdString() << "}";
+        }
+    };
+    Shown shown() const
+    {
+        Shown now;
+        auto* badge = window->findChild<QLabel*>(QStringLiteral("storeMembership"));
+        now.badge = badge->isVisibleTo(window) ? badge->text() : QString();
+        for (const PlanCard* card : store->state()->planGrid()->cards()) {
+            if (card->findChild<QLabel*>(QStringLiteral("planCurrent")) &&
+                !card->findChild<AppButton*>(QStringLiteral("planBuyButton")))
+                now.current.append(card->objectName());
+        }
+        // A replaced list is hidden until it is deleted.
+        for (const QWidget* list : window->findChildren<QWidget*>(QStringLiteral("historyList"))) {
+            if (list->isHidden())
+                continue;
+            for (const QLabel* row : list->findChildren<QLabel*>(QStringLiteral("historyDescription")))
+                now.history.append(row->text());
+        }
+        return now;
+    }
+    QString balanceText() const { return window->findChild<QLabel*>(QStringLiteral("storeBalance"))->text(); }
 
     VirtualClock clock{QDateTime::currentDateTimeUtc()};
     ScopedClock scopedClock{clock};
@@ -302,6 +344,93 @@ TEST_F(CreditStoreSandbox, TheStoreFollowsAPurchaseThatWasNotConfirmed)
     EXPECT_EQ(rows.first()->text(), QStringLiteral("Mua Gói 5.000 xu"));
     EXPECT_TRUE(rows.first()->isVisible());
     shot(QStringLiteral("credit_store_after_not_confirmed"));
+}
+
+// A balance published while the account and history reads fail keeps the plan, the card in use and
+// the history as shown; the next good read shows what the back end holds by then.
+TEST_F(CreditStoreSandbox, AReloadWhoseReadsFailKeepsThePlanAndTheHistory)
+{
+    const QString earlier = QString::number(sandbox->service<sandbox::BankTransactionService>()->book(
+        QStringLiteral("an earlier purchase"), 199000));
+    ASSERT_EQ(runTask(CreditService::instance().purchaseMonthlyPlan(QStringLiteral("plan_3000"), earlier,
+                                                                    session.uid())),
+              PlanPurchase::Applied);
+    ASSERT_NO_FATAL_FAILURE(open());
+    const Shown before = shown();
+    ASSERT_EQ(before.badge, QStringLiteral("Gói 3.000 xu"));
+    ASSERT_EQ(before.current, QStringList{QStringLiteral("planCard_plan_3000")});
+    ASSERT_EQ(before.history.size(), 2) << "the sign-up bonus and the purchase";
+    ASSERT_TRUE(before.history.contains(QStringLiteral("Mua Gói 3.000 xu")));
+
+    // Meanwhile another device bought the next plan; every read of the account and its history fails.
+    ASSERT_TRUE(
+        session.put(session.userDoc(),
+                    QStringLiteral(R"({"credits":{"integerValue":"8449"},"initialized":{"booleanValue":true},
+                                  "membershipPlan":{"stringValue":"plan_5000"},
+                                  "membershipExpiry":{"timestampValue":"%1"}})")
+                        .arg(TypedValueCodec::formatTimestamp(clock.now().addDays(30)))));
+    ASSERT_TRUE(session.put(session.userDoc() + QStringLiteral("/transactions/elsewhere"),
+                            QStringLiteral(R"({"description":{"stringValue":"Mua Gói 5.000 xu"},
+                                  "amount":{"integerValue":"5399"},"createdAt":{"timestampValue":"%1"}})")
+                                .arg(TypedValueCodec::formatTimestamp(clock.now().addSecs(60)))));
+    DebugConsole console;
+    sandbox::Fault failing;
+    failing.status = 500;
+    failing.count = 0;
+    sandbox->injectFault(SandboxSession::requestPath(session.userDoc()), failing);
+    CreditService::instance().notifyCredits(8449);
+    const auto failed = [&](const char* prefix) {
+        const QStringList lines = console.lines();
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const QString& line) { return line.startsWith(QLatin1String(prefix)); });
+    };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return failed("Firestore GET error: 500") && failed("Firestore LIST error: 500"); },
+        test::kWaitMs))
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+    settle();
+    EXPECT_EQ(balanceText(), QStringLiteral("8449 xu"));
+    EXPECT_EQ(shown(), before);
+    EXPECT_FALSE(window->findChild<QLabel*>(QStringLiteral("historyEmpty")));
+
+    sandbox->clearFaults();
+    CreditService::instance().notifyCredits(8449);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shown().badge == QStringLiteral("Gói 5.000 xu"); }, test::kWaitMs));
+    settle();
+    const Shown after = shown();
+    EXPECT_EQ(after.current, QStringList{QStringLiteral("planCard_plan_5000")});
+    EXPECT_EQ(after.history, QStringList{QStringLiteral("Mua Gói 5.000 xu")} + before.history);
+}
+
+// The store's account read takes no turn in the balance queue: a charge made while that read hangs
+// on the network is written and answered at once.
+TEST_F(CreditStoreSandbox, AChargeDoesNotWaitForTheStoresAccountRead)
+{
+    ASSERT_NO_FATAL_FAILURE(open());
+    DebugConsole console;
+    sandbox::Fault held;
+    held.hold = true;
+    held.count = 2; // the reload's read of the account and its history query
+    sandbox->injectFault(SandboxSession::requestPath(session.userDoc()), held);
+    CreditService::instance().notifyCredits(50);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sandbox->requestsAwaitingRelease() == 2; }, test::kWaitMs));
+
+    StartedTask<ChargeOutcome> charge(
+        CreditService::instance().deductForBanner(QStringLiteral("nano-banana-pro"), session.uid()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return charge.done(); }, test::kWaitMs));
+    // Neither answered nor given up by the client: the charge did not wait for them.
+    EXPECT_TRUE(console.lines().filter(QStringLiteral("Firestore")).isEmpty())
+        << console.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(charge.value(), std::optional(ChargeOutcome::Paid));
+    EXPECT_EQ(session.fields(session.userDoc())->value("credits"), QVariant(qlonglong(30)));
+
+    sandbox->releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return shown().history.contains(QStringLiteral("AI Banner (nano-banana-pro 4k)")); },
+        test::kWaitMs))
+        << shown().history.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(balanceText(), QStringLiteral("30 xu"));
 }
 
 // Two pages, opened a second apart, and one transfer whose content holds both codes: it pays one

@@ -21,8 +21,8 @@ CreditStoreServices FakeCreditStore::services()
 {
     return {
         [this] { return getCredits(); },
-        [this] { return getMembership(); },
-        [this] { return getTransactions(); },
+        [this] { return readMembership(); },
+        [this] { return readTransactions(); },
         [this](QString planId, QString transfer, QString buyer) {
             return purchaseMonthlyPlan(std::move(planId), std::move(transfer), std::move(buyer));
         },
@@ -73,18 +73,19 @@ QCoro::Task<int> FakeCreditStore::getCredits()
     co_return credits;
 }
 
-QCoro::Task<std::optional<QVariantMap>> FakeCreditStore::getMembership()
+QCoro::Task<MembershipRead> FakeCreditStore::readMembership()
 {
     ++membershipReads;
-    const std::optional<QVariantMap> answer = membership;
+    const MembershipRead answer =
+        membershipFails ? MembershipRead{std::nullopt, true} : MembershipRead{membership, false};
     co_await heldRead();
     co_return answer;
 }
 
-QCoro::Task<QList<QVariantMap>> FakeCreditStore::getTransactions()
+QCoro::Task<HistoryRead> FakeCreditStore::readTransactions()
 {
     ++historyReads;
-    const QList<QVariantMap> answer = transactions;
+    const HistoryRead answer = historyFails ? HistoryRead{{}, true} : HistoryRead{transactions, false};
     co_await heldRead();
     co_return answer;
 }

@@ -36,8 +36,9 @@ private:
 // Recording stand-ins for the store's services. Checks answer `checkAnswer` at once, or, while
 // holding, wait until release(answer); the destructor releases what still waits with false. A true
 // answer is the transfer `transferId`, unless the check names it as spent. A membership or history
-// read answers what the fields hold when it starts; while `holdReads` is set it is numbered in start
-// order (from 0) and answers only once releaseRead(its number) is called, or the fake goes.
+// read answers what the fields hold when it starts, or a failed read while `membershipFails` or
+// `historyFails` is set; while `holdReads` is set it is numbered in start order (from 0) and answers
+// only once releaseRead(its number) is called, or the fake goes.
 class FakeCreditStore final : public QObject {
     Q_OBJECT
 public:
@@ -59,6 +60,8 @@ public:
     std::optional<QVariantMap> membership;
     QList<QVariantMap> transactions;
     bool loadFails = false;
+    bool membershipFails = false;
+    bool historyFails = false;
     int loads = 0;
     int membershipReads = 0;
     int historyReads = 0;
@@ -96,8 +99,8 @@ signals:
 private:
     QCoro::Task<void> heldRead();
     QCoro::Task<int> getCredits();
-    QCoro::Task<std::optional<QVariantMap>> getMembership();
-    QCoro::Task<QList<QVariantMap>> getTransactions();
+    QCoro::Task<MembershipRead> readMembership();
+    QCoro::Task<HistoryRead> readTransactions();
     QCoro::Task<PlanPurchase> purchaseMonthlyPlan(QString planId, QString transferId, QString buyer);
     QCoro::Task<std::optional<BankTransaction>> checkPayment(qint64 price, QString code, QDateTime openedAt,
                                                              QSet<QString> spent);
