@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdio>
-#include <cstdlib>
 #include <functional>
 
 #if defined(__GLIBC__)
@@ -199,24 +197,16 @@ private:
             if (thread_->wait(deadline))
                 return;
         }
-        leave();
+        reportLeftRunning();
     }
 
-    // The thread (and the QThread, which must not be destroyed while it runs) stays as it is. The
-    // process ends as soon as the program has returned its exit code, before the libraries' clean-up
-    // of their own objects, which the thread may still be using.
-    static void leave()
+    // The thread (and the QThread, which must not be destroyed while it runs) stays as it is, and the
+    // process ends around it. Should it wake while the libraries clean up after main has returned, it
+    // only finishes the call it was in: with the application object gone, no queued call reaches it.
+    static void reportLeftRunning()
     {
         qWarning("velantis: the media thread did not stop within %d ms; the process ends without it",
                  kStopBoundMs);
-#if defined(__GLIBC__)
-        on_exit(
-            [](int status, void*) {
-                std::fflush(nullptr);
-                std::_Exit(status);
-            },
-            nullptr);
-#endif
     }
 
     // A player's pipeline runs a dozen threads, whose allocations the C library keeps after they

@@ -235,7 +235,9 @@ public:
         run.closed = run.errors.contains(QStringLiteral("closing\n"));
         QElapsedTimer sinceClose;
         sinceClose.start();
-        run.ended = process.waitForFinished(kEndBoundMs);
+        // The loop's last wait may have seen the end already, and waitForFinished says false for a
+        // process that has ended.
+        run.ended = process.state() == QProcess::NotRunning || process.waitForFinished(kEndBoundMs);
         run.endedAfterCloseMs = sinceClose.elapsed();
         if (!run.ended) {
             process.kill();
