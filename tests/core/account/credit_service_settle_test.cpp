@@ -164,6 +164,21 @@ protected:
     {
         session.sandbox().injectFault(SandboxSession::methodPath(QStringLiteral("commit")), fault);
     }
+
+    // Moves the clock on in steps while a charge waits for a token refresh the stand-in holds, until
+    // `ended`; still waiting a minute on fails the test, and the refresh is let go.
+    void passTimeWhileTheRefreshIsHeld(const bool& ended, const QDateTime& start,
+                                       std::chrono::milliseconds step)
+    {
+        while (!ended && clock.now() < start.addSecs(60)) {
+            clock.advance(step);
+            QTest::qWait(1);
+        }
+        if (!ended) {
+            ADD_FAILURE() << "still waiting for the token a minute on";
+            session.sandbox().releaseHeld();
+        }
+    }
 };
 
 // What a charge ended with and what its settling had spent by then.
@@ -379,15 +394,7 @@ TEST_F(CreditServiceSettle, ATokenThatCannotBeHadWhileSettlingEndsItNotConfirmed
         if (swallowed) {
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return first.ended || session.sandbox().requestsAwaitingRelease() == 1; }, kWaitMs));
-            // The time passes while the refresh is held.
-            while (!first.ended && clock.now() < start.addSecs(60)) {
-                clock.advance(1s);
-                QTest::qWait(1);
-            }
-            if (!first.ended) {
-                ADD_FAILURE() << "still waiting for the token a minute on";
-                session.sandbox().releaseHeld();
-            }
+            passTimeWhileTheRefreshIsHeld(first.ended, start, 1s);
         }
         EXPECT_NO_THROW(runTask(std::move(settling)));
         const ChargeOutcome second = runTask(std::move(queued));
@@ -430,16 +437,9 @@ TEST_F(CreditServiceSettle, ATokenHeldAfterABusyCommitEndsItNotConfirmedWithinTh
     QCoro::Task<ChargeOutcome> queued = service().deductForBanner("nano-banana-pro", uid);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return first.ended || session.sandbox().requestsAwaitingRelease() == 1; }, kWaitMs));
-    // The time passes while the refresh is held, in steps the end is measured to.
+    // In steps the end is measured to.
     constexpr auto kStep = 100ms;
-    while (!first.ended && clock.now() < start.addSecs(60)) {
-        clock.advance(kStep);
-        QTest::qWait(1);
-    }
-    if (!first.ended) {
-        ADD_FAILURE() << "still waiting for the token a minute on";
-        session.sandbox().releaseHeld();
-    }
+    passTimeWhileTheRefreshIsHeld(first.ended, start, kStep);
     EXPECT_NO_THROW(runTask(std::move(charging)));
     const ChargeOutcome second = runTask(std::move(queued));
 
