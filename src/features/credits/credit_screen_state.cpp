@@ -312,6 +312,10 @@ QCoro::Task<void> CreditScreenState::loadData()
     AccountRead read = co_await std::move(account);
     if (!self || failed)
         co_return;
+    // The first load shows all it read or nothing; later loads keep a part whose read failed.
+    const bool firstLoad = ticket.serial == 1;
+    if (firstLoad && (read.membership.failed || read.history.failed))
+        co_return;
     showRead(ticket, std::move(read));
 }
 

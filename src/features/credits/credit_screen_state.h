@@ -25,13 +25,13 @@ class StoreTabBar;
 // never writes to it. `credits` starts from CreditService's cached balance and follows its balance
 // stream; `membership` and `transactions` come from loadData(), and are read again whenever a
 // balance is published, since a change that could not be confirmed lands only with a later balance
-// read. Each of the two is kept as shown when its own read fails (the other may still change), and
-// is none or empty when what is shown belongs to another account. A failed balance read in
-// loadData() changes neither; nor does a read that returns after another account signed in, or one
-// started before the read shown. Publications while a read runs start one more read after it,
-// never one beside it. A purchase goes through the payment page; only its
-// result true reloads the data and shows the toast. Asynchronous results change nothing once the
-// screen is gone. UI thread only.
+// read. The first load shows nothing unless every read succeeded. After it, each of the two is kept
+// as shown when its own read fails (the other may still change), and is none or empty when what is
+// shown belongs to another account. A failed balance read in loadData() changes neither; nor does a
+// read that returns after another account signed in, or one started before the read shown.
+// Publications while a read runs start one more read after it, never one beside it. A purchase goes
+// through the payment page; only its result true reloads the data and shows the toast.
+// Asynchronous results change nothing once the screen is gone. UI thread only.
 class CreditScreenState final : public ScreenState {
     Q_OBJECT
 public:

@@ -398,6 +398,26 @@ TEST_F(CreditScreenFollowing, AReloadKeepsWhatAPartShowsWhenItsReadFails)
     }
 }
 
+// The first load shows all it read or nothing: a failed read of one part leaves the other part
+// unshown too, until a later read.
+TEST_F(CreditScreenFollowing, AFirstLoadWithOneFailedPartShowsNothing)
+{
+    for (const bool membershipFails : {true, false}) {
+        SCOPED_TRACE(membershipFails ? "the membership fails" : "the history fails");
+        holdBefore();
+        fake.membershipFails = membershipFails;
+        fake.historyFails = !membershipFails;
+        openStore();
+        EXPECT_EQ(shown(), Shown{});
+
+        fake.membershipFails = fake.historyFails = false;
+        publish(3050);
+        EXPECT_EQ(shown(), before);
+        delete window;
+        window = nullptr;
+    }
+}
+
 // Nothing is kept that was not read for the account signed in: a first load that fails shows no
 // plan and no history, and so does a failed read after another account signed in.
 TEST_F(CreditScreenFollowing, AFailedReadKeepsNothingOfAnotherAccount)
